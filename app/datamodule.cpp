@@ -1,0 +1,53 @@
+#include "datamodule.h"
+
+#include "appdir.h"
+#include "messages.h"
+
+const char *const kDatabaseFileName = "ZIRiru.mdb";
+
+namespace {
+TfrmData *g_instance = nullptr;
+}
+
+TfrmData::TfrmData() : tmp(ADOConnection1)
+{
+    Q_ASSERT(!g_instance);
+    g_instance = this;
+}
+
+TfrmData::~TfrmData()
+{
+    tmp.close();
+    ADOConnection1.close();
+    g_instance = nullptr;
+}
+
+TfrmData &TfrmData::instance()
+{
+    Q_ASSERT(g_instance);
+    return *g_instance;
+}
+
+bool TfrmData::exists()
+{
+    return g_instance != nullptr;
+}
+
+void TfrmData::DataModuleCreate()
+{
+    if (!OpenDatabase())
+        Messages::get().error(m_lastError);
+}
+
+bool TfrmData::OpenDatabase()
+{
+    if (!ADOConnection1.connectionString().isEmpty()) {
+        ADOConnection1.setConnectionString(QString());
+        ADOConnection1.close();
+    }
+    ADOConnection1.setConnectionString(
+        Connection::connectionStringFor(AppDir::path() + QLatin1String(kDatabaseFileName)));
+    const bool ok = ADOConnection1.open();
+    m_lastError = ok ? QString() : ADOConnection1.lastError();
+    return ok;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A small INI file reader and writer with the rules of the classic profile
+// functions: section and key names match without regard to letter case, each
+// write goes to the file at once, and every other line of the file stays as
+// it was. Read and write failures are silent: reads return the default, a
+// failed write leaves the file as it was and returns false.
+class IniFile
+{
+public:
+    explicit IniFile(const QString &path) : m_path(path) {}
+
+    QString path() const { return m_path; }
+
+    QString readString(const QString &section, const QString &key, const QString &def) const;
+    // Decimal, or hexadecimal after "0x"/"0X"; anything else gives def.
+    int readInteger(const QString &section, const QString &key, int def) const;
+
+    bool writeString(const QString &section, const QString &key, const QString &value);
+    bool writeInteger(const QString &section, const QString &key, int value);
+
+    // The whole-number rule of readInteger, for the settings page's save.
+    static bool parseInteger(const QString &text, int *out);
+
+private:
+    QString m_path;
+};

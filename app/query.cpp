@@ -1,0 +1,228 @@
+#include "query.h"
+
+#include "connection.h"
+#include "jetsql.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+QStringList SqlParams::toPositional(QString &sql)
+{
+    QStringList names;
+    QString out;
+    out.reserve(sql.size());
+    QChar quote;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            out += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            out += c;
+            continue;
+        }
+        const bool startsName = c == QLatin1Char(':') && i + 1 < sql.size() &&
+                                (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_')) &&
+                                (i == 0 || sql.at(i - 1) != QLatin1Char(':'));
+        if (!startsName) {
+            out += c;
+            continue;
+        }
+        int j = i + 1;
+        while (j < sql.size() && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+            ++j;
+        names << sql.mid(i + 1, j - i - 1);
+        out += QLatin1Char('?');
+        i = j - 1;
+    }
+    sql = out;
+    return names;
+}
+
+Query::Query(Connection &c) : m_conn(c) {}
+
+void Query::close()
+{
+    m_active = false;
+    m_fields.clear();
+    m_index.clear();
+    m_rows.clear();
+    m_pos = 0;
+}
+
+void Query::setSql(const QString &jetSql)
+{
+    close();
+    m_sql = jetSql;
+    m_params.clear();
+}
+
+void Query::setParam(const QString &name, const QVariant &value)
+{
+    m_params.insert(name.toLower(), value);
+}
+
+QString Query::dateTimeText(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QDateTime Query::parseDateTime(const QVariant &v)
+{
+    if (v.isNull())
+        return QDateTime();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    const QString s = v.toString().trimmed();
+    for (const char *fmt : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss",
+                            "yyyy-MM-ddThh:mm:ss.zzz", "yyyy-MM-dd hh:mm", "yyyy-MM-dd", "yyyy/M/d H:mm:ss",
+                            "yyyy/M/d"}) {
+        const QDateTime t = QDateTime::fromString(s, QLatin1String(fmt));
+        if (t.isValid())
+            return t;
+    }
+    return QDateTime();
+}
+
+namespace {
+QVariant toEngine(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime:
+        return Query::dateTimeText(v.toDateTime());
+    case QMetaType::QDate:
+        return Query::dateTimeText(v.toDate().startOfDay());
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v;
+    }
+}
+} // namespace
+
+bool Query::run(bool select)
+{
+    close();
+    m_lastError.clear();
+    m_rowsAffected = 0;
+    m_lastInsertId = QVariant();
+    if (!m_conn.ensureOpen()) {
+        m_lastError = m_conn.lastError();
+        return false;
+    }
+    QString text = JetSql::toSqlite(m_sql);
+    const QStringList names = SqlParams::toPositional(text);
+
+    QSqlQuery q(m_conn.database());
+    q.setForwardOnly(true);
+    if (!q.prepare(text)) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    for (int i = 0; i < names.size(); ++i)
+        q.bindValue(i, toEngine(m_params.value(names.at(i).toLower())));
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    if (select) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            m_fields << rec.fieldName(i);
+            const QString key = rec.fieldName(i).toLower();
+            if (!m_index.contains(key))
+                m_index.insert(key, i);
+        }
+        while (q.next()) {
+            QVector<QVariant> row(rec.count());
+            for (int i = 0; i < rec.count(); ++i)
+                row[i] = q.value(i);
+            m_rows.append(std::move(row));
+        }
+        if (q.lastError().isValid()) {
+            m_lastError = q.lastError().text();
+            close();
+            return false;
+        }
+        m_active = true;
+    } else {
+        m_rowsAffected = q.numRowsAffected();
+        m_lastInsertId = q.lastInsertId();
+    }
+    return true;
+}
+
+bool Query::open()
+{
+    return run(true);
+}
+
+bool Query::exec()
+{
+    return run(false);
+}
+
+void Query::next()
+{
+    if (m_pos < m_rows.size())
+        ++m_pos;
+}
+
+int Query::fieldIndex(const QString &name) const
+{
+    return m_index.value(name.toLower(), -1);
+}
+
+bool Query::hasField(const QString &name) const
+{
+    return fieldIndex(name) >= 0;
+}
+
+QVariant Query::value(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0 || eof())
+        return QVariant();
+    return m_rows.at(m_pos).at(i);
+}
+
+bool Query::isNull(const QString &name) const
+{
+    return value(name).isNull();
+}
+
+QString Query::asString(const QString &name) const
+{
+    const QVariant v = value(name);
+    return v.isNull() ? QString() : v.toString();
+}
+
+int Query::asInt(const QString &name) const
+{
+    const QVariant v = value(name);
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const int i = v.toInt(&ok);
+    if (ok)
+        return i;
+    return qRound(v.toDouble());
+}
+
+double Query::asDouble(const QString &name) const
+{
+    const QVariant v = value(name);
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+QDateTime Query::asDateTime(const QString &name) const
+{
+    return parseDateTime(value(name));
+}

@@ -1,0 +1,33 @@
+#include "enterfocus.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+
+void EnterMovesFocus::install(std::initializer_list<QWidget *> widgets)
+{
+    if (widgets.size() == 0)
+        return;
+    auto *filter = new EnterMovesFocus((*widgets.begin())->window());
+    for (QWidget *w : widgets)
+        w->installEventFilter(filter);
+}
+
+bool EnterMovesFocus::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (auto *w = qobject_cast<QWidget *>(watched)) {
+                QWidget *next = w->nextInFocusChain();
+                while (next && next != w && (!next->isEnabled() || !next->isVisible() ||
+                                             !(next->focusPolicy() & Qt::TabFocus)))
+                    next = next->nextInFocusChain();
+                if (next && next != w)
+                    next->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

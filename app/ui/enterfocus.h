@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QObject>
+
+// In data-entry fields Enter moves the focus to the next control in tab order.
+class EnterMovesFocus : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Installs one filter (parented to the first widget's window) on each widget.
+    static void install(std::initializer_list<class QWidget *> widgets);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};

@@ -1,0 +1,65 @@
+#include "referencedata.h"
+
+#include <QHash>
+#include <QList>
+#include <QSqlError>
+#include <QSqlQuery>
+
+bool ReferenceData::load(QSqlDatabase db, const QByteArray &csv, QString *error)
+{
+    auto fail = [error](const QString &e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    static const QHash<QByteArray, QString> measures{
+        {"len", QStringLiteral("Len")}, {"wei", QStringLiteral("Wei")}, {"bmi", QStringLiteral("BMI")}};
+
+    if (!db.transaction())
+        return fail(db.lastError().text());
+    QHash<QString, QSqlQuery> inserts;
+    bool header = true;
+    int count = 0;
+    for (const QByteArray &raw : csv.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        if (header) { // column names
+            header = false;
+            continue;
+        }
+        const QList<QByteArray> f = line.split(',');
+        if (f.size() != 12 || (f[0] != "1" && f[0] != "2") || !measures.contains(f[1])) {
+            db.rollback();
+            return fail(QStringLiteral("参考数据格式错误：") + QString::fromLatin1(line));
+        }
+        const QString table = (f[0] == "1" ? QStringLiteral("Boy") : QStringLiteral("Gir")) + measures.value(f[1]);
+        auto it = inserts.find(table);
+        if (it == inserts.end()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("insert into %1 (day,sd3neg,sd2neg,sd0,sd2,sd3,sd,L,M,S) "
+                                     "values (?,?,?,?,?,?,?,?,?,?)")
+                          .arg(table));
+            it = inserts.insert(table, q);
+        }
+        QSqlQuery &q = it.value();
+        q.bindValue(0, f[2].toInt());
+        for (int i = 3; i < 12; ++i)
+            q.bindValue(i - 2, f[i].toDouble());
+        if (!q.exec()) {
+            const QString e = q.lastError().text();
+            inserts.clear();
+            db.rollback();
+            return fail(e);
+        }
+        ++count;
+    }
+    inserts.clear();
+    if (count == 0) {
+        db.rollback();
+        return fail(QStringLiteral("参考数据为空"));
+    }
+    if (!db.commit())
+        return fail(db.lastError().text());
+    return true;
+}

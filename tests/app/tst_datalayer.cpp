@@ -1,0 +1,266 @@
+// Start-up connection, the Jet-to-SQLite rules and the query layer.
+#include "appdir.h"
+#include "datamodule.h"
+#include "fakemessages.h"
+#include "jetsql.h"
+#include "query.h"
+#include "testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestDataLayer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void missingDatabaseShowsOneErrorAndCreatesNothing();
+    void notADatabaseFailsAtStartUp();
+    void folderNamesAreUsedUnchanged_data();
+    void folderNamesAreUsedUnchanged();
+    void jetTranslation_data();
+    void jetTranslation();
+    void namedParameters();
+    void codeLookupIgnoresCase();
+    void descendingSortPutsNullLast();
+    void maxOverTextUsesTextOrder();
+    void nullReadsAsEmptyOrZero();
+    void datesRoundTrip();
+    void reopenAfterClose();
+    void transactionRollsBack();
+};
+
+void TestDataLayer::missingDatabaseShowsOneErrorAndCreatesNothing()
+{
+    QTemporaryDir dir;
+    AppDir::setOverride(dir.path());
+    FakeMessages msgs;
+    {
+        TfrmData data;
+        data.DataModuleCreate();
+        QCOMPARE(msgs.shown.size(), 1);
+        QCOMPARE(msgs.shown.first().kind, FakeMessages::Error);
+        QVERIFY(!msgs.shown.first().text.isEmpty());
+        QCOMPARE(data.ADOConnection1.connectionString(),
+                 QStringLiteral("data source=") + dir.path() + QStringLiteral("/ZIRiru.mdb"));
+
+        // The first query after start-up fails with the engine's error as well.
+        data.tmp.close();
+        data.tmp.setSql(QStringLiteral("select * from TUser where FUserCode=:code"));
+        data.tmp.setParam(QStringLiteral("code"), QStringLiteral("Admin"));
+        QVERIFY(!data.tmp.open());
+        QVERIFY(!data.tmp.lastError().isEmpty());
+    }
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("ZIRiru.mdb"))));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    AppDir::setOverride(QString());
+}
+
+void TestDataLayer::notADatabaseFailsAtStartUp()
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("ZIRiru.mdb")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    AppDir::setOverride(dir.path());
+    FakeMessages msgs;
+    {
+        TfrmData data;
+        data.DataModuleCreate();
+        QCOMPARE(msgs.count(FakeMessages::Error), 1);
+    }
+    QCOMPARE(QFileInfo(f.fileName()).size(), qint64(4096));
+    AppDir::setOverride(QString());
+}
+
+void TestDataLayer::folderNamesAreUsedUnchanged_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("spaces") << QStringLiteral("my clinic/data files");
+    QTest::newRow("chinese") << QStringLiteral("婴幼儿 测评");
+    QTest::newRow("url characters") << QStringLiteral("a#b?c%20d;e");
+}
+
+void TestDataLayer::folderNamesAreUsedUnchanged()
+{
+    QFETCH(QString, folder);
+    const QString before = QDir::currentPath();
+    QTemporaryDir elsewhere;
+    QDir::setCurrent(elsewhere.path()); // the working directory plays no part
+    {
+        TestDb db(QString(), folder);
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        QVERIFY(db.data().ADOConnection1.connectionString().endsWith(folder + QStringLiteral("/ZIRiru.mdb")));
+        QCOMPARE(db.scalar(QStringLiteral("select FUserCode from TUser")).toString(), QStringLiteral("Admin"));
+    }
+    QDir::setCurrent(before);
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList());
+}
+
+void TestDataLayer::jetTranslation_data()
+{
+    QTest::addColumn<QString>("jet");
+    QTest::addColumn<QString>("sqlite");
+    QTest::newRow("isnull") << "select iif(isnull(b.length) ,0,b.length) <>0"
+                            << "select iif((b.length is null) ,0,b.length) <>0";
+    QTest::newRow("isnull nested") << "where IsNull(f(a,(b))) and x"
+                                   << "where (f(a,(b)) is null) and x";
+    QTest::newRow("not a function name") << "select myisnull(a) from t" << "select myisnull(a) from t";
+    QTest::newRow("top 1") << "select top 1 FUserCode from TUser order by FInDate desc"
+                           << "select FUserCode from TUser order by FInDate desc limit 1";
+    QTest::newRow("top in text") << "select 'top 1' from t" << "select 'top 1' from t";
+    QTest::newRow("unchanged") << "update cpfx set length=:length where BBCode=:BBCode"
+                               << "update cpfx set length=:length where BBCode=:BBCode";
+}
+
+void TestDataLayer::jetTranslation()
+{
+    QFETCH(QString, jet);
+    QFETCH(QString, sqlite);
+    QCOMPARE(JetSql::toSqlite(jet), sqlite);
+}
+
+void TestDataLayer::namedParameters()
+{
+    QString sql = QStringLiteral("select * from t where a=:A and b=':notaparam' and c=:a and d=:day_2");
+    const QStringList names = SqlParams::toPositional(sql);
+    QCOMPARE(names, (QStringList{"A", "a", "day_2"}));
+    QCOMPARE(sql, QStringLiteral("select * from t where a=? and b=':notaparam' and c=? and d=?"));
+
+    TestDb db;
+    QVERIFY(db.ok());
+    Query &q = db.data().tmp;
+    q.close();
+    q.setSql(QStringLiteral("select :x + :X as s, :name as n"));
+    q.setParam(QStringLiteral("x"), 2);
+    q.setParam(QStringLiteral("NAME"), QStringLiteral("O'Brien; drop table TUser"));
+    QVERIFY2(q.open(), qPrintable(q.lastError()));
+    QCOMPARE(q.asInt(QStringLiteral("S")), 4);
+    QCOMPARE(q.asString(QStringLiteral("n")), QStringLiteral("O'Brien; drop table TUser"));
+}
+
+void TestDataLayer::codeLookupIgnoresCase()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName) values ('A01','王小明')")));
+    struct Case
+    {
+        const char *sql;
+        const char *code;
+        int rows;
+    } cases[] = {
+        {"select * from TUser where FUserCode=:c", "admin", 1},
+        {"select * from TUser where FUserCode=:c", "ADMIN", 1},
+        {"select * from TUser where FUserCode<>:c", "aDmIn", 0},
+        {"select * from BBInFor where BBCode=:c", "a01", 1},
+        {"select * from bbinfor where bbcode=:c", "A02", 0},
+    };
+    for (const Case &c : cases) {
+        Query q(db.data().ADOConnection1);
+        q.setSql(QString::fromLatin1(c.sql));
+        q.setParam(QStringLiteral("c"), QString::fromLatin1(c.code));
+        QVERIFY2(q.open(), qPrintable(q.lastError()));
+        QVERIFY2(q.recordCount() == c.rows, c.sql);
+    }
+}
+
+void TestDataLayer::descendingSortPutsNullLast()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    QVERIFY(db.exec(QStringLiteral("insert into TUser(FUserCode,FInDate) values ('A01','2024-03-01 08:00:00'),"
+                                   "('A02',null),('A03','2024-05-01 09:30:00')")));
+    Query q(db.data().ADOConnection1);
+    q.setSql(QStringLiteral("select top 1 FUserCode from TUser order by FInDate desc"));
+    QVERIFY(q.open());
+    QCOMPARE(q.asString(QStringLiteral("FUserCode")), QStringLiteral("A03"));
+
+    q.setSql(QStringLiteral("select FUserCode from TUser order by FInDate desc"));
+    QVERIFY(q.open());
+    QStringList order;
+    for (; !q.eof(); q.next())
+        order << q.asString(QStringLiteral("fusercode"));
+    QCOMPARE(order.mid(0, 2), (QStringList{"A03", "A01"}));
+    QVERIFY(order.indexOf(QStringLiteral("A02")) > order.indexOf(QStringLiteral("A01")));
+}
+
+void TestDataLayer::maxOverTextUsesTextOrder()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A09'),('A10'),('A2')")));
+    QCOMPARE(db.scalar(QStringLiteral("select Max(BBCode) as m from BBInfor")).toString(), QStringLiteral("A2"));
+}
+
+void TestDataLayer::nullReadsAsEmptyOrZero()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    QVERIFY(db.exec(QStringLiteral("insert into TUser(FUserCode) values ('A01')")));
+    Query q(db.data().ADOConnection1);
+    q.setSql(QStringLiteral("select * from TUser where FUserCode='A01'"));
+    QVERIFY(q.open());
+    QVERIFY(!q.isEmpty());
+    QVERIFY(q.isNull(QStringLiteral("FZddl")));
+    QCOMPARE(q.asInt(QStringLiteral("FZddl")), 0);
+    QCOMPARE(q.asString(QStringLiteral("FUserPassWd")), QString());
+    QCOMPARE(q.asDouble(QStringLiteral("FJzmm")), 0.0);
+    QVERIFY(!q.asDateTime(QStringLiteral("FInDate")).isValid());
+    QCOMPARE(q.asString(QStringLiteral("no such field")), QString());
+
+    q.setSql(QStringLiteral("select * from TUser where 1=2"));
+    QVERIFY(q.open());
+    QVERIFY(q.isEmpty());
+    QVERIFY(q.eof());
+}
+
+void TestDataLayer::datesRoundTrip()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    const QDateTime birthday(QDate(2024, 2, 29), QTime(0, 0));
+    QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBirDay) values ('A01',:d)"),
+                    {{QStringLiteral("d"), birthday}}));
+    QCOMPARE(db.scalar(QStringLiteral("select BBBirDay from BBInfor")).toString(),
+             QStringLiteral("2024-02-29 00:00:00"));
+    Query q(db.data().ADOConnection1);
+    q.setSql(QStringLiteral("select * from BBInfor where BBBirDay<:d"));
+    q.setParam(QStringLiteral("d"), QDate(2024, 3, 1));
+    QVERIFY(q.open());
+    QCOMPARE(q.asDateTime(QStringLiteral("BBBirDay")), birthday);
+}
+
+void TestDataLayer::reopenAfterClose()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    db.data().ADOConnection1.close();
+    QVERIFY(!db.data().ADOConnection1.isOpen());
+    // The next statement opens the connection again.
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from TUser")).toInt(), 1);
+    QVERIFY(db.data().ADOConnection1.isOpen());
+}
+
+void TestDataLayer::transactionRollsBack()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    {
+        Transaction t(db.data().ADOConnection1);
+        QVERIFY(t.isActive());
+        QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A01')")));
+    }
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from BBInfor")).toInt(), 0);
+    {
+        Transaction t(db.data().ADOConnection1);
+        QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A01')")));
+        QVERIFY(t.commit());
+    }
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from BBInfor")).toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestDataLayer)
+#include "tst_datalayer.moc"

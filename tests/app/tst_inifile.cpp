@@ -1,0 +1,165 @@
+// The settings file: defaults, case-insensitive names, in-place updates.
+#include "commsettings.h"
+#include "inifile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { m_path = m_dir.filePath(QStringLiteral("ZIRiru.ini")); QFile::remove(m_path); }
+    void missingFileReadsDefaults();
+    void readInteger_data();
+    void readInteger();
+    void newFileGetsComminfoHeading();
+    void existingHeadingUpdatedInPlace();
+    void otherLinesStayAsTheyWere();
+    void unwritableFolderFailsQuietly();
+    void commSettingsDefaults();
+    void commSettingsSaveStopsAtBadNumber();
+
+private:
+    void writeFile(const QByteArray &content);
+    QByteArray readFile() const;
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+void TestIniFile::writeFile(const QByteArray &content)
+{
+    QFile f(m_path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray TestIniFile::readFile() const
+{
+    QFile f(m_path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void TestIniFile::missingFileReadsDefaults()
+{
+    IniFile ini(m_path);
+    QCOMPARE(ini.readString(QStringLiteral("CommInfo"), QStringLiteral("Port"), QStringLiteral("COM1")),
+             QStringLiteral("COM1"));
+    QCOMPARE(ini.readInteger(QStringLiteral("CommInfo"), QStringLiteral("BaudRate"), 1200), 1200);
+    QCOMPARE(ini.readInteger(QStringLiteral("CommInfo"), QStringLiteral("ReadTimeOut"), 50), 50);
+    QVERIFY(!QFile::exists(m_path));
+}
+
+void TestIniFile::readInteger_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("decimal") << QByteArray("9600") << 9600;
+    QTest::newRow("blanks around") << QByteArray("  4800 ") << 4800;
+    QTest::newRow("negative") << QByteArray("-5") << -5;
+    QTest::newRow("hex") << QByteArray("0x10") << 16;
+    QTest::newRow("hex upper") << QByteArray("0XfF") << 255;
+    QTest::newRow("bare 0x") << QByteArray("0x") << 1200;
+    QTest::newRow("letters") << QByteArray("abc") << 1200;
+    QTest::newRow("trailing letters") << QByteArray("12ab") << 1200;
+    QTest::newRow("fraction") << QByteArray("12.5") << 1200;
+    QTest::newRow("empty") << QByteArray("") << 1200;
+}
+
+void TestIniFile::readInteger()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, expected);
+    writeFile("[commINFO]\r\nbaudrate=" + value + "\r\n");
+    QCOMPARE(IniFile(m_path).readInteger(QStringLiteral("CommInfo"), QStringLiteral("BaudRate"), 1200), expected);
+}
+
+void TestIniFile::newFileGetsComminfoHeading()
+{
+    IniFile ini(m_path);
+    QVERIFY(ini.writeString(QStringLiteral("Comminfo"), QStringLiteral("Port"), QStringLiteral("COM3")));
+    QVERIFY(ini.writeInteger(QStringLiteral("Comminfo"), QStringLiteral("BaudRate"), 9600));
+    QCOMPARE(readFile(), QByteArray("[Comminfo]\r\nPort=COM3\r\nBaudRate=9600\r\n"));
+    QCOMPARE(ini.readString(QStringLiteral("CommInfo"), QStringLiteral("port"), QString()), QStringLiteral("COM3"));
+    QCOMPARE(ini.readInteger(QStringLiteral("COMMINFO"), QStringLiteral("BAUDRATE"), 0), 9600);
+}
+
+void TestIniFile::existingHeadingUpdatedInPlace()
+{
+    writeFile("[CommInfo]\nPort=COM1\nBaudRate=1200\nReadTimeOut=100\nInOpen=0\n");
+    IniFile ini(m_path);
+    QVERIFY(ini.writeString(QStringLiteral("Comminfo"), QStringLiteral("Port"), QStringLiteral("COM2")));
+    QVERIFY(ini.writeInteger(QStringLiteral("Comminfo"), QStringLiteral("InOpen"), 1));
+    QCOMPARE(readFile(), QByteArray("[CommInfo]\nPort=COM2\nBaudRate=1200\nReadTimeOut=100\nInOpen=1\n"));
+    QCOMPARE(readFile().count("[CommInfo]"), 1);
+}
+
+void TestIniFile::otherLinesStayAsTheyWere()
+{
+    writeFile("; scale settings\r\n[Other]\r\nPort=keep\r\n\r\n[COMMINFO]\r\nPORT=COM1\r\n\r\n[Tail]\r\nx=1\r\n");
+    IniFile ini(m_path);
+    QVERIFY(ini.writeInteger(QStringLiteral("Comminfo"), QStringLiteral("ReadTimeOut"), 80));
+    QVERIFY(ini.writeString(QStringLiteral("Comminfo"), QStringLiteral("Port"), QStringLiteral("COM4")));
+    QCOMPARE(readFile(), QByteArray("; scale settings\r\n[Other]\r\nPort=keep\r\n\r\n[COMMINFO]\r\nPort=COM4\r\n"
+                                    "ReadTimeOut=80\r\n\r\n[Tail]\r\nx=1\r\n"));
+    QCOMPARE(ini.readString(QStringLiteral("Other"), QStringLiteral("Port"), QString()), QStringLiteral("keep"));
+}
+
+void TestIniFile::unwritableFolderFailsQuietly()
+{
+    if (geteuid() == 0)
+        QSKIP("permissions do not bind root");
+    QTemporaryDir ro;
+    QFile::setPermissions(ro.path(), QFile::ReadOwner | QFile::ExeOwner);
+    IniFile ini(ro.filePath(QStringLiteral("ZIRiru.ini")));
+    QVERIFY(!ini.writeString(QStringLiteral("Comminfo"), QStringLiteral("Port"), QStringLiteral("COM2")));
+    QCOMPARE(ini.readString(QStringLiteral("Comminfo"), QStringLiteral("Port"), QStringLiteral("COM1")),
+             QStringLiteral("COM1"));
+    QFile::setPermissions(ro.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestIniFile::commSettingsDefaults()
+{
+    const CommSettings page = CommSettings::readForPage(m_path);
+    QCOMPARE(page.port, QStringLiteral("COM1"));
+    QCOMPARE(page.baudRate, 1200);
+    QCOMPARE(page.readTimeOut, 100);
+    QCOMPARE(page.inOpen, false);
+    const CommSettings scale = CommSettings::readForScale(m_path);
+    QCOMPARE(scale.readTimeOut, 50);
+    QCOMPARE(scale.inOpen, false);
+
+    writeFile("[CommInfo]\r\nBaudRate=abc\r\nInOpen=1\r\n");
+    QCOMPARE(CommSettings::readForScale(m_path).baudRate, 1200);
+    QCOMPARE(CommSettings::readForScale(m_path).inOpen, true);
+}
+
+void TestIniFile::commSettingsSaveStopsAtBadNumber()
+{
+    writeFile("[CommInfo]\r\nPort=COM1\r\nBaudRate=1200\r\nReadTimeOut=70\r\nInOpen=1\r\n");
+    QVERIFY(!CommSettings::save(m_path, QStringLiteral("  COM3 "), QStringLiteral("9600"), QStringLiteral("x"), false));
+    CommSettings s = CommSettings::readForPage(m_path);
+    QCOMPARE(s.port, QStringLiteral("COM3"));
+    QCOMPARE(s.baudRate, 9600);
+    QCOMPARE(s.readTimeOut, 70);
+    QCOMPARE(s.inOpen, true);
+
+    QVERIFY(!CommSettings::save(m_path, QStringLiteral("COM5"), QStringLiteral("fast"), QStringLiteral("30"), false));
+    s = CommSettings::readForPage(m_path);
+    QCOMPARE(s.port, QStringLiteral("COM5"));
+    QCOMPARE(s.baudRate, 9600);
+    QCOMPARE(s.readTimeOut, 70);
+
+    QVERIFY(CommSettings::save(m_path, QStringLiteral("COM15"), QStringLiteral("4800"), QStringLiteral("30"), false));
+    s = CommSettings::readForScale(m_path);
+    QCOMPARE(s.port, QStringLiteral("COM15"));
+    QCOMPARE(s.readTimeOut, 30);
+    QCOMPARE(s.inOpen, false);
+    QCOMPARE(readFile().count("[CommInfo]"), 1);
+}
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"

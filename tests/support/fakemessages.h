@@ -1,0 +1,43 @@
+#pragma once
+
+#include "messages.h"
+
+#include <QList>
+
+#include <functional>
+#include <QStringList>
+
+// Records every box a window shows and answers confirmations from a queue
+// (OK when the queue is empty, unless defaultConfirm says otherwise).
+class FakeMessages : public Messages
+{
+public:
+    enum Kind { Warning, Information, Confirm, Error };
+    struct Shown
+    {
+        Kind kind;
+        QString text;
+        QString caption;
+    };
+
+    FakeMessages();
+    ~FakeMessages() override;
+
+    void warning(const QString &text, const QString &caption = QString()) override;
+    void information(const QString &text, const QString &caption = QString()) override;
+    bool confirm(const QString &text, const QString &caption = QString()) override;
+    void error(const QString &text) override;
+
+    void answer(bool ok) { answers << ok; }
+    void clear() { shown.clear(); }
+    QStringList texts() const;
+    QString last() const { return shown.isEmpty() ? QString() : shown.last().text; }
+    int count(Kind k) const;
+
+    QList<Shown> shown;
+    QList<bool> answers;
+    bool defaultConfirm = true;
+    // Called after each box is recorded, as a real modal box would run the
+    // event loop; windows that react to coming back use it.
+    std::function<void()> afterBox;
+};

@@ -1,0 +1,83 @@
+#include "testdb.h"
+
+#include "appdir.h"
+#include "password.h"
+#include "setupdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+QString TestDb::templatePath()
+{
+    static QTemporaryDir dir;
+    static QString path;
+    if (path.isEmpty()) {
+        const QString p = dir.filePath(QStringLiteral("template.mdb"));
+        QString err;
+        if (SetupDb::create(p, QString(), &err))
+            path = p;
+        else
+            qWarning("cannot create the template database: %s", qPrintable(err));
+    }
+    return path;
+}
+
+TestDb::TestDb(const QString &adminPassword, const QString &subfolder)
+{
+    m_folder = subfolder.isEmpty() ? m_dir.path() : m_dir.filePath(subfolder);
+    QDir().mkpath(m_folder);
+    const QString tpl = templatePath();
+    if (tpl.isEmpty() || !QFile::copy(tpl, dbPath())) {
+        m_error = QStringLiteral("no template database");
+        return;
+    }
+    QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner);
+    AppDir::setOverride(m_folder);
+    m_data = std::make_unique<TfrmData>();
+    m_ok = m_data->OpenDatabase();
+    m_error = m_data->lastError();
+    if (m_ok && !adminPassword.isEmpty())
+        exec(QStringLiteral("update TUser set FUserPassWd=:p where FUserCode='Admin'"),
+             {{QStringLiteral("p"), Password::hash(adminPassword)}});
+}
+
+TestDb::~TestDb()
+{
+    m_data.reset();
+    AppDir::setOverride(QString());
+}
+
+QString TestDb::dbPath() const
+{
+    return m_folder + QStringLiteral("/ZIRiru.mdb");
+}
+
+bool TestDb::exec(const QString &sql, const QVariantMap &params)
+{
+    Query q(m_data->ADOConnection1);
+    q.setSql(sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.setParam(it.key(), it.value());
+    if (!q.exec()) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError()));
+        return false;
+    }
+    return true;
+}
+
+QVariant TestDb::scalar(const QString &sql, const QVariantMap &params)
+{
+    Query q(m_data->ADOConnection1);
+    q.setSql(sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.setParam(it.key(), it.value());
+    if (!q.open() || q.isEmpty()) {
+        if (!q.lastError().isEmpty())
+            qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError()));
+        return QVariant();
+    }
+    return q.rows().first().first();
+}

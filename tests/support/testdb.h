@@ -1,0 +1,39 @@
+#pragma once
+
+#include "datamodule.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A fresh program folder for one test: a temporary directory standing in for
+// the executable's folder, a new ZIRiru.mdb made by the setup code (schema,
+// reference tables, Admin), and the data module connected to it.
+class TestDb
+{
+public:
+    // subfolder: created inside the temporary folder (spaces, Chinese characters...).
+    explicit TestDb(const QString &adminPassword = QString(), const QString &subfolder = QString());
+    ~TestDb();
+
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+    QString folder() const { return m_folder; }
+    QString dbPath() const;
+    TfrmData &data() { return *m_data; }
+
+    // Runs a statement on the data module's connection; fails the test on error.
+    bool exec(const QString &sql, const QVariantMap &params = {});
+    QVariant scalar(const QString &sql, const QVariantMap &params = {});
+
+    // Shared reference data, made once per test run (creating it takes a while).
+    static QString templatePath();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_folder;
+    std::unique_ptr<TfrmData> m_data;
+    bool m_ok = false;
+    QString m_error;
+};

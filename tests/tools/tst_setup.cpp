@@ -1,0 +1,114 @@
+// The setup tool: a complete new database, never an overwrite, no readable password.
+#include "password.h"
+#include "setupdb.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestSetup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void createsWorkingDatabase();
+    void refusesExistingFile();
+    void commandLine_data();
+    void commandLine();
+};
+
+namespace {
+QVariant scalar(const QString &path, const QString &sql)
+{
+    QVariant v;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                v = q.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return v;
+}
+} // namespace
+
+void TestSetup::createsWorkingDatabase()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZIRiru.mdb"));
+    QString err;
+    QVERIFY2(SetupDb::create(path, QStringLiteral("Secret"), &err), qPrintable(err));
+    QCOMPARE(scalar(path, "select FUserRight from TUser where FUserCode='admin'").toString(),
+             QStringLiteral("系统管理员"));
+    const QString stored = scalar(path, "select FUserPassWd from TUser").toString();
+    QVERIFY(Password::isHash(stored));
+    QVERIFY(!stored.contains(QStringLiteral("ecret"), Qt::CaseInsensitive));
+    QVERIFY(Password::verify(stored, QStringLiteral("sECRET")));
+    QVERIFY(!Password::verify(stored, QStringLiteral("other")));
+    QCOMPARE(scalar(path, "pragma user_version").toInt(), 1);
+    for (const char *t : {"BoyLen", "BoyWei", "BoyBMI", "GirLen", "GirWei", "GirBMI"})
+        QVERIFY(scalar(path, QStringLiteral("select max(day) from %1").arg(QLatin1String(t))).toInt() >= 1827);
+    QCOMPARE(scalar(path, "select count(*) from BBInfor").toInt(), 0);
+    QCOMPARE(scalar(path, "select count(*) from CpFx").toInt(), 0);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+}
+
+void TestSetup::refusesExistingFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZIRiru.mdb"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("keep me");
+    f.close();
+    QString err;
+    QVERIFY(!SetupDb::create(path, QString(), &err));
+    QVERIFY(!err.isEmpty());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("keep me"));
+}
+
+void TestSetup::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("printsPassword");
+    QTest::newRow("given") << QStringList{"--admin-password", "abc123"} << false;
+    QTest::newRow("generated") << QStringList{} << true;
+}
+
+void TestSetup::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, printsPassword);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("新 诊所/ZIRiru.mdb"));
+    QDir().mkpath(QFileInfo(path).path());
+    QProcess p;
+    p.start(QStringLiteral(ZR_SETUP_EXE), QStringList{path} + args);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString stored = scalar(path, "select FUserPassWd from TUser").toString();
+    if (printsPassword) {
+        const QString pw = out.section(QStringLiteral("password: "), 1).left(6);
+        QCOMPARE(pw.size(), 6);
+        QVERIFY(Password::verify(stored, pw));
+    } else {
+        QVERIFY(!out.contains(QStringLiteral("abc123")));
+        QVERIFY(Password::verify(stored, QStringLiteral("ABC123")));
+    }
+    // A second run refuses to overwrite.
+    QProcess again;
+    again.start(QStringLiteral(ZR_SETUP_EXE), {path});
+    QVERIFY(again.waitForFinished(60000));
+    QVERIFY(again.exitCode() != 0);
+}
+
+QTEST_GUILESS_MAIN(TestSetup)
+#include "tst_setup.moc"

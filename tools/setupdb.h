@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Creation of a new, working ZIRiru.mdb: schema, reference tables, and the
+// built-in operator Admin with the right "系统管理员".
+namespace SetupDb {
+// The reference data compiled into the tool.
+QByteArray bundledReferenceCsv();
+
+// Creates the database at path; refuses an existing file. The file appears
+// only when it is complete. An empty password leaves Admin without one.
+bool create(const QString &path, const QString &adminPassword, QString *error);
+bool create(const QString &path, const QString &adminPassword, const QByteArray &referenceCsv, QString *error);
+
+// Six characters for an operator password (the login box takes six).
+QString generatePassword();
+} // namespace SetupDb

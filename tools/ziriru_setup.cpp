@@ -1,0 +1,54 @@
+// ziriru-setup [PATH] [--admin-password PASSWORD]
+// Creates a new ZIRiru.mdb (by default next to the ziriru executable) with the
+// schema, the growth reference tables and the operator Admin.
+#include "setupdb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout), err(stderr);
+    QString path, password;
+    bool passwordGiven = false;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--admin-password")) {
+            if (i + 1 >= args.size()) {
+                err << "--admin-password needs a value\n";
+                return 2;
+            }
+            password = args.at(++i);
+            passwordGiven = true;
+        } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            out << "usage: ziriru-setup [PATH] [--admin-password PASSWORD]\n";
+            return 0;
+        } else if (path.isEmpty() && !a.startsWith(QLatin1String("--"))) {
+            path = a;
+        } else {
+            err << "unknown argument: " << a << "\n";
+            return 2;
+        }
+    }
+    if (path.isEmpty())
+        path = QCoreApplication::applicationDirPath() + QStringLiteral("/ZIRiru.mdb");
+    if (passwordGiven && password.size() > 6) {
+        err << "the password may have at most 6 characters\n";
+        return 2;
+    }
+    if (!passwordGiven)
+        password = SetupDb::generatePassword();
+
+    QString error;
+    if (!SetupDb::create(path, password, &error)) {
+        err << error << "\n";
+        return 1;
+    }
+    out << "Created " << QDir::toNativeSeparators(path) << "\n";
+    if (!passwordGiven)
+        out << "Operator Admin, password: " << password << "  (shown once; change it after the first login)\n";
+    return 0;
+}
