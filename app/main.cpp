@@ -1,10 +1,13 @@
 // Start-up: the windowing layer and its title, the data module with the one
 // database connection, then the login window, which is the main window of
 // the application.
+#include "assessmentwindows.h"
 #include "datamodule.h"
 #include "look.h"
 #include "messages.h"
 #include "qtmessages.h"
+#include "recordswindows.h"
+#include "shellwindows.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,6 +24,10 @@ int main(int argc, char **argv)
 
     TfrmData data;
     data.DataModuleCreate();
+
+    Shell::registerWindows();
+    Records::registerWindows();
+    Assessment::registerWindows();
 
     QMainWindow window;
     window.setWindowTitle(QString::fromUtf8(kAppTitle));

@@ -1,0 +1,4 @@
+#include "session.h"
+
+QString OperatorName;
+QString OperatorRight;

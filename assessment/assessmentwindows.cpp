@@ -1,0 +1,3 @@
+#include "assessmentwindows.h"
+
+void Assessment::registerWindows() {}

@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the windows of the assessment part with the main window's navigation.
+namespace Assessment {
+void registerWindows();
+}

@@ -1,0 +1,3 @@
+#include "recordswindows.h"
+
+void Records::registerWindows() {}

@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the windows of the records part with the main window's navigation.
+namespace Records {
+void registerWindows();
+}

@@ -1,0 +1,3 @@
+#include "shellwindows.h"
+
+void Shell::registerWindows() {}

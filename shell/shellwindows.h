@@ -1,0 +1,7 @@
+#pragma once
+
+// Registers the windows of the shell part (information pages, backup,
+// password change) with the main window's navigation.
+namespace Shell {
+void registerWindows();
+}
