@@ -1,0 +1,6 @@
+#include "serialports.h"
+
+QString SerialPorts::deviceFor(const QString &portName)
+{
+    return portName;
+}
