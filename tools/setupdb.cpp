@@ -32,6 +32,50 @@ bool SetupDb::create(const QString &path, const QString &adminPassword, QString 
     return create(path, adminPassword, bundledReferenceCsv(), error);
 }
 
+bool SetupDb::createEmpty(const QString &path, QString *error)
+{
+    return createEmpty(path, bundledReferenceCsv(), error);
+}
+
+namespace {
+// Runs fn on a fresh connection to path and closes it again.
+template <typename Fn> bool withDatabase(const QString &path, QString *err, Fn fn)
+{
+    const QString name = QStringLiteral("setup-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            *err = db.lastError().text();
+        else
+            ok = fn(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+} // namespace
+
+bool SetupDb::createEmpty(const QString &path, const QByteArray &referenceCsv, QString *error)
+{
+    QString err;
+    if (QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("文件已存在，不会覆盖：") + path;
+        return false;
+    }
+    const bool ok = withDatabase(path, &err, [&](QSqlDatabase db) {
+        return Schema::create(db, &err) && ReferenceData::load(db, referenceCsv, &err);
+    });
+    if (!ok) {
+        QFile::remove(path);
+        if (error)
+            *error = err;
+    }
+    return ok;
+}
+
 bool SetupDb::create(const QString &path, const QString &adminPassword, const QByteArray &referenceCsv,
                      QString *error)
 {
@@ -43,40 +87,26 @@ bool SetupDb::create(const QString &path, const QString &adminPassword, const QB
     if (QFileInfo::exists(path))
         return fail(QStringLiteral("文件已存在，不会覆盖：") + path);
 
+    // The file appears under its name only when it is complete.
     const QString partial = path + QStringLiteral(".part");
     QFile::remove(partial);
-    const QString name = QStringLiteral("setup-") + QUuid::createUuid().toString(QUuid::Id128);
-    bool ok = false;
     QString err;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(partial);
-        if (!db.open()) {
-            err = db.lastError().text();
-        } else {
-            ok = Schema::create(db, &err) && ReferenceData::load(db, referenceCsv, &err);
-            if (ok) {
-                QSqlQuery q(db);
-                q.prepare(QStringLiteral("insert into TUser (FUserCode,FUserName,FUserPassWd,FUserRight,FZddl,FJzmm) "
-                                         "values ('Admin',?,?,?,0,0)"));
-                q.addBindValue(QStringLiteral("管理员"));
-                q.addBindValue(Password::hash(adminPassword));
-                q.addBindValue(QStringLiteral("系统管理员"));
-                ok = q.exec();
-                if (!ok)
-                    err = q.lastError().text();
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (!ok) {
-        QFile::remove(partial);
+    if (!createEmpty(partial, referenceCsv, &err))
         return fail(err);
-    }
-    if (!QFile::rename(partial, path)) {
+    const bool ok = withDatabase(partial, &err, [&](QSqlDatabase db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("insert into TUser (FUserCode,FUserName,FUserPassWd,FUserRight,FZddl,FJzmm) "
+                                 "values ('Admin',?,?,?,0,0)"));
+        q.addBindValue(QStringLiteral("管理员"));
+        q.addBindValue(Password::hash(adminPassword));
+        q.addBindValue(QStringLiteral("系统管理员"));
+        if (!q.exec())
+            err = q.lastError().text();
+        return !q.lastError().isValid();
+    });
+    if (!ok || !QFile::rename(partial, path)) {
         QFile::remove(partial);
-        return fail(QStringLiteral("无法写入：") + path);
+        return fail(err.isEmpty() ? QStringLiteral("无法写入：") + path : err);
     }
     return true;
 }

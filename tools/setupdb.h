@@ -13,6 +13,11 @@ QByteArray bundledReferenceCsv();
 bool create(const QString &path, const QString &adminPassword, QString *error);
 bool create(const QString &path, const QString &adminPassword, const QByteArray &referenceCsv, QString *error);
 
+// Schema and reference tables only, written straight to path (refusing an
+// existing file; removed again on failure).
+bool createEmpty(const QString &path, QString *error);
+bool createEmpty(const QString &path, const QByteArray &referenceCsv, QString *error);
+
 // Six characters for an operator password (the login box takes six).
 QString generatePassword();
 } // namespace SetupDb

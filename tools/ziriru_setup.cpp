@@ -1,6 +1,9 @@
-// ziriru-setup [PATH] [--admin-password PASSWORD]
+// ziriru-setup [PATH] [--admin-password PASSWORD] [--import-legacy OLD.mdb]
 // Creates a new ZIRiru.mdb (by default next to the ziriru executable) with the
-// schema, the growth reference tables and the operator Admin.
+// schema, the growth reference tables and the operator Admin. With
+// --import-legacy the operators, babies and visits of an older installation
+// are carried over.
+#include "legacyimport.h"
 #include "setupdb.h"
 
 #include <QCoreApplication>
@@ -11,7 +14,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
-    QString path, password;
+    QString path, password, legacy;
     bool passwordGiven = false;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
@@ -23,8 +26,14 @@ int main(int argc, char **argv)
             }
             password = args.at(++i);
             passwordGiven = true;
+        } else if (a == QLatin1String("--import-legacy")) {
+            if (i + 1 >= args.size()) {
+                err << "--import-legacy needs the older ZIRiru.mdb\n";
+                return 2;
+            }
+            legacy = args.at(++i);
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
-            out << "usage: ziriru-setup [PATH] [--admin-password PASSWORD]\n";
+            out << "usage: ziriru-setup [PATH] [--admin-password PASSWORD] [--import-legacy OLD.mdb]\n";
             return 0;
         } else if (path.isEmpty() && !a.startsWith(QLatin1String("--"))) {
             path = a;
@@ -43,12 +52,27 @@ int main(int argc, char **argv)
         password = SetupDb::generatePassword();
 
     QString error;
-    if (!SetupDb::create(path, password, &error)) {
-        err << error << "\n";
-        return 1;
+    bool adminCreated = true;
+    if (legacy.isEmpty()) {
+        if (!SetupDb::create(path, password, &error)) {
+            err << error << "\n";
+            return 1;
+        }
+        out << "Created " << QDir::toNativeSeparators(path) << "\n";
+    } else {
+        LegacyImport::Result r;
+        if (!LegacyImport::run(legacy, path, password, &r, &error)) {
+            err << error << "\n";
+            return 1;
+        }
+        adminCreated = r.adminCreated;
+        out << "Created " << QDir::toNativeSeparators(path) << " from " << QDir::toNativeSeparators(legacy) << ": "
+            << r.operators << " operators, " << r.babies << " babies, " << r.visits - r.visitsMerged << " visits";
+        if (r.visitsMerged)
+            out << " (" << r.visitsMerged << " duplicate visits merged)";
+        out << "\nPasswords were carried over as hashes.\n";
     }
-    out << "Created " << QDir::toNativeSeparators(path) << "\n";
-    if (!passwordGiven)
+    if (!passwordGiven && adminCreated)
         out << "Operator Admin, password: " << password << "  (shown once; change it after the first login)\n";
     return 0;
 }

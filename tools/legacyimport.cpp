@@ -1,0 +1,245 @@
+#include "legacyimport.h"
+
+#include "password.h"
+#include "query.h"
+#include "setupdb.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace LegacyImport {
+
+Table parseCsv(const QByteArray &csvBytes)
+{
+    const QString csv = QString::fromUtf8(csvBytes);
+    Table t;
+    QVector<QVariant> row;
+    QString cell;
+    bool quoted = false, inQuotes = false, any = false;
+    auto endCell = [&] {
+        row << (quoted || !cell.isEmpty() ? QVariant(cell) : QVariant());
+        cell.clear();
+        quoted = false;
+    };
+    auto endRow = [&] {
+        endCell();
+        if (t.columns.isEmpty()) {
+            for (const QVariant &v : row)
+                t.columns << v.toString();
+        } else {
+            t.rows << row;
+        }
+        row.clear();
+    };
+    for (int i = 0; i < csv.size(); ++i) {
+        const QChar c = csv.at(i);
+        any = true;
+        if (inQuotes) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < csv.size() && csv.at(i + 1) == QLatin1Char('"')) {
+                    cell += c;
+                    ++i;
+                } else {
+                    inQuotes = false;
+                }
+            } else {
+                cell += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            inQuotes = quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            endCell();
+        } else if (c == QLatin1Char('\n')) {
+            endRow();
+            any = false;
+        } else if (c != QLatin1Char('\r')) {
+            cell += c;
+        }
+    }
+    if (any)
+        endRow();
+    return t;
+}
+
+namespace {
+
+bool exportTable(const QString &mdb, const QString &table, Table *out, QString *error)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("mdb-export"));
+    if (tool.isEmpty()) {
+        *error = QStringLiteral("mdb-export not found (Debian package mdbtools)");
+        return false;
+    }
+    QProcess p;
+    p.start(tool, {QStringLiteral("-T"), QStringLiteral("%Y-%m-%d %H:%M:%S"), mdb, table});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = QStringLiteral("mdb-export %1: %2").arg(table, QString::fromLocal8Bit(p.readAllStandardError()));
+        return false;
+    }
+    *out = parseCsv(p.readAllStandardOutput());
+    if (out->columns.isEmpty()) {
+        *error = QStringLiteral("%1: no columns").arg(table);
+        return false;
+    }
+    return true;
+}
+
+QVariant cellOf(const Table &t, const QVector<QVariant> &row, const QString &column)
+{
+    for (int i = 0; i < t.columns.size() && i < row.size(); ++i)
+        if (t.columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return row.at(i);
+    return QVariant();
+}
+
+QVariant dateCell(const Table &t, const QVector<QVariant> &row, const QString &column)
+{
+    const QDateTime d = Query::parseDateTime(cellOf(t, row, column));
+    return d.isValid() ? QVariant(Query::dateTimeText(d)) : QVariant();
+}
+
+QVariant numberCell(const Table &t, const QVector<QVariant> &row, const QString &column)
+{
+    const QVariant v = cellOf(t, row, column);
+    bool ok = false;
+    const double d = v.toString().toDouble(&ok);
+    return v.isNull() || !ok ? QVariant() : QVariant(d);
+}
+
+QVariant intCell(const Table &t, const QVector<QVariant> &row, const QString &column)
+{
+    const QVariant v = cellOf(t, row, column);
+    bool ok = false;
+    const int i = v.toString().toInt(&ok);
+    return v.isNull() || !ok ? QVariant() : QVariant(i);
+}
+
+bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const Table &visits,
+               const QString &adminPassword, Result *r, QString *error)
+{
+    QSqlQuery q(db);
+    auto fail = [&] {
+        *error = q.lastError().text();
+        return false;
+    };
+    bool hasAdmin = false;
+    q.prepare(QStringLiteral("insert into TUser (FUserCode,FUserName,FUserPassWd,FMemo,FUserRight,FZddl,FJzmm,FInDate) "
+                             "values (?,?,?,?,?,?,?,?)"));
+    for (const auto &row : users.rows) {
+        const QString code = cellOf(users, row, QStringLiteral("FUserCode")).toString();
+        hasAdmin |= code.compare(QStringLiteral("Admin"), Qt::CaseInsensitive) == 0;
+        const QVariant plain = cellOf(users, row, QStringLiteral("FUserPassWd"));
+        q.addBindValue(code);
+        q.addBindValue(cellOf(users, row, QStringLiteral("FUserName")));
+        q.addBindValue(plain.isNull() ? QVariant() : QVariant(Password::hash(plain.toString())));
+        q.addBindValue(cellOf(users, row, QStringLiteral("FMemo")));
+        q.addBindValue(cellOf(users, row, QStringLiteral("FUserRight")));
+        q.addBindValue(intCell(users, row, QStringLiteral("FZddl")));
+        q.addBindValue(intCell(users, row, QStringLiteral("FJzmm")));
+        q.addBindValue(dateCell(users, row, QStringLiteral("FInDate")));
+        if (!q.exec())
+            return fail();
+        ++r->operators;
+    }
+    if (!hasAdmin) {
+        q.prepare(QStringLiteral("insert into TUser (FUserCode,FUserName,FUserPassWd,FUserRight,FZddl,FJzmm) "
+                                 "values ('Admin',?,?,?,0,0)"));
+        q.addBindValue(QStringLiteral("管理员"));
+        q.addBindValue(Password::hash(adminPassword));
+        q.addBindValue(QStringLiteral("系统管理员"));
+        if (!q.exec())
+            return fail();
+        r->adminCreated = true;
+    }
+
+    q.prepare(QStringLiteral("insert into BBInfor (BBCode,BBSmallName,BBBigName,BBBirDay,Gender,Feed,FirPage) "
+                             "values (?,?,?,?,?,?,?)"));
+    for (const auto &row : babies.rows) {
+        for (const char *c : {"BBCode", "BBSmallName", "BBBigName"})
+            q.addBindValue(cellOf(babies, row, QLatin1String(c)));
+        q.addBindValue(dateCell(babies, row, QStringLiteral("BBBirDay")));
+        for (const char *c : {"Gender", "Feed", "FirPage"})
+            q.addBindValue(cellOf(babies, row, QLatin1String(c)));
+        if (!q.exec())
+            return fail();
+        ++r->babies;
+    }
+
+    // One visit per baby and age in days: a later row of the same pair replaces the earlier.
+    q.prepare(QStringLiteral("insert or replace into CpFx (BBCode,VistDate,Length,Weight,BMI,Memo,Bday) "
+                             "values (?,?,?,?,?,?,?)"));
+    for (const auto &row : visits.rows) {
+        q.addBindValue(cellOf(visits, row, QStringLiteral("BBCode")));
+        q.addBindValue(dateCell(visits, row, QStringLiteral("VistDate")));
+        for (const char *c : {"Length", "Weight", "BMI"})
+            q.addBindValue(numberCell(visits, row, QLatin1String(c)));
+        q.addBindValue(cellOf(visits, row, QStringLiteral("Memo")));
+        q.addBindValue(intCell(visits, row, QStringLiteral("Bday")));
+        if (!q.exec())
+            return fail();
+        ++r->visits;
+    }
+    QSqlQuery count(db);
+    if (count.exec(QStringLiteral("select count(*) from CpFx")) && count.next())
+        r->visitsMerged = r->visits - count.value(0).toInt();
+    return true;
+}
+
+} // namespace
+
+bool run(const QString &legacyMdb, const QString &newPath, const QString &adminPassword, Result *result,
+         QString *error)
+{
+    QString err;
+    Result r;
+    auto fail = [&](const QString &e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    if (!QFileInfo(legacyMdb).isReadable())
+        return fail(QStringLiteral("cannot read ") + legacyMdb);
+    if (QFileInfo::exists(newPath))
+        return fail(QStringLiteral("文件已存在，不会覆盖：") + newPath);
+    Table users, babies, visits;
+    if (!exportTable(legacyMdb, QStringLiteral("TUser"), &users, &err) ||
+        !exportTable(legacyMdb, QStringLiteral("BBInfor"), &babies, &err) ||
+        !exportTable(legacyMdb, QStringLiteral("CpFx"), &visits, &err))
+        return fail(err);
+
+    // Build beside the target and move it into place only when complete.
+    const QString partial = newPath + QStringLiteral(".import");
+    QFile::remove(partial);
+    if (!SetupDb::createEmpty(partial, &err))
+        return fail(err);
+    const QString name = QStringLiteral("import-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(partial);
+        if (db.open() && db.transaction()) {
+            ok = insertAll(db, users, babies, visits, adminPassword, &r, &err) && db.commit();
+            if (!ok)
+                db.rollback();
+        } else {
+            err = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!ok || !QFile::rename(partial, newPath)) {
+        QFile::remove(partial);
+        return fail(err.isEmpty() ? QStringLiteral("无法写入：") + newPath : err);
+    }
+    if (result)
+        *result = r;
+    return true;
+}
+
+} // namespace LegacyImport
