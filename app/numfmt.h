@@ -2,8 +2,14 @@
 
 #include <QString>
 
-// Number patterns "##0.0", "##0.00", "##0.000": halves rounded away from zero
-// on the decimal value as the operator sees it.
+// Number patterns "##0.0", "##0.00", "##0.000": at least one digit before
+// the point, the given number of decimals, no grouping, a minus sign only for
+// a value that does not round to zero. Halves are rounded away from zero on
+// the decimal value as the operator sees it (2.675 gives 2.68), not on the
+// binary double (which printf would round to 2.67).
 namespace NumFmt {
 QString fixed(double v, int decimals);
-}
+
+// The shortest general form of a measurement: 75.50 gives "75.5", 75 gives "75".
+QString general(double v);
+} // namespace NumFmt
