@@ -1,7 +1,5 @@
 #include "numfmt.h"
 
-#include <QLocale>
-
 #include <cmath>
 
 QString NumFmt::fixed(double v, int decimals)
@@ -11,8 +9,11 @@ QString NumFmt::fixed(double v, int decimals)
     if (decimals < 0)
         decimals = 0;
 
-    // The shortest text that reads back as v, in scientific form: "d.ddde±x".
-    const QString sci = QString::number(std::fabs(v), 'e', QLocale::FloatingPointShortest);
+    // The value to 12 significant digits, in scientific form: "d.ddd…e±x".
+    // That is the decimal value the operator has in mind: 2.675 stays 2.675,
+    // and a deviation 8.45 - 8 (0.44999999999999929 in binary, the subtraction
+    // having cost three of the double's digits) reads 0.45.
+    const QString sci = QString::number(std::fabs(v), 'e', 11);
     const int e = sci.indexOf(QLatin1Char('e'));
     QString digits = sci.left(e);
     digits.remove(QLatin1Char('.'));

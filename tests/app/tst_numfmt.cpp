@@ -49,6 +49,8 @@ void TestNumFmt::fixed_data()
     // Deviations after a subtraction that is not exact in binary.
     QTest::newRow("72.5-70") << 72.5 - 70.0 << 1 << "2.5";
     QTest::newRow("61-62") << 61.0 - 62.0 << 1 << "-1.0";
+    QTest::newRow("8.45-8") << 8.45 - 8.0 << 1 << "0.5";
+    QTest::newRow("bmi 10kg 80cm") << 10.0 / ((80.0 / 100) * (80.0 / 100)) << 2 << "15.63";
 }
 
 void TestNumFmt::fixed()

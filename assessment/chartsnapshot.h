@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// What the assessment window shows when a chart window opens, saved or not:
+// the sixteen texts of the assessment report, named as its variables.
+struct ChartSnapshot
+{
+    QString CPDate;  // visit date, with the time of day only when not midnight
+    QString BBName;  // the baby's name from the register
+    QString BBSName; // pet name
+    QString BBArge;  // age text
+    QString BBSex;
+    QString BBDay;   // age in days
+    QString BBLen;   // length in its shortest form (75.5)
+    QString BBWei;   // weight likewise
+    QString BBBmi;   // "##0.00"
+    QString LLen, LWei, LBmi, LTog; // category words and the overall word
+    QString VLen, VWei, VBmi;       // deviations as shown
+
+    // (report variable, text) in the order above.
+    QList<QPair<QString, QString>> variables() const
+    {
+        return {{QStringLiteral("CPDate"), CPDate}, {QStringLiteral("BBName"), BBName},
+                {QStringLiteral("BBSName"), BBSName}, {QStringLiteral("BBArge"), BBArge},
+                {QStringLiteral("BBSex"), BBSex},   {QStringLiteral("BBDay"), BBDay},
+                {QStringLiteral("BBLen"), BBLen},   {QStringLiteral("BBWei"), BBWei},
+                {QStringLiteral("BBBmi"), BBBmi},   {QStringLiteral("LLen"), LLen},
+                {QStringLiteral("LWei"), LWei},     {QStringLiteral("LBmi"), LBmi},
+                {QStringLiteral("LTog"), LTog},     {QStringLiteral("VLen"), VLen},
+                {QStringLiteral("VWei"), VWei},     {QStringLiteral("VBmi"), VBmi}};
+    }
+};

@@ -1,0 +1,3 @@
+#include "currentbaby.h"
+
+CurrentBabyRecord CurrentBaby;

@@ -1,0 +1,364 @@
+#include "ucpfx.h"
+
+#include "assessmentwindows.h"
+#include "currentbaby.h"
+#include "enterfocus.h"
+#include "numberbox.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+// The chooser's list: code and name of each baby; the box shows the name.
+class BabyListModel : public QAbstractTableModel
+{
+public:
+    explicit BabyListModel(const CpFxLogic &logic, QObject *parent) : QAbstractTableModel(parent), m_logic(logic) {}
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_logic.babies().size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return QVariant();
+        const CpFxLogic::Baby &b = m_logic.babies().at(index.row());
+        return index.column() == 0 ? b.code : b.bigName;
+    }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    const CpFxLogic &m_logic;
+};
+
+namespace {
+QLabel *caption(const char *text, QWidget *parent)
+{
+    auto *l = new QLabel(QString::fromUtf8(text), parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QLabel *value(QWidget *parent, const QString &name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setMinimumWidth(90);
+    l->setFrameShape(QFrame::StyledPanel);
+    return l;
+}
+
+QPushButton *button(const char *text, QWidget *parent, const QString &name)
+{
+    auto *b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false); // Enter belongs to the fields
+    return b;
+}
+
+QString dateText(const QDateTime &t)
+{
+    if (!t.isValid())
+        return QString();
+    return t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy-MM-dd"))
+                                   : t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+} // namespace
+
+TfrmCpFx::TfrmCpFx(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("测评分析"));
+    setObjectName(QStringLiteral("frmCpFx"));
+
+    // Top: the two logo labels and the scale's port button.
+    auto *logo1 = new QLabel(QStringLiteral("朗  瑞"), this);
+    auto *logo2 = new QLabel(QStringLiteral("LANGRUI"), this);
+    btnGetData = button("开串口", this, QStringLiteral("btnGetData"));
+    btnGetData->setFont(QFont(QStringLiteral("宋体"), 9));
+    auto *top = new QHBoxLayout;
+    top->addWidget(logo1);
+    top->addWidget(logo2);
+    top->addStretch();
+    top->addWidget(btnGetData);
+
+    // Row 1: visit date, birthday, length, weight, BMI, save, delete.
+    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    birthdayText = value(this, QStringLiteral("lok_BBBirDay"));
+    bsSkinDBSpinEdit7 = new NumberBox(this);
+    bsSkinDBSpinEdit7->setObjectName(QStringLiteral("bsSkinDBSpinEdit7"));
+    bsSkinDBSpinEdit7->setRange(CpFxLogic::kLengthMin, CpFxLogic::kLengthMax);
+    bsSkinDBSpinEdit8 = new NumberBox(this);
+    bsSkinDBSpinEdit8->setObjectName(QStringLiteral("bsSkinDBSpinEdit8"));
+    bsSkinDBSpinEdit8->setRange(CpFxLogic::kWeightMin, CpFxLogic::kWeightMax);
+    LabBMi = value(this, QStringLiteral("LabBMi"));
+    bsSkinButton6 = button("保存", this, QStringLiteral("bsSkinButton6"));
+    bsSkinButton8 = button("删除", this, QStringLiteral("bsSkinButton8"));
+
+    auto *row1 = new QGridLayout;
+    row1->addWidget(caption("访问日期", this), 0, 0);
+    row1->addWidget(DateTimePicker1, 0, 1);
+    row1->addWidget(caption("宝宝生日", this), 0, 2);
+    row1->addWidget(birthdayText, 0, 3);
+    row1->addWidget(caption("身长/身高(cm)", this), 0, 4);
+    row1->addWidget(bsSkinDBSpinEdit7, 0, 5);
+    row1->addWidget(caption("体重(kg)", this), 0, 6);
+    row1->addWidget(bsSkinDBSpinEdit8, 0, 7);
+    row1->addWidget(caption("BMI(Kg/㎡)", this), 0, 8);
+    row1->addWidget(LabBMi, 0, 9);
+    row1->addWidget(bsSkinButton6, 0, 10);
+    row1->addWidget(bsSkinButton8, 0, 11);
+
+    // Row 2: the baby chooser, pet name, sex, age.
+    bsSkinDBLookupComboBox1 = new QComboBox(this);
+    bsSkinDBLookupComboBox1->setObjectName(QStringLiteral("bsSkinDBLookupComboBox1"));
+    m_babyModel = new BabyListModel(m_logic, this);
+    auto *list = new QTreeView(bsSkinDBLookupComboBox1);
+    list->setHeaderHidden(true);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setItemsExpandable(false);
+    list->setAllColumnsShowFocus(true);
+    bsSkinDBLookupComboBox1->setModel(m_babyModel);
+    bsSkinDBLookupComboBox1->setView(list);
+    bsSkinDBLookupComboBox1->setModelColumn(1);
+    // Sizing to the contents would measure every baby's name.
+    bsSkinDBLookupComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    bsSkinDBLookupComboBox1->setMinimumContentsLength(10);
+    smallNameText = value(this, QStringLiteral("lok_BBSmallName"));
+    genderText = value(this, QStringLiteral("lok_Gender"));
+    bsSkinStdLabel18 = value(this, QStringLiteral("bsSkinStdLabel18"));
+    bsSkinStdLabel18->setMinimumWidth(180);
+
+    auto *row2 = new QGridLayout;
+    row2->addWidget(caption("宝宝姓名", this), 0, 0);
+    row2->addWidget(bsSkinDBLookupComboBox1, 0, 1);
+    row2->addWidget(caption("乳名", this), 0, 2);
+    row2->addWidget(smallNameText, 0, 3);
+    row2->addWidget(caption("性别", this), 0, 4);
+    row2->addWidget(genderText, 0, 5);
+    row2->addWidget(caption("年龄", this), 0, 6);
+    row2->addWidget(bsSkinStdLabel18, 0, 7);
+    row2->setColumnStretch(7, 1);
+
+    // Results: word, deviation and a curve button per measure, then the overall word.
+    Llen = value(this, QStringLiteral("Llen"));
+    Vlen = value(this, QStringLiteral("Vlen"));
+    LWei = value(this, QStringLiteral("LWei"));
+    VWei = value(this, QStringLiteral("VWei"));
+    LBmi = value(this, QStringLiteral("LBmi"));
+    VBmi = value(this, QStringLiteral("VBmi"));
+    Ltog = value(this, QStringLiteral("Ltog"));
+    bsSkinButton1 = button("生长发育曲线", this, QStringLiteral("bsSkinButton1"));
+    bsSkinButton2 = button("生长发育曲线", this, QStringLiteral("bsSkinButton2"));
+    bsSkinButton3 = button("生长发育曲线", this, QStringLiteral("bsSkinButton3"));
+    bsSkinButton4 = button("生长发育曲线", this, QStringLiteral("bsSkinButton4"));
+
+    auto *results = new QGridLayout;
+    results->addWidget(new QLabel(QStringLiteral("发育情况"), this), 0, 1);
+    results->addWidget(new QLabel(QStringLiteral("偏差值"), this), 0, 2);
+    results->addWidget(caption("身长--年龄", this), 1, 0);
+    results->addWidget(Llen, 1, 1);
+    results->addWidget(Vlen, 1, 2);
+    results->addWidget(bsSkinButton1, 1, 3);
+    results->addWidget(caption("体重--年龄", this), 2, 0);
+    results->addWidget(LWei, 2, 1);
+    results->addWidget(VWei, 2, 2);
+    results->addWidget(bsSkinButton2, 2, 3);
+    results->addWidget(caption("BMI--年龄", this), 3, 0);
+    results->addWidget(LBmi, 3, 1);
+    results->addWidget(VBmi, 3, 2);
+    results->addWidget(bsSkinButton3, 3, 3);
+    results->addWidget(caption("综合发育指标", this), 4, 0);
+    results->addWidget(Ltog, 4, 1);
+    results->addWidget(bsSkinButton4, 4, 3);
+    results->setColumnStretch(4, 1);
+
+    bsSkinButton9 = button("关闭", this, QStringLiteral("bsSkinButton9"));
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(bsSkinButton9);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(row1);
+    layout->addLayout(row2);
+    layout->addLayout(results);
+    layout->addStretch();
+    layout->addLayout(bottom);
+
+    // Tab order: the fields, then the buttons as designed.
+    const QList<QWidget *> order{bsSkinDBSpinEdit7, bsSkinDBSpinEdit8, bsSkinDBLookupComboBox1,
+                                 DateTimePicker1,   bsSkinButton1,     bsSkinButton9,
+                                 bsSkinButton2,     bsSkinButton3,     bsSkinButton4,
+                                 bsSkinButton6,     bsSkinButton8,     btnGetData};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order.at(i), order.at(i + 1));
+    EnterMovesFocus::install({bsSkinDBSpinEdit7, bsSkinDBSpinEdit8, bsSkinDBLookupComboBox1});
+
+    // The logic drives what is shown; the controls feed it what the operator does.
+    connect(&m_logic, &CpFxLogic::changed, this, &TfrmCpFx::sync);
+    connect(&m_logic, &CpFxLogic::babiesReset, this, &TfrmCpFx::resetBabyModel);
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+        if (!m_syncing)
+            m_logic.DateTimePicker1Change(d);
+    });
+    connect(bsSkinDBSpinEdit7, &QDoubleSpinBox::textChanged, this, [this](const QString &t) {
+        if (!m_syncing)
+            m_logic.bsSkinDBSpinEdit7Change(t);
+    });
+    connect(bsSkinDBSpinEdit8, &QDoubleSpinBox::textChanged, this, [this](const QString &t) {
+        if (!m_syncing)
+            m_logic.bsSkinDBSpinEdit8Change(t);
+    });
+    connect(bsSkinDBLookupComboBox1, &QComboBox::currentIndexChanged, this, [this](int row) {
+        if (m_syncing)
+            return;
+        const QString code = row >= 0 && row < m_logic.babies().size() ? m_logic.babies().at(row).code : QString();
+        m_logic.adoqr_cpfxBBCodeChange(code);
+    });
+    connect(bsSkinButton6, &QPushButton::clicked, &m_logic, &CpFxLogic::bsSkinButton6Click);
+    connect(bsSkinButton8, &QPushButton::clicked, &m_logic, &CpFxLogic::bsSkinButton8Click);
+    connect(bsSkinButton9, &QPushButton::clicked, this, &QDialog::close);
+    connect(bsSkinButton1, &QPushButton::clicked, this, [this] { chartButtonClick(0); });
+    connect(bsSkinButton2, &QPushButton::clicked, this, [this] { chartButtonClick(1); });
+    connect(bsSkinButton3, &QPushButton::clicked, this, [this] { chartButtonClick(2); });
+    connect(bsSkinButton4, &QPushButton::clicked, this, [this] { chartButtonClick(3); });
+    // The port button belongs to the scale reader, which this window does not hold yet.
+
+    FormCreate();
+}
+
+TfrmCpFx::~TfrmCpFx() = default;
+
+void TfrmCpFx::FormCreate()
+{
+    bsSkinDBSpinEdit7->setDecimals(2);
+    bsSkinDBSpinEdit8->setDecimals(2);
+    m_logic.FormCreate();
+    ClearLogoLabels();
+}
+
+bool TfrmCpFx::isLogoCaption(const QString &caption)
+{
+    return (caption.contains(QChar(0x6717)) && caption.contains(QChar(0x745E))) // 朗, 瑞
+           || caption.contains(QLatin1String("LANGRUI"));
+}
+
+void TfrmCpFx::ClearLogoLabels()
+{
+    for (QLabel *l : findChildren<QLabel *>())
+        if (isLogoCaption(l->text()))
+            l->clear();
+}
+
+void TfrmCpFx::setWeightText(const QString &text)
+{
+    bsSkinDBSpinEdit8->showText(text);
+    m_logic.bsSkinDBSpinEdit8Change(text);
+}
+
+void TfrmCpFx::resetBabyModel()
+{
+    m_syncing = true;
+    m_babyModel->reset();
+    m_syncing = false;
+    sync();
+}
+
+void TfrmCpFx::sync()
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    const CpFxLogic &l = m_logic;
+    if (DateTimePicker1->date() != l.visitDate() && l.visitDate().isValid())
+        DateTimePicker1->setDate(l.visitDate());
+    const int row = l.babyIndex(l.babyCode());
+    if (bsSkinDBLookupComboBox1->currentIndex() != row)
+        bsSkinDBLookupComboBox1->setCurrentIndex(row);
+    const CpFxLogic::Baby *b = l.baby();
+    const QString birthday = b ? dateText(b->birthday) : QString();
+    auto set = [](QLabel *label, const QString &text) {
+        if (label->text() != text)
+            label->setText(text);
+    };
+    set(birthdayText, birthday);
+    set(smallNameText, b ? b->smallName : QString());
+    set(genderText, b ? b->gender : QString());
+    set(bsSkinStdLabel18, l.ageText());
+    if (bsSkinDBSpinEdit7->text() != l.lengthText())
+        bsSkinDBSpinEdit7->showText(l.lengthText());
+    if (bsSkinDBSpinEdit8->text() != l.weightText())
+        bsSkinDBSpinEdit8->showText(l.weightText());
+    const CpFxLogic::Results &r = l.results();
+    set(LabBMi, r.LabBMi);
+    set(Llen, r.Llen);
+    set(Vlen, r.Vlen);
+    set(LWei, r.LWei);
+    set(VWei, r.VWei);
+    set(LBmi, r.LBmi);
+    set(VBmi, r.VBmi);
+    set(Ltog, r.Ltog);
+    for (QLabel *label : {Llen, Vlen, LWei, VWei, LBmi, VBmi, Ltog})
+        label->setVisible(r.visible);
+    m_syncing = false;
+}
+
+void TfrmCpFx::chartButtonClick(int which)
+{
+    const ChartSnapshot snapshot = m_logic.FillChartSnapshot();
+    if (const Assessment::ChartOpener &open = Assessment::chartOpener())
+        open(this, Assessment::ChartButton(which), snapshot);
+}
+
+void TfrmCpFx::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        bsSkinDBSpinEdit7->setFocus();
+        FormActivate();
+    }
+}
+
+bool TfrmCpFx::event(QEvent *e)
+{
+    // Coming back from a box or a window of this program reloads the visit;
+    // coming back from another program keeps what was typed.
+    switch (e->type()) {
+    case QEvent::WindowDeactivate: {
+        QWidget *active = QApplication::activeWindow();
+        QWidget *modal = QApplication::activeModalWidget();
+        m_awayInOwnWindow = (active && active != this) || (modal && modal != this);
+        break;
+    }
+    case QEvent::WindowActivate:
+        if (m_awayInOwnWindow) {
+            m_awayInOwnWindow = false;
+            FormActivate();
+        }
+        break;
+    default:
+        break;
+    }
+    return QDialog::event(e);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "cpfxlogic.h"
+
+#include <QDialog>
+
+class NumberBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+
+// The assessment window "测评分析": choose a baby and a visit date, enter or
+// weigh length and weight, save or delete the visit, read the assessment,
+// open the growth curves. Its logic is CpFxLogic; this class only wires the
+// controls to it.
+class TfrmCpFx : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmCpFx(QWidget *parent = nullptr);
+    ~TfrmCpFx() override;
+
+    CpFxLogic &logic() { return m_logic; }
+
+    // The window is active again after a box or a window of this program.
+    void FormActivate() { m_logic.FormActivate(); }
+    // Writes a text into the weight box as it stands (the scale's reading).
+    void setWeightText(const QString &text);
+
+    // Plain labels carrying the brand word are emptied (the logo of the design).
+    void ClearLogoLabels();
+    static bool isLogoCaption(const QString &caption);
+
+    // Controls, by their names in the design.
+    QDateEdit *DateTimePicker1 = nullptr;
+    NumberBox *bsSkinDBSpinEdit7 = nullptr; // length
+    NumberBox *bsSkinDBSpinEdit8 = nullptr; // weight
+    QComboBox *bsSkinDBLookupComboBox1 = nullptr;
+    QLabel *LabBMi = nullptr;
+    QLabel *Llen = nullptr, *Vlen = nullptr, *LWei = nullptr, *VWei = nullptr;
+    QLabel *LBmi = nullptr, *VBmi = nullptr, *Ltog = nullptr;
+    QLabel *bsSkinStdLabel18 = nullptr; // age
+    QLabel *birthdayText = nullptr, *smallNameText = nullptr, *genderText = nullptr;
+    QPushButton *bsSkinButton1 = nullptr, *bsSkinButton2 = nullptr, *bsSkinButton3 = nullptr,
+                *bsSkinButton4 = nullptr; // 生长发育曲线
+    QPushButton *bsSkinButton6 = nullptr; // 保存
+    QPushButton *bsSkinButton8 = nullptr; // 删除
+    QPushButton *bsSkinButton9 = nullptr; // 关闭
+    QPushButton *btnGetData = nullptr;    // the scale's port
+
+protected:
+    bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void FormCreate();
+    void sync();
+    void resetBabyModel();
+    void chartButtonClick(int which);
+
+    CpFxLogic m_logic;
+    class BabyListModel *m_babyModel = nullptr;
+    bool m_syncing = false;
+    bool m_shown = false;
+    bool m_awayInOwnWindow = false;
+};

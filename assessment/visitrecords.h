@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class Connection;
+class Query;
+
+// The visits of CpFx: at most one row per baby code and age in days.
+namespace Visits {
+
+struct VisitInput
+{
+    QString babyCode;
+    QDate birthday; // invalid when no baby is chosen
+    QDate visitDate;
+    QString lengthText; // the boxes' texts as shown
+    QString weightText;
+};
+
+// The stored length and weight of a baby at an age.
+struct Found
+{
+    bool ok = true;     // false on a database error (error holds its text)
+    bool exists = false;
+    double length = 0;
+    double weight = 0;
+    QString error;
+};
+Found findVisit(Query &q, const QString &babyCode, int day);
+
+// The checks before a save, in order; the first failing check's warning, or
+// an empty text when the input may be saved.
+QString CheckVisitInput(const VisitInput &in);
+
+struct SaveResult
+{
+    enum Status {
+        Saved,
+        NotANumber, // a box text is not a number or the length is 0: nothing written
+        Failed,     // the database refused: nothing of the visit was written
+    };
+    Status status = Saved;
+    QString message; // what NotANumber reports
+    QString error;   // the engine's text of Failed
+};
+
+// Inserts the visit of (babyCode, day) or replaces the one stored, in one
+// transaction. BMI is stored as its "##0.000" text read back.
+SaveResult SaveVisit(Connection &c, Query &q, const VisitInput &in, int day);
+
+// Deletes the visit of (babyCode, day); deleting nothing is a success.
+bool deleteVisit(Query &q, const QString &babyCode, int day, QString *error = nullptr);
+
+extern const char *const kDateBeforeBirthday; // "[访问日期]不能小于生日，请输入有效日期！"
+extern const char *const kNoBaby;             // "[宝宝姓名]不能为空！"
+extern const char *const kNoLength;           // "[身长]不能为空！"
+extern const char *const kNoWeight;           // "[体重]不能为空！"
+extern const char *const kSaved;              // "保存成功！"
+extern const char *const kSaveFailed;         // "保存出错！"
+extern const char *const kConfirmDelete;      // "确定要删除吗？"
+extern const char *const kDeleted;            // "删除成功！"
+extern const char *const kDeleteFailed;       // "删除出错！"
+
+} // namespace Visits
