@@ -3,6 +3,8 @@
 #include "connection.h"
 #include "query.h"
 
+#include <QSqlError>
+
 #include <algorithm>
 
 DataSet::DataSet(Connection &c, const QString &table, const QString &keyField, QObject *parent)
@@ -95,6 +97,27 @@ QString DataSet::asString(const QString &field) const
     return v.isNull() ? QString() : v.toString();
 }
 
+QVariant DataSet::oldValue(const QString &field) const
+{
+    const int c = fieldIndex(field);
+    if (c < 0 || m_cur < 0 || m_state == Insert)
+        return QVariant();
+    if (m_state == Edit)
+        return m_saved.value(c);
+    return m_rows.at(m_cur).at(c);
+}
+
+void DataSet::setStoredValue(int row, const QString &field, const QVariant &v)
+{
+    const int c = fieldIndex(field);
+    if (c < 0 || row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row][c] = v;
+    if (row == m_cur && m_state == Edit)
+        m_saved[c] = v;
+    emit rowChanged(row);
+}
+
 void DataSet::setValue(const QString &field, const QVariant &v)
 {
     const int c = fieldIndex(field);
@@ -120,6 +143,7 @@ bool DataSet::checkBrowseMode()
 
 bool DataSet::moveTo(int row)
 {
+    m_lastError.clear();
     if (m_state == Inactive || m_rows.isEmpty())
         return false;
     if (!checkBrowseMode())
@@ -132,6 +156,7 @@ bool DataSet::moveTo(int row)
 
 bool DataSet::append()
 {
+    m_lastError.clear();
     if (m_state == Inactive || !checkBrowseMode())
         return false;
     m_beforeInsert = m_cur;
@@ -145,6 +170,7 @@ bool DataSet::append()
     emit currentChanged(m_cur);
     if (afterInsert)
         afterInsert(*this);
+    m_modified = false; // defaults only: moving away drops the row
     return true;
 }
 
@@ -207,13 +233,21 @@ bool DataSet::post()
     if (!isEditing())
         return true;
     m_lastError.clear();
+    Transaction t(m_conn); // inactive when the caller already runs one
+    const bool own = t.isActive();
     if (beforePost && !beforePost(*this))
         return false;
     if (!writeRow())
         return false;
+    if (own && !t.commit()) {
+        m_lastError = m_conn.database().lastError().text();
+        return false;
+    }
     m_modified = false;
     setState(Browse);
     emit rowChanged(m_cur);
+    if (afterPost)
+        afterPost(*this);
     return true;
 }
 
@@ -239,14 +273,17 @@ void DataSet::cancel()
 
 bool DataSet::remove()
 {
+    m_lastError.clear();
     if (m_state == Insert) {
         cancel();
         return true;
     }
     if (m_state == Edit)
         cancel();
-    if (m_state != Browse || m_cur < 0)
+    if (m_state != Browse || m_cur < 0) {
+        m_lastError = QStringLiteral("没有可删除的记录。");
         return false;
+    }
     Query q(m_conn);
     q.setSql(QStringLiteral("delete from %1 where %2=:key").arg(m_table, m_key));
     q.setParam(QStringLiteral("key"), value(m_key));
@@ -289,11 +326,12 @@ int compareValues(const QVariant &a, const QVariant &b)
 }
 } // namespace
 
-void DataSet::sort(const QString &field, bool ascending)
+bool DataSet::sort(const QString &field, bool ascending)
 {
+    m_lastError.clear();
     const int c = fieldIndex(field);
     if (c < 0 || !checkBrowseMode())
-        return;
+        return false;
     const QVector<QVariant> current = m_cur >= 0 ? m_rows.at(m_cur) : QVector<QVariant>();
     std::stable_sort(m_rows.begin(), m_rows.end(), [c, ascending](const auto &x, const auto &y) {
         const int r = compareValues(x.at(c), y.at(c));
@@ -308,6 +346,7 @@ void DataSet::sort(const QString &field, bool ascending)
     }
     m_cur = -2;
     setCurrent(row);
+    return true;
 }
 
 void DataSet::setState(State s)

@@ -15,7 +15,10 @@ class Connection;
 // sorting of the held rows, and the hooks the pages hang their rules on.
 //
 // Moving away from a row in editing posts it when it was changed and drops
-// it when it was not. A failed or refused post keeps the row in editing.
+// it when it was not; the values the afterInsert hook gives a new row are
+// defaults, not changes. A failed or refused post keeps the row in editing.
+// A post runs in one transaction with whatever the beforePost hook executes,
+// so the hook's statements are undone when the row cannot be written.
 class DataSet : public QObject
 {
     Q_OBJECT
@@ -55,7 +58,12 @@ public:
     QVariant value(const QString &field) const;
     QVariant valueAt(int row, int column) const;
     QString asString(const QString &field) const;
+    // The current row's value as it was read (null for a row being added).
+    QVariant oldValue(const QString &field) const;
     void setValue(const QString &field, const QVariant &v);
+    // Updates a held row to what another statement wrote to the database;
+    // the row is not put into editing and nothing is written.
+    void setStoredValue(int row, const QString &field, const QVariant &v);
     bool modified() const { return m_modified; }
 
     bool append();
@@ -64,12 +72,14 @@ public:
     void cancel();
     bool remove();
 
-    void sort(const QString &field, bool ascending);
+    // False when the field is unknown or a row in editing could not be posted.
+    bool sort(const QString &field, bool ascending);
 
     // Hooks. beforePost returning false abandons the post (the row stays in editing).
     std::function<void(DataSet &)> afterInsert;
     std::function<bool(DataSet &)> beforePost;
     std::function<void(DataSet &)> afterScroll;
+    std::function<void(DataSet &)> afterPost; // after the row is written and committed
 
 signals:
     void rowsReset();             // rows added, removed, re-read or re-ordered

@@ -1,0 +1,114 @@
+#include "babylistexport.h"
+
+#include "babyregister.h"
+#include "dataset.h"
+#include "messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+namespace {
+const char *const kColumns[] = {"BBCode", "BBBigName", "BBSmallName", "BBBirDay", "Gender", "Feed"};
+const char *const kHeadings[] = {"宝宝代号", "宝宝姓名", "宝宝小名", "宝宝生日", "宝宝性别", "是否母乳喂养"};
+constexpr int kColumnCount = 6;
+
+lxw_format *borderedFormat(lxw_workbook *wb)
+{
+    lxw_format *f = workbook_add_format(wb);
+    format_set_right(f, LXW_BORDER_THIN);
+    format_set_top(f, LXW_BORDER_THIN);
+    format_set_bottom(f, LXW_BORDER_THIN);
+    return f;
+}
+} // namespace
+
+BabyListExport::Result BabyListExport::writeSheet(DataSet &babies, const QString &path, QString *error)
+{
+    if (!babies.checkBrowseMode()) {
+        if (error)
+            *error = babies.lastError();
+        return Result::RowNotSaved;
+    }
+    lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+    if (!wb) {
+        if (error)
+            *error = QStringLiteral("cannot create %1").arg(path);
+        return Result::NotWritten;
+    }
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format *title = workbook_add_format(wb);
+    format_set_align(title, LXW_ALIGN_CENTER);
+    lxw_format *heading = borderedFormat(wb);
+    lxw_format *text = borderedFormat(wb);
+    format_set_num_format(text, "@");
+
+    worksheet_set_column(ws, 0, kColumnCount - 1, 12, nullptr);
+    worksheet_merge_range(ws, 0, 0, 0, kColumnCount - 1, "宝宝信息表", title);
+    for (int c = 0; c < kColumnCount; ++c)
+        worksheet_write_string(ws, 1, lxw_col_t(c), kHeadings[c], heading);
+
+    lxw_row_t row = 2;
+    if (babies.first()) {
+        for (;;) {
+            for (int c = 0; c < kColumnCount; ++c) {
+                const QString field = QString::fromLatin1(kColumns[c]);
+                const QString value = field == QLatin1String("BBBirDay")
+                                          ? BabyRegister::dateText(babies.value(field))
+                                          : babies.asString(field);
+                worksheet_write_string(ws, row, lxw_col_t(c), value.toUtf8().constData(), text);
+            }
+            ++row;
+            if (babies.eof())
+                break;
+            babies.next();
+        }
+    }
+    const lxw_error err = workbook_close(wb);
+    if (err != LXW_NO_ERROR) {
+        if (error)
+            *error = QString::fromUtf8(lxw_strerror(err));
+        QFile::remove(path);
+        return Result::NotWritten;
+    }
+    return Result::Written;
+}
+
+QString BabyListExport::newFilePath()
+{
+    QTemporaryFile f(QDir::tempPath() + QStringLiteral("/宝宝信息表-XXXXXX.xlsx"));
+    f.setAutoRemove(false);
+    if (!f.open())
+        return QString();
+    return f.fileName(); // reserved; the writer replaces it
+}
+
+bool BabyListExport::run(DataSet &babies, const Opener &open)
+{
+    const QString kNoSpreadsheet = QStringLiteral("您的电脑上没有安装excel或者系统出现问题，请检查！");
+    const QString path = newFilePath();
+    if (path.isEmpty()) {
+        Messages::get().warning(kNoSpreadsheet);
+        return false;
+    }
+    QString why;
+    switch (writeSheet(babies, path, &why)) {
+    case Result::Written:
+        break;
+    case Result::RowNotSaved:
+        QFile::remove(path);
+        if (!why.isEmpty()) // else the save's own rule has spoken
+            Messages::get().error(why);
+        return false;
+    case Result::NotWritten:
+        Messages::get().warning(kNoSpreadsheet);
+        return false;
+    }
+    if (!open || !open(path)) {
+        Messages::get().warning(kNoSpreadsheet);
+        return false;
+    }
+    return true;
+}

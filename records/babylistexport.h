@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class DataSet;
+
+// The baby list as a spreadsheet: a new .xlsx file in the temporary folder,
+// handed to the desktop's spreadsheet application.
+//
+// Sheet: title "宝宝信息表" merged and centred over A1:F1, the six headings in
+// row 2, then one row per baby from row 3 on; columns A to F 12 characters
+// wide; the heading and baby rows have thin right, top and bottom borders and
+// the baby rows are text cells, so codes keep leading zeros and the birthday
+// stays text.
+class BabyListExport
+{
+public:
+    // Opens the written file; false when nothing can open it.
+    using Opener = std::function<bool(const QString &path)>;
+
+    enum class Result { Written, RowNotSaved, NotWritten };
+
+    // Walks `babies` from its first row to its last, so the last baby is
+    // current afterwards. A row in editing is saved (or dropped) first, as
+    // moving does; error gets the engine's or the writer's reason.
+    static Result writeSheet(DataSet &babies, const QString &path, QString *error = nullptr);
+
+    // A new, unused file name in the temporary folder.
+    static QString newFilePath();
+
+    // The export: write, open, and the warning when either fails.
+    static bool run(DataSet &babies, const Opener &open);
+};

@@ -1,0 +1,199 @@
+#include "babyregister.h"
+
+#include "clock.h"
+#include "datamodule.h"
+#include "messages.h"
+#include "recordcodes.h"
+
+#include <QSqlError>
+
+namespace {
+const QString kYes = QStringLiteral("是");
+const QString kNo = QStringLiteral("否");
+} // namespace
+
+BabyRegister::BabyRegister(TfrmData &data, QObject *parent)
+    : QObject(parent), adoqr_bbInFor(data.ADOConnection1, QStringLiteral("BBInfor")), m_data(data),
+      m_birthday(Clock::today())
+{
+    adoqr_bbInFor.setSelectSql(QStringLiteral("select * from BBInfor\norder by BBCode"));
+    adoqr_bbInFor.afterInsert = [this](DataSet &ds) { onAfterInsert(ds); };
+    adoqr_bbInFor.beforePost = [this](DataSet &ds) { return onBeforePost(ds); };
+    adoqr_bbInFor.afterPost = [this](DataSet &ds) { onAfterPost(ds); };
+    adoqr_bbInFor.afterScroll = [this](DataSet &) { syncPicker(); };
+}
+
+bool BabyRegister::open()
+{
+    if (adoqr_bbInFor.open())
+        return true;
+    Messages::get().error(adoqr_bbInFor.lastError());
+    return false;
+}
+
+void BabyRegister::setBirthday(const QDate &d)
+{
+    if (!d.isValid())
+        return;
+    m_birthday = d;
+    // A changed birthday counts as a change of the row, so a navigator move
+    // saves it instead of dropping it.
+    if (adoqr_bbInFor.isEditing())
+        adoqr_bbInFor.setValue(QStringLiteral("BBBirDay"), d);
+}
+
+void BabyRegister::showPicker(const QDate &d)
+{
+    m_birthday = d;
+    emit birthdayChanged(d);
+}
+
+void BabyRegister::setField(const QString &field, const QVariant &value)
+{
+    adoqr_bbInFor.setValue(field, value);
+}
+
+QString BabyRegister::NextBabyCode()
+{
+    Query &tmp = m_data.tmp;
+    tmp.close();
+    tmp.setSql(QStringLiteral("select * from BBInfor order by BBCode"));
+    if (!tmp.open()) {
+        Messages::get().error(tmp.lastError());
+        return QString();
+    }
+    QStringList codes;
+    for (; !tmp.eof(); tmp.next())
+        codes << tmp.asString(QStringLiteral("BBCode"));
+    return RecordCodes::lowestFree(codes);
+}
+
+void BabyRegister::onAfterInsert(DataSet &ds)
+{
+    ds.setValue(QStringLiteral("Feed"), kYes);
+    ds.setValue(QStringLiteral("Gender"), QStringLiteral("男"));
+    ds.setValue(QStringLiteral("FirPage"), kNo);
+    showPicker(Clock::today());
+    ds.setValue(QStringLiteral("BBCode"), NextBabyCode());
+}
+
+bool BabyRegister::onBeforePost(DataSet &ds)
+{
+    m_frontPageTaken = false;
+    ds.setValue(QStringLiteral("BBBirDay"), m_birthday);
+    if (ds.asString(QStringLiteral("BBCode")).isEmpty()) {
+        Messages::get().warning(QStringLiteral("[宝宝代号]不能为空！"));
+        return false;
+    }
+    if (ds.asString(QStringLiteral("FirPage")) == kYes && ds.oldValue(QStringLiteral("FirPage")).toString() != kYes) {
+        Query &tmp = m_data.tmp;
+        tmp.close();
+        tmp.setSql(QStringLiteral("select * from BBInFor where FirPage='是'"));
+        if (!tmp.open()) {
+            Messages::get().error(tmp.lastError());
+            return false;
+        }
+        if (!tmp.isEmpty()) {
+            tmp.close();
+            if (!Messages::get().confirm(QStringLiteral("已经有一个宝宝被推荐到首页，确定替换当前已推荐宝宝？")))
+                return false;
+            tmp.setSql(QStringLiteral("update BBInFor set FirPage='否' where FirPage='是'"));
+            if (!tmp.exec()) {
+                Messages::get().error(tmp.lastError());
+                return false;
+            }
+            m_frontPageTaken = true;
+        }
+    }
+    return true;
+}
+
+void BabyRegister::onAfterPost(DataSet &ds)
+{
+    if (!m_frontPageTaken)
+        return;
+    m_frontPageTaken = false;
+    // The other rows held here follow the update, so a later save of one of
+    // them cannot bring a second recommendation back.
+    const int col = ds.fieldIndex(QStringLiteral("FirPage"));
+    for (int row = 0; row < ds.recordCount(); ++row)
+        if (row != ds.recNo() && ds.valueAt(row, col).toString() == kYes)
+            ds.setStoredValue(row, QStringLiteral("FirPage"), kNo);
+}
+
+void BabyRegister::syncPicker()
+{
+    const DataSet &ds = adoqr_bbInFor;
+    if (ds.isEditing() || ds.recNo() < 0)
+        return;
+    const QDate d = Query::parseDateTime(ds.value(QStringLiteral("BBBirDay"))).date();
+    showPicker(d.isValid() ? d : Clock::today());
+}
+
+bool BabyRegister::post()
+{
+    if (adoqr_bbInFor.post())
+        return true;
+    if (!adoqr_bbInFor.lastError().isEmpty())
+        Messages::get().error(adoqr_bbInFor.lastError());
+    return false;
+}
+
+bool BabyRegister::move(const std::function<bool(DataSet &)> &step)
+{
+    if (step(adoqr_bbInFor))
+        return true;
+    if (!adoqr_bbInFor.lastError().isEmpty())
+        Messages::get().error(adoqr_bbInFor.lastError());
+    return false;
+}
+
+bool BabyRegister::deleteBaby()
+{
+    DataSet &ds = adoqr_bbInFor;
+    if (!Messages::get().confirm(ds.asString(QStringLiteral("BBBigName")) +
+                                 QStringLiteral("的所有信息及数据将被删除且无法恢复,您确定删除吗？")))
+        return false;
+    if (ds.state() == DataSet::Insert) {
+        ds.cancel(); // never written: nothing to delete
+        return true;
+    }
+    if (ds.state() == DataSet::Edit)
+        ds.cancel();
+    if (ds.isEmpty()) {
+        ds.remove(); // tells why
+        Messages::get().error(ds.lastError());
+        return false;
+    }
+    // The visits stay when the baby's row cannot be deleted.
+    Transaction t(m_data.ADOConnection1);
+    Query &tmp = m_data.tmp;
+    tmp.close();
+    tmp.setSql(QStringLiteral("delete from cpfx where BBCode=:BBCode"));
+    tmp.setParam(QStringLiteral("BBCode"), ds.asString(QStringLiteral("BBCode")));
+    if (!tmp.exec()) {
+        Messages::get().error(tmp.lastError());
+        return false;
+    }
+    if (!ds.remove()) {
+        Messages::get().error(ds.lastError());
+        return false;
+    }
+    if (t.isActive() && !t.commit()) {
+        Messages::get().error(m_data.ADOConnection1.database().lastError().text());
+        ds.refresh();
+        return false;
+    }
+    return true;
+}
+
+QString BabyRegister::dateText(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    const QDateTime t = Query::parseDateTime(v);
+    if (!t.isValid())
+        return v.toString();
+    return t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy-MM-dd"))
+                                   : t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}

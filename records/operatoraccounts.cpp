@@ -1,0 +1,109 @@
+#include "operatoraccounts.h"
+
+#include "datamodule.h"
+#include "messages.h"
+#include "password.h"
+#include "recordcodes.h"
+
+OperatorAccounts::OperatorAccounts(TfrmData &data, QObject *parent)
+    : QObject(parent), adoqr_user(data.ADOConnection1, QStringLiteral("TUser")), m_data(data)
+{
+    adoqr_user.setSelectSql(QStringLiteral("select * from TUser"));
+    adoqr_user.afterInsert = [this](DataSet &ds) { ds.setValue(QStringLiteral("FUserCode"), NextOperatorCode()); };
+    adoqr_user.beforePost = [this](DataSet &ds) { return onBeforePost(ds); };
+    connect(&adoqr_user, &DataSet::stateChanged, this, [this](DataSet::State s) {
+        if (s != DataSet::Edit && s != DataSet::Insert) {
+            m_passwordTyped = false;
+            m_typedPassword.clear();
+        }
+    });
+}
+
+bool OperatorAccounts::onBeforePost(DataSet &ds)
+{
+    if (ds.asString(QStringLiteral("FUserCode")).isEmpty()) {
+        Messages::get().warning(QStringLiteral("[用户代号]不能为空！"));
+        return false;
+    }
+    if (m_passwordTyped)
+        ds.setValue(QStringLiteral("FUserPassWd"), Password::hash(m_typedPassword));
+    return true;
+}
+
+bool OperatorAccounts::open()
+{
+    if (adoqr_user.open())
+        return true;
+    Messages::get().error(adoqr_user.lastError());
+    return false;
+}
+
+void OperatorAccounts::setField(const QString &field, const QVariant &value)
+{
+    adoqr_user.setValue(field, value);
+}
+
+void OperatorAccounts::setPassword(const QString &typed)
+{
+    if (adoqr_user.recNo() < 0)
+        return;
+    m_typedPassword = typed.left(kPasswordLength);
+    m_passwordTyped = true;
+    // Marks the row changed and keeps the mask right; the hash replaces this
+    // before the row is written.
+    adoqr_user.setValue(QStringLiteral("FUserPassWd"), m_typedPassword.isEmpty() ? QString() : QStringLiteral("*"));
+}
+
+QString OperatorAccounts::NextOperatorCode()
+{
+    Query &tmp = m_data.tmp;
+    tmp.close();
+    tmp.setSql(QStringLiteral("select FUserCode from TUser where FUserCode<>'Admin'"));
+    if (!tmp.open()) {
+        Messages::get().error(tmp.lastError());
+        return QString();
+    }
+    QStringList codes;
+    for (; !tmp.eof(); tmp.next())
+        codes << tmp.asString(QStringLiteral("FUserCode"));
+    return RecordCodes::afterHighest(codes);
+}
+
+bool OperatorAccounts::post()
+{
+    if (adoqr_user.post())
+        return true;
+    if (!adoqr_user.lastError().isEmpty())
+        Messages::get().error(adoqr_user.lastError());
+    return false;
+}
+
+bool OperatorAccounts::move(const std::function<bool(DataSet &)> &step)
+{
+    if (step(adoqr_user))
+        return true;
+    if (!adoqr_user.lastError().isEmpty())
+        Messages::get().error(adoqr_user.lastError());
+    return false;
+}
+
+bool OperatorAccounts::deleteOperator()
+{
+    if (!Messages::get().confirm(QStringLiteral("是否确定删除？")))
+        return false;
+    if (adoqr_user.remove())
+        return true;
+    Messages::get().error(adoqr_user.lastError());
+    return false;
+}
+
+QString OperatorAccounts::passwordMask(const QVariant &stored)
+{
+    return stored.toString().isEmpty() ? QString() : QString(kPasswordLength, QLatin1Char('*'));
+}
+
+const QStringList &OperatorAccounts::rights()
+{
+    static const QStringList r{QStringLiteral("一般用户"), QStringLiteral("系统管理员")};
+    return r;
+}

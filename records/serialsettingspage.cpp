@@ -1,0 +1,35 @@
+#include "serialsettingspage.h"
+
+#include "messages.h"
+#include "serialports.h"
+
+#include <QSerialPortInfo>
+
+QString SerialSettingsPage::path() const
+{
+    return m_iniPath.isEmpty() ? CommSettings::iniPath() : m_iniPath;
+}
+
+CommSettings SerialSettingsPage::fill() const
+{
+    return CommSettings::readForPage(path());
+}
+
+bool SerialSettingsPage::save(const QString &port, const QString &baud, const QString &timeOut,
+                              bool autoOpen) const
+{
+    if (!CommSettings::save(path(), port, baud, timeOut, autoOpen))
+        return false;
+    Messages::get().information(QStringLiteral("设置成功！"), QStringLiteral("提示"));
+    return true;
+}
+
+QStringList SerialSettingsPage::portChoices()
+{
+    QStringList devices;
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &p : ports)
+        devices << p.systemLocation();
+    devices.sort();
+    return SerialPorts::choices(devices);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "commsettings.h"
+
+#include <QString>
+#include <QStringList>
+
+// The serial settings page: shows ZIRiru.ini with the page's defaults and
+// saves what was typed, key by key.
+class SerialSettingsPage
+{
+public:
+    // An empty path means ZIRiru.ini next to the executable, looked up at each use.
+    explicit SerialSettingsPage(const QString &iniPath = QString()) : m_iniPath(iniPath) {}
+
+    CommSettings fill() const;
+    // btnSave: "设置成功！" when all four keys were written; silent otherwise.
+    bool save(const QString &port, const QString &baud, const QString &timeOut, bool autoOpen) const;
+
+    // COM1 to COM12, then the serial devices of this machine.
+    static QStringList portChoices();
+
+private:
+    QString path() const;
+    QString m_iniPath;
+};
