@@ -19,9 +19,11 @@ bool EnterMovesFocus::eventFilter(QObject *watched, QEvent *event)
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             if (auto *w = qobject_cast<QWidget *>(watched)) {
+                // The inner editor of a spin box or date edit hands its focus
+                // back to the box (its focus proxy): skip such widgets.
                 QWidget *next = w->nextInFocusChain();
                 while (next && next != w && (!next->isEnabled() || !next->isVisible() ||
-                                             !(next->focusPolicy() & Qt::TabFocus)))
+                                             !(next->focusPolicy() & Qt::TabFocus) || next->focusProxy()))
                     next = next->nextInFocusChain();
                 if (next && next != w)
                     next->setFocus(Qt::TabFocusReason);
