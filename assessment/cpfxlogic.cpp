@@ -170,7 +170,8 @@ void CpFxLogic::bsSkinDBSpinEdit7Change(const QString &text)
     m_lengthText = text;
     calcFields();
     emit changed();
-    if (!text.trimmed().isEmpty()) {
+    // With the other box empty there is nothing to classify yet.
+    if (!text.trimmed().isEmpty() && !m_weightText.trimmed().isEmpty()) {
         Classify(mkLength);
         Classify(mkBmi);
     }
@@ -181,7 +182,7 @@ void CpFxLogic::bsSkinDBSpinEdit8Change(const QString &text)
     m_weightText = text;
     calcFields();
     emit changed();
-    if (!text.trimmed().isEmpty()) {
+    if (!text.trimmed().isEmpty() && !m_lengthText.trimmed().isEmpty()) {
         Classify(mkWeight);
         Classify(mkBmi);
     }

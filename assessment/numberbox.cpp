@@ -12,6 +12,7 @@ NumberBox::NumberBox(QWidget *parent) : QDoubleSpinBox(parent)
     setDecimals(2);
     setSingleStep(0.1);
     lineEdit()->setMaxLength(10);
+    connect(lineEdit(), &QLineEdit::textChanged, this, &NumberBox::editTextChanged);
 }
 
 QString NumberBox::textFromValue(double value) const

@@ -14,6 +14,11 @@ public:
     // Shows t: as the value when t is one in range, else as plain text.
     void showText(const QString &t);
 
+signals:
+    // Every change of the text, also to one that is not (yet) a valid value;
+    // textChanged() of the spin box reports only changes of the value.
+    void editTextChanged(const QString &text);
+
 protected:
     QString textFromValue(double value) const override;
 };

@@ -221,11 +221,11 @@ TfrmCpFx::TfrmCpFx(QWidget *parent) : QDialog(parent)
         if (!m_syncing)
             m_logic.DateTimePicker1Change(d);
     });
-    connect(bsSkinDBSpinEdit7, &QDoubleSpinBox::textChanged, this, [this](const QString &t) {
+    connect(bsSkinDBSpinEdit7, &NumberBox::editTextChanged, this, [this](const QString &t) {
         if (!m_syncing)
             m_logic.bsSkinDBSpinEdit7Change(t);
     });
-    connect(bsSkinDBSpinEdit8, &QDoubleSpinBox::textChanged, this, [this](const QString &t) {
+    connect(bsSkinDBSpinEdit8, &NumberBox::editTextChanged, this, [this](const QString &t) {
         if (!m_syncing)
             m_logic.bsSkinDBSpinEdit8Change(t);
     });

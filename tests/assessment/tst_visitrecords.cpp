@@ -1,0 +1,308 @@
+// Visit records: the input checks, insert or replace by baby and age, delete,
+// and the messages of the save and delete commands.
+#include "clock.h"
+#include "cpfxlogic.h"
+#include "fakemessages.h"
+#include "query.h"
+#include "testdb.h"
+#include "visitrecords.h"
+
+#include <QtTest>
+
+using namespace Visits;
+
+namespace {
+const QDate kToday(2024, 6, 15);
+const QDate kBirthday(2024, 1, 10);
+const int kAge = int(kBirthday.daysTo(kToday)); // 157
+} // namespace
+
+class TestVisitRecords : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void checksInOrder_data();
+    void checksInOrder();
+    void saveTwiceSameDayKeepsSecondValues();
+    void sameAgeOnAnotherVisitDateIsTheSameRow();
+    void visitOnBirthdayIsDayZero();
+    void dayBeforeBirthdayRefusedWhateverElse();
+    void noBabyAndEmptyBoxesShowOnlyFirstCheck();
+    void bmiStoredWithThreeDecimals();
+    void notANumberWritesNothing_data();
+    void notANumberWritesNothing();
+    void failedSaveLeavesNoRow();
+    void deleteAnswers_data();
+    void deleteAnswers();
+    void deleteFailureReported();
+
+private:
+    // A window's logic on baby A01 (a girl born kBirthday) with the visit date today.
+    void open(CpFxLogic &logic);
+    int rows(const QString &where = QString());
+    std::unique_ptr<TestDb> m_db;
+    std::unique_ptr<FakeMessages> m_msg;
+    CpFxLogic *m_logic = nullptr;
+};
+
+void TestVisitRecords::init()
+{
+    Clock::setFixed(QDateTime(kToday, QTime(9, 30)));
+    m_db = std::make_unique<TestDb>();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    QVERIFY(m_db->exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,FirPage) "
+                                      "values ('A01','王小明','明明',:b,'女','否')"),
+                       {{QStringLiteral("b"), kBirthday}}));
+    m_msg = std::make_unique<FakeMessages>();
+    // A box closing makes the window active again.
+    m_msg->afterBox = [this] {
+        if (m_logic)
+            m_logic->FormActivate();
+    };
+}
+
+void TestVisitRecords::cleanup()
+{
+    m_logic = nullptr;
+    m_msg.reset();
+    m_db.reset();
+    Clock::setFixed(QDateTime());
+}
+
+void TestVisitRecords::open(CpFxLogic &logic)
+{
+    m_logic = &logic;
+    logic.FormCreate();
+    logic.FormActivate();
+    logic.adoqr_cpfxBBCodeChange(QStringLiteral("A01"));
+    QCOMPARE(logic.CurrentAgeDays, kAge);
+    m_msg->clear();
+}
+
+int TestVisitRecords::rows(const QString &where)
+{
+    return m_db->scalar(QStringLiteral("select count(*) from CpFx ") + where).toInt();
+}
+
+void TestVisitRecords::checksInOrder_data()
+{
+    QTest::addColumn<QDate>("birthday");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("weight");
+    QTest::addColumn<QString>("refusal");
+
+    const QDate d = kToday;
+    QTest::newRow("date before birthday, nothing else") << d.addDays(1) << "" << "" << "" << kDateBeforeBirthday;
+    QTest::newRow("date before birthday, all given") << d.addDays(1) << "A01" << "70" << "8"
+                                                     << kDateBeforeBirthday;
+    QTest::newRow("no baby, empty boxes") << QDate() << "" << "" << "" << kNoBaby;
+    QTest::newRow("blank code") << QDate() << "  " << "70" << "8" << kNoBaby;
+    QTest::newRow("no length, no weight") << d << "A01" << "" << "" << kNoLength;
+    QTest::newRow("blank length") << d << "A01" << " " << "8" << kNoLength;
+    QTest::newRow("no weight") << d << "A01" << "70" << "  " << kNoWeight;
+    QTest::newRow("on the birthday") << d << "A01" << "70" << "8" << "";
+    QTest::newRow("after the birthday") << d.addDays(-400) << "A01" << "70" << "8" << "";
+}
+
+void TestVisitRecords::checksInOrder()
+{
+    QFETCH(QDate, birthday);
+    QFETCH(QString, code);
+    QFETCH(QString, length);
+    QFETCH(QString, weight);
+    QFETCH(QString, refusal);
+    VisitInput in{code, birthday, kToday, length, weight};
+    QCOMPARE(CheckVisitInput(in), refusal);
+}
+
+void TestVisitRecords::saveTwiceSameDayKeepsSecondValues()
+{
+    CpFxLogic logic;
+    open(logic);
+    logic.bsSkinDBSpinEdit7Change(QStringLiteral("70"));
+    logic.bsSkinDBSpinEdit8Change(QStringLiteral("8"));
+    logic.bsSkinButton6Click();
+    logic.bsSkinDBSpinEdit7Change(QStringLiteral("72.5"));
+    logic.bsSkinDBSpinEdit8Change(QStringLiteral("9.1"));
+    logic.bsSkinButton6Click();
+
+    QCOMPARE(m_msg->texts(), QStringList({kSaved, kSaved}));
+    QCOMPARE(rows(), 1);
+    Query q(m_db->data().ADOConnection1);
+    q.setSql(QStringLiteral("select * from CpFx"));
+    QVERIFY(q.open());
+    QCOMPARE(q.asString(QStringLiteral("BBCode")), QStringLiteral("A01"));
+    QCOMPARE(q.asInt(QStringLiteral("Bday")), kAge);
+    QCOMPARE(q.asDouble(QStringLiteral("Length")), 72.5);
+    QCOMPARE(q.asDouble(QStringLiteral("Weight")), 9.1);
+    QCOMPARE(q.asDouble(QStringLiteral("BMI")), 17.313); // 9.1 / 0.725² = 17.3127…
+    QCOMPARE(q.asDateTime(QStringLiteral("VistDate")), kToday.startOfDay());
+    // After a save the results are shown for what was saved.
+    QVERIFY(logic.results().visible);
+    QCOMPARE(logic.lengthText(), QStringLiteral("72.50"));
+    QCOMPARE(logic.results().LabBMi, QStringLiteral("17.31"));
+}
+
+void TestVisitRecords::sameAgeOnAnotherVisitDateIsTheSameRow()
+{
+    // The key is baby and age in days, not the visit date.
+    VisitInput first{QStringLiteral("A01"), kBirthday, kToday, QStringLiteral("70"), QStringLiteral("8")};
+    VisitInput second{QStringLiteral("a01"), kBirthday, kToday.addDays(3), QStringLiteral("71"),
+                      QStringLiteral("8.5")};
+    QCOMPARE(SaveVisit(m_db->data().ADOConnection1, m_db->data().tmp, first, kAge).status, SaveResult::Saved);
+    QCOMPARE(SaveVisit(m_db->data().ADOConnection1, m_db->data().tmp, second, kAge).status, SaveResult::Saved);
+    QCOMPARE(rows(), 1);
+    QCOMPARE(m_db->scalar(QStringLiteral("select Length from CpFx")).toDouble(), 71.0);
+    QCOMPARE(m_db->scalar(QStringLiteral("select VistDate from CpFx")).toString(),
+             QStringLiteral("2024-06-18 00:00:00"));
+    // Another age is another row, and the first stays.
+    QCOMPARE(SaveVisit(m_db->data().ADOConnection1, m_db->data().tmp, first, kAge + 1).status, SaveResult::Saved);
+    QCOMPARE(rows(), 2);
+}
+
+void TestVisitRecords::visitOnBirthdayIsDayZero()
+{
+    CpFxLogic logic;
+    open(logic);
+    logic.DateTimePicker1Change(kBirthday);
+    logic.bsSkinDBSpinEdit7Change(QStringLiteral("50.5"));
+    logic.bsSkinDBSpinEdit8Change(QStringLiteral("3.3"));
+    logic.bsSkinButton6Click();
+    QCOMPARE(m_msg->texts(), QStringList{kSaved});
+    QCOMPARE(rows(QStringLiteral("where Bday=0 and BBCode='A01'")), 1);
+}
+
+void TestVisitRecords::dayBeforeBirthdayRefusedWhateverElse()
+{
+    CpFxLogic logic;
+    open(logic);
+    logic.DateTimePicker1Change(kBirthday.addDays(-1));
+    logic.bsSkinDBSpinEdit7Change(QString());
+    logic.bsSkinButton6Click();
+    QCOMPARE(m_msg->texts(), QStringList{kDateBeforeBirthday});
+    QCOMPARE(m_msg->shown.first().kind, FakeMessages::Warning);
+    QCOMPARE(rows(), 0);
+}
+
+void TestVisitRecords::noBabyAndEmptyBoxesShowOnlyFirstCheck()
+{
+    CpFxLogic logic;
+    m_logic = &logic;
+    logic.FormCreate();
+    logic.FormActivate(); // no front-page baby
+    QCOMPARE(logic.babyCode(), QString());
+    m_msg->afterBox = nullptr; // keep the boxes empty
+    logic.bsSkinDBSpinEdit7Change(QString());
+    logic.bsSkinDBSpinEdit8Change(QString());
+    m_msg->clear();
+    logic.bsSkinButton6Click();
+    QCOMPARE(m_msg->texts(), QStringList{kNoBaby});
+    QCOMPARE(rows(), 0);
+}
+
+void TestVisitRecords::bmiStoredWithThreeDecimals()
+{
+    CpFxLogic logic;
+    open(logic);
+    logic.bsSkinDBSpinEdit7Change(QStringLiteral("75.5"));
+    logic.bsSkinDBSpinEdit8Change(QStringLiteral("9.2"));
+    QCOMPARE(logic.results().LabBMi, QStringLiteral("16.14"));
+    QCOMPARE(logic.cal_BMI(), QStringLiteral("16.140"));
+    logic.bsSkinButton6Click();
+    QCOMPARE(m_db->scalar(QStringLiteral("select BMI from CpFx")).toDouble(), 16.14);
+    QCOMPARE(logic.results().LabBMi, QStringLiteral("16.14"));
+}
+
+void TestVisitRecords::notANumberWritesNothing_data()
+{
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("weight");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("length") << "7o" << "8" << QString::fromUtf8(Growth::kLengthNotANumber);
+    QTest::newRow("weight") << "70" << "8kg" << QString::fromUtf8(Growth::kWeightNotANumber);
+    QTest::newRow("zero length") << "0" << "8" << QString::fromUtf8(Growth::kLengthZero);
+}
+
+void TestVisitRecords::notANumberWritesNothing()
+{
+    QFETCH(QString, length);
+    QFETCH(QString, weight);
+    QFETCH(QString, message);
+    VisitInput in{QStringLiteral("A01"), kBirthday, kToday, length, weight};
+    const SaveResult r = SaveVisit(m_db->data().ADOConnection1, m_db->data().tmp, in, kAge);
+    QCOMPARE(r.status, SaveResult::NotANumber);
+    QCOMPARE(r.message, message);
+    QCOMPARE(rows(), 0);
+}
+
+void TestVisitRecords::failedSaveLeavesNoRow()
+{
+    QVERIFY(m_db->exec(QStringLiteral("create trigger refuse before insert on CpFx "
+                                      "begin select raise(abort, 'refused'); end")));
+    CpFxLogic logic;
+    open(logic);
+    logic.bsSkinDBSpinEdit7Change(QStringLiteral("70"));
+    logic.bsSkinDBSpinEdit8Change(QStringLiteral("8"));
+    m_msg->afterBox = nullptr;
+    logic.bsSkinButton6Click();
+    QCOMPARE(m_msg->texts(), QStringList{kSaveFailed});
+    QCOMPARE(m_msg->shown.first().kind, FakeMessages::Warning);
+    QCOMPARE(rows(), 0);
+    // The results are shown for the values on screen all the same.
+    QVERIFY(logic.results().visible);
+    QCOMPARE(logic.results().LabBMi, QStringLiteral("16.33"));
+}
+
+void TestVisitRecords::deleteAnswers_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("left"); // rows of A01 left, of two stored at other ages and this one
+
+    QTest::newRow("delete the visit") << true << true << QStringList{kConfirmDelete, kDeleted} << 1;
+    QTest::newRow("nothing to delete") << false << true << QStringList{kConfirmDelete, kDeleted} << 1;
+    QTest::newRow("cancel") << true << false << QStringList{kConfirmDelete} << 2;
+}
+
+void TestVisitRecords::deleteAnswers()
+{
+    QFETCH(bool, stored);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, texts);
+    QFETCH(int, left);
+    QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,Length,Weight) values ('A01',10,52,3.9)")));
+    if (stored)
+        QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,Length,Weight) values ('A01',:d,64,6.8)"),
+                           {{QStringLiteral("d"), kAge}}));
+    CpFxLogic logic;
+    open(logic);
+    QCOMPARE(logic.results().visible, stored);
+    m_msg->answer(ok);
+    logic.bsSkinButton8Click();
+    QCOMPARE(m_msg->texts(), texts);
+    QCOMPARE(rows(QStringLiteral("where BBCode='A01'")), left);
+    QCOMPARE(rows(QStringLiteral("where Bday=10")), 1);
+    QCOMPARE(logic.results().visible, stored && !ok);
+}
+
+void TestVisitRecords::deleteFailureReported()
+{
+    QVERIFY(m_db->exec(QStringLiteral("create trigger refuse before delete on CpFx "
+                                      "begin select raise(abort, 'refused'); end")));
+    QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,Length,Weight) values ('A01',:d,64,6.8)"),
+                       {{QStringLiteral("d"), kAge}}));
+    CpFxLogic logic;
+    open(logic);
+    logic.bsSkinButton8Click();
+    QCOMPARE(m_msg->texts(), QStringList({kConfirmDelete, kDeleteFailed}));
+    QCOMPARE(m_msg->shown.last().kind, FakeMessages::Warning);
+    QCOMPARE(rows(), 1);
+    QVERIFY(logic.results().visible);
+}
+
+QTEST_GUILESS_MAIN(TestVisitRecords)
+#include "tst_visitrecords.moc"
