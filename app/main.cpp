@@ -1,8 +1,9 @@
 // Start-up: the windowing layer and its title, the data module with the one
 // database connection, then the login window, which is the main window of
-// the application.
+// the application: when it closes, the program ends.
 #include "assessmentwindows.h"
 #include "datamodule.h"
+#include "frmlogin.h"
 #include "look.h"
 #include "messages.h"
 #include "qtmessages.h"
@@ -10,11 +11,8 @@
 #include "shellwindows.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
     Look::apply(app);
@@ -29,15 +27,12 @@ int main(int argc, char **argv)
     Records::registerWindows();
     Assessment::registerWindows();
 
-    QMainWindow window;
-    window.setWindowTitle(QString::fromUtf8(kAppTitle));
-    auto *label = new QLabel(QString::fromUtf8(kAppTitle), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(640, 400);
-    window.show();
-
-    const int rc = app.exec();
+    int rc = 0;
+    {
+        TfrmLogin login;
+        login.show();
+        rc = app.exec();
+    }
     Messages::install(nullptr);
     return rc;
 }

@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev qt6-serialport-dev libqt6sql6-sqlite
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
   libxlsxwriter-dev libsodium-dev
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-arphic-ukai
   libbenchmark-dev libgtest-dev
   python3 python3-openpyxl poppler-utils mdbtools sqlite3
   xvfb xauth imagemagick

@@ -1,3 +1,25 @@
 #include "shellwindows.h"
 
-void Shell::registerWindows() {}
+#include "backupwindow.h"
+#include "frmpasswd.h"
+#include "infopage.h"
+#include "navigation.h"
+
+namespace {
+template <typename Window> void showModal(QWidget *parent, bool maximised) {
+    Window w(parent);
+    if (maximised)
+        w.setWindowState(w.windowState() | Qt::WindowMaximized);
+    w.exec();
+}
+} // namespace
+
+void Shell::registerWindows() {
+    Navigation::registerWindow(QStringLiteral("使用说明"),
+                               [](QWidget *p) { showModal<TfrmUseInfor>(p, true); });
+    Navigation::registerWindow(QStringLiteral("生长发育知识"),
+                               [](QWidget *p) { showModal<TfrmProffInfor>(p, true); });
+    Navigation::registerWindow(QStringLiteral("备份数据"), [](QWidget *p) { showModal<TForm1>(p, false); });
+    Navigation::registerWindow(QStringLiteral("修改密码"),
+                               [](QWidget *p) { showModal<TfrmPassWd>(p, false); });
+}

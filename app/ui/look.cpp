@@ -3,42 +3,73 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 
-void Look::mapFonts()
-{
+namespace {
+QString pickFamily(const QStringList &wanted) {
     const QStringList families = QFontDatabase::families();
-    auto pick = [&families](const QStringList &wanted) {
-        for (const QString &w : wanted)
-            for (const QString &f : families)
-                if (f.compare(w, Qt::CaseInsensitive) == 0)
-                    return f;
-        return QString();
+    for (const QString &w : wanted)
+        for (const QString &f : families)
+            if (f.compare(w, Qt::CaseInsensitive) == 0)
+                return f;
+    return QString();
+}
+} // namespace
+
+void Look::mapFonts() {
+    const QString serif =
+        pickFamily({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    const QString sans =
+        pickFamily({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")});
+    // The brush-script faces look closest to a Kai face; serif when none is installed.
+    const QString script =
+        pickFamily({QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL KaitiM GB"),
+                    QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    auto map = [](std::initializer_list<const char *> names, const QString &to) {
+        if (to.isEmpty())
+            return;
+        for (const char *n : names)
+            QFont::insertSubstitution(QString::fromUtf8(n), to);
     };
-    const QString serif = pick({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
-    const QString sans = pick({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")});
-    if (!serif.isEmpty()) {
-        for (const char *n : {"宋体", "SimSun", "新宋体", "方正舒体", "华文彩云"})
-            QFont::insertSubstitution(QString::fromUtf8(n), serif);
-    }
-    if (!sans.isEmpty()) {
-        for (const char *n : {"微软雅黑", "Microsoft YaHei", "黑体", "SimHei", "Tahoma", "MS Sans Serif"})
-            QFont::insertSubstitution(QString::fromUtf8(n), sans);
-    }
+    map({"宋体", "SimSun", "新宋体"}, serif);
+    map({"方正舒体", "华文彩云", "楷体", "KaiTi"}, script);
+    map({"微软雅黑", "Microsoft YaHei", "黑体", "SimHei", "Tahoma", "MS Sans Serif"}, sans);
 }
 
-void Look::apply(QApplication &app)
-{
+QString Look::familyFor(const QString &windowsName) {
+    const QString s = QFont::substitute(windowsName);
+    return s.isEmpty() ? windowsName : s;
+}
+
+QColor Look::accent() {
+    return QColor(0x2f, 0x7f, 0xbf);
+}
+
+QColor Look::accentLight() {
+    return QColor(0xe3, 0xee, 0xf6);
+}
+
+QColor Look::window() {
+    return QColor(0xf4, 0xf8, 0xfb);
+}
+
+void Look::apply(QApplication &app) {
     mapFonts();
     QFont f(QStringLiteral("Noto Sans CJK SC"), 10);
     f.setStyleHint(QFont::SansSerif);
     app.setFont(f);
     app.setStyle(QStringLiteral("Fusion"));
+    app.setWindowIcon(appIcon());
     app.setStyleSheet(QStringLiteral(
         "QDialog, QMainWindow { background: #f4f8fb; }"
         "QPushButton { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #ffffff, stop:1 #dfeaf3);"
         "  border: 1px solid #8fb1c9; border-radius: 4px; padding: 4px 14px; min-height: 20px; }"
         "QPushButton:hover { background: #eaf4fb; border-color: #4a90c2; }"
         "QPushButton:pressed { background: #cfe2f0; }"
+        "QPushButton:focus { border-color: #2f7fbf; }"
         "QPushButton:disabled { color: #9aa7b0; border-color: #c8d3db; }"
         "QLineEdit, QDoubleSpinBox, QSpinBox, QDateEdit, QComboBox { background: white;"
         "  border: 1px solid #9bb7cb; border-radius: 3px; padding: 2px 4px; min-height: 20px; }"
@@ -48,5 +79,46 @@ void Look::apply(QApplication &app)
         "QHeaderView::section { background: #e3eef6; border: 1px solid #c3d6e4; padding: 3px; }"
         "QTabBar::tab { background: #e3eef6; border: 1px solid #b8cfdf; padding: 5px 14px; }"
         "QTabBar::tab:selected { background: white; }"
-        "QStatusBar { background: #e3eef6; }"));
+        "QStatusBar { background: #e3eef6; border-top: 1px solid #c3d6e4; }"
+        "QToolBox::tab { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #f7fbfe, stop:1 #d6e6f2);"
+        "  border: 1px solid #b8cfdf; border-radius: 3px; color: #1f5f8b; font-weight: bold; padding-left: "
+        "8px; }"
+        "QToolBox::tab:selected { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #4a98d3, stop:1 "
+        "#2f7fbf);"
+        "  color: white; border-color: #2a6fa6; }"));
+}
+
+QPixmap Look::glyphTile(const QString &glyph, const QColor &color, int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF r(size * 0.04, size * 0.04, size * 0.92, size * 0.92);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, color.lighter(125));
+    g.setColorAt(1, color);
+    QPainterPath path;
+    path.addRoundedRect(r, size * 0.22, size * 0.22);
+    p.fillPath(path, g);
+    p.setPen(QPen(color.darker(120), qMax(1.0, size / 48.0)));
+    p.drawPath(path);
+    QFont f(familyFor(QStringLiteral("黑体")));
+    f.setPixelSize(qRound(size * 0.52));
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(r, Qt::AlignCenter, glyph);
+    return pm;
+}
+
+QIcon Look::glyphIcon(const QString &glyph, const QColor &color) {
+    QIcon icon;
+    for (int s : {16, 24, 32, 48, 64})
+        icon.addPixmap(glyphTile(glyph, color, s));
+    return icon;
+}
+
+QIcon Look::appIcon() {
+    return glyphIcon(QStringLiteral("育"), QColor(0x3a, 0x9a, 0x6c));
 }

@@ -1,10 +1,30 @@
 #pragma once
 
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
 class QApplication;
+class QPixmap;
 
 // The common look of every window: CJK fonts standing in for the Windows
-// font names the screens were designed with, and one style sheet.
+// font names the screens were designed with, one palette and one style sheet.
 namespace Look {
 void mapFonts();
 void apply(QApplication &app);
+
+// The family that stands for a Windows font name once mapFonts() ran
+// (the name itself when nothing stands for it).
+QString familyFor(const QString &windowsName);
+
+// The palette's colours, for windows that draw part of themselves.
+QColor accent();      // title bars, active sections
+QColor accentLight(); // backgrounds of headers
+QColor window();      // window background
+
+// A flat rounded tile with one character on it: navigation items and the
+// application's icon.
+QPixmap glyphTile(const QString &glyph, const QColor &color, int size);
+QIcon glyphIcon(const QString &glyph, const QColor &color);
+QIcon appIcon();
 } // namespace Look

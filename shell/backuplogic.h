@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The database backup: a byte copy of the open database file to a path the
+// operator names, made while the connection is closed.
+class BackupLogic {
+public:
+    // "备份": the path as typed (blanks around it are dropped). True after a
+    // complete copy; every outcome is told in a box.
+    static bool backup(const QString &pathText);
+
+    // The file the backup copies: the database of the connection.
+    static QString sourcePath();
+
+    // True when both names lead to the same file (any spelling, symbolic or
+    // hard link). A destination that does not exist is never the same file.
+    static bool sameFile(const QString &a, const QString &b);
+
+    // Copies source into a temporary file beside destination and renames it
+    // into place, so a failure leaves any earlier file there untouched.
+    static bool copyFile(const QString &source, const QString &destination, QString *error = nullptr);
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "loginlogic.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+// The login window: the application's main window, alive for the whole run.
+class TfrmLogin : public QWidget {
+    Q_OBJECT
+public:
+    // opener shows the main window modally; the default opens TfrmYYMain.
+    explicit TfrmLogin(LoginLogic::MainWindowOpener opener = {}, QWidget *parent = nullptr);
+
+    LoginLogic &logic() { return m_logic; }
+
+    QLineEdit *Eduser = nullptr;
+    QLineEdit *EdPassWd = nullptr;
+    QPushButton *btnOk = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QCheckBox *cbRemember = nullptr;  // "记住密码"
+    QCheckBox *cbAutoLogin = nullptr; // "自动登录"
+
+    // Opens the main window: TfrmYYMain, maximised and modal; true when the
+    // operator ended the program there.
+    static bool openMainWindow(QWidget *loginWindow);
+
+public slots:
+    void btnOkClick();
+    void btnCancelClick();
+    void FormActivate(); // the window is active again after one of ours
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void showFields();
+    void afterLogic();
+
+    LoginLogic m_logic;
+    bool m_shown = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "passwdlogic.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+// Password change of any operator account.
+class TfrmPassWd : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPassWd(QWidget *parent = nullptr);
+
+    QLineEdit *Eduser = nullptr;
+    QLineEdit *EdPassWd = nullptr;
+    QLineEdit *EdPassWdN = nullptr;
+    QLineEdit *EdCoPassWdN = nullptr;
+    QPushButton *bsSkinButton1 = nullptr; // "确定"
+    QPushButton *bsSkinButton2 = nullptr; // "取消"
+
+public slots:
+    void bsSkinButton1Click();
+    void bsSkinButton2Click();
+
+private:
+    void FormCreate();
+    PassWdLogic m_logic;
+};

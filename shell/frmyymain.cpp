@@ -1,0 +1,247 @@
+#include "frmyymain.h"
+
+#include "appdir.h"
+#include "clock.h"
+#include "look.h"
+#include "messages.h"
+#include "navigation.h"
+#include "session.h"
+#include "yymainlogic.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+struct ItemLook {
+    const char *caption;
+    const char *glyph;
+    QRgb color;
+    void (TfrmYYMain::*handler)();
+};
+
+const QList<ItemLook> &itemLooks() {
+    static const QList<ItemLook> looks{
+        {"建立宝宝信息", "宝", 0x3a9a6c, &TfrmYYMain::aBBInForExecute},
+        {"开始测评分析", "测", 0x2f7fbf, &TfrmYYMain::aCpFxExecute},
+        {"使用说明", "说", 0x1f9aa6, &TfrmYYMain::aUseInforExecute},
+        {"生长发育知识", "知", 0xd98a2b, &TfrmYYMain::aProffInforExecute},
+        {"用户设置", "设", 0x7a5cc0, &TfrmYYMain::aUserInforExecute},
+        {"备份数据", "备", 0x4a7fa8, &TfrmYYMain::abakExecute},
+        {"修改密码", "密", 0xc0784a, &TfrmYYMain::aPassWdExecute},
+        {"退出系统", "退", 0xc0504d, &TfrmYYMain::aExitExecute},
+    };
+    return looks;
+}
+} // namespace
+
+void MainPicture::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    if (m_picture.isNull()) {
+        p.fillRect(rect(), Qt::white);
+        return;
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(rect(), m_picture);
+}
+
+TfrmYYMain::TfrmYYMain(QWidget *parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmYYMain"));
+    setWindowTitle(QString::fromUtf8(kAppTitle));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    setSizeGripEnabled(false);
+    resize(1024, 700);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    outer->addLayout(middle, 1);
+
+    navBar = new QToolBox(this);
+    navBar->setObjectName(QStringLiteral("navBar"));
+    navBar->setFixedWidth(168);
+    navBar->setAttribute(Qt::WA_StyledBackground);
+    navBar->setStyleSheet(QStringLiteral(
+        "#navBar { background: #eef4f9; border-right: 1px solid #c3d6e4; }"
+        "#navBar > QWidget, #navBar QScrollArea, #navBar QScrollArea > QWidget > QWidget { background: "
+        "#eef4f9; }"
+        "#navBar QToolButton { border: 1px solid transparent; border-radius: 6px; padding: 6px 2px;"
+        "  color: #23465f; background: transparent; }"
+        "#navBar QToolButton:hover { background: #dcebf6; border-color: #a9c8df; }"
+        "#navBar QToolButton:pressed { background: #c6ddef; }"
+        "#navBar QToolButton:focus { border-color: #7fb0d6; }"));
+    for (const YYMainLogic::Section &s : YYMainLogic::navigation(OperatorRight)) {
+        auto *page = new QWidget;
+        auto *v = new QVBoxLayout(page);
+        v->setContentsMargins(8, 12, 8, 12);
+        v->setSpacing(10);
+        for (const QString &caption : s.items)
+            v->addWidget(makeItem(caption, page), 0, Qt::AlignHCenter);
+        v->addStretch();
+        navBar->addItem(page, s.caption);
+    }
+    navBar->setCurrentIndex(0);
+    middle->addWidget(navBar);
+
+    picture = new MainPicture(this);
+    picture->setObjectName(QStringLiteral("picture"));
+    picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    middle->addWidget(picture, 1);
+
+    lblGreeting = new QLabel(QStringLiteral("祝"), picture);
+    lblGreeting->setObjectName(QStringLiteral("lblGreeting"));
+    lblGreeting->setAttribute(Qt::WA_TranslucentBackground);
+    QFont gf(Look::familyFor(QStringLiteral("方正舒体")));
+    gf.setPixelSize(24);
+    lblGreeting->setFont(gf);
+    lblGreeting->setStyleSheet(QStringLiteral("color: #800000; background: transparent;"));
+    lblGreeting->move(36, 28);
+    lblGreeting->adjustSize();
+
+    bsSkinStatusBar1 = new QStatusBar(this);
+    bsSkinStatusBar1->setSizeGripEnabled(false);
+    m_status = new QLabel(bsSkinStatusBar1);
+    m_status->setObjectName(QStringLiteral("statusText"));
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_status->setContentsMargins(4, 2, 4, 2);
+    bsSkinStatusBar1->addWidget(m_status, 1);
+    outer->addWidget(bsSkinStatusBar1);
+
+    const QString pic = AppDir::file(QStringLiteral("Main.jpg"));
+    if (QFile::exists(pic))
+        picture->setPicture(QPixmap(pic));
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TfrmYYMain::Timer1Timer);
+    Timer1->start();
+}
+
+QToolButton *TfrmYYMain::makeItem(const QString &caption, QWidget *page) {
+    auto *b = new QToolButton(page);
+    b->setObjectName(caption);
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setIconSize(QSize(48, 48));
+    b->setFixedWidth(132);
+    b->setCursor(Qt::PointingHandCursor);
+    for (const ItemLook &l : itemLooks()) {
+        if (caption == QString::fromUtf8(l.caption)) {
+            b->setIcon(Look::glyphIcon(QString::fromUtf8(l.glyph), QColor(l.color)));
+            connect(b, &QToolButton::clicked, this, l.handler);
+        }
+    }
+    return b;
+}
+
+QString TfrmYYMain::greeting() const {
+    return lblGreeting->text();
+}
+
+QString TfrmYYMain::statusText() const {
+    return m_status->text();
+}
+
+QStringList TfrmYYMain::sectionCaptions() const {
+    QStringList s;
+    for (int i = 0; i < navBar->count(); ++i)
+        s << navBar->itemText(i);
+    return s;
+}
+
+QStringList TfrmYYMain::itemCaptions(int section) const {
+    QStringList items;
+    if (QWidget *page = navBar->widget(section))
+        for (QToolButton *b : page->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
+            items << b->text();
+    return items;
+}
+
+QToolButton *TfrmYYMain::item(const QString &caption) const {
+    return navBar->findChild<QToolButton *>(caption);
+}
+
+void TfrmYYMain::RefreshGreeting() {
+    QString text = lblGreeting->text();
+    if (YYMainLogic::RefreshGreeting(&text)) {
+        lblGreeting->setText(text);
+        lblGreeting->adjustSize();
+    }
+}
+
+void TfrmYYMain::Timer1Timer() {
+    m_status->setText(YYMainLogic::statusLine(OperatorName, Clock::now()));
+}
+
+void TfrmYYMain::openItem(const char *caption) {
+    // The window opened from the bar is modal; when it returns this window
+    // is active again and greets anew (the settings window may have chosen
+    // another front-page baby).
+    if (Navigation::open(QString::fromUtf8(caption), this))
+        RefreshGreeting();
+}
+
+void TfrmYYMain::aBBInForExecute() {
+    openItem("建立宝宝信息");
+}
+
+void TfrmYYMain::aCpFxExecute() {
+    openItem("开始测评分析");
+}
+
+void TfrmYYMain::aUseInforExecute() {
+    openItem("使用说明");
+}
+
+void TfrmYYMain::aProffInforExecute() {
+    openItem("生长发育知识");
+}
+
+void TfrmYYMain::aUserInforExecute() {
+    openItem("用户设置");
+}
+
+void TfrmYYMain::abakExecute() {
+    openItem("备份数据");
+}
+
+void TfrmYYMain::aPassWdExecute() {
+    openItem("修改密码");
+}
+
+void TfrmYYMain::aExitExecute() {
+    if (YYMainLogic::confirmExit()) {
+        m_exitRequested = true;
+        accept();
+        return;
+    }
+    RefreshGreeting(); // back from the box
+}
+
+void TfrmYYMain::showEvent(QShowEvent *e) {
+    QDialog::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        RefreshGreeting();
+    }
+}
+
+void TfrmYYMain::keyPressEvent(QKeyEvent *e) {
+    // Escape would close the window like its frame does; only the frame and
+    // "退出系统" leave it.
+    if (e->key() == Qt::Key_Escape) {
+        e->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+
+class QLabel;
+class QStatusBar;
+class QTimer;
+class QToolBox;
+class QToolButton;
+
+// The picture area of the main window: Main.jpg stretched to its size.
+class MainPicture : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setPicture(const QPixmap &p) {
+        m_picture = p;
+        update();
+    }
+    const QPixmap &picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QPixmap m_picture;
+};
+
+// The main window of a logged-in run: navigation bar, greeting, status line.
+class TfrmYYMain : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmYYMain(QWidget *parent = nullptr);
+
+    // True after "退出系统" was confirmed: the program ends.
+    bool exitRequested() const { return m_exitRequested; }
+
+    QString greeting() const;
+    QString statusText() const;
+    // Section captions, and item captions section by section, as shown.
+    QStringList sectionCaptions() const;
+    QStringList itemCaptions(int section) const;
+    QToolButton *item(const QString &caption) const;
+
+    QToolBox *navBar = nullptr;
+    MainPicture *picture = nullptr;
+    QLabel *lblGreeting = nullptr;
+    QStatusBar *bsSkinStatusBar1 = nullptr;
+    QTimer *Timer1 = nullptr;
+
+public slots:
+    void RefreshGreeting();
+    void Timer1Timer();
+
+    void aBBInForExecute();
+    void aCpFxExecute();
+    void aUseInforExecute();
+    void aProffInforExecute();
+    void aUserInforExecute();
+    void abakExecute();
+    void aPassWdExecute();
+    void aExitExecute();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    // Opens the window of an item; the focus then comes back here.
+    void openItem(const char *caption);
+    QToolButton *makeItem(const QString &caption, QWidget *page);
+
+    QLabel *m_status = nullptr;
+    bool m_exitRequested = false;
+    bool m_shown = false;
+};

@@ -1,0 +1,167 @@
+#include "infopage.h"
+
+#include "appdir.h"
+#include "look.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QUrl>
+#include <QWheelEvent>
+
+namespace {
+InfoPage::UrlOpener &urlOpener() {
+    static InfoPage::UrlOpener o;
+    return o;
+}
+} // namespace
+
+LinkArea::LinkArea(QWidget *parent) : QLabel(parent) {
+    // No text of its own: the picture underneath shows what to click.
+    setText(QString(12, QLatin1Char(' ')));
+    QFont f(Look::familyFor(QStringLiteral("宋体")));
+    f.setPixelSize(21);
+    setFont(f);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("background: transparent;"));
+    // The hand shows over the link area only, and leaving it restores the arrow.
+    setCursor(Qt::PointingHandCursor);
+}
+
+void LinkArea::mousePressEvent(QMouseEvent *e) {
+    m_pressed = e->button() == Qt::LeftButton;
+    e->accept();
+}
+
+void LinkArea::mouseReleaseEvent(QMouseEvent *e) {
+    const bool click = m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    m_pressed = false;
+    e->accept();
+    if (click)
+        emit clicked();
+}
+
+InfoPage::InfoPage(const InfoLayout::Page &layout, QWidget *parent) : QDialog(parent), m_layout(layout) {
+    setWindowTitle(QString::fromUtf8(layout.caption));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    resize(InfoLayout::kDesignClient);
+
+    // The page keeps its design geometry; a larger window centres it.
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    bsSkinPanel1 = new QWidget(this);
+    bsSkinPanel1->setObjectName(QStringLiteral("bsSkinPanel1"));
+    bsSkinPanel1->setFixedSize(InfoLayout::kDesignClient);
+    bsSkinPanel1->setAttribute(Qt::WA_StyledBackground);
+    bsSkinPanel1->setStyleSheet(QStringLiteral("#bsSkinPanel1 { background: #eef4f9; }"));
+    outer->addStretch();
+    outer->addWidget(bsSkinPanel1, 0, Qt::AlignTop);
+    outer->addStretch();
+
+    bsSkinScrollBox1 = new QWidget(bsSkinPanel1);
+    bsSkinScrollBox1->setObjectName(QStringLiteral("bsSkinScrollBox1"));
+    bsSkinScrollBox1->setGeometry(InfoLayout::kScrollBox);
+    bsSkinScrollBox1->setAttribute(Qt::WA_StyledBackground);
+    bsSkinScrollBox1->setStyleSheet(QStringLiteral("#bsSkinScrollBox1 { background: white; }"));
+    bsSkinScrollBox1->installEventFilter(this);
+
+    const int height = qMax(layout.pictureSize.height(), layout.scrollRangeMax + InfoLayout::kScrollPage);
+    content = new QWidget(bsSkinScrollBox1);
+    content->setObjectName(QStringLiteral("content"));
+    content->setGeometry(0, 0, InfoLayout::kScrollBox.width(), height);
+
+    Image1 = new QLabel(content);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    bsSkinScrollBar1 = new QScrollBar(Qt::Vertical, bsSkinPanel1);
+    bsSkinScrollBar1->setObjectName(QStringLiteral("bsSkinScrollBar1"));
+    bsSkinScrollBar1->setGeometry(InfoLayout::kScrollBar);
+    // A range of 0..Max with a page of P reaches positions 0..Max-P+1.
+    bsSkinScrollBar1->setRange(0, qMax(0, layout.scrollRangeMax - InfoLayout::kScrollPage + 1));
+    bsSkinScrollBar1->setPageStep(InfoLayout::kScrollPage);
+    bsSkinScrollBar1->setSingleStep(1);
+    connect(bsSkinScrollBar1, &QScrollBar::valueChanged, this, [this](int v) { content->move(0, -v); });
+}
+
+void InfoPage::placeContents() {
+    Image1->setGeometry(QRect(m_layout.picturePos, m_layout.pictureSize));
+    for (const InfoLayout::Link &l : m_layout.links)
+        if (LinkArea *a = link(QString::fromLatin1(l.name)))
+            a->setGeometry(l.area.translated(0, Image1->y()));
+    const QString file = AppDir::file(QString::fromUtf8(m_layout.pictureFile));
+    if (QFile::exists(file))
+        Image1->setPixmap(QPixmap(file));
+}
+
+LinkArea *InfoPage::addLink(const char *name) {
+    auto *a = new LinkArea(content);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+LinkArea *InfoPage::link(const QString &name) const {
+    return content->findChild<LinkArea *>(name, Qt::FindDirectChildrenOnly);
+}
+
+QList<LinkArea *> InfoPage::links() const {
+    return content->findChildren<LinkArea *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void InfoPage::openWebAddress() {
+    const QUrl url(InfoLayout::webAddress());
+    if (urlOpener())
+        urlOpener()(url);
+    else
+        QDesktopServices::openUrl(url); // a browser that does not start goes unnoticed
+}
+
+void InfoPage::setUrlOpener(UrlOpener opener) {
+    urlOpener() = std::move(opener);
+}
+
+bool InfoPage::eventFilter(QObject *watched, QEvent *event) {
+    // The wheel over the picture moves the scroll bar as well.
+    if (watched == bsSkinScrollBox1 && event->type() == QEvent::Wheel) {
+        auto *w = static_cast<QWheelEvent *>(event);
+        bsSkinScrollBar1->setValue(bsSkinScrollBar1->value() - w->angleDelta().y() / 2);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+TfrmUseInfor::TfrmUseInfor(QWidget *parent) : InfoPage(InfoLayout::useInfor(), parent) {
+    setObjectName(QStringLiteral("frmUseInfor"));
+    Label2 = addLink("Label2");
+    Label1 = addLink("Label1");
+    Label3 = addLink("Label3");
+    for (LinkArea *a : {Label1, Label2, Label3})
+        connect(a, &LinkArea::clicked, this, &TfrmUseInfor::Label2Click);
+    FormCreate();
+}
+
+void TfrmUseInfor::FormCreate() {
+    placeContents();
+}
+
+void TfrmUseInfor::Label2Click() {
+    openWebAddress();
+}
+
+TfrmProffInfor::TfrmProffInfor(QWidget *parent) : InfoPage(InfoLayout::proffInfor(), parent) {
+    setObjectName(QStringLiteral("frmProffInfor"));
+    Label1 = addLink("Label1");
+    connect(Label1, &LinkArea::clicked, this, &TfrmProffInfor::Label1Click);
+    FormCreate();
+}
+
+void TfrmProffInfor::FormCreate() {
+    placeContents();
+}
+
+void TfrmProffInfor::Label1Click() {
+    openWebAddress();
+}

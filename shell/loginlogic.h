@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// What the login window shows, as the login logic sees it.
+struct LoginFields {
+    QString code;     // Eduser
+    QString password; // EdPassWd
+    // EdPassWd holds the placeholder of a remembered credential and the
+    // operator has not touched it since it was filled in.
+    bool passwordRemembered = false;
+    bool remember = false;  // "记住密码"
+    bool autoLogin = false; // "自动登录"
+};
+
+// The login window's logic: manual login, the automatic login on every
+// activation, and the rules of the two check boxes. Every statement runs on
+// the data module's scratch query.
+//
+// Passwords are never read back into the window: a remembered password shows
+// as a placeholder, which logs in only while untouched and only for the
+// operator it was filled in for, as long as that operator still has FJzmm 1.
+class LoginLogic {
+public:
+    // Shows the main window modally and destroys it; true when the operator
+    // ended the program there.
+    using MainWindowOpener = std::function<bool()>;
+
+    explicit LoginLogic(MainWindowOpener opener);
+
+    LoginFields fields;
+
+    // Called whenever the logic changes fields, so the window can show them.
+    std::function<void()> fieldsChanged;
+    // Asks the window to put the focus into the code box.
+    std::function<void()> focusCode;
+
+    // "确定".
+    void loginClicked();
+    // Runs when the login window becomes active again after one of the
+    // program's own windows: first show, main window closed, own box closed.
+    void AutoLogin();
+    // A click on "自动登录" that leaves it ticked ticks "记住密码" as well.
+    void autoLoginClicked(bool ticked);
+    // The operator typed into the password box.
+    void passwordEdited(const QString &text);
+
+    bool programEnding() const { return m_ending; }
+    int mainWindowsOpened() const { return m_opened; }
+
+    // Stands in the password box for a remembered password (six characters,
+    // the box's limit).
+    static QString placeholder();
+    // "yyyy-mm-dd hh:mm:ss" of Clock::now(), as FInDate stores it.
+    static QString loginTimeText();
+
+private:
+    // One pass of the automatic login; true when the main window should open.
+    bool autoLoginStep();
+    void openMainWindow();
+    // A box of the login window has closed: the window is active again.
+    void boxClosed();
+    void notify();
+
+    MainWindowOpener m_opener;
+    QString m_rememberedCode; // whose credential the placeholder stands for
+    bool m_ending = false;
+    bool m_inAutoLogin = false;
+    int m_opened = 0;
+};

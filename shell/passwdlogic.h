@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The password change of one operator account: the account's code and its
+// current password, then the new one twice. Only hashes are written.
+class PassWdLogic {
+public:
+    // Asks the window to put the focus into the code box.
+    std::function<void()> focusCode;
+
+    // "确定": true when the password was changed and the window closes.
+    // Each refusal shows its warning and writes nothing.
+    bool change(const QString &code, const QString &current, const QString &newPassword,
+                const QString &confirmation);
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The main window's logic: the navigation bar's contents for an operator,
+// the greeting of the front-page baby and the status line.
+class YYMainLogic {
+public:
+    struct Section {
+        QString caption;
+        QStringList items;
+    };
+
+    // Sections and items in the order shown. "用户设置" only for the right
+    // "系统管理员", compared exactly.
+    static QList<Section> navigation(const QString &operatorRight);
+
+    static QString greetingFor(bool found, const QString &smallName, const QString &bigName);
+    // Reads the front-page baby; false after a database error (shown in the
+    // standard error box), with *greeting left as it was.
+    static bool RefreshGreeting(QString *greeting);
+
+    static QString statusLine(const QString &operatorName, const QDateTime &now);
+
+    // "退出系统": true when the operator confirms.
+    static bool confirmExit();
+
+    static const char *const kUserSettings; // "用户设置"
+    static const char *const kExit;         // "退出系统"
+};

@@ -1,0 +1,190 @@
+// The database backup: the path rules, a copy that replaces an earlier one
+// only when complete, the database itself refused as destination, and the
+// connection open again afterwards.
+#include "backuplogic.h"
+#include "fakemessages.h"
+#include "testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+const QString kFailed = QStringLiteral("备份作业出错，请检查您的路径及文件名是否输入正确！");
+
+QByteArray contents(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int babies(TestDb &db) {
+    return db.scalar("select count(*) from BBInfor").toInt();
+}
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void blankPathIsRefused_data();
+    void blankPathIsRefused();
+    void copiesToThePathAsTyped_data();
+    void copiesToThePathAsTyped();
+    void secondBackupReplacesFirst();
+    void databaseItselfIsRefused_data();
+    void databaseItselfIsRefused();
+    void failedCopyKeepsEarlierFile();
+    void unwritableDestinationIsReported();
+};
+
+void TestBackup::blankPathIsRefused_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks") << "   ";
+    QTest::newRow("tab and blanks") << " \t ";
+}
+
+void TestBackup::blankPathIsRefused() {
+    QFETCH(QString, path);
+    TestDb db;
+    QVERIFY(db.ok());
+    const QStringList before = QDir(db.folder()).entryList(QDir::Files);
+    FakeMessages msgs;
+    QVERIFY(!BackupLogic::backup(path));
+    QCOMPARE(msgs.texts(), QStringList{"请选择备份路径！"});
+    QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);
+    QCOMPARE(QDir(db.folder()).entryList(QDir::Files), before);
+    QVERIFY(db.data().ADOConnection1.isOpen());
+}
+
+void TestBackup::copiesToThePathAsTyped_data() {
+    QTest::addColumn<QString>("typed"); // relative to a fresh folder
+    QTest::addColumn<QString>("written");
+    QTest::newRow("with extension") << "copy.mdb"
+                                    << "copy.mdb";
+    QTest::newRow("blanks around") << "  copy.mdb  "
+                                   << "copy.mdb";
+    QTest::newRow("no extension") << "backup"
+                                  << "backup";
+    QTest::newRow("chinese and spaces") << "数据 备份.mdb"
+                                        << "数据 备份.mdb";
+}
+
+void TestBackup::copiesToThePathAsTyped() {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    TestDb db;
+    QVERIFY(db.ok());
+    QTemporaryDir out;
+    const QString typedPath =
+        typed.startsWith(' ') ? "  " + out.filePath(typed.trimmed()) + "  " : out.filePath(typed);
+    FakeMessages msgs;
+    // The success box shows while the connection is still closed.
+    bool openDuringBox = true;
+    msgs.afterBox = [&] { openDuringBox = db.data().ADOConnection1.isOpen(); };
+    QVERIFY(BackupLogic::backup(typedPath));
+    QCOMPARE(msgs.texts(), QStringList{"数据备份完成！"});
+    QCOMPARE(msgs.shown.first().kind, FakeMessages::Information);
+    QVERIFY(!openDuringBox);
+
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{written});
+    QCOMPARE(contents(out.filePath(written)), contents(db.dbPath()));
+    // The program works on: the connection is open and queries run.
+    QVERIFY(db.data().ADOConnection1.isOpen());
+    Query &tmp = db.data().tmp;
+    tmp.close();
+    tmp.setSql("select FUserCode from TUser");
+    QVERIFY(tmp.open());
+    QCOMPARE(tmp.asString("FUserCode"), QStringLiteral("Admin"));
+}
+
+void TestBackup::secondBackupReplacesFirst() {
+    TestDb db;
+    QVERIFY(db.ok());
+    QTemporaryDir out;
+    const QString path = out.filePath("b.mdb");
+    FakeMessages msgs;
+    QVERIFY(BackupLogic::backup(path));
+    QVERIFY(db.exec("insert into BBInfor(BBCode,BBBigName) values('0001','王乐')"));
+    QCOMPARE(babies(db), 1);
+    QVERIFY(BackupLogic::backup(path));
+    QCOMPARE(msgs.texts(), (QStringList{"数据备份完成！", "数据备份完成！"}));
+    QCOMPARE(contents(path), contents(db.dbPath()));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.mdb"}); // no leftovers
+}
+
+void TestBackup::databaseItselfIsRefused_data() {
+    QTest::addColumn<QString>("spelling");
+    QTest::newRow("same path") << "same";
+    QTest::newRow("with dot") << "dot";
+    QTest::newRow("through parent") << "parent";
+    QTest::newRow("blanks around") << "blanks";
+    QTest::newRow("symbolic link") << "symlink";
+    QTest::newRow("hard link") << "hardlink";
+}
+
+void TestBackup::databaseItselfIsRefused() {
+    QFETCH(QString, spelling);
+    TestDb db;
+    QVERIFY(db.ok());
+    QVERIFY(db.exec("insert into BBInfor(BBCode,BBBigName) values('0001','王乐')"));
+    const QByteArray before = contents(db.dbPath());
+    QVERIFY(!before.isEmpty());
+    const QString dir = db.folder();
+    QDir().mkpath(dir + "/sub");
+    QString path;
+    if (spelling == "same")
+        path = db.dbPath();
+    else if (spelling == "dot")
+        path = dir + "/./ZIRiru.mdb";
+    else if (spelling == "parent")
+        path = dir + "/sub/../ZIRiru.mdb";
+    else if (spelling == "blanks")
+        path = "  " + db.dbPath() + " ";
+    else if (spelling == "symlink") {
+        path = dir + "/sub/link.mdb";
+        QVERIFY(QFile::link(db.dbPath(), path));
+    } else {
+        path = dir + "/sub/hard.mdb";
+        QCOMPARE(::link(QFile::encodeName(db.dbPath()).constData(), QFile::encodeName(path).constData()), 0);
+    }
+    FakeMessages msgs;
+    QVERIFY(!BackupLogic::backup(path));
+    QCOMPARE(msgs.texts(), QStringList{kFailed});
+    QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);
+    QCOMPARE(contents(db.dbPath()), before);
+    QVERIFY(db.data().ADOConnection1.isOpen());
+    QCOMPARE(babies(db), 1);
+}
+
+void TestBackup::failedCopyKeepsEarlierFile() {
+    QTemporaryDir out;
+    const QString dest = out.filePath("b.mdb");
+    QFile f(dest);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("earlier backup");
+    f.close();
+    QString err;
+    QVERIFY(!BackupLogic::copyFile(out.filePath("missing.mdb"), dest, &err));
+    QVERIFY(!err.isEmpty());
+    QCOMPARE(contents(dest), QByteArray("earlier backup"));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.mdb"});
+}
+
+void TestBackup::unwritableDestinationIsReported() {
+    TestDb db;
+    QVERIFY(db.ok());
+    QTemporaryDir out;
+    FakeMessages msgs;
+    // A folder that does not exist, and a folder named as the file.
+    QVERIFY(!BackupLogic::backup(out.filePath("no/such/folder/b.mdb")));
+    QVERIFY(!BackupLogic::backup(out.path()));
+    QCOMPARE(msgs.texts(), (QStringList{kFailed, kFailed}));
+    QVERIFY(db.data().ADOConnection1.isOpen());
+    QCOMPARE(babies(db), 0);
+}
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"

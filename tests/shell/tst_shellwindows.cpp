@@ -1,0 +1,313 @@
+// The shell's windows as the operator meets them: the login window's keys,
+// limits and first activation, the information pages with their link areas,
+// the two small dialogs, and what the shell registers for the main window.
+#include "appdir.h"
+#include "backupwindow.h"
+#include "fakemessages.h"
+#include "frmlogin.h"
+#include "frmpasswd.h"
+#include "infopage.h"
+#include "navigation.h"
+#include "shellwindows.h"
+#include "testdb.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+// The next control the Tab key reaches.
+QWidget *nextTab(QWidget *w) {
+    QWidget *n = w->nextInFocusChain();
+    while (n != w && !(n->focusPolicy() & Qt::TabFocus))
+        n = n->nextInFocusChain();
+    return n;
+}
+} // namespace
+
+class TestShellWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+
+    void loginWindowControls();
+    void loginFirstShowLogsInAutomatically();
+    void loginEnterMovesFocus();
+    void loginPasswordTakesSixCharacters();
+    void loginTypingReplacesRememberedPassword();
+    void loginCancelCloses();
+
+    void linkAreas_data();
+    void linkAreas();
+    void pagesWithoutPictures();
+    void pagesLoadTheirPictures();
+    void scrollingMovesPictureAndLinks();
+
+    void passwordWindow();
+    void backupWindow();
+    void registeredItems();
+};
+
+void TestShellWindows::cleanup() {
+    InfoPage::setUrlOpener({});
+    Navigation::clear();
+}
+
+void TestShellWindows::loginWindowControls() {
+    TestDb db;
+    QVERIFY(db.ok());
+    TfrmLogin w([] { return true; });
+    QCOMPARE(w.windowTitle(), QString::fromUtf8(kAppTitle));
+    QCOMPARE(w.Eduser->text(), QStringLiteral("Admin"));
+    QCOMPARE(w.EdPassWd->echoMode(), QLineEdit::Password);
+    QCOMPARE(w.cbRemember->text(), QStringLiteral("记住密码"));
+    QCOMPARE(w.cbAutoLogin->text(), QStringLiteral("自动登录"));
+    QVERIFY(!w.cbRemember->isChecked() && !w.cbAutoLogin->isChecked());
+    // Tab order: code, password, 确定, 取消, 记住密码, 自动登录.
+    const QList<QWidget *> order{w.Eduser, w.EdPassWd, w.btnOk, w.btnCancel, w.cbRemember, w.cbAutoLogin};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        QCOMPARE(nextTab(order[i]), order[i + 1]);
+
+    // Ticking "自动登录" with the mouse ticks "记住密码" too.
+    QTest::mouseClick(w.cbAutoLogin, Qt::LeftButton, {}, QPoint(4, w.cbAutoLogin->height() / 2));
+    QVERIFY(w.cbAutoLogin->isChecked());
+    QVERIFY(w.cbRemember->isChecked());
+    QVERIFY(w.logic().fields.remember && w.logic().fields.autoLogin);
+}
+
+void TestShellWindows::loginFirstShowLogsInAutomatically() {
+    TestDb db;
+    QVERIFY(db.ok());
+    QVERIFY(db.exec("update TUser set FZddl=1, FJzmm=0, FInDate='2024-05-01 08:00:00'"));
+    FakeMessages msgs;
+    int shown = 0;
+    TfrmLogin w([&] {
+        ++shown;
+        return true; // "退出系统"
+    });
+    w.show();
+    QTRY_COMPARE(shown, 1);
+    QVERIFY(w.cbAutoLogin->isChecked());
+    QVERIFY(w.cbRemember->isChecked());
+    QTRY_VERIFY(!w.isVisible()); // the program ends
+}
+
+void TestShellWindows::loginEnterMovesFocus() {
+    TestDb db;
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    TfrmLogin w([] { return true; });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.Eduser->setFocus();
+    QTest::keyClick(w.Eduser, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.EdPassWd);
+    QTest::keyClick(w.EdPassWd, Qt::Key_Enter);
+    QCOMPARE(QApplication::focusWidget(), w.btnOk);
+    QCOMPARE(msgs.texts(), QStringList()); // Enter never logs in from a field
+}
+
+void TestShellWindows::loginPasswordTakesSixCharacters() {
+    TestDb db;
+    QVERIFY(db.ok());
+    TfrmLogin w([] { return true; });
+    QCOMPARE(w.EdPassWd->maxLength(), 6);
+    QTest::keyClicks(w.EdPassWd, "abcdefg");
+    QCOMPARE(w.EdPassWd->text(), QStringLiteral("abcdef"));
+    QCOMPARE(w.logic().fields.password, QStringLiteral("abcdef"));
+    QCOMPARE(LoginLogic::placeholder().size(), 6);
+}
+
+void TestShellWindows::loginTypingReplacesRememberedPassword() {
+    TestDb db("abc123");
+    QVERIFY(db.ok());
+    QVERIFY(db.exec("update TUser set FZddl=0, FJzmm=1, FInDate='2024-05-01 08:00:00'"));
+    FakeMessages msgs;
+    int shown = 0;
+    TfrmLogin w([&] {
+        ++shown;
+        return true;
+    });
+    w.FormActivate();
+    QCOMPARE(w.EdPassWd->text(), LoginLogic::placeholder());
+    QVERIFY(w.cbRemember->isChecked());
+    QVERIFY(w.logic().fields.passwordRemembered);
+    // The operator edits the box: no longer the remembered credential.
+    QTest::keyClick(w.EdPassWd, Qt::Key_Backspace);
+    QTest::keyClicks(w.EdPassWd, "x");
+    QVERIFY(!w.logic().fields.passwordRemembered);
+    w.btnOk->click();
+    QCOMPARE(shown, 0);
+    QCOMPARE(msgs.texts(), QStringList{"您输入的用户名或密码错误！"});
+    // After the box the remembered password is filled in again.
+    QVERIFY(w.logic().fields.passwordRemembered);
+    w.btnOk->click();
+    QCOMPARE(shown, 1);
+}
+
+void TestShellWindows::loginCancelCloses() {
+    TestDb db;
+    QVERIFY(db.ok());
+    TfrmLogin w([] { return true; });
+    w.show();
+    w.btnCancel->click();
+    QVERIFY(!w.isVisible());
+}
+
+void TestShellWindows::linkAreas_data() {
+    QTest::addColumn<bool>("instructions");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("area");
+    QTest::newRow("instructions Label2") << true << "Label2" << QRect(652, 188, 264, 21);
+    QTest::newRow("instructions Label1") << true << "Label1" << QRect(74, 3616, 275, 21);
+    QTest::newRow("instructions Label3") << true << "Label3" << QRect(694, 7077, 275, 21);
+    QTest::newRow("knowledge Label1") << false << "Label1" << QRect(664, 201, 264, 21);
+}
+
+void TestShellWindows::linkAreas() {
+    QFETCH(bool, instructions);
+    QFETCH(QString, name);
+    QFETCH(QRect, area);
+    TestDb db;
+    QVERIFY(db.ok());
+    QList<QUrl> opened;
+    InfoPage::setUrlOpener([&](const QUrl &u) { opened << u; });
+    std::unique_ptr<InfoPage> page(instructions ? static_cast<InfoPage *>(new TfrmUseInfor)
+                                                : new TfrmProffInfor);
+    QCOMPARE(page->windowTitle(), instructions ? QStringLiteral("操作说明") : QStringLiteral("生长发育知识"));
+    QCOMPARE(page->Image1->pos(), instructions ? QPoint(-5, 0) : QPoint(-40, 0));
+    QCOMPARE(page->links().size(), instructions ? 3 : 1);
+    LinkArea *link = page->link(name);
+    QVERIFY(link);
+    QCOMPARE(link->geometry(), area);
+    QVERIFY(link->text().trimmed().isEmpty()); // nothing of its own to see
+    // The hand over the link only; the picture keeps the arrow.
+    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(page->Image1->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(page->content->cursor().shape(), Qt::ArrowCursor);
+
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(opened, QList<QUrl>{QUrl(InfoLayout::webAddress())});
+    // A press that ends outside the area is no click.
+    QTest::mousePress(link, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(-20, 10));
+    QCOMPARE(opened.size(), 1);
+}
+
+void TestShellWindows::pagesWithoutPictures() {
+    TestDb db;
+    QVERIFY(db.ok());
+    QVERIFY(!QFile::exists(AppDir::file("CZSM.jpg")));
+    int opened = 0;
+    InfoPage::setUrlOpener([&](const QUrl &) { ++opened; });
+    TfrmUseInfor use;
+    TfrmProffInfor proff;
+    QVERIFY(use.Image1->pixmap().isNull());
+    QVERIFY(proff.Image1->pixmap().isNull());
+    for (LinkArea *l : use.links() + proff.links())
+        QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(opened, 4); // the links still work
+}
+
+void TestShellWindows::pagesLoadTheirPictures() {
+    TestDb db;
+    QVERIFY(db.ok());
+    for (const InfoLayout::Page *p : {&InfoLayout::useInfor(), &InfoLayout::proffInfor()}) {
+        QImage img(p->pictureSize, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QVERIFY(img.save(AppDir::file(QString::fromUtf8(p->pictureFile)), "JPG"));
+    }
+    TfrmUseInfor use;
+    TfrmProffInfor proff;
+    QCOMPARE(use.Image1->pixmap().size(), QSize(1000, 7273));
+    QCOMPARE(use.Image1->size(), QSize(1000, 7273));
+    QCOMPARE(proff.Image1->pixmap().size(), QSize(1059, 965));
+}
+
+void TestShellWindows::scrollingMovesPictureAndLinks() {
+    TestDb db;
+    QVERIFY(db.ok());
+    TfrmUseInfor use;
+    QCOMPARE(use.bsSkinScrollBox1->geometry(), InfoLayout::kScrollBox);
+    QCOMPARE(use.bsSkinScrollBar1->geometry(), InfoLayout::kScrollBar);
+    QCOMPARE(use.bsSkinScrollBar1->pageStep(), 698);
+    QCOMPARE(use.bsSkinScrollBar1->singleStep(), 1);
+    // A range of 0..7224 with a page of 698 ends where the picture ends.
+    QCOMPARE(use.bsSkinScrollBar1->maximum(), 7224 - 698 + 1);
+    use.bsSkinScrollBar1->setValue(3500);
+    QCOMPARE(use.Label1->mapTo(use.bsSkinScrollBox1, QPoint(0, 0)), QPoint(74, 3616 - 3500));
+    QCOMPARE(use.Image1->mapTo(use.bsSkinScrollBox1, QPoint(0, 0)), QPoint(-5, -3500));
+
+    TfrmProffInfor proff;
+    QCOMPARE(proff.bsSkinScrollBar1->maximum(), 964 - 698 + 1);
+}
+
+void TestShellWindows::passwordWindow() {
+    TestDb db;
+    QVERIFY(db.ok());
+    TfrmPassWd w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("修改密码"));
+    QCOMPARE(w.size(), QSize(319, 207));
+    QCOMPARE(w.Eduser->echoMode(), QLineEdit::Normal);
+    for (QLineEdit *e : {w.EdPassWd, w.EdPassWdN, w.EdCoPassWdN}) {
+        QCOMPARE(e->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(e, "1234567");
+        QCOMPARE(e->text(), QStringLiteral("123456"));
+    }
+    const QList<QWidget *> order{w.Eduser,      w.EdPassWd,      w.EdPassWdN,
+                                 w.EdCoPassWdN, w.bsSkinButton1, w.bsSkinButton2};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        QCOMPARE(nextTab(order[i]), order[i + 1]);
+
+    // A refusal leaves the window open with what was typed; success closes it.
+    FakeMessages msgs;
+    w.Eduser->setText("Admin");
+    w.EdCoPassWdN->setText("12345");
+    w.show();
+    w.bsSkinButton1->click();
+    QCOMPARE(msgs.last(), QStringLiteral("您输入的新密码与确认新密码不一致！"));
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.EdPassWdN->text(), QStringLiteral("123456"));
+    w.EdCoPassWdN->setText("123456");
+    w.bsSkinButton1->click();
+    QCOMPARE(msgs.last(), QStringLiteral("密码修改成功！"));
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+}
+
+void TestShellWindows::backupWindow() {
+    TestDb db;
+    QVERIFY(db.ok());
+    TForm1 w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("数据库备份"));
+    QCOMPARE(w.size(), QSize(408, 91));
+    QCOMPARE(w.bsSkinButton3->text(), QStringLiteral("浏览"));
+    FakeMessages msgs;
+    w.show();
+    w.bsSkinMemo1->setText("  ");
+    w.bsSkinButton1->click();
+    QCOMPARE(msgs.texts(), QStringList{"请选择备份路径！"});
+    QTemporaryDir out;
+    w.bsSkinMemo1->setText(out.filePath("b.mdb"));
+    w.bsSkinButton1->click();
+    QCOMPARE(msgs.last(), QStringLiteral("数据备份完成！"));
+    QVERIFY(w.isVisible()); // stays open after a backup
+    QVERIFY(QFile::exists(out.filePath("b.mdb")));
+    w.bsSkinButton2->click();
+    QVERIFY(!w.isVisible());
+}
+
+void TestShellWindows::registeredItems() {
+    Navigation::clear();
+    Shell::registerWindows();
+    for (const char *item : {"使用说明", "生长发育知识", "备份数据", "修改密码"})
+        QVERIFY2(Navigation::has(QString::fromUtf8(item)), item);
+    QVERIFY(!Navigation::has("退出系统")); // the main window's own
+}
+
+QTEST_MAIN(TestShellWindows)
+#include "tst_shellwindows.moc"
