@@ -11,6 +11,31 @@
 
 using namespace Growth;
 
+namespace {
+// Stored dates are "yyyy-MM-dd hh:mm:ss" text. Read them without QDateTime's
+// time-zone work, which costs more than the rest of opening the window when
+// the register holds thousands of babies.
+void readStamp(const QVariant &v, QDate *date, QTime *time)
+{
+    const QString s = v.toString();
+    const QStringView t(s);
+    if (t.size() >= 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
+        const QDate d(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
+        QTime tm(0, 0);
+        if (t.size() >= 19 && t.at(13) == QLatin1Char(':'))
+            tm = QTime(t.mid(11, 2).toInt(), t.mid(14, 2).toInt(), t.mid(17, 2).toInt());
+        if (d.isValid() && tm.isValid()) {
+            *date = d;
+            *time = tm;
+            return;
+        }
+    }
+    const QDateTime dt = Query::parseDateTime(v);
+    *date = dt.date();
+    *time = dt.time();
+}
+} // namespace
+
 CpFxLogic::CpFxLogic(QObject *parent) : QObject(parent) {}
 
 void CpFxLogic::FormCreate()
@@ -34,7 +59,7 @@ void CpFxLogic::openBabyList()
             b.code = q.asString(QStringLiteral("BBCode"));
             b.bigName = q.asString(QStringLiteral("BBBigName"));
             b.smallName = q.asString(QStringLiteral("BBSmallName"));
-            b.birthday = q.asDateTime(QStringLiteral("BBBirDay"));
+            readStamp(q.value(QStringLiteral("BBBirDay")), &b.birthDate, &b.birthTime);
             b.gender = q.asString(QStringLiteral("Gender"));
             m_byCode.insert(b.code.toLower(), m_babies.size());
             m_babies.append(b);
@@ -63,13 +88,13 @@ QString CpFxLogic::cal_BMI() const
 int CpFxLogic::cal_nl() const
 {
     const Baby *b = baby();
-    return b ? YearDifference(b->birthday.date(), m_visitDate) : 0;
+    return b ? YearDifference(b->birthDate, m_visitDate) : 0;
 }
 
 int CpFxLogic::cal_day() const
 {
     const Baby *b = baby();
-    return b ? AgeDays(b->birthday.date(), m_visitDate) : 0;
+    return b ? AgeDays(b->birthDate, m_visitDate) : 0;
 }
 
 void CpFxLogic::calcFields()
@@ -137,7 +162,7 @@ void CpFxLogic::LoadVisit()
 void CpFxLogic::ShowAge()
 {
     const Baby *b = baby();
-    m_ageText = b ? AgeText(b->birthday.date(), m_visitDate) : QString();
+    m_ageText = b ? AgeText(b->birthDate, m_visitDate) : QString();
     CurrentBaby.AgeDisplay = m_ageText;
     emit changed();
 }
@@ -150,7 +175,7 @@ void CpFxLogic::adoqr_cpfxBBCodeChange(const QString &code)
     CurrentBaby.Code = code;
     CurrentBaby.SmallName = b ? b->smallName : QString();
     CurrentBaby.Sex = b ? b->gender : QString();
-    CurrentBaby.Birthday = b ? b->birthday : QDateTime();
+    CurrentBaby.Birthday = b ? b->birthday() : QDateTime();
     ShowAge();
     if (!FirstActivation)
         LoadVisit();
@@ -207,7 +232,7 @@ ClassifyInput CpFxLogic::classifyInput() const
     in.visitDate = m_visitDate;
     if (const Baby *b = baby()) {
         in.sex = b->gender;
-        in.birthday = b->birthday.date();
+        in.birthday = b->birthDate;
     }
     return in;
 }
@@ -246,7 +271,7 @@ void CpFxLogic::bsSkinButton6Click()
     in.lengthText = m_lengthText;
     in.weightText = m_weightText;
     if (const Baby *b = baby())
-        in.birthday = b->birthday.date();
+        in.birthday = b->birthDate;
     const QString refused = Visits::CheckVisitInput(in);
     if (!refused.isEmpty()) {
         warn(refused);

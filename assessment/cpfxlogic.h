@@ -24,8 +24,10 @@ public:
         QString code;
         QString bigName;
         QString smallName;
-        QDateTime birthday;
+        QDate birthDate;
+        QTime birthTime;
         QString gender;
+        QDateTime birthday() const { return birthDate.isValid() ? QDateTime(birthDate, birthTime) : QDateTime(); }
     };
 
     // The seven result labels and the BMI label.

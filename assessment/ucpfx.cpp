@@ -296,7 +296,7 @@ void TfrmCpFx::sync()
     if (bsSkinDBLookupComboBox1->currentIndex() != row)
         bsSkinDBLookupComboBox1->setCurrentIndex(row);
     const CpFxLogic::Baby *b = l.baby();
-    const QString birthday = b ? dateText(b->birthday) : QString();
+    const QString birthday = b ? dateText(b->birthday()) : QString();
     auto set = [](QLabel *label, const QString &text) {
         if (label->text() != text)
             label->setText(text);
