@@ -107,6 +107,7 @@ bool BabyListExport::run(DataSet &babies, const Opener &open)
         return false;
     }
     if (!open || !open(path)) {
+        QFile::remove(path); // nobody can see it
         Messages::get().warning(kNoSpreadsheet);
         return false;
     }

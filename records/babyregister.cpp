@@ -85,7 +85,8 @@ bool BabyRegister::onBeforePost(DataSet &ds)
         Messages::get().warning(QStringLiteral("[宝宝代号]不能为空！"));
         return false;
     }
-    if (ds.asString(QStringLiteral("FirPage")) == kYes && ds.oldValue(QStringLiteral("FirPage")).toString() != kYes) {
+    if (ds.asString(QStringLiteral("FirPage")) == kYes &&
+        ds.oldValue(QStringLiteral("FirPage")).toString() != kYes) {
         Query &tmp = m_data.tmp;
         tmp.close();
         tmp.setSql(QStringLiteral("select * from BBInFor where FirPage='是'"));
@@ -95,7 +96,8 @@ bool BabyRegister::onBeforePost(DataSet &ds)
         }
         if (!tmp.isEmpty()) {
             tmp.close();
-            if (!Messages::get().confirm(QStringLiteral("已经有一个宝宝被推荐到首页，确定替换当前已推荐宝宝？")))
+            if (!Messages::get().confirm(
+                    QStringLiteral("已经有一个宝宝被推荐到首页，确定替换当前已推荐宝宝？")))
                 return false;
             tmp.setSql(QStringLiteral("update BBInFor set FirPage='否' where FirPage='是'"));
             if (!tmp.exec()) {

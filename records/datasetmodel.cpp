@@ -9,9 +9,8 @@ DataSetModel::DataSetModel(DataSet &ds, QVector<Column> columns, QObject *parent
         beginResetModel();
         endResetModel();
     });
-    connect(&m_ds, &DataSet::rowChanged, this, [this](int row) {
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    });
+    connect(&m_ds, &DataSet::rowChanged, this,
+            [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
 }
 
 int DataSetModel::rowCount(const QModelIndex &parent) const

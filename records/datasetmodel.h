@@ -2,8 +2,8 @@
 
 #include <QAbstractTableModel>
 
-#include <functional>
 #include <QVector>
+#include <functional>
 
 class DataSet;
 

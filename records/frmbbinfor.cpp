@@ -45,7 +45,8 @@ QTableView *makeGrid(DataSetModel *model, QWidget *parent)
 }
 
 // A radio group of two items; the item ids are 0 and 1.
-QGroupBox *makeRadioGroup(const QString &title, const QStringList &items, QButtonGroup **group, QWidget *parent)
+QGroupBox *makeRadioGroup(const QString &title, const QStringList &items, QButtonGroup **group,
+                          QWidget *parent)
 {
     auto *box = new QGroupBox(title, parent);
     auto *row = new QHBoxLayout(box);
@@ -94,8 +95,7 @@ QHBoxLayout *buttonRow(const QList<QWidget *> &buttons, const QList<QWidget *> &
 }
 } // namespace
 
-TfrmBBInFor::TfrmBBInFor(TfrmData &data, Mode mode, QWidget *parent)
-    : QDialog(parent), m_logic(data, mode)
+TfrmBBInFor::TfrmBBInFor(TfrmData &data, Mode mode, QWidget *parent) : QDialog(parent), m_logic(data, mode)
 {
     setWindowTitle(QStringLiteral("系统设置"));
     resize(760, 520);
@@ -128,7 +128,9 @@ TfrmBBInFor::TfrmBBInFor(TfrmData &data, Mode mode, QWidget *parent)
     wire();
 
     // The desktop's spreadsheet application opens the exported list.
-    m_logic.openFile = [](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    m_logic.openFile = [](const QString &path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
 
     m_logic.create();
     setWindowTitle(m_logic.caption());
@@ -169,20 +171,21 @@ QWidget *TfrmBBInFor::buildBabyPage()
     form->addRow(QStringLiteral("宝宝生日"), baby.birthday);
     const QStringList yesNo{QStringLiteral("是"), QStringLiteral("否")};
     form->addRow(makeRadioGroup(QStringLiteral("是否母乳喂养"), yesNo, &baby.feed, edit));
-    form->addRow(makeRadioGroup(QStringLiteral("性别"), {QStringLiteral("男"), QStringLiteral("女")}, &baby.gender, edit));
+    form->addRow(makeRadioGroup(QStringLiteral("性别"), {QStringLiteral("男"), QStringLiteral("女")},
+                                &baby.gender, edit));
     form->addRow(makeRadioGroup(QStringLiteral("是否推荐到首页"), yesNo, &baby.firstPage, edit));
     ev->addLayout(form);
     ev->addStretch();
 
-    m_babyModel = new DataSetModel(
-        m_logic.babies.adoqr_bbInFor,
-        {{QStringLiteral("BBCode"), QStringLiteral("宝宝代号"), {}},
-         {QStringLiteral("BBBigName"), QStringLiteral("宝宝姓名"), {}},
-         {QStringLiteral("BBSmallName"), QStringLiteral("宝宝小名"), {}},
-         {QStringLiteral("BBBirDay"), QStringLiteral("宝宝生日"), &BabyRegister::dateText},
-         {QStringLiteral("Gender"), QStringLiteral("性别"), {}},
-         {QStringLiteral("Feed"), QStringLiteral("是否母乳喂养"), {}}},
-        this);
+    m_babyModel =
+        new DataSetModel(m_logic.babies.adoqr_bbInFor,
+                         {{QStringLiteral("BBCode"), QStringLiteral("宝宝代号"), {}},
+                          {QStringLiteral("BBBigName"), QStringLiteral("宝宝姓名"), {}},
+                          {QStringLiteral("BBSmallName"), QStringLiteral("宝宝小名"), {}},
+                          {QStringLiteral("BBBirDay"), QStringLiteral("宝宝生日"), &BabyRegister::dateText},
+                          {QStringLiteral("Gender"), QStringLiteral("性别"), {}},
+                          {QStringLiteral("Feed"), QStringLiteral("是否母乳喂养"), {}}},
+                         this);
     baby.grid = makeGrid(m_babyModel, page);
 
     baby.tabs->addTab(edit, QStringLiteral("编辑"));
@@ -237,13 +240,13 @@ QWidget *TfrmBBInFor::buildUserPage()
     ev->addLayout(form);
     ev->addStretch();
 
-    m_userModel = new DataSetModel(m_logic.users.adoqr_user,
-                                   {{QStringLiteral("FUserCode"), QStringLiteral("用户代号"), {}},
-                                    {QStringLiteral("FUserName"), QStringLiteral("用户姓名"), {}},
-                                    {QStringLiteral("FUserPassWd"), QStringLiteral("用户密码"),
-                                     &OperatorAccounts::passwordMask},
-                                    {QStringLiteral("FUserRight"), QStringLiteral("用户权限"), {}}},
-                                   this);
+    m_userModel = new DataSetModel(
+        m_logic.users.adoqr_user,
+        {{QStringLiteral("FUserCode"), QStringLiteral("用户代号"), {}},
+         {QStringLiteral("FUserName"), QStringLiteral("用户姓名"), {}},
+         {QStringLiteral("FUserPassWd"), QStringLiteral("用户密码"), &OperatorAccounts::passwordMask},
+         {QStringLiteral("FUserRight"), QStringLiteral("用户权限"), {}}},
+        this);
     user.grid = makeGrid(m_userModel, page);
 
     user.tabs->addTab(edit, QStringLiteral("编辑"));
@@ -302,9 +305,8 @@ void TfrmBBInFor::wire()
 
     connect(&m_logic, &Logic::buttonsChanged, this, &TfrmBBInFor::showButtons);
     connect(&m_logic, &Logic::tabRequested, this, &TfrmBBInFor::showTab);
-    connect(&m_logic, &Logic::focusCode, this, [this](Logic::Page p) {
-        (p == Logic::BabyPage ? baby.code : user.code)->setFocus();
-    });
+    connect(&m_logic, &Logic::focusCode, this,
+            [this](Logic::Page p) { (p == Logic::BabyPage ? baby.code : user.code)->setFocus(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
     // Register page: the set shows in the grid and the fields...
@@ -343,10 +345,14 @@ void TfrmBBInFor::wire()
     connect(baby.remove, &QPushButton::clicked, &m_logic, &Logic::babyDelete);
     connect(baby.save, &QPushButton::clicked, &m_logic, &Logic::babySave);
     connect(baby.bsSkinButton12, &QPushButton::clicked, &m_logic, &Logic::bsSkinButton12Click);
-    connect(baby.first, &QToolButton::clicked, this, [this] { m_logic.babyMove([](DataSet &d) { return d.first(); }); });
-    connect(baby.prior, &QToolButton::clicked, this, [this] { m_logic.babyMove([](DataSet &d) { return d.prior(); }); });
-    connect(baby.next, &QToolButton::clicked, this, [this] { m_logic.babyMove([](DataSet &d) { return d.next(); }); });
-    connect(baby.last, &QToolButton::clicked, this, [this] { m_logic.babyMove([](DataSet &d) { return d.last(); }); });
+    connect(baby.first, &QToolButton::clicked, this,
+            [this] { m_logic.babyMove([](DataSet &d) { return d.first(); }); });
+    connect(baby.prior, &QToolButton::clicked, this,
+            [this] { m_logic.babyMove([](DataSet &d) { return d.prior(); }); });
+    connect(baby.next, &QToolButton::clicked, this,
+            [this] { m_logic.babyMove([](DataSet &d) { return d.next(); }); });
+    connect(baby.last, &QToolButton::clicked, this,
+            [this] { m_logic.babyMove([](DataSet &d) { return d.last(); }); });
     connect(baby.grid, &QTableView::doubleClicked, &m_logic, &Logic::babyModify);
     connect(baby.grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int c) { m_logic.sortGrid(m_logic.babies.adoqr_bbInFor, m_babyModel->field(c)); });
@@ -383,10 +389,14 @@ void TfrmBBInFor::wire()
     connect(user.cancel, &QPushButton::clicked, &m_logic, &Logic::userCancel);
     connect(user.remove, &QPushButton::clicked, &m_logic, &Logic::userDelete);
     connect(user.save, &QPushButton::clicked, &m_logic, &Logic::userSave);
-    connect(user.first, &QToolButton::clicked, this, [this] { m_logic.userMove([](DataSet &d) { return d.first(); }); });
-    connect(user.prior, &QToolButton::clicked, this, [this] { m_logic.userMove([](DataSet &d) { return d.prior(); }); });
-    connect(user.next, &QToolButton::clicked, this, [this] { m_logic.userMove([](DataSet &d) { return d.next(); }); });
-    connect(user.last, &QToolButton::clicked, this, [this] { m_logic.userMove([](DataSet &d) { return d.last(); }); });
+    connect(user.first, &QToolButton::clicked, this,
+            [this] { m_logic.userMove([](DataSet &d) { return d.first(); }); });
+    connect(user.prior, &QToolButton::clicked, this,
+            [this] { m_logic.userMove([](DataSet &d) { return d.prior(); }); });
+    connect(user.next, &QToolButton::clicked, this,
+            [this] { m_logic.userMove([](DataSet &d) { return d.next(); }); });
+    connect(user.last, &QToolButton::clicked, this,
+            [this] { m_logic.userMove([](DataSet &d) { return d.last(); }); });
     connect(user.grid, &QTableView::doubleClicked, &m_logic, &Logic::userModify);
     connect(user.grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int c) { m_logic.sortGrid(m_logic.users.adoqr_user, m_userModel->field(c)); });
@@ -460,9 +470,11 @@ void TfrmBBInFor::showUser(bool withPassword)
         // Only a mask: the stored value is a hash, and showing its length would
         // say nothing true about the password.
         m_passwordPristine = true;
-        setTextIfChanged(user.password, OperatorAccounts::passwordMask(ds.value(QStringLiteral("FUserPassWd"))));
+        setTextIfChanged(user.password,
+                         OperatorAccounts::passwordMask(ds.value(QStringLiteral("FUserPassWd"))));
     }
-    user.right->setCurrentIndex(int(OperatorAccounts::rights().indexOf(ds.asString(QStringLiteral("FUserRight")))));
+    user.right->setCurrentIndex(
+        int(OperatorAccounts::rights().indexOf(ds.asString(QStringLiteral("FUserRight")))));
     selectRow(user.grid, ds.recNo());
 }
 

@@ -9,7 +9,9 @@ OperatorAccounts::OperatorAccounts(TfrmData &data, QObject *parent)
     : QObject(parent), adoqr_user(data.ADOConnection1, QStringLiteral("TUser")), m_data(data)
 {
     adoqr_user.setSelectSql(QStringLiteral("select * from TUser"));
-    adoqr_user.afterInsert = [this](DataSet &ds) { ds.setValue(QStringLiteral("FUserCode"), NextOperatorCode()); };
+    adoqr_user.afterInsert = [this](DataSet &ds) {
+        ds.setValue(QStringLiteral("FUserCode"), NextOperatorCode());
+    };
     adoqr_user.beforePost = [this](DataSet &ds) { return onBeforePost(ds); };
     connect(&adoqr_user, &DataSet::stateChanged, this, [this](DataSet::State s) {
         if (s != DataSet::Edit && s != DataSet::Insert) {
@@ -51,7 +53,8 @@ void OperatorAccounts::setPassword(const QString &typed)
     m_passwordTyped = true;
     // Marks the row changed and keeps the mask right; the hash replaces this
     // before the row is written.
-    adoqr_user.setValue(QStringLiteral("FUserPassWd"), m_typedPassword.isEmpty() ? QString() : QStringLiteral("*"));
+    adoqr_user.setValue(QStringLiteral("FUserPassWd"),
+                        m_typedPassword.isEmpty() ? QString() : QStringLiteral("*"));
 }
 
 QString OperatorAccounts::NextOperatorCode()

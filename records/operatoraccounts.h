@@ -27,9 +27,9 @@ public:
 
     QString NextOperatorCode();
 
-    bool post();                          // false when abandoned or refused (error shown)
-    bool move(const std::function<bool(DataSet &)> &step);   // a navigator move, saving a changed row
-    bool deleteOperator();                // "删除" with its confirmation
+    bool post();                                           // false when abandoned or refused (error shown)
+    bool move(const std::function<bool(DataSet &)> &step); // a navigator move, saving a changed row
+    bool deleteOperator();                                 // "删除" with its confirmation
 
     // What the grid and the password field show for a stored password.
     static QString passwordMask(const QVariant &stored);

@@ -17,8 +17,10 @@ void openSettings(SettingsWindowLogic::Mode mode, QWidget *parent)
 
 void Records::registerWindows()
 {
-    Navigation::registerWindow(QStringLiteral("建立宝宝信息"),
-                               [](QWidget *parent) { openSettings(SettingsWindowLogic::RegisterMode, parent); });
-    Navigation::registerWindow(QStringLiteral("用户设置"),
-                               [](QWidget *parent) { openSettings(SettingsWindowLogic::AdministrationMode, parent); });
+    Navigation::registerWindow(QStringLiteral("建立宝宝信息"), [](QWidget *parent) {
+        openSettings(SettingsWindowLogic::RegisterMode, parent);
+    });
+    Navigation::registerWindow(QStringLiteral("用户设置"), [](QWidget *parent) {
+        openSettings(SettingsWindowLogic::AdministrationMode, parent);
+    });
 }

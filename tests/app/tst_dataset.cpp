@@ -17,6 +17,9 @@ private slots:
     void sortKeepsCurrentRow();
     void refreshStaysOnKey();
     void hooksRun();
+    void insertDefaultsAreNotChanges();
+    void hookStatementsUndoneWhenWriteFails();
+    void oldAndStoredValues();
 
 private:
     static QStringList codes(DataSet &ds);
@@ -141,6 +144,7 @@ void TestDataSet::removeDeletesByKey()
     QVERIFY(ds.remove());
     QVERIFY(ds.isEmpty());
     QVERIFY(!ds.remove());
+    QVERIFY(!ds.lastError().isEmpty()); // says there is no row
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from BBInfor")).toInt(), 0);
 }
 
@@ -191,6 +195,68 @@ void TestDataSet::hooksRun()
     QCOMPARE(scrolls, 2);
     QVERIFY(ds.append());
     QCOMPARE(ds.asString(QStringLiteral("Gender")), QStringLiteral("男"));
+}
+
+void TestDataSet::insertDefaultsAreNotChanges()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A01')")));
+    DataSet ds(db.data().ADOConnection1, QStringLiteral("BBInfor"));
+    ds.afterInsert = [](DataSet &d) {
+        d.setValue(QStringLiteral("BBCode"), QStringLiteral("A02"));
+        d.setValue(QStringLiteral("Gender"), QStringLiteral("男"));
+    };
+    QVERIFY(ds.open());
+    QVERIFY(ds.append());
+    QVERIFY(!ds.modified());
+    QVERIFY(ds.first()); // only defaults: dropped
+    QCOMPARE(ds.recordCount(), 1);
+    QVERIFY(ds.append());
+    QVERIFY(ds.post()); // saved on purpose: the defaults are written
+    QCOMPARE(db.scalar(QStringLiteral("select Gender from BBInfor where BBCode='A02'")).toString(),
+             QStringLiteral("男"));
+}
+
+void TestDataSet::hookStatementsUndoneWhenWriteFails()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,FirPage) values ('A01','是')")));
+    DataSet ds(db.data().ADOConnection1, QStringLiteral("BBInfor"));
+    int posted = 0;
+    ds.beforePost = [&db](DataSet &) { return db.exec(QStringLiteral("update BBInfor set FirPage='否'")); };
+    ds.afterPost = [&posted](DataSet &) { ++posted; };
+    QVERIFY(ds.open());
+    QVERIFY(ds.append());
+    ds.setValue(QStringLiteral("BBCode"), QStringLiteral("A01")); // taken
+    QVERIFY(!ds.post());
+    QCOMPARE(db.scalar(QStringLiteral("select FirPage from BBInfor")).toString(), QStringLiteral("是"));
+    QCOMPARE(posted, 0);
+    ds.setValue(QStringLiteral("BBCode"), QStringLiteral("A02"));
+    QVERIFY(ds.post());
+    QCOMPARE(db.scalar(QStringLiteral("select FirPage from BBInfor where BBCode='A01'")).toString(),
+             QStringLiteral("否"));
+    QCOMPARE(posted, 1);
+}
+
+void TestDataSet::oldAndStoredValues()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,FirPage) values ('A01','否'),('A02','是')")));
+    DataSet ds(db.data().ADOConnection1, QStringLiteral("BBInfor"));
+    QVERIFY(ds.open());
+    ds.setValue(QStringLiteral("FirPage"), QStringLiteral("是"));
+    QCOMPARE(ds.oldValue(QStringLiteral("FirPage")).toString(), QStringLiteral("否"));
+    ds.setStoredValue(1, QStringLiteral("FirPage"), QStringLiteral("否"));
+    QCOMPARE(ds.state(), DataSet::Edit); // the row in editing stays so
+    QCOMPARE(ds.valueAt(1, ds.fieldIndex(QStringLiteral("FirPage"))).toString(), QStringLiteral("否"));
+    ds.cancel();
+    QVERIFY(ds.append());
+    QVERIFY(ds.oldValue(QStringLiteral("FirPage")).isNull());
+    QCOMPARE(db.scalar(QStringLiteral("select FirPage from BBInfor where BBCode='A02'")).toString(),
+             QStringLiteral("是")); // nothing written
 }
 
 QTEST_GUILESS_MAIN(TestDataSet)

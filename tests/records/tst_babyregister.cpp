@@ -1,0 +1,483 @@
+// The register page: codes, new-baby defaults, the front-page rule, deleting
+// a baby with its visits, the buttons and the shared sort direction.
+#include "clock.h"
+#include "fakemessages.h"
+#include "settingswindowlogic.h"
+#include "testdb.h"
+
+#include <QtTest>
+
+namespace {
+const QString kYes = QStringLiteral("是");
+const QString kNo = QStringLiteral("否");
+const QString kReplace = QStringLiteral("已经有一个宝宝被推荐到首页，确定替换当前已推荐宝宝？");
+const QDate kToday(2024, 3, 15);
+
+// A register window's logic over a fresh database.
+struct Register
+{
+    TestDb db;
+    FakeMessages msgs;
+    SettingsWindowLogic w{db.data(), SettingsWindowLogic::RegisterMode};
+    DataSet &ds = w.babies.adoqr_bbInFor;
+
+    void addBaby(const QString &code, const QString &name = QString(),
+                 const QString &firPage = QStringLiteral("否"),
+                 const QString &birthday = QStringLiteral("2023-05-01 00:00:00"))
+    {
+        QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBBirDay,Gender,Feed,FirPage) "
+                                       "values (:c,:n,:b,'女','否',:f)"),
+                        {{"c", code}, {"n", name}, {"b", birthday}, {"f", firPage}}));
+    }
+    void addVisits(const QString &code, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            QVERIFY(db.exec(QStringLiteral("insert into CpFx(BBCode,Bday,Length,Weight) values (:c,:d,50,3)"),
+                            {{"c", code}, {"d", i}}));
+    }
+    int count(const QString &sql) { return db.scalar(sql).toInt(); }
+    QStringList recommended()
+    {
+        QStringList codes;
+        Query q(db.data().ADOConnection1);
+        q.setSql(QStringLiteral("select BBCode from BBInfor where FirPage='是' order by BBCode"));
+        if (q.open())
+            for (; !q.eof(); q.next())
+                codes << q.asString(QStringLiteral("BBCode"));
+        return codes;
+    }
+    bool goTo(const QString &code)
+    {
+        for (int i = 0; i < ds.recordCount(); ++i)
+            if (ds.valueAt(i, ds.fieldIndex(QStringLiteral("BBCode"))).toString() == code)
+                return ds.moveTo(i);
+        return false;
+    }
+};
+
+QStringList heldCodes(DataSet &ds, const QString &field)
+{
+    QStringList c;
+    for (int i = 0; i < ds.recordCount(); ++i)
+        c << ds.valueAt(i, ds.fieldIndex(field)).toString();
+    return c;
+}
+} // namespace
+
+class TestBabyRegister : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { Clock::setFixed(QDateTime(kToday, QTime(10, 30))); }
+    void cleanupTestCase() { Clock::setFixed(QDateTime()); }
+
+    void newBabyCode_data();
+    void newBabyCode();
+    void newBabyDefaultsAndSave();
+    void startEditing_data();
+    void startEditing();
+    void frontPageRule_data();
+    void frontPageRule();
+    void frontPageMovedByNavigatorIsShownAtOnce();
+    void failedWriteKeepsTheOtherRecommendation();
+    void emptyCodeIsRefused();
+    void navigatorSavesChangedAndDropsUnchanged();
+    void pickerFollowsRowsAndCancel();
+    void closingDropsUnsavedChanges();
+    void deleteRemovesTheBabysVisitsOnly();
+    void deleteKeepsVisitsWhenTheRowStays();
+    void deleteOnEmptyRegister();
+    void deleteUnsavedNewRowAfterBrowsing();
+    void titleClicksAlternateAcrossGrids();
+};
+
+void TestBabyRegister::newBabyCode_data()
+{
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first baby") << QStringList() << "A01";
+    QTest::newRow("gap") << QStringList{"A01", "A02", "A04"} << "A03";
+    QTest::newRow("first free") << QStringList{"A02", "A03"} << "A01";
+    QStringList hundred;
+    for (int i = 1; i <= 100; ++i)
+        hundred << QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0'));
+    QTest::newRow("past A99 stays unique") << hundred << "A101";
+}
+
+void TestBabyRegister::newBabyCode()
+{
+    QFETCH(QStringList, codes);
+    QFETCH(QString, expected);
+    Register r;
+    QVERIFY(r.db.ok());
+    for (const QString &c : codes)
+        r.addBaby(c);
+    QVERIFY(r.w.create());
+    r.w.babyAdd();
+    QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), expected);
+    r.w.babySave();
+    QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), codes.size() + 1);
+    QVERIFY(r.msgs.shown.isEmpty());
+}
+
+void TestBabyRegister::newBabyDefaultsAndSave()
+{
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addBaby(QStringLiteral("A01"));
+    QVERIFY(r.w.create());
+    QCOMPARE(r.w.babyTab(), SettingsWindowLogic::BrowseTab);
+    QVERIFY(r.w.babyButtons().add && r.w.babyButtons().modify && r.w.babyButtons().remove &&
+            r.w.babyButtons().exportList && !r.w.babyButtons().cancel && !r.w.babyButtons().save);
+
+    QSignalSpy focus(&r.w, &SettingsWindowLogic::focusCode);
+    r.w.babyAdd();
+    QCOMPARE(r.w.babyTab(), SettingsWindowLogic::EditTab);
+    QCOMPARE(focus.count(), 1);
+    QCOMPARE(r.ds.state(), DataSet::Insert);
+    QCOMPARE(r.ds.asString(QStringLiteral("Feed")), kYes);
+    QCOMPARE(r.ds.asString(QStringLiteral("Gender")), QStringLiteral("男"));
+    QCOMPARE(r.ds.asString(QStringLiteral("FirPage")), kNo);
+    QCOMPARE(r.w.babies.birthday(), kToday);
+    const PageButtons &b = r.w.babyButtons();
+    QVERIFY(!b.add && !b.modify && b.cancel && !b.remove && !b.exportList && b.save);
+    QVERIFY(!r.w.userButtons().modify && r.w.userButtons().save); // both pages follow
+
+    r.w.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("小明"));
+    r.w.babySave();
+    QCOMPARE(r.ds.state(), DataSet::Browse);
+    QVERIFY(r.w.babyButtons().add && r.w.babyButtons().modify && !r.w.babyButtons().save);
+    QCOMPARE(r.db.scalar(QStringLiteral("select BBBirDay||Feed||Gender||FirPage||BBBigName from BBInfor "
+                                        "where BBCode='A02'"))
+                 .toString(),
+             QStringLiteral("2024-03-15 00:00:00是男否小明"));
+    QCOMPARE(r.ds.recordCount(), 2); // re-read
+    QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), QStringLiteral("A02"));
+}
+
+void TestBabyRegister::startEditing_data()
+{
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<bool>("modify"); // "修改" rather than "新增"
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("addEnabled");
+    QTest::newRow("修改 on empty register") << false << true << int(DataSet::Insert) << "A01" << true;
+    QTest::newRow("修改") << true << true << int(DataSet::Edit) << "A01" << true;
+    QTest::newRow("新增") << true << false << int(DataSet::Insert) << "A02" << false;
+}
+
+void TestBabyRegister::startEditing()
+{
+    QFETCH(bool, registered);
+    QFETCH(bool, modify);
+    QFETCH(int, state);
+    QFETCH(QString, code);
+    QFETCH(bool, addEnabled);
+    Register r;
+    QVERIFY(r.db.ok());
+    if (registered)
+        r.addBaby(QStringLiteral("A01"));
+    QVERIFY(r.w.create());
+    modify ? r.w.babyModify() : r.w.babyAdd();
+    QCOMPARE(int(r.ds.state()), state);
+    QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), code);
+    QCOMPARE(r.w.babyButtons().add, addEnabled);
+    QVERIFY(r.w.babyButtons().save && r.w.babyButtons().cancel && !r.w.babyButtons().modify);
+    QCOMPARE(r.w.babyTab(), SettingsWindowLogic::EditTab);
+}
+
+void TestBabyRegister::frontPageRule_data()
+{
+    QTest::addColumn<QString>("a01Page"); // A01's FirPage before; A02's is 否
+    QTest::addColumn<QString>("target");  // baby edited, or "" for a new one (A03)
+    QTest::addColumn<QString>("setTo");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QStringList>("recommended");
+
+    QTest::newRow("new baby replaces") << kYes << "" << kYes << true << 1 << true << QStringList{"A03"};
+    QTest::newRow("edited baby replaces") << kYes << "A02" << kYes << true << 1 << true << QStringList{"A02"};
+    QTest::newRow("cancel keeps editing")
+        << kYes << "A02" << kYes << false << 1 << false << QStringList{"A01"};
+    QTest::newRow("cancel keeps new row") << kYes << "" << kYes << false << 1 << false << QStringList{"A01"};
+    QTest::newRow("recommended saved again")
+        << kYes << "A01" << kYes << true << 0 << true << QStringList{"A01"};
+    QTest::newRow("nobody recommended") << kNo << "A02" << kYes << true << 0 << true << QStringList{"A02"};
+    QTest::newRow("recommendation taken back") << kYes << "A01" << kNo << true << 0 << true << QStringList();
+}
+
+void TestBabyRegister::frontPageRule()
+{
+    QFETCH(QString, a01Page);
+    QFETCH(QString, target);
+    QFETCH(QString, setTo);
+    QFETCH(bool, answer);
+    QFETCH(int, questions);
+    QFETCH(bool, saved);
+    QFETCH(QStringList, recommended);
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"), a01Page);
+    r.addBaby(QStringLiteral("A02"), QStringLiteral("乙"));
+    QVERIFY(r.w.create());
+    if (target.isEmpty()) {
+        r.w.babyAdd();
+    } else {
+        QVERIFY(r.goTo(target));
+        r.w.babyModify();
+    }
+    r.w.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("丙"));
+    r.w.babies.setField(QStringLiteral("FirPage"), setTo);
+    r.msgs.answer(answer);
+    r.w.babySave();
+
+    QCOMPARE(r.msgs.count(FakeMessages::Confirm), questions);
+    QCOMPARE(r.msgs.shown.size(), questions); // nothing else is said
+    if (questions)
+        QCOMPARE(r.msgs.last(), kReplace);
+    QCOMPARE(r.recommended(), recommended);
+    QCOMPARE(r.ds.isEditing(), !saved);
+    QCOMPARE(r.w.babyButtons().save, !saved);
+    QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor where BBBigName='丙'")), saved ? 1 : 0);
+}
+
+void TestBabyRegister::frontPageMovedByNavigatorIsShownAtOnce()
+{
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"), kYes);
+    r.addBaby(QStringLiteral("A02"), QStringLiteral("乙"));
+    QVERIFY(r.w.create());
+    QVERIFY(r.goTo(QStringLiteral("A02")));
+    r.w.babyModify();
+    r.w.babies.setField(QStringLiteral("FirPage"), kYes);
+    r.w.babyMove([](DataSet &d) { return d.first(); }); // saves on the way
+    QCOMPARE(r.msgs.count(FakeMessages::Confirm), 1);
+    QCOMPARE(r.recommended(), QStringList{"A02"});
+    // The register was not re-read, yet A01 no longer shows the recommendation,
+    // so choosing it again asks again and still leaves one.
+    QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), QStringLiteral("A01"));
+    QCOMPARE(r.ds.asString(QStringLiteral("FirPage")), kNo);
+    r.w.babyModify();
+    r.w.babies.setField(QStringLiteral("FirPage"), kYes);
+    r.w.babySave();
+    QCOMPARE(r.msgs.count(FakeMessages::Confirm), 2);
+    QCOMPARE(r.recommended(), QStringList{"A01"});
+}
+
+void TestBabyRegister::failedWriteKeepsTheOtherRecommendation()
+{
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"), kYes);
+    QVERIFY(r.w.create());
+    r.w.babyAdd();
+    r.w.babies.setField(QStringLiteral("BBCode"), QStringLiteral("a01")); // taken: the write fails
+    r.w.babies.setField(QStringLiteral("FirPage"), kYes);
+    r.w.babySave();
+    QCOMPARE(r.msgs.count(FakeMessages::Confirm), 1);
+    QCOMPARE(r.msgs.count(FakeMessages::Error), 1);
+    QCOMPARE(r.ds.state(), DataSet::Insert);
+    QCOMPARE(r.recommended(), QStringList{"A01"});
+    QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 1);
+}
+
+void TestBabyRegister::emptyCodeIsRefused()
+{
+    Register r;
+    QVERIFY(r.db.ok());
+    QVERIFY(r.w.create());
+    r.w.babyAdd();
+    r.w.babies.setField(QStringLiteral("BBCode"), QString());
+    r.w.babySave();
+    QCOMPARE(r.msgs.texts(), QStringList{"[宝宝代号]不能为空！"});
+    QCOMPARE(r.msgs.shown.first().kind, FakeMessages::Warning);
+    QCOMPARE(r.ds.state(), DataSet::Insert);
+    QVERIFY(r.w.babyButtons().save && !r.w.babyButtons().add);
+    QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 0);
+}
+
+void TestBabyRegister::navigatorSavesChangedAndDropsUnchanged()
+{
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
+    r.addBaby(QStringLiteral("A02"), QStringLiteral("乙"));
+    QVERIFY(r.w.create());
+    const auto first = [](DataSet &d) { return d.first(); };
+
+    r.w.babyAdd(); // defaults only: dropped
+    r.w.babyMove(first);
+    QCOMPARE(r.ds.recordCount(), 2);
+    QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 2);
+
+    r.w.babyAdd();
+    r.w.babies.setField(QStringLiteral("BBSmallName"), QStringLiteral("豆豆"));
+    r.w.babyMove(first);
+    QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor where BBCode='A03' and BBSmallName='豆豆' "
+                                    "and Feed='是' and BBBirDay='2024-03-15 00:00:00'")),
+             1);
+
+    r.w.babyModify(); // the birthday alone is a change
+    r.w.babies.setBirthday(QDate(2023, 1, 2));
+    r.w.babyMove([](DataSet &d) { return d.next(); });
+    QCOMPARE(r.db.scalar(QStringLiteral("select BBBirDay from BBInfor where BBCode='A01'")).toString(),
+             QStringLiteral("2023-01-02 00:00:00"));
+    QVERIFY(r.msgs.shown.isEmpty());
+}
+
+void TestBabyRegister::pickerFollowsRowsAndCancel()
+{
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addBaby(QStringLiteral("A01"), QString(), kNo, QStringLiteral("2023-05-01 00:00:00"));
+    r.addBaby(QStringLiteral("A02"), QString(), kNo, QStringLiteral("2022-11-30 00:00:00"));
+    QVERIFY(r.w.create());
+    QCOMPARE(r.w.babies.birthday(), QDate(2023, 5, 1));
+    r.w.babyMove([](DataSet &d) { return d.next(); });
+    QCOMPARE(r.w.babies.birthday(), QDate(2022, 11, 30));
+
+    r.w.babyModify();
+    r.w.babies.setBirthday(QDate(2024, 1, 1));
+    r.w.babyCancel();
+    QCOMPARE(r.db.scalar(QStringLiteral("select BBBirDay from BBInfor where BBCode='A02'")).toString(),
+             QStringLiteral("2022-11-30 00:00:00"));
+    QCOMPARE(r.w.babies.birthday(), QDate(2022, 11, 30));
+    QVERIFY(!r.w.babyButtons().save && r.w.babyButtons().modify);
+
+    r.w.babyAdd(); // a new row starts today; cancelling returns to the row before
+    QCOMPARE(r.w.babies.birthday(), kToday);
+    r.w.babyCancel();
+    QCOMPARE(r.w.babies.birthday(), QDate(2022, 11, 30));
+}
+
+void TestBabyRegister::closingDropsUnsavedChanges()
+{
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
+    {
+        SettingsWindowLogic adding(r.db.data(), SettingsWindowLogic::RegisterMode);
+        QVERIFY(adding.create());
+        adding.babyAdd();
+        adding.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("新"));
+        adding.close();
+    }
+    {
+        SettingsWindowLogic editing(r.db.data(), SettingsWindowLogic::RegisterMode);
+        QVERIFY(editing.create());
+        editing.babyModify();
+        editing.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("改"));
+        editing.close();
+    }
+    QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 1);
+    QCOMPARE(r.db.scalar(QStringLiteral("select BBBigName from BBInfor")).toString(), QStringLiteral("甲"));
+}
+
+void TestBabyRegister::deleteRemovesTheBabysVisitsOnly()
+{
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
+    r.addBaby(QStringLiteral("A02"), QStringLiteral("乙"));
+    r.addVisits(QStringLiteral("A01"), 3);
+    r.addVisits(QStringLiteral("A02"), 2);
+    QVERIFY(r.w.create());
+
+    r.msgs.answer(false); // Cancel does nothing
+    r.w.babyDelete();
+    QCOMPARE(r.count(QStringLiteral("select count(*) from CpFx")), 5);
+
+    r.w.babyDelete();
+    QCOMPARE(r.msgs.texts(),
+             QStringList(2, QStringLiteral("甲的所有信息及数据将被删除且无法恢复,您确定删除吗？")));
+    QCOMPARE(r.count(QStringLiteral("select count(*) from CpFx where BBCode='A01'")), 0);
+    QCOMPARE(r.count(QStringLiteral("select count(*) from CpFx where BBCode='A02'")), 2);
+    QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 1);
+    QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), QStringLiteral("A02"));
+    QVERIFY(r.w.babyButtons().remove); // buttons keep their state
+}
+
+void TestBabyRegister::deleteKeepsVisitsWhenTheRowStays()
+{
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
+    r.addVisits(QStringLiteral("A01"), 2);
+    QVERIFY(r.db.exec(QStringLiteral("create trigger keep before delete on BBInfor "
+                                     "begin select raise(abort, 'row is locked'); end")));
+    QVERIFY(r.w.create());
+    r.w.babyDelete();
+    QCOMPARE(r.msgs.count(FakeMessages::Error), 1);
+    QVERIFY(r.msgs.last().contains(QStringLiteral("row is locked")));
+    QCOMPARE(r.count(QStringLiteral("select count(*) from CpFx")), 2);
+    QCOMPARE(r.ds.recordCount(), 1);
+}
+
+void TestBabyRegister::deleteOnEmptyRegister()
+{
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addVisits(QString(), 1); // a visit without a code stays as well
+    QVERIFY(r.w.create());
+    r.w.babyDelete();
+    QCOMPARE(r.msgs.shown.size(), 2);
+    QCOMPARE(r.msgs.shown.at(0).text, QStringLiteral("的所有信息及数据将被删除且无法恢复,您确定删除吗？"));
+    QCOMPARE(r.msgs.shown.at(1).kind, FakeMessages::Error);
+    QCOMPARE(r.count(QStringLiteral("select count(*) from CpFx")), 1);
+}
+
+void TestBabyRegister::deleteUnsavedNewRowAfterBrowsing()
+{
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
+    r.addVisits(QStringLiteral("A02"), 1); // would match the new baby's code
+    QVERIFY(r.w.create());
+    r.w.babyAdd();
+    QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), QStringLiteral("A02"));
+    r.w.babyTabChanged(SettingsWindowLogic::BrowseTab);
+    QVERIFY(r.w.babyButtons().remove);
+    QCOMPARE(r.ds.state(), DataSet::Insert); // the tab changes only the buttons
+    r.w.babyDelete();
+    QCOMPARE(r.msgs.count(FakeMessages::Confirm), 1);
+    QCOMPARE(r.msgs.shown.size(), 1);
+    QCOMPARE(r.ds.state(), DataSet::Browse);
+    QCOMPARE(r.ds.recordCount(), 1);
+    QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 1);
+    QCOMPARE(r.count(QStringLiteral("select count(*) from CpFx")), 1);
+}
+
+void TestBabyRegister::titleClicksAlternateAcrossGrids()
+{
+    SortDescNext = false; // as at program start
+    TestDb db;
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    QVERIFY(db.exec(
+        QStringLiteral("insert into BBInfor(BBCode,BBBigName) values ('A02','b'),('A01','c'),('A03','a')")));
+    QVERIFY(db.exec(QStringLiteral("insert into TUser(FUserCode) values ('A02'),('A01')")));
+    SettingsWindowLogic registerWindow(db.data(), SettingsWindowLogic::RegisterMode);
+    QVERIFY(registerWindow.create());
+    registerWindow.sortGrid(registerWindow.babies.adoqr_bbInFor, QStringLiteral("BBBigName"));
+    QCOMPARE(heldCodes(registerWindow.babies.adoqr_bbInFor, QStringLiteral("BBBigName")),
+             (QStringList{"a", "b", "c"}));
+    registerWindow.sortGrid(registerWindow.users.adoqr_user, QStringLiteral("FUserCode"));
+    QCOMPARE(heldCodes(registerWindow.users.adoqr_user, QStringLiteral("FUserCode")),
+             (QStringList{"Admin", "A02", "A01"}));
+    QVERIFY(!SortDescNext);
+
+    // The direction lives for the whole run, across openings of the window.
+    registerWindow.sortGrid(registerWindow.babies.adoqr_bbInFor, QStringLiteral("BBCode"));
+    SettingsWindowLogic again(db.data(), SettingsWindowLogic::AdministrationMode);
+    QVERIFY(again.create());
+    again.sortGrid(again.babies.adoqr_bbInFor, QStringLiteral("BBCode"));
+    QCOMPARE(heldCodes(again.babies.adoqr_bbInFor, QStringLiteral("BBCode")),
+             (QStringList{"A03", "A02", "A01"}));
+    QVERIFY(msgs.shown.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestBabyRegister)
+#include "tst_babyregister.moc"

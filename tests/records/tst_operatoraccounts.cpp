@@ -1,0 +1,203 @@
+// The operator page: codes, the empty-code check, deleting, and passwords
+// that are stored only as hashes and shown only as a mask.
+#include "fakemessages.h"
+#include "password.h"
+#include "session.h"
+#include "settingswindowlogic.h"
+#include "testdb.h"
+
+#include <QtTest>
+
+namespace {
+struct Operators
+{
+    TestDb db;
+    FakeMessages msgs;
+    SettingsWindowLogic w{db.data(), SettingsWindowLogic::AdministrationMode};
+    DataSet &ds = w.users.adoqr_user;
+
+    QVariant stored(const QString &code, const QString &column)
+    {
+        return db.scalar(QStringLiteral("select %1 from TUser where FUserCode=:c").arg(column),
+                         {{"c", code}});
+    }
+    // Adds an operator through the page and returns its code.
+    QString addOperator(const QString &name, const QString &password, const QString &right)
+    {
+        w.userAdd();
+        w.users.setField(QStringLiteral("FUserName"), name);
+        if (!password.isNull())
+            w.users.setPassword(password);
+        if (!right.isNull())
+            w.users.setField(QStringLiteral("FUserRight"), right);
+        const QString code = ds.asString(QStringLiteral("FUserCode"));
+        w.userSave();
+        return code;
+    }
+};
+} // namespace
+
+class TestOperatorAccounts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newOperatorCode_data();
+    void newOperatorCode();
+    void highestCodeGivenAgainAfterDelete();
+    void emptyCodeIsRefused();
+    void deleteAsksFirst();
+    void passwordsAreHashedAndMasked_data();
+    void passwordsAreHashedAndMasked();
+    void operatorWithoutRightIsOrdinary();
+    void pageIsNotReReadAfterSave();
+};
+
+void TestOperatorAccounts::newOperatorCode_data()
+{
+    QTest::addColumn<QStringList>("codes"); // besides Admin
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first besides Admin") << QStringList() << "A01";
+    QTest::newRow("gap not filled") << QStringList{"A01", "A02", "A05"} << "A06";
+    QTest::newRow("past A99 stays unique") << QStringList{"A98", "A99", "A100"} << "A101";
+}
+
+void TestOperatorAccounts::newOperatorCode()
+{
+    QFETCH(QStringList, codes);
+    QFETCH(QString, expected);
+    Operators o;
+    QVERIFY(o.db.ok());
+    for (const QString &c : codes)
+        QVERIFY(o.db.exec(QStringLiteral("insert into TUser(FUserCode) values (:c)"), {{"c", c}}));
+    QVERIFY(o.w.create());
+    QCOMPARE(o.addOperator(QStringLiteral("张三"), QString(), QString()), expected);
+    QCOMPARE(o.stored(expected, QStringLiteral("FUserName")).toString(), QStringLiteral("张三"));
+    QVERIFY(o.msgs.shown.isEmpty());
+}
+
+void TestOperatorAccounts::highestCodeGivenAgainAfterDelete()
+{
+    Operators o;
+    QVERIFY(o.db.ok());
+    QVERIFY(o.db.exec(QStringLiteral("insert into TUser(FUserCode) values ('A01'),('A02'),('A05')")));
+    QVERIFY(o.w.create());
+    QCOMPARE(o.addOperator(QStringLiteral("甲"), QString(), QString()), QStringLiteral("A06"));
+    o.w.userDelete(); // the new operator is the current row
+    QCOMPARE(o.stored(QStringLiteral("A06"), QStringLiteral("count(*)")).toInt(), 0);
+    QCOMPARE(o.addOperator(QStringLiteral("乙"), QString(), QString()), QStringLiteral("A06"));
+}
+
+void TestOperatorAccounts::emptyCodeIsRefused()
+{
+    Operators o;
+    QVERIFY(o.db.ok());
+    QVERIFY(o.w.create());
+    o.w.userAdd();
+    QVERIFY(!o.w.userButtons().add);
+    o.w.users.setField(QStringLiteral("FUserCode"), QString());
+    o.w.userSave();
+    QCOMPARE(o.msgs.texts(), QStringList{"[用户代号]不能为空！"});
+    QCOMPARE(o.msgs.shown.first().kind, FakeMessages::Warning);
+    QCOMPARE(o.ds.state(), DataSet::Insert);
+    QVERIFY(o.w.userButtons().save);
+    QCOMPARE(o.db.scalar(QStringLiteral("select count(*) from TUser")).toInt(), 1);
+}
+
+void TestOperatorAccounts::deleteAsksFirst()
+{
+    Operators o;
+    QVERIFY(o.db.ok());
+    QVERIFY(o.w.create());
+    QCOMPARE(o.ds.asString(QStringLiteral("FUserCode")), QStringLiteral("Admin"));
+    o.msgs.answer(false);
+    o.w.userDelete();
+    QCOMPARE(o.db.scalar(QStringLiteral("select count(*) from TUser")).toInt(), 1);
+    o.w.userDelete(); // no other check: even the built-in operator goes
+    QCOMPARE(o.msgs.texts(), QStringList(2, QStringLiteral("是否确定删除？")));
+    QCOMPARE(o.db.scalar(QStringLiteral("select count(*) from TUser")).toInt(), 0);
+    QVERIFY(o.ds.isEmpty());
+
+    o.w.userModify(); // with nobody left, modifying starts a new operator
+    QCOMPARE(o.ds.state(), DataSet::Insert);
+    QCOMPARE(o.ds.asString(QStringLiteral("FUserCode")), QStringLiteral("A01"));
+    QVERIFY(o.w.userButtons().add);
+}
+
+void TestOperatorAccounts::passwordsAreHashedAndMasked_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("mask");
+    QTest::newRow("password") << "abc123"
+                              << "ABC123" << true << "******";
+    QTest::newRow("wrong password") << "abc123"
+                                    << "abc124" << false << "******";
+    QTest::newRow("short password, same mask") << "a"
+                                               << "a" << true << "******";
+    QTest::newRow("over six characters cut") << "1234567"
+                                             << "123456" << true << "******";
+    QTest::newRow("typed then cleared") << ""
+                                        << "anything" << true << "";
+}
+
+void TestOperatorAccounts::passwordsAreHashedAndMasked()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, login);
+    QFETCH(bool, accepted);
+    QFETCH(QString, mask);
+    Operators o;
+    QVERIFY(o.db.ok());
+    QVERIFY(o.w.create());
+    o.w.userAdd();
+    o.w.users.setPassword(QStringLiteral("first"));
+    o.w.users.setPassword(typed); // the box's final text counts
+    const QString code = o.ds.asString(QStringLiteral("FUserCode"));
+    o.w.userSave();
+
+    const QString stored = o.stored(code, QStringLiteral("FUserPassWd")).toString();
+    QVERIFY(stored.isEmpty() || Password::isHash(stored));
+    QCOMPARE(Password::verify(stored, login), accepted);
+    QCOMPARE(OperatorAccounts::passwordMask(o.ds.value(QStringLiteral("FUserPassWd"))), mask);
+}
+
+void TestOperatorAccounts::operatorWithoutRightIsOrdinary()
+{
+    Operators o;
+    QVERIFY(o.db.ok());
+    QVERIFY(o.w.create());
+    const QString code = o.addOperator(QStringLiteral("无权"), QString(), QString());
+    QVERIFY(o.stored(code, QStringLiteral("FUserPassWd")).toString().isEmpty());
+    QVERIFY(Password::verify(o.stored(code, QStringLiteral("FUserPassWd")).toString(),
+                             QStringLiteral("whatever")));
+    // The run-wide right is what the login reads from the row.
+    const QString saved = OperatorRight;
+    OperatorRight = o.stored(code, QStringLiteral("FUserRight")).toString();
+    QVERIFY(OperatorRight.isEmpty());
+    QVERIFY(!SettingsWindowLogic::mayOpen(SettingsWindowLogic::AdministrationMode));
+    QVERIFY(SettingsWindowLogic::mayOpen(SettingsWindowLogic::RegisterMode));
+    OperatorRight = QStringLiteral("系统管理员");
+    QVERIFY(SettingsWindowLogic::mayOpen(SettingsWindowLogic::AdministrationMode));
+    OperatorRight = saved;
+    QCOMPARE(OperatorAccounts::rights(), (QStringList{"一般用户", "系统管理员"}));
+}
+
+void TestOperatorAccounts::pageIsNotReReadAfterSave()
+{
+    Operators o;
+    QVERIFY(o.db.ok());
+    QVERIFY(o.w.create());
+    QVERIFY(o.db.exec(QStringLiteral("insert into TUser(FUserCode) values ('A07')")));
+    const QString code =
+        o.addOperator(QStringLiteral("甲"), QStringLiteral("pw"), QStringLiteral("一般用户"));
+    QCOMPARE(code, QStringLiteral("A08"));
+    QCOMPARE(o.ds.recordCount(), 2); // Admin and the new one; A07 shows at the next opening
+    QCOMPARE(o.ds.state(), DataSet::Browse);
+    QVERIFY(!o.w.userButtons().save && o.w.userButtons().modify);
+    QCOMPARE(o.stored(code, QStringLiteral("FUserRight")).toString(), QStringLiteral("一般用户"));
+    QVERIFY(o.stored(code, QStringLiteral("FZddl")).isNull());
+}
+
+QTEST_GUILESS_MAIN(TestOperatorAccounts)
+#include "tst_operatoraccounts.moc"
