@@ -112,9 +112,12 @@ void DataSet::setStoredValue(int row, const QString &field, const QVariant &v)
     const int c = fieldIndex(field);
     if (c < 0 || row < 0 || row >= m_rows.size())
         return;
-    m_rows[row][c] = v;
-    if (row == m_cur && m_state == Edit)
+    if (row == m_cur && m_state == Edit) {
         m_saved[c] = v;
+        if (m_changed.at(c)) // what is being typed stays
+            return;
+    }
+    m_rows[row][c] = v;
     emit rowChanged(row);
 }
 

@@ -251,6 +251,9 @@ void TestDataSet::oldAndStoredValues()
     QCOMPARE(ds.oldValue(QStringLiteral("FirPage")).toString(), QStringLiteral("否"));
     ds.setStoredValue(1, QStringLiteral("FirPage"), QStringLiteral("否"));
     QCOMPARE(ds.state(), DataSet::Edit); // the row in editing stays so
+    ds.setStoredValue(0, QStringLiteral("FirPage"), QStringLiteral("?"));
+    QCOMPARE(ds.asString(QStringLiteral("FirPage")), QStringLiteral("是")); // typed value kept
+    QCOMPARE(ds.oldValue(QStringLiteral("FirPage")).toString(), QStringLiteral("?"));
     QCOMPARE(ds.valueAt(1, ds.fieldIndex(QStringLiteral("FirPage"))).toString(), QStringLiteral("否"));
     ds.cancel();
     QVERIFY(ds.append());
