@@ -29,7 +29,13 @@ int borrowedMonthLength(int visitYear, int visitMonth)
         return leap ? 29 : 28;
     }
     switch (before) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
         return 31;
     default:
         return 30;

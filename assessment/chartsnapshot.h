@@ -13,23 +13,23 @@ struct ChartSnapshot
     QString BBSName; // pet name
     QString BBArge;  // age text
     QString BBSex;
-    QString BBDay;   // age in days
-    QString BBLen;   // length in its shortest form (75.5)
-    QString BBWei;   // weight likewise
-    QString BBBmi;   // "##0.00"
+    QString BBDay;                  // age in days
+    QString BBLen;                  // length in its shortest form (75.5)
+    QString BBWei;                  // weight likewise
+    QString BBBmi;                  // "##0.00"
     QString LLen, LWei, LBmi, LTog; // category words and the overall word
     QString VLen, VWei, VBmi;       // deviations as shown
 
     // (report variable, text) in the order above.
     QList<QPair<QString, QString>> variables() const
     {
-        return {{QStringLiteral("CPDate"), CPDate}, {QStringLiteral("BBName"), BBName},
+        return {{QStringLiteral("CPDate"), CPDate},   {QStringLiteral("BBName"), BBName},
                 {QStringLiteral("BBSName"), BBSName}, {QStringLiteral("BBArge"), BBArge},
-                {QStringLiteral("BBSex"), BBSex},   {QStringLiteral("BBDay"), BBDay},
-                {QStringLiteral("BBLen"), BBLen},   {QStringLiteral("BBWei"), BBWei},
-                {QStringLiteral("BBBmi"), BBBmi},   {QStringLiteral("LLen"), LLen},
-                {QStringLiteral("LWei"), LWei},     {QStringLiteral("LBmi"), LBmi},
-                {QStringLiteral("LTog"), LTog},     {QStringLiteral("VLen"), VLen},
-                {QStringLiteral("VWei"), VWei},     {QStringLiteral("VBmi"), VBmi}};
+                {QStringLiteral("BBSex"), BBSex},     {QStringLiteral("BBDay"), BBDay},
+                {QStringLiteral("BBLen"), BBLen},     {QStringLiteral("BBWei"), BBWei},
+                {QStringLiteral("BBBmi"), BBBmi},     {QStringLiteral("LLen"), LLen},
+                {QStringLiteral("LWei"), LWei},       {QStringLiteral("LBmi"), LBmi},
+                {QStringLiteral("LTog"), LTog},       {QStringLiteral("VLen"), VLen},
+                {QStringLiteral("VWei"), VWei},       {QStringLiteral("VBmi"), VBmi}};
     }
 };

@@ -40,8 +40,9 @@ bool &flagOf(MeasureKind kind)
 
 Band bandOf(const Query &q, MeasureKind kind)
 {
-    const QString m = kind == mkLength ? QStringLiteral("len") : kind == mkWeight ? QStringLiteral("wei")
-                                                                                   : QStringLiteral("bmi");
+    const QString m = kind == mkLength   ? QStringLiteral("len")
+                      : kind == mkWeight ? QStringLiteral("wei")
+                                         : QStringLiteral("bmi");
     Band b;
     b.sd3neg = q.asDouble(QStringLiteral("sd3neg") + m);
     b.sd2neg = q.asDouble(QStringLiteral("sd2neg") + m);

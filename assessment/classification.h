@@ -54,9 +54,9 @@ struct Classification
 {
     enum Status {
         Done,
-        NotANumber,  // nothing shown changes; message says which box
-        ZeroLength,  // nothing shown changes
-        OutOfRange,  // no reference row for the age: word and overall say so
+        NotANumber,    // nothing shown changes; message says which box
+        ZeroLength,    // nothing shown changes
+        OutOfRange,    // no reference row for the age: word and overall say so
         DatabaseError, // message is the engine's text; bmi is already new
     };
     Status status = Done;

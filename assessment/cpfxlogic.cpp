@@ -128,7 +128,8 @@ void CpFxLogic::LoadVisit()
     if (FirstActivation) {
         tmp.close();
         tmp.setSql(QStringLiteral("select BBCode from BBInfor where FirPage='是'"));
-        const QString code = tmp.open() && !tmp.isEmpty() ? tmp.asString(QStringLiteral("BBCode")) : QString();
+        const QString code =
+            tmp.open() && !tmp.isEmpty() ? tmp.asString(QStringLiteral("BBCode")) : QString();
         tmp.close();
         adoqr_cpfxBBCodeChange(code);
     }

@@ -27,7 +27,10 @@ public:
         QDate birthDate;
         QTime birthTime;
         QString gender;
-        QDateTime birthday() const { return birthDate.isValid() ? QDateTime(birthDate, birthTime) : QDateTime(); }
+        QDateTime birthday() const
+        {
+            return birthDate.isValid() ? QDateTime(birthDate, birthTime) : QDateTime();
+        }
     };
 
     // The seven result labels and the BMI label.
@@ -91,8 +94,8 @@ public:
     static constexpr double kWeightMin = 1, kWeightMax = 100;
 
 signals:
-    void changed();       // anything shown changed
-    void babiesReset();   // the baby list was read again
+    void changed();     // anything shown changed
+    void babiesReset(); // the baby list was read again
 
 private:
     void openBabyList();

@@ -8,9 +8,9 @@
 // recomputation of the age text. It outlives both windows.
 struct CurrentBabyRecord
 {
-    QString Code;      // BBCode
-    QString SmallName; // BBSmallName
-    QString Sex;       // Gender
+    QString Code;       // BBCode
+    QString SmallName;  // BBSmallName
+    QString Sex;        // Gender
     QDateTime Birthday; // BBBirDay; invalid when no baby is chosen
     QString AgeDisplay; // the age text shown
 };

@@ -23,7 +23,10 @@
 class BabyListModel : public QAbstractTableModel
 {
 public:
-    explicit BabyListModel(const CpFxLogic &logic, QObject *parent) : QAbstractTableModel(parent), m_logic(logic) {}
+    explicit BabyListModel(const CpFxLogic &logic, QObject *parent)
+        : QAbstractTableModel(parent), m_logic(logic)
+    {
+    }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -232,7 +235,8 @@ TfrmCpFx::TfrmCpFx(QWidget *parent) : QDialog(parent)
     connect(bsSkinDBLookupComboBox1, &QComboBox::currentIndexChanged, this, [this](int row) {
         if (m_syncing)
             return;
-        const QString code = row >= 0 && row < m_logic.babies().size() ? m_logic.babies().at(row).code : QString();
+        const QString code =
+            row >= 0 && row < m_logic.babies().size() ? m_logic.babies().at(row).code : QString();
         m_logic.adoqr_cpfxBBCodeChange(code);
     });
     connect(bsSkinButton6, &QPushButton::clicked, &m_logic, &CpFxLogic::bsSkinButton6Click);
@@ -272,8 +276,7 @@ void TfrmCpFx::ClearLogoLabels()
 
 void TfrmCpFx::setWeightText(const QString &text)
 {
-    bsSkinDBSpinEdit8->showText(text);
-    m_logic.bsSkinDBSpinEdit8Change(text);
+    m_logic.bsSkinDBSpinEdit8Change(text); // the box follows through sync()
 }
 
 void TfrmCpFx::resetBabyModel()

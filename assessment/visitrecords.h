@@ -21,7 +21,7 @@ struct VisitInput
 // The stored length and weight of a baby at an age.
 struct Found
 {
-    bool ok = true;     // false on a database error (error holds its text)
+    bool ok = true; // false on a database error (error holds its text)
     bool exists = false;
     double length = 0;
     double weight = 0;

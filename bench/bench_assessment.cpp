@@ -46,8 +46,9 @@ struct Fixture
             qFatal("open: %s", qPrintable(data->lastError()));
         Transaction t(data->ADOConnection1);
         Query baby(data->ADOConnection1);
-        baby.setSql(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,Feed,FirPage)"
-                                   "values(:c,:n,:s,:b,:g,'是',:f)"));
+        baby.setSql(
+            QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,Feed,FirPage)"
+                           "values(:c,:n,:s,:b,:g,'是',:f)"));
         Query visit(data->ADOConnection1);
         visit.setSql(QStringLiteral("insert into cpfx(BDay,BBCode,VistDate,Length,Weight,BMI)"
                                     "values(:BDay,:BBCode,:VistDate,:Length,:Weight,:BMI)"));

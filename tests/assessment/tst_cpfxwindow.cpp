@@ -39,6 +39,8 @@ private slots:
     void warningReloadsTheBoxes_data();
     void warningReloadsTheBoxes();
     void typingClassifiesAtOnce();
+    void weightTextWrittenAsItStands();
+    void saveKeepsTheChosenBaby();
     void enterMovesThroughTheFields();
     void snapshotCarriesUnsavedValues();
     void returnFromOwnWindowReloadsButNotFromOthers();
@@ -257,6 +259,35 @@ void TestCpFxWindow::typingClassifiesAtOnce()
     QCOMPARE(w->Vlen->text(), QStringLiteral("-1.0"));
     QCOMPARE(w->Ltog->text(), QStringLiteral("异常"));
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
+}
+
+void TestCpFxWindow::weightTextWrittenAsItStands()
+{
+    // A scale reading may lie outside the box's range; it is shown and classified as it is.
+    auto w = openWindow();
+    w->setWeightText(QStringLiteral("-0.62"));
+    QCOMPARE(w->bsSkinDBSpinEdit8->text(), QStringLiteral("-0.62"));
+    QCOMPARE(w->LWei->text(), QStringLiteral("严重体重不足"));
+    QCOMPARE(w->LabBMi->text(), QStringLiteral("-1.69")); // -0.62 / 0.605²
+    QVERIFY(m_msg->shown.isEmpty());
+}
+
+void TestCpFxWindow::saveKeepsTheChosenBaby()
+{
+    auto w = openWindow();
+    w->bsSkinDBLookupComboBox1->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
+    typeInto(w->bsSkinDBSpinEdit7, QStringLiteral("70.2"));
+    typeInto(w->bsSkinDBSpinEdit8, QStringLiteral("8.15"));
+    w->bsSkinButton6->click();
+    QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kSaved)});
+    // The baby list was read again; the chooser stays on the baby.
+    QCOMPARE(w->bsSkinDBLookupComboBox1->currentText(), QStringLiteral("张三"));
+    QCOMPARE(w->logic().babyCode(), QStringLiteral("A03"));
+    QCOMPARE(w->bsSkinDBSpinEdit7->text(), QStringLiteral("70.20"));
+    QCOMPARE(w->bsSkinDBSpinEdit8->text(), QStringLiteral("8.15"));
+    QVERIFY(w->Ltog->isVisible());
+    QCOMPARE(m_db->scalar(QStringLiteral("select BMI from CpFx where BBCode='A03' and Bday=200")).toDouble(),
+             16.538); // 8.15 / 0.702² = 16.5380…
 }
 
 void TestCpFxWindow::enterMovesThroughTheFields()
