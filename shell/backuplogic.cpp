@@ -13,19 +13,22 @@
 namespace {
 const char *const kFailed = "备份作业出错，请检查您的路径及文件名是否输入正确！";
 
-void reopen() {
+void reopen()
+{
     Connection &c = frmData().ADOConnection1;
     if (!c.open())
         Messages::get().error(c.lastError());
 }
 } // namespace
 
-QString BackupLogic::sourcePath() {
+QString BackupLogic::sourcePath()
+{
     const QString p = frmData().ADOConnection1.databasePath();
     return p.isEmpty() ? AppDir::file(QString::fromLatin1(kDatabaseFileName)) : p;
 }
 
-bool BackupLogic::sameFile(const QString &a, const QString &b) {
+bool BackupLogic::sameFile(const QString &a, const QString &b)
+{
     const QFileInfo fa(a), fb(b);
     if (!fa.exists() || !fb.exists())
         return false;
@@ -38,7 +41,8 @@ bool BackupLogic::sameFile(const QString &a, const QString &b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool BackupLogic::copyFile(const QString &source, const QString &destination, QString *error) {
+bool BackupLogic::copyFile(const QString &source, const QString &destination, QString *error)
+{
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         if (error)
@@ -73,7 +77,8 @@ bool BackupLogic::copyFile(const QString &source, const QString &destination, QS
     return true;
 }
 
-bool BackupLogic::backup(const QString &pathText) {
+bool BackupLogic::backup(const QString &pathText)
+{
     const QString path = pathText.trimmed();
     if (path.isEmpty()) {
         Messages::get().warning(QStringLiteral("请选择备份路径！"));

@@ -4,7 +4,8 @@
 
 // The database backup: a byte copy of the open database file to a path the
 // operator names, made while the connection is closed.
-class BackupLogic {
+class BackupLogic
+{
 public:
     // "备份": the path as typed (blanks around it are dropped). True after a
     // complete copy; every outcome is told in a box.

@@ -9,7 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TForm1::TForm1(QWidget *parent) : QDialog(parent) {
+TForm1::TForm1(QWidget *parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("数据库备份"));
 
@@ -51,7 +52,8 @@ TForm1::TForm1(QWidget *parent) : QDialog(parent) {
     setFixedSize(408, 91);
 }
 
-void TForm1::bsSkinButton3Click() {
+void TForm1::bsSkinButton3Click()
+{
     QFileDialog dlg(this, QStringLiteral("Save file"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setNameFilters({QStringLiteral("*.mdb (*.mdb)")});
@@ -64,10 +66,12 @@ void TForm1::bsSkinButton3Click() {
     bsSkinMemo1->setText(dlg.selectedFiles().first());
 }
 
-void TForm1::bsSkinButton1Click() {
+void TForm1::bsSkinButton1Click()
+{
     BackupLogic::backup(bsSkinMemo1->text());
 }
 
-void TForm1::bsSkinButton2Click() {
+void TForm1::bsSkinButton2Click()
+{
     reject();
 }

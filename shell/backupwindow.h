@@ -6,7 +6,8 @@ class QLineEdit;
 class QPushButton;
 
 // "数据库备份": copies the database file to a path the operator names.
-class TForm1 : public QDialog {
+class TForm1 : public QDialog
+{
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);

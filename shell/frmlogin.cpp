@@ -18,7 +18,8 @@
 #include <QVBoxLayout>
 
 namespace {
-QWidget *banner(QWidget *parent) {
+QWidget *banner(QWidget *parent)
+{
     auto *b = new QWidget(parent);
     b->setObjectName(QStringLiteral("loginBanner"));
     b->setAttribute(Qt::WA_StyledBackground);
@@ -50,11 +51,13 @@ QWidget *banner(QWidget *parent) {
 } // namespace
 
 TfrmLogin::TfrmLogin(LoginLogic::MainWindowOpener opener, QWidget *parent)
-    : QWidget(parent),
-      m_logic(opener ? std::move(opener)
-                     : LoginLogic::MainWindowOpener([this] { return openMainWindow(this); })) {
+    : QWidget(parent), m_logic(opener ? std::move(opener)
+                                      : LoginLogic::MainWindowOpener([this] { return openMainWindow(this); }))
+{
     setWindowTitle(QString::fromUtf8(kAppTitle));
     setObjectName(QStringLiteral("frmLogin"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#frmLogin { background: #f4f8fb; }"));
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -142,7 +145,8 @@ TfrmLogin::TfrmLogin(LoginLogic::MainWindowOpener opener, QWidget *parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TfrmLogin::showFields() {
+void TfrmLogin::showFields()
+{
     const LoginFields &f = m_logic.fields;
     const QSignalBlocker b1(Eduser), b2(EdPassWd), b3(cbRemember), b4(cbAutoLogin);
     if (Eduser->text() != f.code)
@@ -153,27 +157,32 @@ void TfrmLogin::showFields() {
     cbAutoLogin->setChecked(f.autoLogin);
 }
 
-void TfrmLogin::afterLogic() {
+void TfrmLogin::afterLogic()
+{
     showFields();
     if (m_logic.programEnding())
         close();
 }
 
-void TfrmLogin::btnOkClick() {
+void TfrmLogin::btnOkClick()
+{
     m_logic.loginClicked();
     afterLogic();
 }
 
-void TfrmLogin::btnCancelClick() {
+void TfrmLogin::btnCancelClick()
+{
     close();
 }
 
-void TfrmLogin::FormActivate() {
+void TfrmLogin::FormActivate()
+{
     m_logic.AutoLogin();
     afterLogic();
 }
 
-void TfrmLogin::showEvent(QShowEvent *e) {
+void TfrmLogin::showEvent(QShowEvent *e)
+{
     QWidget::showEvent(e);
     // The first activation; later ones come back from our own windows and
     // boxes, which the logic follows itself. Switching from another program
@@ -184,9 +193,10 @@ void TfrmLogin::showEvent(QShowEvent *e) {
     }
 }
 
-bool TfrmLogin::openMainWindow(QWidget *loginWindow) {
+bool TfrmLogin::openMainWindow(QWidget *loginWindow)
+{
     TfrmYYMain main(loginWindow);
-    main.setWindowState(main.windowState() | Qt::WindowMaximized);
+    Look::maximise(&main);
     main.exec();
     return main.exitRequested();
 }

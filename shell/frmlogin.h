@@ -9,7 +9,8 @@ class QLineEdit;
 class QPushButton;
 
 // The login window: the application's main window, alive for the whole run.
-class TfrmLogin : public QWidget {
+class TfrmLogin : public QWidget
+{
     Q_OBJECT
 public:
     // opener shows the main window modally; the default opens TfrmYYMain.

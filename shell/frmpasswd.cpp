@@ -8,7 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TfrmPassWd::TfrmPassWd(QWidget *parent) : QDialog(parent) {
+TfrmPassWd::TfrmPassWd(QWidget *parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("frmPassWd"));
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(34, 20, 34, 16);
@@ -75,15 +76,18 @@ TfrmPassWd::TfrmPassWd(QWidget *parent) : QDialog(parent) {
     FormCreate();
 }
 
-void TfrmPassWd::FormCreate() {
+void TfrmPassWd::FormCreate()
+{
     setWindowTitle(QStringLiteral("修改密码"));
 }
 
-void TfrmPassWd::bsSkinButton1Click() {
+void TfrmPassWd::bsSkinButton1Click()
+{
     if (m_logic.change(Eduser->text(), EdPassWd->text(), EdPassWdN->text(), EdCoPassWdN->text()))
         accept();
 }
 
-void TfrmPassWd::bsSkinButton2Click() {
+void TfrmPassWd::bsSkinButton2Click()
+{
     reject();
 }

@@ -8,7 +8,8 @@ class QLineEdit;
 class QPushButton;
 
 // Password change of any operator account.
-class TfrmPassWd : public QDialog {
+class TfrmPassWd : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmPassWd(QWidget *parent = nullptr);

@@ -21,14 +21,16 @@
 #include <QVBoxLayout>
 
 namespace {
-struct ItemLook {
+struct ItemLook
+{
     const char *caption;
     const char *glyph;
     QRgb color;
     void (TfrmYYMain::*handler)();
 };
 
-const QList<ItemLook> &itemLooks() {
+const QList<ItemLook> &itemLooks()
+{
     static const QList<ItemLook> looks{
         {"建立宝宝信息", "宝", 0x3a9a6c, &TfrmYYMain::aBBInForExecute},
         {"开始测评分析", "测", 0x2f7fbf, &TfrmYYMain::aCpFxExecute},
@@ -43,7 +45,8 @@ const QList<ItemLook> &itemLooks() {
 }
 } // namespace
 
-void MainPicture::paintEvent(QPaintEvent *) {
+void MainPicture::paintEvent(QPaintEvent *)
+{
     QPainter p(this);
     if (m_picture.isNull()) {
         p.fillRect(rect(), Qt::white);
@@ -53,7 +56,8 @@ void MainPicture::paintEvent(QPaintEvent *) {
     p.drawPixmap(rect(), m_picture);
 }
 
-TfrmYYMain::TfrmYYMain(QWidget *parent) : QDialog(parent) {
+TfrmYYMain::TfrmYYMain(QWidget *parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("frmYYMain"));
     setWindowTitle(QString::fromUtf8(kAppTitle));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -127,7 +131,8 @@ TfrmYYMain::TfrmYYMain(QWidget *parent) : QDialog(parent) {
     Timer1->start();
 }
 
-QToolButton *TfrmYYMain::makeItem(const QString &caption, QWidget *page) {
+QToolButton *TfrmYYMain::makeItem(const QString &caption, QWidget *page)
+{
     auto *b = new QToolButton(page);
     b->setObjectName(caption);
     b->setText(caption);
@@ -144,22 +149,26 @@ QToolButton *TfrmYYMain::makeItem(const QString &caption, QWidget *page) {
     return b;
 }
 
-QString TfrmYYMain::greeting() const {
+QString TfrmYYMain::greeting() const
+{
     return lblGreeting->text();
 }
 
-QString TfrmYYMain::statusText() const {
+QString TfrmYYMain::statusText() const
+{
     return m_status->text();
 }
 
-QStringList TfrmYYMain::sectionCaptions() const {
+QStringList TfrmYYMain::sectionCaptions() const
+{
     QStringList s;
     for (int i = 0; i < navBar->count(); ++i)
         s << navBar->itemText(i);
     return s;
 }
 
-QStringList TfrmYYMain::itemCaptions(int section) const {
+QStringList TfrmYYMain::itemCaptions(int section) const
+{
     QStringList items;
     if (QWidget *page = navBar->widget(section))
         for (QToolButton *b : page->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
@@ -167,11 +176,13 @@ QStringList TfrmYYMain::itemCaptions(int section) const {
     return items;
 }
 
-QToolButton *TfrmYYMain::item(const QString &caption) const {
+QToolButton *TfrmYYMain::item(const QString &caption) const
+{
     return navBar->findChild<QToolButton *>(caption);
 }
 
-void TfrmYYMain::RefreshGreeting() {
+void TfrmYYMain::RefreshGreeting()
+{
     QString text = lblGreeting->text();
     if (YYMainLogic::RefreshGreeting(&text)) {
         lblGreeting->setText(text);
@@ -179,11 +190,13 @@ void TfrmYYMain::RefreshGreeting() {
     }
 }
 
-void TfrmYYMain::Timer1Timer() {
+void TfrmYYMain::Timer1Timer()
+{
     m_status->setText(YYMainLogic::statusLine(OperatorName, Clock::now()));
 }
 
-void TfrmYYMain::openItem(const char *caption) {
+void TfrmYYMain::openItem(const char *caption)
+{
     // The window opened from the bar is modal; when it returns this window
     // is active again and greets anew (the settings window may have chosen
     // another front-page baby).
@@ -191,35 +204,43 @@ void TfrmYYMain::openItem(const char *caption) {
         RefreshGreeting();
 }
 
-void TfrmYYMain::aBBInForExecute() {
+void TfrmYYMain::aBBInForExecute()
+{
     openItem("建立宝宝信息");
 }
 
-void TfrmYYMain::aCpFxExecute() {
+void TfrmYYMain::aCpFxExecute()
+{
     openItem("开始测评分析");
 }
 
-void TfrmYYMain::aUseInforExecute() {
+void TfrmYYMain::aUseInforExecute()
+{
     openItem("使用说明");
 }
 
-void TfrmYYMain::aProffInforExecute() {
+void TfrmYYMain::aProffInforExecute()
+{
     openItem("生长发育知识");
 }
 
-void TfrmYYMain::aUserInforExecute() {
+void TfrmYYMain::aUserInforExecute()
+{
     openItem("用户设置");
 }
 
-void TfrmYYMain::abakExecute() {
+void TfrmYYMain::abakExecute()
+{
     openItem("备份数据");
 }
 
-void TfrmYYMain::aPassWdExecute() {
+void TfrmYYMain::aPassWdExecute()
+{
     openItem("修改密码");
 }
 
-void TfrmYYMain::aExitExecute() {
+void TfrmYYMain::aExitExecute()
+{
     if (YYMainLogic::confirmExit()) {
         m_exitRequested = true;
         accept();
@@ -228,7 +249,8 @@ void TfrmYYMain::aExitExecute() {
     RefreshGreeting(); // back from the box
 }
 
-void TfrmYYMain::showEvent(QShowEvent *e) {
+void TfrmYYMain::showEvent(QShowEvent *e)
+{
     QDialog::showEvent(e);
     if (!m_shown) {
         m_shown = true;
@@ -236,7 +258,8 @@ void TfrmYYMain::showEvent(QShowEvent *e) {
     }
 }
 
-void TfrmYYMain::keyPressEvent(QKeyEvent *e) {
+void TfrmYYMain::keyPressEvent(QKeyEvent *e)
+{
     // Escape would close the window like its frame does; only the frame and
     // "退出系统" leave it.
     if (e->key() == Qt::Key_Escape) {

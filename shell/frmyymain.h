@@ -10,10 +10,12 @@ class QToolBox;
 class QToolButton;
 
 // The picture area of the main window: Main.jpg stretched to its size.
-class MainPicture : public QWidget {
+class MainPicture : public QWidget
+{
 public:
     using QWidget::QWidget;
-    void setPicture(const QPixmap &p) {
+    void setPicture(const QPixmap &p)
+    {
         m_picture = p;
         update();
     }
@@ -27,7 +29,8 @@ private:
 };
 
 // The main window of a logged-in run: navigation bar, greeting, status line.
-class TfrmYYMain : public QDialog {
+class TfrmYYMain : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmYYMain(QWidget *parent = nullptr);

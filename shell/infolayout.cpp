@@ -4,7 +4,8 @@
 #define ZIRIRU_WEB_ADDRESS "https://www.example.com/"
 #endif
 
-const InfoLayout::Page &InfoLayout::useInfor() {
+const InfoLayout::Page &InfoLayout::useInfor()
+{
     static const Page p{"操作说明",
                         "CZSM.jpg",
                         QPoint(-5, 0),
@@ -16,12 +17,14 @@ const InfoLayout::Page &InfoLayout::useInfor() {
     return p;
 }
 
-const InfoLayout::Page &InfoLayout::proffInfor() {
+const InfoLayout::Page &InfoLayout::proffInfor()
+{
     static const Page p{"生长发育知识",   "SZFYZS.jpg", QPoint(-40, 0),
                         QSize(1059, 965), 964,          {{"Label1", QRect(664, 201, 264, 21)}}};
     return p;
 }
 
-QString InfoLayout::webAddress() {
+QString InfoLayout::webAddress()
+{
     return QStringLiteral(ZIRIRU_WEB_ADDRESS);
 }

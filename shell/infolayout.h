@@ -11,12 +11,14 @@
 // take the positions from here.
 namespace InfoLayout {
 
-struct Link {
+struct Link
+{
     const char *name; // the link area's object name
     QRect area;       // in the scroll box, with the picture at picture()
 };
 
-struct Page {
+struct Page
+{
     const char *caption;
     const char *pictureFile;
     QPoint picturePos;  // picture box in the scroll box

@@ -13,13 +13,15 @@
 #include <QWheelEvent>
 
 namespace {
-InfoPage::UrlOpener &urlOpener() {
+InfoPage::UrlOpener &urlOpener()
+{
     static InfoPage::UrlOpener o;
     return o;
 }
 } // namespace
 
-LinkArea::LinkArea(QWidget *parent) : QLabel(parent) {
+LinkArea::LinkArea(QWidget *parent) : QLabel(parent)
+{
     // No text of its own: the picture underneath shows what to click.
     setText(QString(12, QLatin1Char(' ')));
     QFont f(Look::familyFor(QStringLiteral("宋体")));
@@ -31,12 +33,14 @@ LinkArea::LinkArea(QWidget *parent) : QLabel(parent) {
     setCursor(Qt::PointingHandCursor);
 }
 
-void LinkArea::mousePressEvent(QMouseEvent *e) {
+void LinkArea::mousePressEvent(QMouseEvent *e)
+{
     m_pressed = e->button() == Qt::LeftButton;
     e->accept();
 }
 
-void LinkArea::mouseReleaseEvent(QMouseEvent *e) {
+void LinkArea::mouseReleaseEvent(QMouseEvent *e)
+{
     const bool click = m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
     m_pressed = false;
     e->accept();
@@ -44,7 +48,8 @@ void LinkArea::mouseReleaseEvent(QMouseEvent *e) {
         emit clicked();
 }
 
-InfoPage::InfoPage(const InfoLayout::Page &layout, QWidget *parent) : QDialog(parent), m_layout(layout) {
+InfoPage::InfoPage(const InfoLayout::Page &layout, QWidget *parent) : QDialog(parent), m_layout(layout)
+{
     setWindowTitle(QString::fromUtf8(layout.caption));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     resize(InfoLayout::kDesignClient);
@@ -87,7 +92,8 @@ InfoPage::InfoPage(const InfoLayout::Page &layout, QWidget *parent) : QDialog(pa
     connect(bsSkinScrollBar1, &QScrollBar::valueChanged, this, [this](int v) { content->move(0, -v); });
 }
 
-void InfoPage::placeContents() {
+void InfoPage::placeContents()
+{
     Image1->setGeometry(QRect(m_layout.picturePos, m_layout.pictureSize));
     for (const InfoLayout::Link &l : m_layout.links)
         if (LinkArea *a = link(QString::fromLatin1(l.name)))
@@ -97,21 +103,25 @@ void InfoPage::placeContents() {
         Image1->setPixmap(QPixmap(file));
 }
 
-LinkArea *InfoPage::addLink(const char *name) {
+LinkArea *InfoPage::addLink(const char *name)
+{
     auto *a = new LinkArea(content);
     a->setObjectName(QString::fromLatin1(name));
     return a;
 }
 
-LinkArea *InfoPage::link(const QString &name) const {
+LinkArea *InfoPage::link(const QString &name) const
+{
     return content->findChild<LinkArea *>(name, Qt::FindDirectChildrenOnly);
 }
 
-QList<LinkArea *> InfoPage::links() const {
+QList<LinkArea *> InfoPage::links() const
+{
     return content->findChildren<LinkArea *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void InfoPage::openWebAddress() {
+void InfoPage::openWebAddress()
+{
     const QUrl url(InfoLayout::webAddress());
     if (urlOpener())
         urlOpener()(url);
@@ -119,11 +129,13 @@ void InfoPage::openWebAddress() {
         QDesktopServices::openUrl(url); // a browser that does not start goes unnoticed
 }
 
-void InfoPage::setUrlOpener(UrlOpener opener) {
+void InfoPage::setUrlOpener(UrlOpener opener)
+{
     urlOpener() = std::move(opener);
 }
 
-bool InfoPage::eventFilter(QObject *watched, QEvent *event) {
+bool InfoPage::eventFilter(QObject *watched, QEvent *event)
+{
     // The wheel over the picture moves the scroll bar as well.
     if (watched == bsSkinScrollBox1 && event->type() == QEvent::Wheel) {
         auto *w = static_cast<QWheelEvent *>(event);
@@ -133,7 +145,8 @@ bool InfoPage::eventFilter(QObject *watched, QEvent *event) {
     return QDialog::eventFilter(watched, event);
 }
 
-TfrmUseInfor::TfrmUseInfor(QWidget *parent) : InfoPage(InfoLayout::useInfor(), parent) {
+TfrmUseInfor::TfrmUseInfor(QWidget *parent) : InfoPage(InfoLayout::useInfor(), parent)
+{
     setObjectName(QStringLiteral("frmUseInfor"));
     Label2 = addLink("Label2");
     Label1 = addLink("Label1");
@@ -143,25 +156,30 @@ TfrmUseInfor::TfrmUseInfor(QWidget *parent) : InfoPage(InfoLayout::useInfor(), p
     FormCreate();
 }
 
-void TfrmUseInfor::FormCreate() {
+void TfrmUseInfor::FormCreate()
+{
     placeContents();
 }
 
-void TfrmUseInfor::Label2Click() {
+void TfrmUseInfor::Label2Click()
+{
     openWebAddress();
 }
 
-TfrmProffInfor::TfrmProffInfor(QWidget *parent) : InfoPage(InfoLayout::proffInfor(), parent) {
+TfrmProffInfor::TfrmProffInfor(QWidget *parent) : InfoPage(InfoLayout::proffInfor(), parent)
+{
     setObjectName(QStringLiteral("frmProffInfor"));
     Label1 = addLink("Label1");
     connect(Label1, &LinkArea::clicked, this, &TfrmProffInfor::Label1Click);
     FormCreate();
 }
 
-void TfrmProffInfor::FormCreate() {
+void TfrmProffInfor::FormCreate()
+{
     placeContents();
 }
 
-void TfrmProffInfor::Label1Click() {
+void TfrmProffInfor::Label1Click()
+{
     openWebAddress();
 }

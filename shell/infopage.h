@@ -11,7 +11,8 @@ class QScrollBar;
 class QUrl;
 
 // An invisible area over the picture that opens the maker's web address.
-class LinkArea : public QLabel {
+class LinkArea : public QLabel
+{
     Q_OBJECT
 public:
     explicit LinkArea(QWidget *parent = nullptr);
@@ -28,7 +29,8 @@ private:
 };
 
 // A long picture in a scrolling box, with link areas laid over it.
-class InfoPage : public QDialog {
+class InfoPage : public QDialog
+{
     Q_OBJECT
 public:
     InfoPage(const InfoLayout::Page &layout, QWidget *parent = nullptr);
@@ -59,7 +61,8 @@ protected:
 };
 
 // "操作说明": the operating instructions.
-class TfrmUseInfor : public InfoPage {
+class TfrmUseInfor : public InfoPage
+{
     Q_OBJECT
 public:
     explicit TfrmUseInfor(QWidget *parent = nullptr);
@@ -75,7 +78,8 @@ private:
 };
 
 // "生长发育知识": what the growth standards mean and how to measure.
-class TfrmProffInfor : public InfoPage {
+class TfrmProffInfor : public InfoPage
+{
     Q_OBJECT
 public:
     explicit TfrmProffInfor(QWidget *parent = nullptr);

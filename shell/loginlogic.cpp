@@ -13,47 +13,55 @@ const char *const kWrongLogin = "您输入的用户名或密码错误！";
 
 LoginLogic::LoginLogic(MainWindowOpener opener) : m_opener(std::move(opener)) {}
 
-QString LoginLogic::placeholder() {
+QString LoginLogic::placeholder()
+{
     // Private-use characters: nobody types them, and the box masks them anyway.
     return QString(6, QChar(0xE000));
 }
 
-QString LoginLogic::loginTimeText() {
+QString LoginLogic::loginTimeText()
+{
     return Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-void LoginLogic::notify() {
+void LoginLogic::notify()
+{
     if (fieldsChanged)
         fieldsChanged();
 }
 
-void LoginLogic::autoLoginClicked(bool ticked) {
+void LoginLogic::autoLoginClicked(bool ticked)
+{
     fields.autoLogin = ticked;
     if (ticked)
         fields.remember = true;
     notify();
 }
 
-void LoginLogic::passwordEdited(const QString &text) {
+void LoginLogic::passwordEdited(const QString &text)
+{
     fields.password = text;
     fields.passwordRemembered = false;
 }
 
-void LoginLogic::boxClosed() {
+void LoginLogic::boxClosed()
+{
     // Boxes shown by the automatic login itself do not start it again:
     // a database that cannot be read would otherwise never let go.
     if (!m_inAutoLogin)
         AutoLogin();
 }
 
-void LoginLogic::openMainWindow() {
+void LoginLogic::openMainWindow()
+{
     ++m_opened;
     notify();
     if (!m_opener || m_opener())
         m_ending = true;
 }
 
-void LoginLogic::loginClicked() {
+void LoginLogic::loginClicked()
+{
     if (fields.code.isEmpty()) {
         Messages::get().warning(QString::fromUtf8(kEmptyCode));
         boxClosed();
@@ -116,7 +124,8 @@ void LoginLogic::loginClicked() {
         AutoLogin(); // the login window is active again
 }
 
-void LoginLogic::AutoLogin() {
+void LoginLogic::AutoLogin()
+{
     if (m_inAutoLogin || m_ending)
         return;
     m_inAutoLogin = true;
@@ -128,7 +137,8 @@ void LoginLogic::AutoLogin() {
     notify();
 }
 
-bool LoginLogic::autoLoginStep() {
+bool LoginLogic::autoLoginStep()
+{
     Query &tmp = frmData().tmp;
     tmp.close();
     tmp.setSql(QStringLiteral("select top 1 FUserCode from TUser order by FInDate Desc"));

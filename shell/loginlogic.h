@@ -5,7 +5,8 @@
 #include <functional>
 
 // What the login window shows, as the login logic sees it.
-struct LoginFields {
+struct LoginFields
+{
     QString code;     // Eduser
     QString password; // EdPassWd
     // EdPassWd holds the placeholder of a remembered credential and the
@@ -22,7 +23,8 @@ struct LoginFields {
 // Passwords are never read back into the window: a remembered password shows
 // as a placeholder, which logs in only while untouched and only for the
 // operator it was filled in for, as long as that operator still has FJzmm 1.
-class LoginLogic {
+class LoginLogic
+{
 public:
     // Shows the main window modally and destroys it; true when the operator
     // ended the program there.

@@ -5,7 +5,8 @@
 #include "password.h"
 
 bool PassWdLogic::change(const QString &code, const QString &current, const QString &newPassword,
-                         const QString &confirmation) {
+                         const QString &confirmation)
+{
     Messages &msg = Messages::get();
     if (code.isEmpty()) {
         msg.warning(QStringLiteral("用户名不能为空！"));

@@ -6,7 +6,8 @@
 
 // The password change of one operator account: the account's code and its
 // current password, then the new one twice. Only hashes are written.
-class PassWdLogic {
+class PassWdLogic
+{
 public:
     // Asks the window to put the focus into the code box.
     std::function<void()> focusCode;

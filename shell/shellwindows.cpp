@@ -3,18 +3,21 @@
 #include "backupwindow.h"
 #include "frmpasswd.h"
 #include "infopage.h"
+#include "look.h"
 #include "navigation.h"
 
 namespace {
-template <typename Window> void showModal(QWidget *parent, bool maximised) {
+template <typename Window> void showModal(QWidget *parent, bool maximised)
+{
     Window w(parent);
     if (maximised)
-        w.setWindowState(w.windowState() | Qt::WindowMaximized);
+        Look::maximise(&w);
     w.exec();
 }
 } // namespace
 
-void Shell::registerWindows() {
+void Shell::registerWindows()
+{
     Navigation::registerWindow(QStringLiteral("使用说明"),
                                [](QWidget *p) { showModal<TfrmUseInfor>(p, true); });
     Navigation::registerWindow(QStringLiteral("生长发育知识"),

@@ -6,7 +6,8 @@
 const char *const YYMainLogic::kUserSettings = "用户设置";
 const char *const YYMainLogic::kExit = "退出系统";
 
-QList<YYMainLogic::Section> YYMainLogic::navigation(const QString &operatorRight) {
+QList<YYMainLogic::Section> YYMainLogic::navigation(const QString &operatorRight)
+{
     auto s = [](const char *t) { return QString::fromUtf8(t); };
     QList<Section> nav{
         {s("测评分析"), {s("建立宝宝信息"), s("开始测评分析"), s("使用说明")}},
@@ -18,14 +19,16 @@ QList<YYMainLogic::Section> YYMainLogic::navigation(const QString &operatorRight
     return nav;
 }
 
-QString YYMainLogic::greetingFor(bool found, const QString &smallName, const QString &bigName) {
+QString YYMainLogic::greetingFor(bool found, const QString &smallName, const QString &bigName)
+{
     if (!found)
         return QStringLiteral("祝 您的宝宝 健康成长！");
     return QStringLiteral("祝 ") + (smallName.isEmpty() ? bigName : smallName) +
            QStringLiteral(" 健康成长！");
 }
 
-bool YYMainLogic::RefreshGreeting(QString *greeting) {
+bool YYMainLogic::RefreshGreeting(QString *greeting)
+{
     Query &tmp = frmData().tmp;
     tmp.close();
     tmp.setSql(QStringLiteral("select BBSmallname,BBBigName from BBInFor where FirPage='是'"));
@@ -38,13 +41,15 @@ bool YYMainLogic::RefreshGreeting(QString *greeting) {
     return true;
 }
 
-QString YYMainLogic::statusLine(const QString &operatorName, const QDateTime &now) {
+QString YYMainLogic::statusLine(const QString &operatorName, const QDateTime &now)
+{
     return QStringLiteral("  操作员：") + operatorName + QString(27, QLatin1Char(' ')) +
            QStringLiteral("日期：") + now.toString(QStringLiteral("yyyy-MM-dd")) +
            QString(32, QLatin1Char(' ')) + QStringLiteral("时间：") +
            now.toString(QStringLiteral("hh:mm:ss"));
 }
 
-bool YYMainLogic::confirmExit() {
+bool YYMainLogic::confirmExit()
+{
     return Messages::get().confirm(QStringLiteral("确定要退出系统吗？"));
 }

@@ -7,9 +7,11 @@
 
 // The main window's logic: the navigation bar's contents for an operator,
 // the greeting of the front-page baby and the status line.
-class YYMainLogic {
+class YYMainLogic
+{
 public:
-    struct Section {
+    struct Section
+    {
         QString caption;
         QStringList items;
     };

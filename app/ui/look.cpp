@@ -7,9 +7,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScreen>
+#include <QWidget>
 
 namespace {
-QString pickFamily(const QStringList &wanted) {
+QString pickFamily(const QStringList &wanted)
+{
     const QStringList families = QFontDatabase::families();
     for (const QString &w : wanted)
         for (const QString &f : families)
@@ -19,7 +22,8 @@ QString pickFamily(const QStringList &wanted) {
 }
 } // namespace
 
-void Look::mapFonts() {
+void Look::mapFonts()
+{
     const QString serif =
         pickFamily({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
     const QString sans =
@@ -39,24 +43,29 @@ void Look::mapFonts() {
     map({"微软雅黑", "Microsoft YaHei", "黑体", "SimHei", "Tahoma", "MS Sans Serif"}, sans);
 }
 
-QString Look::familyFor(const QString &windowsName) {
+QString Look::familyFor(const QString &windowsName)
+{
     const QString s = QFont::substitute(windowsName);
     return s.isEmpty() ? windowsName : s;
 }
 
-QColor Look::accent() {
+QColor Look::accent()
+{
     return QColor(0x2f, 0x7f, 0xbf);
 }
 
-QColor Look::accentLight() {
+QColor Look::accentLight()
+{
     return QColor(0xe3, 0xee, 0xf6);
 }
 
-QColor Look::window() {
+QColor Look::window()
+{
     return QColor(0xf4, 0xf8, 0xfb);
 }
 
-void Look::apply(QApplication &app) {
+void Look::apply(QApplication &app)
+{
     mapFonts();
     QFont f(QStringLiteral("Noto Sans CJK SC"), 10);
     f.setStyleHint(QFont::SansSerif);
@@ -88,7 +97,8 @@ void Look::apply(QApplication &app) {
         "  color: white; border-color: #2a6fa6; }"));
 }
 
-QPixmap Look::glyphTile(const QString &glyph, const QColor &color, int size) {
+QPixmap Look::glyphTile(const QString &glyph, const QColor &color, int size)
+{
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -112,13 +122,23 @@ QPixmap Look::glyphTile(const QString &glyph, const QColor &color, int size) {
     return pm;
 }
 
-QIcon Look::glyphIcon(const QString &glyph, const QColor &color) {
+QIcon Look::glyphIcon(const QString &glyph, const QColor &color)
+{
     QIcon icon;
     for (int s : {16, 24, 32, 48, 64})
         icon.addPixmap(glyphTile(glyph, color, s));
     return icon;
 }
 
-QIcon Look::appIcon() {
+QIcon Look::appIcon()
+{
     return glyphIcon(QStringLiteral("育"), QColor(0x3a, 0x9a, 0x6c));
+}
+
+void Look::maximise(QWidget *w)
+{
+    QScreen *screen = w->screen();
+    if (screen)
+        w->setGeometry(screen->availableGeometry());
+    w->setWindowState(w->windowState() | Qt::WindowMaximized);
 }

@@ -6,6 +6,7 @@
 
 class QApplication;
 class QPixmap;
+class QWidget;
 
 // The common look of every window: CJK fonts standing in for the Windows
 // font names the screens were designed with, one palette and one style sheet.
@@ -27,4 +28,8 @@ QColor window();      // window background
 QPixmap glyphTile(const QString &glyph, const QColor &color, int size);
 QIcon glyphIcon(const QString &glyph, const QColor &color);
 QIcon appIcon();
+
+// Opens a window maximised, and fills the screen even where no window
+// manager maximises it.
+void maximise(QWidget *w);
 } // namespace Look
