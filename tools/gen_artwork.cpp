@@ -20,7 +20,8 @@
 
 namespace {
 
-QString pickFamily(const QStringList &wanted) {
+QString pickFamily(const QStringList &wanted)
+{
     const QStringList families = QFontDatabase::families();
     for (const QString &w : wanted)
         for (const QString &f : families)
@@ -29,21 +30,25 @@ QString pickFamily(const QStringList &wanted) {
     return QString();
 }
 
-struct Fonts {
+struct Fonts
+{
     QString sans, serif, script;
 } g_fonts;
 
-QFont font(const QString &family, int px, bool bold = false) {
+QFont font(const QString &family, int px, bool bold = false)
+{
     QFont f(family);
     f.setPixelSize(px);
     f.setBold(bold);
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;
 }
-QFont sans(int px, bool bold = false) {
+QFont sans(int px, bool bold = false)
+{
     return font(g_fonts.sans, px, bold);
 }
-QFont script(int px) {
+QFont script(int px)
+{
     return font(g_fonts.script, px);
 }
 
@@ -53,12 +58,14 @@ const QColor kDeepBlue(0x1f, 0x5f, 0x8b);
 const QColor kPale(0xee, 0xf5, 0xfb);
 const QColor kMaroon(0x80, 0x00, 0x00);
 
-QString u(const char *s) {
+QString u(const char *s)
+{
     return QString::fromUtf8(s);
 }
 
 // The link text: the site's host, shrunk until it fits its area.
-void drawLink(QPainter &p, const QRect &area, const QString &lead, const QColor &color) {
+void drawLink(QPainter &p, const QRect &area, const QString &lead, const QColor &color)
+{
     const QUrl url(InfoLayout::webAddress());
     const QString host = url.host().isEmpty() ? InfoLayout::webAddress() : url.host();
     const QString text = lead + host;
@@ -84,7 +91,8 @@ void drawLink(QPainter &p, const QRect &area, const QString &lead, const QColor 
 
 // ---------------------------------------------------------------- mock windows
 
-QRect mockWindow(QPainter &p, const QRect &r, const QString &title) {
+QRect mockWindow(QPainter &p, const QRect &r, const QString &title)
+{
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -114,7 +122,8 @@ QRect mockWindow(QPainter &p, const QRect &r, const QString &title) {
     return r.adjusted(1, 29, -1, -1);
 }
 
-void mockEdit(QPainter &p, const QRect &r, const QString &text, bool masked = false) {
+void mockEdit(QPainter &p, const QRect &r, const QString &text, bool masked = false)
+{
     p.save();
     p.setPen(QColor(0x9b, 0xb7, 0xcb));
     p.setBrush(Qt::white);
@@ -126,7 +135,8 @@ void mockEdit(QPainter &p, const QRect &r, const QString &text, bool masked = fa
     p.restore();
 }
 
-void mockButton(QPainter &p, const QRect &r, const QString &text) {
+void mockButton(QPainter &p, const QRect &r, const QString &text)
+{
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
@@ -142,7 +152,8 @@ void mockButton(QPainter &p, const QRect &r, const QString &text) {
 }
 
 void mockLabel(QPainter &p, const QRect &r, const QString &text,
-               Qt::Alignment a = Qt::AlignRight | Qt::AlignVCenter, const QColor &color = kInk) {
+               Qt::Alignment a = Qt::AlignRight | Qt::AlignVCenter, const QColor &color = kInk)
+{
     p.save();
     p.setPen(color);
     p.setFont(sans(13));
@@ -150,7 +161,8 @@ void mockLabel(QPainter &p, const QRect &r, const QString &text,
     p.restore();
 }
 
-void mockCheck(QPainter &p, const QPoint &at, const QString &text, bool checked) {
+void mockCheck(QPainter &p, const QPoint &at, const QString &text, bool checked)
+{
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRect box(at.x(), at.y(), 14, 14);
@@ -169,7 +181,8 @@ void mockCheck(QPainter &p, const QPoint &at, const QString &text, bool checked)
 }
 
 // A numbered marker that the steps beside a picture refer to.
-void badge(QPainter &p, const QPoint &c, int n) {
+void badge(QPainter &p, const QPoint &c, int n)
+{
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::white, 2));
@@ -180,7 +193,8 @@ void badge(QPainter &p, const QPoint &c, int n) {
     p.restore();
 }
 
-void glyphTile(QPainter &p, const QRect &r, const QString &glyph, const QColor &color) {
+void glyphTile(QPainter &p, const QRect &r, const QString &glyph, const QColor &color)
+{
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
@@ -196,13 +210,15 @@ void glyphTile(QPainter &p, const QRect &r, const QString &glyph, const QColor &
 }
 
 // Growth lines of the reference shape: median and the ±2, ±3 SD lines.
-double lengthAt(double month, double sd) {
+double lengthAt(double month, double sd)
+{
     // Near the boys' length-for-age median, with a spread of about 3.5%.
     const double median = 49.9 + 26.0 * (1 - std::exp(-month / 7.5)) + 0.42 * month;
     return median * (1 + 0.036 * sd);
 }
 
-void drawCurves(QPainter &p, const QRect &plot, bool withPoints, bool withLabels) {
+void drawCurves(QPainter &p, const QRect &plot, bool withPoints, bool withLabels)
+{
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(plot, Qt::white);
@@ -227,7 +243,8 @@ void drawCurves(QPainter &p, const QRect &plot, bool withPoints, bool withLabels
         band.lineTo(pt(m, lengthAt(m, -2)));
     band.closeSubpath();
     p.fillPath(band, QColor(0x7c, 0xc5, 0x8f, 50));
-    const struct {
+    const struct
+    {
         double sd;
         QColor color;
         const char *name;
@@ -274,7 +291,8 @@ void drawCurves(QPainter &p, const QRect &plot, bool withPoints, bool withLabels
 
 // Lays text blocks from top to bottom and jumps over reserved bands (where
 // the link rows are).
-class Doc {
+class Doc
+{
 public:
     Doc(QPainter &p, int left, int width, int top) : m_p(p), m_left(left), m_width(width), m_y(top) {}
 
@@ -283,7 +301,8 @@ public:
     void space(int h) { m_y += h; }
 
     // Makes room for a block of height h; returns its top.
-    int take(int h) {
+    int take(int h)
+    {
         for (const auto &r : m_reserved)
             if (m_y < r.second && m_y + h > r.first)
                 m_y = r.second + 18;
@@ -292,7 +311,8 @@ public:
         return top;
     }
 
-    void heading(int number, const QString &text) {
+    void heading(int number, const QString &text)
+    {
         const int top = take(58) + 10;
         QPainter &p = m_p;
         p.save();
@@ -313,7 +333,8 @@ public:
         m_y += 8;
     }
 
-    void subheading(const QString &text) {
+    void subheading(const QString &text)
+    {
         const int top = take(38) + 6;
         m_p.save();
         m_p.setPen(Qt::NoPen);
@@ -325,7 +346,8 @@ public:
         m_p.restore();
     }
 
-    void para(const QString &text, int indent = 0) {
+    void para(const QString &text, int indent = 0)
+    {
         const QFont f = sans(16);
         const QRect box(m_left + indent, 0, m_width - indent, 100000);
         const QRect need = QFontMetrics(f).boundingRect(box, Qt::TextWordWrap, text);
@@ -338,7 +360,8 @@ public:
     }
 
     // Numbered steps, each in a small circle.
-    void steps(const QStringList &items, int firstNumber = 1) {
+    void steps(const QStringList &items, int firstNumber = 1)
+    {
         int n = firstNumber;
         for (const QString &s : items) {
             const QFont f = sans(16);
@@ -354,7 +377,8 @@ public:
         }
     }
 
-    void bullets(const QStringList &items) {
+    void bullets(const QStringList &items)
+    {
         for (const QString &s : items) {
             const QFont f = sans(16);
             const QRect box(m_left + 26, 0, m_width - 26, 100000);
@@ -374,7 +398,8 @@ public:
 
     // A tinted box for hints and warnings.
     void note(const QString &title, const QString &text, const QColor &tint = QColor(0xfd, 0xf3, 0xe1),
-              const QColor &edge = QColor(0xe0, 0x9a, 0x2b)) {
+              const QColor &edge = QColor(0xe0, 0x9a, 0x2b))
+    {
         const QFont f = sans(15);
         const QRect box(m_left + 22, 0, m_width - 44, 100000);
         const QRect need = QFontMetrics(f).boundingRect(box, Qt::TextWordWrap, text);
@@ -395,7 +420,8 @@ public:
     }
 
     // A picture block of the given height, centred; draw gets its rectangle.
-    template <typename Draw> void figure(int w, int h, const QString &caption, Draw draw) {
+    template <typename Draw> void figure(int w, int h, const QString &caption, Draw draw)
+    {
         const int top = take(h + 44) + 8;
         const QRect r(m_left + (m_width - w) / 2, top, w, h);
         draw(m_p, r);
@@ -414,7 +440,8 @@ private:
 
 // ------------------------------------------------------------ the mock windows
 
-void drawLoginMock(QPainter &p, const QRect &r) {
+void drawLoginMock(QPainter &p, const QRect &r)
+{
     const QRect c = mockWindow(p, r, u("朗瑞专业婴幼儿体格生长发育测评软件"));
     QLinearGradient g(c.topLeft(), c.topRight());
     g.setColorAt(0, QColor(0x3c, 0x8f, 0xcf));
@@ -449,7 +476,8 @@ void drawLoginMock(QPainter &p, const QRect &r) {
     badge(p, QPoint(foot.right() - 206, foot.top() + 23), 3);
 }
 
-void drawMainMock(QPainter &p, const QRect &r) {
+void drawMainMock(QPainter &p, const QRect &r)
+{
     const QRect c = mockWindow(p, r, u("朗瑞专业婴幼儿体格生长发育测评软件"));
     const QRect nav(c.left(), c.top(), 128, c.height() - 24);
     p.fillRect(nav, QColor(0xee, 0xf4, 0xf9));
@@ -468,7 +496,8 @@ void drawMainMock(QPainter &p, const QRect &r) {
         p.drawText(tr.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, t);
     };
     tab(nav.top() + 3, u("测评分析"), true);
-    const struct {
+    const struct
+    {
         const char *glyph, *text;
         QRgb color;
     } items[] = {
@@ -507,7 +536,8 @@ void drawMainMock(QPainter &p, const QRect &r) {
     badge(p, QPoint(status.right() - 40, status.center().y()), 3);
 }
 
-void drawAssessmentMock(QPainter &p, const QRect &r) {
+void drawAssessmentMock(QPainter &p, const QRect &r)
+{
     const QRect c = mockWindow(p, r, u("测评分析"));
     const int x = c.left() + 20;
     int y = c.top() + 16;
@@ -568,7 +598,8 @@ void drawAssessmentMock(QPainter &p, const QRect &r) {
     mockButton(p, QRect(c.left() + 20, c.bottom() - 38, 76, 27), u("开串口"));
 }
 
-void drawChartMock(QPainter &p, const QRect &r) {
+void drawChartMock(QPainter &p, const QRect &r)
+{
     const QRect c = mockWindow(p, r, u("测评分析曲线图"));
     const QRect tree(c.left(), c.top(), 112, c.height() - 60);
     p.fillRect(tree, Qt::white);
@@ -601,7 +632,8 @@ void drawChartMock(QPainter &p, const QRect &r) {
     badge(p, QPoint(bx + 6, bottom.top() + 29), 3);
 }
 
-void drawBackupMock(QPainter &p, const QRect &r) {
+void drawBackupMock(QPainter &p, const QRect &r)
+{
     const QRect c = mockWindow(p, r, u("数据库备份"));
     mockLabel(p, QRect(c.left() + 14, c.top() + 14, 74, 26), u("备份路径: "),
               Qt::AlignLeft | Qt::AlignVCenter);
@@ -615,7 +647,8 @@ void drawBackupMock(QPainter &p, const QRect &r) {
     badge(p, QPoint(c.right() - 170, c.top() + 65), 3);
 }
 
-void drawPassWdMock(QPainter &p, const QRect &r) {
+void drawPassWdMock(QPainter &p, const QRect &r)
+{
     const QRect c = mockWindow(p, r, u("修改密码"));
     const char *labels[] = {"用户名：", "密    码：", "新密码：", "确认新密码："};
     const char *values[] = {"Admin", "123456", "654321", "654321"};
@@ -631,7 +664,8 @@ void drawPassWdMock(QPainter &p, const QRect &r) {
 
 // ------------------------------------------------------------------- CZSM.jpg
 
-QImage instructions() {
+QImage instructions()
+{
     const InfoLayout::Page &page = InfoLayout::useInfor();
     QImage img(page.pictureSize, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -850,7 +884,8 @@ QImage instructions() {
 
 // ------------------------------------------------------------------ SZFYZS.jpg
 
-QImage knowledge() {
+QImage knowledge()
+{
     const InfoLayout::Page &page = InfoLayout::proffInfor();
     QImage img(page.pictureSize, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -1001,7 +1036,8 @@ QImage knowledge() {
 
 // -------------------------------------------------------------------- Main.jpg
 
-QImage mainPicture() {
+QImage mainPicture()
+{
     QImage img(1400, 1000, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -1092,7 +1128,8 @@ QImage mainPicture() {
     return img;
 }
 
-bool save(const QImage &img, const QString &path) {
+bool save(const QImage &img, const QString &path)
+{
     if (!img.save(path, "JPG", 90)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
@@ -1102,7 +1139,8 @@ bool save(const QImage &img, const QString &path) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -15,17 +15,20 @@
 namespace {
 const QString kFailed = QStringLiteral("备份作业出错，请检查您的路径及文件名是否输入正确！");
 
-QByteArray contents(const QString &path) {
+QByteArray contents(const QString &path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-int babies(TestDb &db) {
+int babies(TestDb &db)
+{
     return db.scalar("select count(*) from BBInfor").toInt();
 }
 } // namespace
 
-class TestBackup : public QObject {
+class TestBackup : public QObject
+{
     Q_OBJECT
 private slots:
     void blankPathIsRefused_data();
@@ -39,14 +42,16 @@ private slots:
     void unwritableDestinationIsReported();
 };
 
-void TestBackup::blankPathIsRefused_data() {
+void TestBackup::blankPathIsRefused_data()
+{
     QTest::addColumn<QString>("path");
     QTest::newRow("empty") << "";
     QTest::newRow("blanks") << "   ";
     QTest::newRow("tab and blanks") << " \t ";
 }
 
-void TestBackup::blankPathIsRefused() {
+void TestBackup::blankPathIsRefused()
+{
     QFETCH(QString, path);
     TestDb db;
     QVERIFY(db.ok());
@@ -59,7 +64,8 @@ void TestBackup::blankPathIsRefused() {
     QVERIFY(db.data().ADOConnection1.isOpen());
 }
 
-void TestBackup::copiesToThePathAsTyped_data() {
+void TestBackup::copiesToThePathAsTyped_data()
+{
     QTest::addColumn<QString>("typed"); // relative to a fresh folder
     QTest::addColumn<QString>("written");
     QTest::newRow("with extension") << "copy.mdb"
@@ -72,7 +78,8 @@ void TestBackup::copiesToThePathAsTyped_data() {
                                         << "数据 备份.mdb";
 }
 
-void TestBackup::copiesToThePathAsTyped() {
+void TestBackup::copiesToThePathAsTyped()
+{
     QFETCH(QString, typed);
     QFETCH(QString, written);
     TestDb db;
@@ -100,7 +107,8 @@ void TestBackup::copiesToThePathAsTyped() {
     QCOMPARE(tmp.asString("FUserCode"), QStringLiteral("Admin"));
 }
 
-void TestBackup::secondBackupReplacesFirst() {
+void TestBackup::secondBackupReplacesFirst()
+{
     TestDb db;
     QVERIFY(db.ok());
     QTemporaryDir out;
@@ -115,7 +123,8 @@ void TestBackup::secondBackupReplacesFirst() {
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.mdb"}); // no leftovers
 }
 
-void TestBackup::databaseItselfIsRefused_data() {
+void TestBackup::databaseItselfIsRefused_data()
+{
     QTest::addColumn<QString>("spelling");
     QTest::newRow("same path") << "same";
     QTest::newRow("with dot") << "dot";
@@ -125,7 +134,8 @@ void TestBackup::databaseItselfIsRefused_data() {
     QTest::newRow("hard link") << "hardlink";
 }
 
-void TestBackup::databaseItselfIsRefused() {
+void TestBackup::databaseItselfIsRefused()
+{
     QFETCH(QString, spelling);
     TestDb db;
     QVERIFY(db.ok());
@@ -159,7 +169,8 @@ void TestBackup::databaseItselfIsRefused() {
     QCOMPARE(babies(db), 1);
 }
 
-void TestBackup::failedCopyKeepsEarlierFile() {
+void TestBackup::failedCopyKeepsEarlierFile()
+{
     QTemporaryDir out;
     const QString dest = out.filePath("b.mdb");
     QFile f(dest);
@@ -173,7 +184,8 @@ void TestBackup::failedCopyKeepsEarlierFile() {
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.mdb"});
 }
 
-void TestBackup::unwritableDestinationIsReported() {
+void TestBackup::unwritableDestinationIsReported()
+{
     TestDb db;
     QVERIFY(db.ok());
     QTemporaryDir out;

@@ -15,30 +15,36 @@ const QDateTime kNow(QDate(2024, 5, 18), QTime(9, 30, 15));
 
 // One run of the login window with a stand-in for the main window: it
 // records who was logged in and ends the program after `showsBeforeExit` shows.
-struct Run {
+struct Run
+{
     explicit Run(int showsBeforeExit = 1)
         : logic([this, showsBeforeExit] {
               shown << OperatorName + QLatin1Char('/') + OperatorRight;
               return shown.size() >= showsBeforeExit;
-          }) {}
+          })
+    {
+    }
     QStringList shown;
     LoginLogic logic;
 };
 
 void addOperator(TestDb &db, const QString &code, const QString &name, const QString &stored,
-                 const QString &right = QStringLiteral("一般用户")) {
+                 const QString &right = QStringLiteral("一般用户"))
+{
     QVERIFY(db.exec(QStringLiteral("insert into TUser(FUserCode,FUserName,FUserPassWd,FUserRight) "
                                    "values(:c,:n,:p,:r)"),
                     {{"c", code}, {"n", name}, {"p", stored}, {"r", right}}));
 }
 
-QString storedPassword(TestDb &db, const QString &code) {
+QString storedPassword(TestDb &db, const QString &code)
+{
     return db.scalar(QStringLiteral("select FUserPassWd from TUser where FUserCode=:c"), {{"c", code}})
         .toString();
 }
 
 // No row holds a password in a form anyone can read back.
-bool noReadablePasswords(TestDb &db) {
+bool noReadablePasswords(TestDb &db)
+{
     Query q(db.data().ADOConnection1);
     q.setSql(QStringLiteral("select FUserPassWd from TUser"));
     if (!q.open())
@@ -52,7 +58,8 @@ bool noReadablePasswords(TestDb &db) {
 }
 } // namespace
 
-class TestLogin : public QObject {
+class TestLogin : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -74,17 +81,20 @@ private slots:
     void setupPasswordLogsIn();
 };
 
-void TestLogin::init() {
+void TestLogin::init()
+{
     Clock::setFixed(kNow);
     OperatorName.clear();
     OperatorRight.clear();
 }
 
-void TestLogin::cleanup() {
+void TestLogin::cleanup()
+{
     Clock::setFixed(QDateTime());
 }
 
-void TestLogin::manualLogin_data() {
+void TestLogin::manualLogin_data()
+{
     QTest::addColumn<QString>("stored"); // "hash:x" stores the hash of x
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("typed");
@@ -125,7 +135,8 @@ void TestLogin::manualLogin_data() {
                                                  << "$argon" << false;
 }
 
-void TestLogin::manualLogin() {
+void TestLogin::manualLogin()
+{
     QFETCH(QString, stored);
     QFETCH(QString, code);
     QFETCH(QString, typed);
@@ -170,7 +181,8 @@ void TestLogin::manualLogin() {
     }
 }
 
-void TestLogin::emptyCodeIsRefusedThenRefilled() {
+void TestLogin::emptyCodeIsRefusedThenRefilled()
+{
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
@@ -187,7 +199,8 @@ void TestLogin::emptyCodeIsRefusedThenRefilled() {
     QCOMPARE(run.logic.fields.code, QStringLiteral("Admin"));
 }
 
-void TestLogin::refusalRefillsMostRecentOperator() {
+void TestLogin::refusalRefillsMostRecentOperator()
+{
     TestDb db("abc123");
     QVERIFY(db.ok());
     addOperator(db, "Op2", "小王", Password::hash("pw2"));
@@ -207,7 +220,8 @@ void TestLogin::refusalRefillsMostRecentOperator() {
     QVERIFY(run.shown.isEmpty());
 }
 
-void TestLogin::flagsOfLastLoginDriveNextStart_data() {
+void TestLogin::flagsOfLastLoginDriveNextStart_data()
+{
     QTest::addColumn<bool>("remember");
     QTest::addColumn<bool>("autoLogin");
     QTest::addColumn<int>("storedJzmm");
@@ -222,7 +236,8 @@ void TestLogin::flagsOfLastLoginDriveNextStart_data() {
     QTest::newRow("both") << true << true << 1 << 1 << true << true;
 }
 
-void TestLogin::flagsOfLastLoginDriveNextStart() {
+void TestLogin::flagsOfLastLoginDriveNextStart()
+{
     QFETCH(bool, remember);
     QFETCH(bool, autoLogin);
     QFETCH(int, storedJzmm);
@@ -264,7 +279,8 @@ void TestLogin::flagsOfLastLoginDriveNextStart() {
     QVERIFY(noReadablePasswords(db));
 }
 
-void TestLogin::placeholderOnlyStandsForItsOperator_data() {
+void TestLogin::placeholderOnlyStandsForItsOperator_data()
+{
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("loggedIn");
     QTest::newRow("untouched") << "none" << true;
@@ -274,7 +290,8 @@ void TestLogin::placeholderOnlyStandsForItsOperator_data() {
     QTest::newRow("remember flag cleared meanwhile") << "flag" << false;
 }
 
-void TestLogin::placeholderOnlyStandsForItsOperator() {
+void TestLogin::placeholderOnlyStandsForItsOperator()
+{
     QFETCH(QString, change);
     QFETCH(bool, loggedIn);
 
@@ -301,7 +318,8 @@ void TestLogin::placeholderOnlyStandsForItsOperator() {
     QCOMPARE(msgs.texts(), loggedIn ? QStringList() : QStringList{"您输入的用户名或密码错误！"});
 }
 
-void TestLogin::autoLoginTickAlsoTicksRemember() {
+void TestLogin::autoLoginTickAlsoTicksRemember()
+{
     Run run;
     run.logic.autoLoginClicked(true);
     QVERIFY(run.logic.fields.autoLogin);
@@ -311,7 +329,8 @@ void TestLogin::autoLoginTickAlsoTicksRemember() {
     QVERIFY(run.logic.fields.remember); // unticking changes nothing else
 }
 
-void TestLogin::closingMainWindowLogsInAgainWhileAutoLoginIsOn() {
+void TestLogin::closingMainWindowLogsInAgainWhileAutoLoginIsOn()
+{
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec("update TUser set FZddl=1, FJzmm=1, FInDate='2024-05-01 08:00:00', FUserName='管理员'"));
@@ -327,7 +346,8 @@ void TestLogin::closingMainWindowLogsInAgainWhileAutoLoginIsOn() {
     QCOMPARE(run.shown.size(), 3);
 }
 
-void TestLogin::mostRecentOperatorComesFirst() {
+void TestLogin::mostRecentOperatorComesFirst()
+{
     TestDb db;
     QVERIFY(db.ok());
     addOperator(db, "Op2", "小王", QString());
@@ -348,7 +368,8 @@ void TestLogin::mostRecentOperatorComesFirst() {
     QCOMPARE(next.logic.fields.code, QStringLiteral("Op3"));
 }
 
-void TestLogin::emptyUserTable() {
+void TestLogin::emptyUserTable()
+{
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec("delete from TUser"));
@@ -368,7 +389,8 @@ void TestLogin::emptyUserTable() {
     QVERIFY(run.shown.isEmpty());
 }
 
-void TestLogin::databaseErrorShowsOnceAndOpensNothing() {
+void TestLogin::databaseErrorShowsOnceAndOpensNothing()
+{
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec("drop table TUser"));
@@ -386,7 +408,8 @@ void TestLogin::databaseErrorShowsOnceAndOpensNothing() {
     QVERIFY(run.shown.isEmpty());
 }
 
-void TestLogin::setupPasswordLogsIn() {
+void TestLogin::setupPasswordLogsIn()
+{
     // The setup tool writes a hash; the login accepts its password in any case.
     TestDb db;
     QVERIFY(db.ok());

@@ -16,7 +16,8 @@
 #include <QToolButton>
 #include <QtTest>
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject
+{
     Q_OBJECT
 private slots:
     void cleanup();
@@ -33,14 +34,16 @@ private slots:
     void pictureWhenPresent();
 };
 
-void TestMainWindow::cleanup() {
+void TestMainWindow::cleanup()
+{
     Navigation::clear();
     Clock::setFixed(QDateTime());
     OperatorName.clear();
     OperatorRight.clear();
 }
 
-void TestMainWindow::navigationFollowsRight_data() {
+void TestMainWindow::navigationFollowsRight_data()
+{
     QTest::addColumn<QString>("right");
     QTest::addColumn<QStringList>("admin");
     const QStringList all{"用户设置", "备份数据", "修改密码", "退出系统"};
@@ -51,7 +54,8 @@ void TestMainWindow::navigationFollowsRight_data() {
     QTest::newRow("right with a blank") << "系统管理员 " << ordinary;
 }
 
-void TestMainWindow::navigationFollowsRight() {
+void TestMainWindow::navigationFollowsRight()
+{
     QFETCH(QString, right);
     QFETCH(QStringList, admin);
     TestDb db;
@@ -67,7 +71,8 @@ void TestMainWindow::navigationFollowsRight() {
         QVERIFY(!w.item(caption)->icon().isNull());
 }
 
-void TestMainWindow::greeting_data() {
+void TestMainWindow::greeting_data()
+{
     QTest::addColumn<QString>("small");
     QTest::addColumn<QString>("big");
     QTest::addColumn<QString>("firPage");
@@ -94,7 +99,8 @@ void TestMainWindow::greeting_data() {
                                       << "祝 您的宝宝 健康成长！";
 }
 
-void TestMainWindow::greeting() {
+void TestMainWindow::greeting()
+{
     QFETCH(QString, small);
     QFETCH(QString, big);
     QFETCH(QString, firPage);
@@ -118,7 +124,8 @@ void TestMainWindow::greeting() {
     QCOMPARE(msgs.texts(), QStringList());
 }
 
-void TestMainWindow::greetingKeepsTextOnDatabaseError() {
+void TestMainWindow::greetingKeepsTextOnDatabaseError()
+{
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec("drop table BBInfor"));
@@ -129,7 +136,8 @@ void TestMainWindow::greetingKeepsTextOnDatabaseError() {
     QCOMPARE(msgs.count(FakeMessages::Error), 1);
 }
 
-void TestMainWindow::statusLine() {
+void TestMainWindow::statusLine()
+{
     const QDateTime t(QDate(2024, 1, 2), QTime(3, 4, 5));
     QCOMPARE(YYMainLogic::statusLine("管理员", t), QStringLiteral("  操作员：管理员") + QString(27, ' ') +
                                                        QStringLiteral("日期：2024-01-02") + QString(32, ' ') +
@@ -150,7 +158,8 @@ void TestMainWindow::statusLine() {
     QVERIFY(w.statusText().endsWith(QStringLiteral("时间：03:04:06")));
 }
 
-void TestMainWindow::greetingRenewedWhenItemWindowCloses() {
+void TestMainWindow::greetingRenewedWhenItemWindowCloses()
+{
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec("insert into BBInfor(BBCode,BBSmallName,FirPage) values('0001','乐乐','是'),"
@@ -175,7 +184,8 @@ void TestMainWindow::greetingRenewedWhenItemWindowCloses() {
     QCOMPARE(w.greeting(), QStringLiteral("祝 乐乐 健康成长！"));
 }
 
-void TestMainWindow::itemWithoutWindowDoesNothing() {
+void TestMainWindow::itemWithoutWindowDoesNothing()
+{
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
@@ -186,7 +196,8 @@ void TestMainWindow::itemWithoutWindowDoesNothing() {
     QCOMPARE(msgs.texts(), QStringList());
 }
 
-void TestMainWindow::exitAsksFirst() {
+void TestMainWindow::exitAsksFirst()
+{
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
@@ -205,7 +216,8 @@ void TestMainWindow::exitAsksFirst() {
     QVERIFY(!w.isVisible());
 }
 
-void TestMainWindow::pictureWhenPresent() {
+void TestMainWindow::pictureWhenPresent()
+{
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;

@@ -7,7 +7,8 @@
 
 #include <QtTest>
 
-class TestPassWd : public QObject {
+class TestPassWd : public QObject
+{
     Q_OBJECT
 private slots:
     void change_data();
@@ -16,7 +17,8 @@ private slots:
     void failedUpdateIsReported();
 };
 
-void TestPassWd::change_data() {
+void TestPassWd::change_data()
+{
     QTest::addColumn<QString>("stored"); // "hash:x" stores the hash of x
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("current");
@@ -90,7 +92,8 @@ void TestPassWd::change_data() {
                                           << "b" << wrong;
 }
 
-void TestPassWd::change() {
+void TestPassWd::change()
+{
     QFETCH(QString, stored);
     QFETCH(QString, code);
     QFETCH(QString, current);
@@ -124,7 +127,8 @@ void TestPassWd::change() {
     QVERIFY(!Password::verify(now, current.isEmpty() ? QStringLiteral("zzz") : current));
 }
 
-void TestPassWd::emptyCodeTouchesNoDatabase() {
+void TestPassWd::emptyCodeTouchesNoDatabase()
+{
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec("drop table TUser"));
@@ -141,7 +145,8 @@ void TestPassWd::emptyCodeTouchesNoDatabase() {
     QCOMPARE(msgs.count(FakeMessages::Error), 1);
 }
 
-void TestPassWd::failedUpdateIsReported() {
+void TestPassWd::failedUpdateIsReported()
+{
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(

@@ -21,7 +21,8 @@
 
 namespace {
 // The next control the Tab key reaches.
-QWidget *nextTab(QWidget *w) {
+QWidget *nextTab(QWidget *w)
+{
     QWidget *n = w->nextInFocusChain();
     while (n != w && !(n->focusPolicy() & Qt::TabFocus))
         n = n->nextInFocusChain();
@@ -29,7 +30,8 @@ QWidget *nextTab(QWidget *w) {
 }
 } // namespace
 
-class TestShellWindows : public QObject {
+class TestShellWindows : public QObject
+{
     Q_OBJECT
 private slots:
     void cleanup();
@@ -52,12 +54,14 @@ private slots:
     void registeredItems();
 };
 
-void TestShellWindows::cleanup() {
+void TestShellWindows::cleanup()
+{
     InfoPage::setUrlOpener({});
     Navigation::clear();
 }
 
-void TestShellWindows::loginWindowControls() {
+void TestShellWindows::loginWindowControls()
+{
     TestDb db;
     QVERIFY(db.ok());
     TfrmLogin w([] { return true; });
@@ -79,7 +83,8 @@ void TestShellWindows::loginWindowControls() {
     QVERIFY(w.logic().fields.remember && w.logic().fields.autoLogin);
 }
 
-void TestShellWindows::loginFirstShowLogsInAutomatically() {
+void TestShellWindows::loginFirstShowLogsInAutomatically()
+{
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec("update TUser set FZddl=1, FJzmm=0, FInDate='2024-05-01 08:00:00'"));
@@ -96,7 +101,8 @@ void TestShellWindows::loginFirstShowLogsInAutomatically() {
     QTRY_VERIFY(!w.isVisible()); // the program ends
 }
 
-void TestShellWindows::loginEnterMovesFocus() {
+void TestShellWindows::loginEnterMovesFocus()
+{
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
@@ -111,7 +117,8 @@ void TestShellWindows::loginEnterMovesFocus() {
     QCOMPARE(msgs.texts(), QStringList()); // Enter never logs in from a field
 }
 
-void TestShellWindows::loginPasswordTakesSixCharacters() {
+void TestShellWindows::loginPasswordTakesSixCharacters()
+{
     TestDb db;
     QVERIFY(db.ok());
     TfrmLogin w([] { return true; });
@@ -122,7 +129,8 @@ void TestShellWindows::loginPasswordTakesSixCharacters() {
     QCOMPARE(LoginLogic::placeholder().size(), 6);
 }
 
-void TestShellWindows::loginTypingReplacesRememberedPassword() {
+void TestShellWindows::loginTypingReplacesRememberedPassword()
+{
     TestDb db("abc123");
     QVERIFY(db.ok());
     QVERIFY(db.exec("update TUser set FZddl=0, FJzmm=1, FInDate='2024-05-01 08:00:00'"));
@@ -149,7 +157,8 @@ void TestShellWindows::loginTypingReplacesRememberedPassword() {
     QCOMPARE(shown, 1);
 }
 
-void TestShellWindows::loginCancelCloses() {
+void TestShellWindows::loginCancelCloses()
+{
     TestDb db;
     QVERIFY(db.ok());
     TfrmLogin w([] { return true; });
@@ -158,7 +167,8 @@ void TestShellWindows::loginCancelCloses() {
     QVERIFY(!w.isVisible());
 }
 
-void TestShellWindows::linkAreas_data() {
+void TestShellWindows::linkAreas_data()
+{
     QTest::addColumn<bool>("instructions");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("area");
@@ -168,7 +178,8 @@ void TestShellWindows::linkAreas_data() {
     QTest::newRow("knowledge Label1") << false << "Label1" << QRect(664, 201, 264, 21);
 }
 
-void TestShellWindows::linkAreas() {
+void TestShellWindows::linkAreas()
+{
     QFETCH(bool, instructions);
     QFETCH(QString, name);
     QFETCH(QRect, area);
@@ -198,7 +209,8 @@ void TestShellWindows::linkAreas() {
     QCOMPARE(opened.size(), 1);
 }
 
-void TestShellWindows::pagesWithoutPictures() {
+void TestShellWindows::pagesWithoutPictures()
+{
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(!QFile::exists(AppDir::file("CZSM.jpg")));
@@ -213,7 +225,8 @@ void TestShellWindows::pagesWithoutPictures() {
     QCOMPARE(opened, 4); // the links still work
 }
 
-void TestShellWindows::pagesLoadTheirPictures() {
+void TestShellWindows::pagesLoadTheirPictures()
+{
     TestDb db;
     QVERIFY(db.ok());
     for (const InfoLayout::Page *p : {&InfoLayout::useInfor(), &InfoLayout::proffInfor()}) {
@@ -228,7 +241,8 @@ void TestShellWindows::pagesLoadTheirPictures() {
     QCOMPARE(proff.Image1->pixmap().size(), QSize(1059, 965));
 }
 
-void TestShellWindows::scrollingMovesPictureAndLinks() {
+void TestShellWindows::scrollingMovesPictureAndLinks()
+{
     TestDb db;
     QVERIFY(db.ok());
     TfrmUseInfor use;
@@ -246,7 +260,8 @@ void TestShellWindows::scrollingMovesPictureAndLinks() {
     QCOMPARE(proff.bsSkinScrollBar1->maximum(), 964 - 698 + 1);
 }
 
-void TestShellWindows::passwordWindow() {
+void TestShellWindows::passwordWindow()
+{
     TestDb db;
     QVERIFY(db.ok());
     TfrmPassWd w;
@@ -279,7 +294,8 @@ void TestShellWindows::passwordWindow() {
     QCOMPARE(w.result(), int(QDialog::Accepted));
 }
 
-void TestShellWindows::backupWindow() {
+void TestShellWindows::backupWindow()
+{
     TestDb db;
     QVERIFY(db.ok());
     TForm1 w;
@@ -301,7 +317,8 @@ void TestShellWindows::backupWindow() {
     QVERIFY(!w.isVisible());
 }
 
-void TestShellWindows::registeredItems() {
+void TestShellWindows::registeredItems()
+{
     Navigation::clear();
     Shell::registerWindows();
     for (const char *item : {"使用说明", "生长发育知识", "备份数据", "修改密码"})
