@@ -4,6 +4,7 @@
 //
 //   gen-artwork OUTPUT_FOLDER
 #include "infolayout.h"
+#include "look.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -20,15 +21,7 @@
 
 namespace {
 
-QString pickFamily(const QStringList &wanted)
-{
-    const QStringList families = QFontDatabase::families();
-    for (const QString &w : wanted)
-        for (const QString &f : families)
-            if (f.compare(w, Qt::CaseInsensitive) == 0)
-                return f;
-    return QString();
-}
+using Look::pickFamily;
 
 struct Fonts
 {

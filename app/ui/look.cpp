@@ -14,8 +14,7 @@
 #include <QScreen>
 #include <QWidget>
 
-namespace {
-QString pickFamily(const QStringList &wanted)
+QString Look::pickFamily(const QStringList &wanted)
 {
     const QStringList families = QFontDatabase::families();
     for (const QString &w : wanted)
@@ -24,7 +23,6 @@ QString pickFamily(const QStringList &wanted)
                 return f;
     return QString();
 }
-} // namespace
 
 void Look::mapFonts()
 {

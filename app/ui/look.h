@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 class QApplication;
 class QPixmap;
@@ -12,6 +13,8 @@ class QWidget;
 // font names the screens were designed with, one palette and one style sheet.
 namespace Look {
 void mapFonts();
+// The first installed family of the wanted ones, or empty.
+QString pickFamily(const QStringList &wanted);
 void apply(QApplication &app);
 
 // The family that stands for a Windows font name once mapFonts() ran

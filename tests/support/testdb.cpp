@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QUuid>
 
 QString TestDb::templatePath()
 {
@@ -80,4 +81,22 @@ QVariant TestDb::scalar(const QString &sql, const QVariantMap &params)
         return QVariant();
     }
     return q.rows().first().first();
+}
+
+QVariant TestDb::fileScalar(const QString &path, const QString &sql)
+{
+    const QString name = QStringLiteral("file-") + QUuid::createUuid().toString(QUuid::Id128);
+    QVariant v;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                v = q.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return v;
 }

@@ -30,6 +30,10 @@ public:
     // Shared reference data, made once per test run (creating it takes a while).
     static QString templatePath();
 
+    // First value of a select on a database file opened on its own connection
+    // (for files the data module is not attached to).
+    static QVariant fileScalar(const QString &path, const QString &sql);
+
 private:
     QTemporaryDir m_dir;
     QString m_folder;

@@ -1,6 +1,7 @@
 // The setup tool: a complete new database, never an overwrite, no readable password.
 #include "password.h"
 #include "setupdb.h"
+#include "testdb.h"
 
 #include <QFile>
 #include <QProcess>
@@ -22,19 +23,7 @@ private slots:
 namespace {
 QVariant scalar(const QString &path, const QString &sql)
 {
-    QVariant v;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                v = q.value(0);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return v;
+    return TestDb::fileScalar(path, sql);
 }
 } // namespace
 
