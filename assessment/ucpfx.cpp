@@ -170,6 +170,12 @@ TfrmCpFx::TfrmCpFx(QWidget *parent) : QDialog(parent)
     LBmi = value(this, QStringLiteral("LBmi"));
     VBmi = value(this, QStringLiteral("VBmi"));
     Ltog = value(this, QStringLiteral("Ltog"));
+    // Hidden results keep their room, so the curve buttons do not move when they show.
+    for (QLabel *label : {Llen, Vlen, LWei, VWei, LBmi, VBmi, Ltog}) {
+        QSizePolicy p = label->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        label->setSizePolicy(p);
+    }
     bsSkinButton1 = button("生长发育曲线", this, QStringLiteral("bsSkinButton1"));
     bsSkinButton2 = button("生长发育曲线", this, QStringLiteral("bsSkinButton2"));
     bsSkinButton3 = button("生长发育曲线", this, QStringLiteral("bsSkinButton3"));
@@ -321,6 +327,19 @@ void TfrmCpFx::sync()
     set(LBmi, r.LBmi);
     set(VBmi, r.VBmi);
     set(Ltog, r.Ltog);
+    // Words that count as normal read green, the others red, an age outside the
+    // reference days grey.
+    for (QLabel *label : {Llen, LWei, LBmi, Ltog}) {
+        const QString t = label->text();
+        const bool normal = t == QStringLiteral("正常") ||
+                            (label == Llen && (t == QStringLiteral("高大") || t == QStringLiteral("非常高大")));
+        const char *color = t.isEmpty() || t == QStringLiteral("超出参考范围") ? "#5a6b78"
+                            : normal                                           ? "#1e7b34"
+                                                                               : "#b3261e";
+        const QString sheet = QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1String(color));
+        if (label->styleSheet() != sheet)
+            label->setStyleSheet(sheet);
+    }
     for (QLabel *label : {Llen, Vlen, LWei, VWei, LBmi, VBmi, Ltog})
         label->setVisible(r.visible);
     m_syncing = false;
