@@ -72,23 +72,61 @@ QString Query::dateTimeText(const QDateTime &t)
     return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-QDateTime Query::parseDateTime(const QVariant &v)
+bool Query::parseStamp(const QVariant &v, QDate *date, QTime *time)
 {
     if (v.isNull())
-        return QDateTime();
+        return false;
+    if (v.metaType().id() == QMetaType::QDateTime || v.metaType().id() == QMetaType::QDate) {
+        const QDateTime t = v.metaType().id() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+        *date = t.date();
+        *time = t.time();
+        return t.isValid();
+    }
+    const QString s = v.toString().trimmed();
+    const QStringView t(s);
+    // The stored form, "yyyy-MM-dd hh:mm:ss" or its date alone, read directly.
+    if (t.size() >= 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
+        const QDate d(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
+        QTime tm(0, 0);
+        if (t.size() >= 19 && t.at(13) == QLatin1Char(':'))
+            tm = QTime(t.mid(11, 2).toInt(), t.mid(14, 2).toInt(), t.mid(17, 2).toInt());
+        if (d.isValid() && tm.isValid() && (t.size() == 10 || t.size() >= 19)) {
+            *date = d;
+            *time = tm;
+            return true;
+        }
+    }
+    for (const char *fmt : {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-ddThh:mm:ss.zzz",
+                            "yyyy-MM-dd hh:mm", "yyyy/M/d H:mm:ss", "yyyy/M/d"}) {
+        const QDateTime dt = QDateTime::fromString(s, QLatin1String(fmt));
+        if (dt.isValid()) {
+            *date = dt.date();
+            *time = dt.time();
+            return true;
+        }
+    }
+    return false;
+}
+
+QDateTime Query::parseDateTime(const QVariant &v)
+{
     if (v.metaType().id() == QMetaType::QDateTime)
         return v.toDateTime();
-    if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate().startOfDay();
-    const QString s = v.toString().trimmed();
-    for (const char *fmt : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss",
-                            "yyyy-MM-ddThh:mm:ss.zzz", "yyyy-MM-dd hh:mm", "yyyy-MM-dd", "yyyy/M/d H:mm:ss",
-                            "yyyy/M/d"}) {
-        const QDateTime t = QDateTime::fromString(s, QLatin1String(fmt));
-        if (t.isValid())
-            return t;
-    }
-    return QDateTime();
+    QDate d;
+    QTime t;
+    return parseStamp(v, &d, &t) ? QDateTime(d, t) : QDateTime();
+}
+
+QString Query::displayText(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    QDate d;
+    QTime t;
+    if (!parseStamp(v, &d, &t))
+        return v.toString();
+    const QString date = d.toString(QStringLiteral("yyyy-MM-dd"));
+    return t == QTime(0, 0) ? date : date + QLatin1Char(' ') + t.toString(QStringLiteral("hh:mm:ss"));
 }
 
 namespace {

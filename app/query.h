@@ -57,6 +57,13 @@ public:
     // How dates travel to and from the file: "yyyy-MM-dd hh:mm:ss" text.
     static QString dateTimeText(const QDateTime &t);
     static QDateTime parseDateTime(const QVariant &v);
+    // The stored text split into date and time without building a QDateTime,
+    // whose local-time work dominates reading thousands of rows. False when
+    // the value is NULL or no date.
+    static bool parseStamp(const QVariant &v, QDate *date, QTime *time);
+    // How a stored date shows: "yyyy-MM-dd", with " hh:mm:ss" when the time
+    // is not midnight; "" for NULL, the text itself when it is no date.
+    static QString displayText(const QVariant &v);
 
 private:
     bool run(bool select);

@@ -11,30 +11,6 @@
 
 using namespace Growth;
 
-namespace {
-// Stored dates are "yyyy-MM-dd hh:mm:ss" text. Read them without QDateTime's
-// time-zone work, which costs more than the rest of opening the window when
-// the register holds thousands of babies.
-void readStamp(const QVariant &v, QDate *date, QTime *time)
-{
-    const QString s = v.toString();
-    const QStringView t(s);
-    if (t.size() >= 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
-        const QDate d(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
-        QTime tm(0, 0);
-        if (t.size() >= 19 && t.at(13) == QLatin1Char(':'))
-            tm = QTime(t.mid(11, 2).toInt(), t.mid(14, 2).toInt(), t.mid(17, 2).toInt());
-        if (d.isValid() && tm.isValid()) {
-            *date = d;
-            *time = tm;
-            return;
-        }
-    }
-    const QDateTime dt = Query::parseDateTime(v);
-    *date = dt.date();
-    *time = dt.time();
-}
-} // namespace
 
 CpFxLogic::CpFxLogic(QObject *parent) : QObject(parent) {}
 
@@ -59,7 +35,7 @@ void CpFxLogic::openBabyList()
             b.code = q.asString(QStringLiteral("BBCode"));
             b.bigName = q.asString(QStringLiteral("BBBigName"));
             b.smallName = q.asString(QStringLiteral("BBSmallName"));
-            readStamp(q.value(QStringLiteral("BBBirDay")), &b.birthDate, &b.birthTime);
+            Query::parseStamp(q.value(QStringLiteral("BBBirDay")), &b.birthDate, &b.birthTime);
             b.gender = q.asString(QStringLiteral("Gender"));
             m_byCode.insert(b.code.toLower(), m_babies.size());
             m_babies.append(b);
@@ -323,9 +299,7 @@ QString CpFxLogic::LookupBabyName(const QString &code) const
 ChartSnapshot CpFxLogic::FillChartSnapshot() const
 {
     ChartSnapshot s;
-    const QDateTime visit = m_visitDate.startOfDay();
-    s.CPDate = visit.time() == QTime(0, 0) ? visit.toString(QStringLiteral("yyyy-MM-dd"))
-                                           : visit.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    s.CPDate = m_visitDate.toString(QStringLiteral("yyyy-MM-dd")); // the picker holds a date only
     s.BBName = LookupBabyName(m_code);
     const Baby *b = baby();
     s.BBSName = b ? b->smallName : QString();

@@ -4,6 +4,7 @@
 #include "currentbaby.h"
 #include "enterfocus.h"
 #include "numberbox.h"
+#include "query.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -75,13 +76,6 @@ QPushButton *button(const char *text, QWidget *parent, const QString &name)
     return b;
 }
 
-QString dateText(const QDateTime &t)
-{
-    if (!t.isValid())
-        return QString();
-    return t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy-MM-dd"))
-                                   : t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
 } // namespace
 
 TfrmCpFx::TfrmCpFx(QWidget *parent) : QDialog(parent)
@@ -305,7 +299,7 @@ void TfrmCpFx::sync()
     if (bsSkinDBLookupComboBox1->currentIndex() != row)
         bsSkinDBLookupComboBox1->setCurrentIndex(row);
     const CpFxLogic::Baby *b = l.baby();
-    const QString birthday = b ? dateText(b->birthday()) : QString();
+    const QString birthday = b ? Query::displayText(b->birthday()) : QString();
     auto set = [](QLabel *label, const QString &text) {
         if (label->text() != text)
             label->setText(text);

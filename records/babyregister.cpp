@@ -191,11 +191,5 @@ bool BabyRegister::deleteBaby()
 
 QString BabyRegister::dateText(const QVariant &v)
 {
-    if (v.isNull())
-        return QString();
-    const QDateTime t = Query::parseDateTime(v);
-    if (!t.isValid())
-        return v.toString();
-    return t.time() == QTime(0, 0) ? t.toString(QStringLiteral("yyyy-MM-dd"))
-                                   : t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return Query::displayText(v);
 }

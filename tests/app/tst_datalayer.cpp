@@ -27,6 +27,8 @@ private slots:
     void maxOverTextUsesTextOrder();
     void nullReadsAsEmptyOrZero();
     void datesRoundTrip();
+    void dateDisplay_data();
+    void dateDisplay();
     void reopenAfterClose();
     void transactionRollsBack();
 };
@@ -231,6 +233,31 @@ void TestDataLayer::datesRoundTrip()
     q.setParam(QStringLiteral("d"), QDate(2024, 3, 1));
     QVERIFY(q.open());
     QCOMPARE(q.asDateTime(QStringLiteral("BBBirDay")), birthday);
+}
+
+void TestDataLayer::dateDisplay_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("isDate");
+    QTest::newRow("midnight") << QVariant(QStringLiteral("2024-02-29 00:00:00")) << "2024-02-29" << true;
+    QTest::newRow("date only") << QVariant(QStringLiteral("2024-02-29")) << "2024-02-29" << true;
+    QTest::newRow("with time") << QVariant(QStringLiteral("2024-05-06 09:12:30")) << "2024-05-06 09:12:30" << true;
+    QTest::newRow("iso with T") << QVariant(QStringLiteral("2024-05-06T09:12:30")) << "2024-05-06 09:12:30" << true;
+    QTest::newRow("QDate") << QVariant(QDate(2023, 1, 15)) << "2023-01-15" << true;
+    QTest::newRow("no such day") << QVariant(QStringLiteral("2023-02-29 00:00:00")) << "2023-02-29 00:00:00"
+                                 << false;
+    QTest::newRow("not a date") << QVariant(QStringLiteral("abc")) << "abc" << false;
+    QTest::newRow("NULL") << QVariant() << QString() << false;
+}
+
+void TestDataLayer::dateDisplay()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shown);
+    QFETCH(bool, isDate);
+    QCOMPARE(Query::displayText(stored), shown);
+    QCOMPARE(Query::parseDateTime(stored).isValid(), isDate);
 }
 
 void TestDataLayer::reopenAfterClose()
