@@ -24,9 +24,18 @@ public:
     // Opens again when closed (after a backup, for example).
     bool ensureOpen();
     QString lastError() const { return m_lastError; }
+    // The last open failed because the file's schema version does not fit.
+    bool versionProblem() const { return m_versionProblem; }
 
     QSqlDatabase database() const;
     QString name() const { return m_name; }
+
+    // How long a statement waits for another program's lock (3 s). Takes
+    // effect at the next open.
+    void setBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
+    int busyTimeout() const { return m_busyTimeoutMs; }
+    // Transactions open on this connection right now (savepoints included).
+    int transactionDepth() const { return m_depth; }
 
     // "data source=" + folder + "ZIRiru.mdb"
     static QString connectionStringFor(const QString &filePath);
@@ -35,18 +44,42 @@ private:
     QString m_name;
     QString m_connectionString;
     QString m_lastError;
+    bool m_versionProblem = false;
+    int m_busyTimeoutMs = 3000;
+    int m_depth = 0;
+    friend class Transaction;
 };
 
 // All-or-nothing work on a connection: rolls back unless commit() was called.
+//
+// The outermost transaction begins with BEGIN IMMEDIATE, so it takes the
+// write lock at once (waiting up to the busy time-out for another program)
+// instead of failing midway when a second program writes at the same time.
+// One opened inside another is a savepoint of it: its work is undone on its
+// own, and kept only when the outer one commits too. A transaction that
+// could not begin is not active and says why; nothing may be written then.
+// A failed COMMIT is rolled back, so the connection never stays inside a
+// transaction that the rest of the run would silently add to.
 class Transaction
 {
 public:
     explicit Transaction(Connection &c);
     ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
     bool isActive() const { return m_active; }
+    bool isOutermost() const { return m_level == 1; }
+    // False when the work could not be kept (the engine's text in lastError()).
     bool commit();
+    void rollback();
+    QString lastError() const { return m_error; }
 
 private:
-    QSqlDatabase m_db;
+    bool run(const QString &sql);
+
+    Connection &m_conn;
+    int m_level = 0;
     bool m_active = false;
+    QString m_error;
 };

@@ -1,6 +1,7 @@
 #include "datamodule.h"
 
 #include "appdir.h"
+#include "databasecheck.h"
 #include "messages.h"
 
 const char *const kDatabaseFileName = "ZIRiru.mdb";
@@ -35,8 +36,16 @@ bool TfrmData::exists()
 
 void TfrmData::DataModuleCreate()
 {
-    if (!OpenDatabase())
-        Messages::get().error(m_lastError);
+    const QString path = AppDir::path() + QLatin1String(kDatabaseFileName);
+    if (!OpenDatabase()) {
+        Messages::get().error(
+            DatabaseCheck::startupMessage(path, m_lastError, ADOConnection1.versionProblem()));
+        return;
+    }
+    // Said now rather than at the first login, which writes.
+    const QString readOnly = DatabaseCheck::readOnlyWarning(path);
+    if (!readOnly.isEmpty())
+        Messages::get().error(readOnly);
 }
 
 bool TfrmData::OpenDatabase()

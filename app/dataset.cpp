@@ -3,7 +3,6 @@
 #include "connection.h"
 #include "query.h"
 
-#include <QSqlError>
 
 #include <algorithm>
 
@@ -236,14 +235,18 @@ bool DataSet::post()
     if (!isEditing())
         return true;
     m_lastError.clear();
-    Transaction t(m_conn); // inactive when the caller already runs one
-    const bool own = t.isActive();
+    // A savepoint when the caller already runs a transaction.
+    Transaction t(m_conn);
+    if (!t.isActive()) {
+        m_lastError = t.lastError();
+        return false;
+    }
     if (beforePost && !beforePost(*this))
         return false;
     if (!writeRow())
         return false;
-    if (own && !t.commit()) {
-        m_lastError = m_conn.database().lastError().text();
+    if (!t.commit()) {
+        m_lastError = t.lastError();
         return false;
     }
     m_modified = false;

@@ -141,6 +141,10 @@ int IniFile::readInteger(const QString &section, const QString &key, int def) co
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    // A line break would end the line early and start new keys or sections.
+    for (const QString *s : {&section, &key, &value})
+        if (s->contains(QLatin1Char('\r')) || s->contains(QLatin1Char('\n')))
+            return false;
     QByteArray data;
     {
         QFile f(m_path);

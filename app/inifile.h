@@ -19,6 +19,8 @@ public:
     // Decimal, or hexadecimal after "0x"/"0X"; anything else gives def.
     int readInteger(const QString &section, const QString &key, int def) const;
 
+    // Refuses (writes nothing, returns false) a section, key or value holding
+    // a line break.
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, int value);
 

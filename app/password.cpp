@@ -4,7 +4,16 @@
 
 #include <QByteArray>
 
+#include <atomic>
+
 namespace {
+// A hash of a random text nobody knows, with the same cost as real ones:
+// checking against it takes as long as checking a real password.
+const char *const kDummyHash =
+    "$argon2id$v=19$m=65536,t=2,p=1$yxcWtnxRWpDCzPs+moMCYA$v6fzTieKrruOrbFU5LrUNfT+WUGh/NqsuPFrDXooxSw";
+
+std::atomic<int> g_verifications{0};
+
 bool initSodium()
 {
     static const bool ok = sodium_init() >= 0;
@@ -15,18 +24,42 @@ QByteArray folded(const QString &plain)
 {
     return plain.toLower().toUtf8();
 }
+
+bool argonVerify(const QByteArray &stored, const QByteArray &pw)
+{
+    ++g_verifications;
+    if (!initSodium())
+        return false;
+    return crypto_pwhash_str_verify(stored.constData(), pw.constData(), pw.size()) == 0;
+}
+
+// Equal texts, compared in time that depends on neither text.
+bool sameInConstantTime(const QByteArray &a, const QByteArray &b)
+{
+    unsigned char da[crypto_generichash_BYTES], db[crypto_generichash_BYTES];
+    crypto_generichash(da, sizeof da, reinterpret_cast<const unsigned char *>(a.constData()), a.size(), nullptr, 0);
+    crypto_generichash(db, sizeof db, reinterpret_cast<const unsigned char *>(b.constData()), b.size(), nullptr, 0);
+    return sodium_memcmp(da, db, sizeof da) == 0;
+}
 } // namespace
 
-QString Password::hash(const QString &plain)
+const char *const Password::kHashFailed = "密码加密失败（内存不足？），没有保存。请关闭其他程序后重试！";
+
+std::optional<QString> Password::toStored(const QString &plain)
 {
-    if (plain.isEmpty() || !initSodium())
+    if (plain.isEmpty())
         return QString();
+    if (!initSodium())
+        return std::nullopt;
     const QByteArray pw = folded(plain);
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, pw.constData(), pw.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        return QString();
-    return QString::fromLatin1(out);
+        return std::nullopt;
+    const QString stored = QString::fromLatin1(out);
+    if (!isHash(stored))
+        return std::nullopt;
+    return stored;
 }
 
 bool Password::isHash(const QString &stored)
@@ -36,18 +69,25 @@ bool Password::isHash(const QString &stored)
 
 bool Password::verify(const QString &stored, const QString &typed)
 {
-    if (stored.isEmpty())
-        return true;
-    if (!isHash(stored))
-        return stored.compare(typed, Qt::CaseInsensitive) == 0;
-    if (!initSodium())
-        return false;
-    const QByteArray s = stored.toLatin1();
     const QByteArray pw = folded(typed);
-    return crypto_pwhash_str_verify(s.constData(), pw.constData(), pw.size()) == 0;
+    if (isHash(stored))
+        return argonVerify(stored.toLatin1(), pw);
+    // Nothing stored, or a plain password of an older database: the same cost.
+    argonVerify(QByteArray(kDummyHash), pw);
+    return stored.isEmpty() || sameInConstantTime(folded(stored), pw);
+}
+
+void Password::verifyUnknown(const QString &typed)
+{
+    argonVerify(QByteArray(kDummyHash), folded(typed));
 }
 
 bool Password::needsRehash(const QString &stored)
 {
     return !stored.isEmpty() && !isHash(stored);
+}
+
+int Password::verifications()
+{
+    return g_verifications.load();
 }

@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -65,4 +66,68 @@ bool Schema::create(QSqlDatabase db, QString *error)
         }
     }
     return true;
+}
+
+namespace {
+// The steps that bring a file of version N-1 to version N, by N. Version 1 is
+// the first; a later version adds its statements here.
+const QList<QPair<int, QStringList>> &upgradeSteps()
+{
+    static const QList<QPair<int, QStringList>> steps;
+    return steps;
+}
+} // namespace
+
+Schema::VersionCheck Schema::checkVersion(QSqlDatabase db, const QString &path, QString *message)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("pragma user_version")) || !q.next()) {
+        *message = q.lastError().text();
+        return VersionCheck::Failed;
+    }
+    const int version = q.value(0).toInt();
+    q.finish();
+    if (version == kVersion)
+        return VersionCheck::Current;
+    if (version <= 0) {
+        *message = QStringLiteral("数据库文件 %1 没有结构版本（版本 0），不是由 ziriru-setup 建立的数据库；"
+                                  "本程序需要版本 %2。")
+                       .arg(file)
+                       .arg(kVersion);
+        return VersionCheck::Unknown;
+    }
+    if (version > kVersion) {
+        *message = QStringLiteral("数据库文件 %1 的结构版本是 %2，比本程序能使用的版本 %3 新。")
+                       .arg(file)
+                       .arg(version)
+                       .arg(kVersion);
+        return VersionCheck::Unknown;
+    }
+    // An older version: every step up to this one, all or nothing.
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        *message = q.lastError().text();
+        return VersionCheck::Failed;
+    }
+    for (const auto &step : upgradeSteps()) {
+        if (step.first <= version)
+            continue;
+        for (const QString &stmt : step.second) {
+            if (!q.exec(stmt)) {
+                *message = QStringLiteral("数据库文件 %1 无法从版本 %2 升级到 %3：%4")
+                               .arg(file)
+                               .arg(version)
+                               .arg(kVersion)
+                               .arg(q.lastError().text());
+                q.exec(QStringLiteral("ROLLBACK"));
+                return VersionCheck::Failed;
+            }
+        }
+    }
+    if (!q.exec(QStringLiteral("pragma user_version = %1").arg(kVersion)) || !q.exec(QStringLiteral("COMMIT"))) {
+        *message = q.lastError().text();
+        q.exec(QStringLiteral("ROLLBACK"));
+        return VersionCheck::Failed;
+    }
+    return VersionCheck::Upgraded;
 }

@@ -83,7 +83,7 @@ SaveResult SaveVisit(Connection &c, Query &q, const VisitInput &in, int day)
     };
     if (!t.isActive()) {
         r.status = SaveResult::Failed;
-        r.error = c.lastError();
+        r.error = t.lastError();
         return r;
     }
     q.close();
@@ -110,7 +110,7 @@ SaveResult SaveVisit(Connection &c, Query &q, const VisitInput &in, int day)
         return fail();
     if (!t.commit()) {
         r.status = SaveResult::Failed;
-        r.error = QStringLiteral("commit");
+        r.error = t.lastError();
     }
     return r;
 }

@@ -169,6 +169,10 @@ bool BabyRegister::deleteBaby()
     }
     // The visits stay when the baby's row cannot be deleted.
     Transaction t(m_data.ADOConnection1);
+    if (!t.isActive()) {
+        Messages::get().error(t.lastError());
+        return false;
+    }
     Query &tmp = m_data.tmp;
     tmp.close();
     tmp.setSql(QStringLiteral("delete from cpfx where BBCode=:BBCode"));
@@ -181,8 +185,8 @@ bool BabyRegister::deleteBaby()
         Messages::get().error(ds.lastError());
         return false;
     }
-    if (t.isActive() && !t.commit()) {
-        Messages::get().error(m_data.ADOConnection1.database().lastError().text());
+    if (!t.commit()) {
+        Messages::get().error(t.lastError());
         ds.refresh();
         return false;
     }

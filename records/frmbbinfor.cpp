@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QStatusBar>
@@ -281,6 +282,9 @@ QWidget *TfrmBBInFor::buildSerialPage()
     editComm->setEditable(true);
     editComm->setInsertPolicy(QComboBox::NoInsert);
     editComm->addItems(SerialSettingsPage::portChoices());
+    // A port name is one line of the settings file.
+    editComm->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\r\\n]*")), editComm));
     editBau = new QLineEdit(page);
     editReadTimeOut = new QLineEdit(page);
     btnSave = new QPushButton(QStringLiteral("保存设置"), page);

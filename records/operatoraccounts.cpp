@@ -27,8 +27,15 @@ bool OperatorAccounts::onBeforePost(DataSet &ds)
         Messages::get().warning(QStringLiteral("[用户代号]不能为空！"));
         return false;
     }
-    if (m_passwordTyped)
-        ds.setValue(QStringLiteral("FUserPassWd"), Password::hash(m_typedPassword));
+    if (m_passwordTyped) {
+        // Never an empty password in place of one that could not be hashed.
+        const std::optional<QString> hashed = Password::toStored(m_typedPassword);
+        if (!hashed) {
+            Messages::get().warning(QString::fromUtf8(Password::kHashFailed));
+            return false;
+        }
+        ds.setValue(QStringLiteral("FUserPassWd"), *hashed);
+    }
     return true;
 }
 

@@ -18,7 +18,9 @@ public:
     // hard link). A destination that does not exist is never the same file.
     static bool sameFile(const QString &a, const QString &b);
 
-    // Copies source into a temporary file beside destination and renames it
-    // into place, so a failure leaves any earlier file there untouched.
+    // Copies source into a temporary file beside destination, checks every
+    // write, flushes it to the disk, verifies it (same size as the source,
+    // SQLite's quick_check says ok) and only then renames it into place. On
+    // any failure the temporary file goes and an earlier file there stays.
     static bool copyFile(const QString &source, const QString &destination, QString *error = nullptr);
 };

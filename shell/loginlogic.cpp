@@ -84,7 +84,12 @@ void LoginLogic::loginClicked()
     // The placeholder is the remembered credential of one operator only.
     const bool remembered = found && fields.passwordRemembered && tmp.asInt(QStringLiteral("FJzmm")) == 1 &&
                             m_rememberedCode.compare(fields.code, Qt::CaseInsensitive) == 0;
-    if (!found || !(remembered || Password::verify(stored, fields.password))) {
+    bool accepted = remembered;
+    if (!found)
+        Password::verifyUnknown(fields.password); // as slow as a known code: existence stays unseen
+    else if (!remembered)
+        accepted = Password::verify(stored, fields.password);
+    if (!accepted) {
         Messages::get().warning(QString::fromUtf8(kWrongLogin));
         boxClosed();
         return;
@@ -92,18 +97,11 @@ void LoginLogic::loginClicked()
     OperatorName = tmp.asString(QStringLiteral("FUserName"));
     OperatorRight = tmp.asString(QStringLiteral("FUserRight"));
 
-    const QString rehashed = Password::needsRehash(stored) ? Password::hash(stored) : QString();
-    if (!rehashed.isEmpty()) {
-        // A plain password from an older database: keep only its hash from now on.
-        tmp.close();
-        tmp.setSql(QStringLiteral("update TUser set FUserPassWd=:FUserPassWd where FUserCode=:FUserCode"));
-        tmp.setParam(QStringLiteral("FUserPassWd"), rehashed);
-        tmp.setParam(QStringLiteral("FUserCode"), fields.code);
-        if (!tmp.exec()) {
-            Messages::get().error(tmp.lastError());
-            boxClosed();
-            return;
-        }
+    QString error;
+    if (!rehashPlainPassword(stored, &error)) {
+        Messages::get().error(error);
+        boxClosed();
+        return;
     }
 
     tmp.close();
@@ -122,6 +120,27 @@ void LoginLogic::loginClicked()
     openMainWindow();
     if (!m_ending)
         AutoLogin(); // the login window is active again
+}
+
+bool LoginLogic::rehashPlainPassword(const QString &stored, QString *error)
+{
+    if (!Password::needsRehash(stored))
+        return true;
+    // A plain password from an older database: keep only its hash from now on.
+    // Without a hash (no memory) the plain one stays until the next login.
+    const std::optional<QString> hashed = Password::toStored(stored);
+    if (!hashed)
+        return true;
+    Query &tmp = frmData().tmp;
+    tmp.close();
+    tmp.setSql(QStringLiteral("update TUser set FUserPassWd=:FUserPassWd where FUserCode=:FUserCode"));
+    tmp.setParam(QStringLiteral("FUserPassWd"), *hashed);
+    tmp.setParam(QStringLiteral("FUserCode"), fields.code);
+    const bool ok = tmp.exec();
+    if (!ok && error)
+        *error = tmp.lastError();
+    tmp.close();
+    return ok;
 }
 
 void LoginLogic::AutoLogin()
@@ -188,16 +207,7 @@ bool LoginLogic::autoLoginStep()
     OperatorName = name;
     OperatorRight = right;
 
-    const QString rehashed = Password::needsRehash(stored) ? Password::hash(stored) : QString();
-    if (!rehashed.isEmpty()) {
-        // Nothing else is written on this path; the hash replaces an old
-        // plain password as soon as it is seen. A failure is retried next time.
-        tmp.close();
-        tmp.setSql(QStringLiteral("update TUser set FUserPassWd=:FUserPassWd where FUserCode=:FUserCode"));
-        tmp.setParam(QStringLiteral("FUserPassWd"), rehashed);
-        tmp.setParam(QStringLiteral("FUserCode"), fields.code);
-        tmp.exec();
-        tmp.close();
-    }
+    // Nothing else is written on this path; a failure is retried next time.
+    rehashPlainPassword(stored, nullptr);
     return true;
 }

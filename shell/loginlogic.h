@@ -62,6 +62,8 @@ private:
     // One pass of the automatic login; true when the main window should open.
     bool autoLoginStep();
     void openMainWindow();
+    // Replaces an old plain password of the operator in fields.code by its hash.
+    bool rehashPlainPassword(const QString &stored, QString *error);
     // A box of the login window has closed: the window is active again.
     void boxClosed();
     void notify();

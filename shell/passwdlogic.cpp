@@ -34,16 +34,16 @@ bool PassWdLogic::change(const QString &code, const QString &current, const QStr
     }
 
     // A hash that could not be made must not turn into an empty password.
-    const QString hashed = Password::hash(newPassword);
-    bool ok = newPassword.isEmpty() || !hashed.isEmpty();
-    if (ok) {
-        tmp.close();
-        tmp.setSql(QStringLiteral("update TUser set FUserPassWd=:FUserPassWd where FUserCode=:FUserCode"));
-        tmp.setParam(QStringLiteral("FUserPassWd"), hashed);
-        tmp.setParam(QStringLiteral("FUserCode"), code);
-        ok = tmp.exec();
+    const std::optional<QString> hashed = Password::toStored(newPassword);
+    if (!hashed) {
+        msg.warning(QString::fromUtf8(Password::kHashFailed));
+        return false;
     }
-    if (!ok) {
+    tmp.close();
+    tmp.setSql(QStringLiteral("update TUser set FUserPassWd=:FUserPassWd where FUserCode=:FUserCode"));
+    tmp.setParam(QStringLiteral("FUserPassWd"), *hashed);
+    tmp.setParam(QStringLiteral("FUserCode"), code);
+    if (!tmp.exec()) {
         msg.warning(QStringLiteral("操作出现错误！"));
         return false;
     }

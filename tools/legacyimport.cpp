@@ -137,7 +137,16 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
         const QVariant plain = cellOf(users, row, QStringLiteral("FUserPassWd"));
         q.addBindValue(code);
         q.addBindValue(cellOf(users, row, QStringLiteral("FUserName")));
-        q.addBindValue(plain.isNull() ? QVariant() : QVariant(Password::hash(plain.toString())));
+        QVariant stored;
+        if (!plain.isNull()) {
+            const std::optional<QString> hashed = Password::toStored(plain.toString());
+            if (!hashed) {
+                *error = QString::fromUtf8(Password::kHashFailed);
+                return false;
+            }
+            stored = *hashed;
+        }
+        q.addBindValue(stored);
         q.addBindValue(cellOf(users, row, QStringLiteral("FMemo")));
         q.addBindValue(cellOf(users, row, QStringLiteral("FUserRight")));
         q.addBindValue(intCell(users, row, QStringLiteral("FZddl")));
@@ -151,7 +160,12 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
         q.prepare(QStringLiteral("insert into TUser (FUserCode,FUserName,FUserPassWd,FUserRight,FZddl,FJzmm) "
                                  "values ('Admin',?,?,?,0,0)"));
         q.addBindValue(QStringLiteral("管理员"));
-        q.addBindValue(Password::hash(adminPassword));
+        const std::optional<QString> hashed = Password::toStored(adminPassword);
+        if (!hashed) {
+            *error = QString::fromUtf8(Password::kHashFailed);
+            return false;
+        }
+        q.addBindValue(*hashed);
         q.addBindValue(QStringLiteral("系统管理员"));
         if (!q.exec())
             return fail();

@@ -87,6 +87,11 @@ bool SetupDb::create(const QString &path, const QString &adminPassword, const QB
     if (QFileInfo::exists(path))
         return fail(QStringLiteral("文件已存在，不会覆盖：") + path);
 
+    // An Admin without a password when one was asked for would let anybody in.
+    const std::optional<QString> adminHash = Password::toStored(adminPassword);
+    if (!adminHash)
+        return fail(QString::fromUtf8(Password::kHashFailed));
+
     // The file appears under its name only when it is complete.
     const QString partial = path + QStringLiteral(".part");
     QFile::remove(partial);
@@ -98,7 +103,7 @@ bool SetupDb::create(const QString &path, const QString &adminPassword, const QB
         q.prepare(QStringLiteral("insert into TUser (FUserCode,FUserName,FUserPassWd,FUserRight,FZddl,FJzmm) "
                                  "values ('Admin',?,?,?,0,0)"));
         q.addBindValue(QStringLiteral("管理员"));
-        q.addBindValue(Password::hash(adminPassword));
+        q.addBindValue(*adminHash);
         q.addBindValue(QStringLiteral("系统管理员"));
         if (!q.exec())
             err = q.lastError().text();

@@ -48,8 +48,13 @@ int main(int argc, char **argv)
         err << "the password may have at most 6 characters\n";
         return 2;
     }
-    if (!passwordGiven)
+    if (!passwordGiven) {
         password = SetupDb::generatePassword();
+        if (password.isEmpty()) {
+            err << "no password could be generated (random source unavailable)\n";
+            return 1;
+        }
+    }
 
     QString error;
     bool adminCreated = true;

@@ -1,5 +1,6 @@
 // Start-up connection, the Jet-to-SQLite rules and the query layer.
 #include "appdir.h"
+#include "childprocess.h"
 #include "datamodule.h"
 #include "fakemessages.h"
 #include "jetsql.h"
@@ -11,12 +12,19 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 class TestDataLayer : public QObject
 {
     Q_OBJECT
 private slots:
     void missingDatabaseShowsOneErrorAndCreatesNothing();
     void notADatabaseFailsAtStartUp();
+    void brokenDatabaseIsExplained_data();
+    void brokenDatabaseIsExplained();
+    void legacyAccessFileIsExplained();
+    void readOnlyDatabaseIsSaidAtStartUp_data();
+    void readOnlyDatabaseIsSaidAtStartUp();
     void folderNamesAreUsedUnchanged_data();
     void folderNamesAreUsedUnchanged();
     void jetTranslation_data();
@@ -75,6 +83,128 @@ void TestDataLayer::notADatabaseFailsAtStartUp()
     }
     QCOMPARE(QFileInfo(f.fileName()).size(), qint64(4096));
     AppDir::setOverride(QString());
+}
+
+namespace {
+// The start-up boxes for the file at dir/ZIRiru.mdb.
+QList<FakeMessages::Shown> startUp(const QString &dir)
+{
+    AppDir::setOverride(dir);
+    FakeMessages msgs;
+    {
+        TfrmData data;
+        data.DataModuleCreate();
+    }
+    AppDir::setOverride(QString());
+    return msgs.shown;
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes, qint64 at = 0)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(at));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+} // namespace
+
+void TestDataLayer::brokenDatabaseIsExplained_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("lead");   // what the box begins with, after the file's name
+    QTest::addColumn<QString>("advice"); // what it asks the operator to do
+    QTest::addColumn<QString>("engine"); // the engine's text kept after it
+    QTest::newRow("missing") << "missing" << "找不到数据库文件" << "ziriru-setup" << "unable to open";
+    QTest::newRow("not a database") << "garbage" << "已损坏或不是本程序的数据库" << "备份" << "not a database";
+    QTest::newRow("damaged schema") << "damaged" << "已损坏或不是本程序的数据库" << "备份" << "malformed";
+    QTest::newRow("empty file") << "empty" << "版本与本程序不符" << "备份" << "版本 0";
+    QTest::newRow("newer version") << "newer" << "版本与本程序不符" << "配套的程序版本" << "结构版本是 7";
+    QTest::newRow("access file") << "access" << "旧版程序的 Access 数据库" << "--import-legacy" << "not a database";
+}
+
+void TestDataLayer::brokenDatabaseIsExplained()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, lead);
+    QFETCH(QString, advice);
+    QFETCH(QString, engine);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZIRiru.mdb"));
+    if (kind != "missing" && kind != "empty" && kind != "garbage" && kind != "access")
+        QVERIFY(QFile::copy(TestDb::templatePath(), path));
+    if (kind == "empty")
+        writeBytes(path, QByteArray());
+    else if (kind == "garbage")
+        writeBytes(path, QByteArray(4096, 'x'));
+    else if (kind == "access")
+        writeBytes(path, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19) + QByteArray(4077, '\0'));
+    else if (kind == "damaged")
+        writeBytes(path, QByteArray(3000, '\xff'), 100); // the schema page after the header
+    else if (kind == "newer")
+        QVERIFY(TestDb::fileScalar(path, QStringLiteral("pragma user_version = 7")).isNull());
+    const QByteArray before = kind == "missing" ? QByteArray() : TestDb::fileContents(path);
+
+    const QList<FakeMessages::Shown> shown = startUp(dir.path());
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, FakeMessages::Error);
+    const QString text = shown.first().text;
+    // The first line names the file and what is wrong with it.
+    const QString first = text.section(QLatin1Char('\n'), 0, 0);
+    QVERIFY2(first.contains(path) && first.contains(lead), qPrintable(text));
+    QVERIFY2(text.contains(advice), qPrintable(text));
+    QVERIFY2(text.contains(engine, Qt::CaseInsensitive), qPrintable(text));
+    // Nothing was created, repaired or changed.
+    QCOMPARE(QFile::exists(path), kind != "missing");
+    if (kind != "missing")
+        QCOMPARE(TestDb::fileContents(path), before);
+}
+
+void TestDataLayer::legacyAccessFileIsExplained()
+{
+    const QString legacy = QStringLiteral(ZR_SHARED_DIR "/data/legacy/ZIRiru.mdb");
+    if (!QFile::exists(legacy))
+        QSKIP("no database of an older installation beside the project");
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(legacy, dir.filePath(QStringLiteral("ZIRiru.mdb"))));
+    const QList<FakeMessages::Shown> shown = startUp(dir.path());
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().text.contains(QStringLiteral("--import-legacy")), qPrintable(shown.first().text));
+}
+
+void TestDataLayer::readOnlyDatabaseIsSaidAtStartUp_data()
+{
+    QTest::addColumn<bool>("fileReadOnly");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("read-only file") << true << "数据库文件 ";
+    QTest::newRow("read-only folder") << false << "数据库文件所在的文件夹 ";
+}
+
+void TestDataLayer::readOnlyDatabaseIsSaidAtStartUp()
+{
+    QFETCH(bool, fileReadOnly);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZIRiru.mdb"));
+    QVERIFY(QFile::copy(TestDb::templatePath(), path));
+    const auto rw = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto ro = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto x = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(path, fileReadOnly ? ro : (rw | QFile::WriteGroup | QFile::WriteOther)));
+    QVERIFY(QFile::setPermissions(dir.path(), fileReadOnly ? (rw | x) : (ro | x)));
+    // Permissions do not bind root: the check runs as nobody then.
+    const QString outcome = runInChild([&]() -> QString {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return QStringLiteral("cannot become nobody");
+        const QList<FakeMessages::Shown> shown = startUp(dir.path());
+        if (shown.size() != 1 || shown.first().kind != FakeMessages::Error)
+            return QStringLiteral("expected one error box, got %1").arg(shown.size());
+        const QString text = shown.first().text;
+        if (!text.startsWith(says) || !text.contains(QStringLiteral("只读")) || !text.contains(QStringLiteral("写入权限")))
+            return QStringLiteral("box: ") + text;
+        return QString();
+    });
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY2(outcome.isEmpty(), qPrintable(outcome));
 }
 
 void TestDataLayer::folderNamesAreUsedUnchanged_data()

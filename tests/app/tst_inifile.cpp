@@ -22,6 +22,8 @@ private slots:
     void unwritableFolderFailsQuietly();
     void commSettingsDefaults();
     void commSettingsSaveStopsAtBadNumber();
+    void lineBreaksAreRefused_data();
+    void lineBreaksAreRefused();
 
 private:
     void writeFile(const QByteArray &content);
@@ -159,6 +161,37 @@ void TestIniFile::commSettingsSaveStopsAtBadNumber()
     QCOMPARE(s.readTimeOut, 30);
     QCOMPARE(s.inOpen, false);
     QCOMPARE(readFile().count("[CommInfo]"), 1);
+}
+
+void TestIniFile::lineBreaksAreRefused_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("LF in value") << "Comminfo" << "Port" << "COM1\n[Evil]\nkey=1";
+    QTest::newRow("CR LF in value") << "Comminfo" << "Port" << "COM1\r\nBaudRate=9";
+    QTest::newRow("CR alone in value") << "Comminfo" << "Port" << "COM1\rX=1";
+    QTest::newRow("in key") << "Comminfo" << "Port\nInOpen" << "1";
+    QTest::newRow("in section") << "Comm\ninfo" << "Port" << "COM2";
+}
+
+void TestIniFile::lineBreaksAreRefused()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    const QByteArray before("[CommInfo]\r\nPort=COM1\r\nBaudRate=1200\r\nInOpen=0\r\n");
+    writeFile(before);
+    IniFile ini(m_path);
+    QVERIFY(!ini.writeString(section, key, value));
+    QCOMPARE(readFile(), before);
+
+    // Through the page's save: nothing written, the keys stay in their section.
+    if (section != QLatin1String("Comminfo") || key != QLatin1String("Port"))
+        return;
+    QVERIFY(!CommSettings::save(m_path, value, QStringLiteral("9600"), QStringLiteral("30"), true));
+    QCOMPARE(readFile(), before);
+    QCOMPARE(CommSettings::readForScale(m_path).baudRate, 1200);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -252,9 +252,9 @@ void TestClassification::sexSelectsTables()
 
 void TestClassification::databaseErrorKeepsTheBmi()
 {
-    TestDb broken;
-    QVERIFY(broken.ok());
-    QVERIFY(broken.exec(QStringLiteral("drop table GirLen")));
+    // The table goes for this test only; one data module at a time.
+    TestDb &broken = *m_db;
+    QVERIFY(broken.exec(QStringLiteral("alter table GirLen rename to GirLenAway")));
     ClassifyInput in;
     in.lengthText = QStringLiteral("75");
     in.weightText = QStringLiteral("10");
@@ -264,6 +264,7 @@ void TestClassification::databaseErrorKeepsTheBmi()
     const Classification c = Classify(broken.data().tmp, mkLength, in);
     QCOMPARE(c.status, Classification::DatabaseError);
     QVERIFY(c.message.contains(QStringLiteral("GirLen"), Qt::CaseInsensitive));
+    QVERIFY(broken.exec(QStringLiteral("alter table GirLenAway rename to GirLen")));
     QCOMPARE(c.bmi, QStringLiteral("17.78"));
     QVERIFY(c.word.isEmpty());
 }

@@ -1,5 +1,6 @@
 // The operator page: codes, the empty-code check, deleting, and passwords
 // that are stored only as hashes and shown only as a mask.
+#include "childprocess.h"
 #include "fakemessages.h"
 #include "password.h"
 #include "session.h"
@@ -7,6 +8,8 @@
 #include "testdb.h"
 
 #include <QtTest>
+
+#include <sys/resource.h>
 
 namespace {
 struct Operators
@@ -50,6 +53,8 @@ private slots:
     void passwordsAreHashedAndMasked();
     void operatorWithoutRightIsOrdinary();
     void pageIsNotReReadAfterSave();
+    void failedHashStoresNothing_data();
+    void failedHashStoresNothing();
 };
 
 void TestOperatorAccounts::newOperatorCode_data()
@@ -197,6 +202,55 @@ void TestOperatorAccounts::pageIsNotReReadAfterSave()
     QVERIFY(!o.w.userButtons().save && o.w.userButtons().modify);
     QCOMPARE(o.stored(code, QStringLiteral("FUserRight")).toString(), QStringLiteral("一般用户"));
     QVERIFY(o.stored(code, QStringLiteral("FZddl")).isNull());
+}
+
+void TestOperatorAccounts::failedHashStoresNothing_data()
+{
+    QTest::addColumn<bool>("newOperator");
+    QTest::newRow("new operator") << true;
+    QTest::newRow("changed password") << false;
+}
+
+void TestOperatorAccounts::failedHashStoresNothing()
+{
+    // Argon2id needs 64 MiB; with less address space left the hash fails,
+    // and that must never turn into an empty password.
+    if (kAddressSanitizer)
+        QSKIP("address-space limits do not apply under AddressSanitizer");
+    QFETCH(bool, newOperator);
+    QVERIFY(!TestDb::templatePath().isEmpty());
+    const QString outcome = runInChild([&]() -> QString {
+        Operators o;
+        if (!o.db.ok() || !o.w.create())
+            return QStringLiteral("no page");
+        if (newOperator) {
+            o.w.userAdd();
+            o.w.users.setField(QStringLiteral("FUserName"), QStringLiteral("新人"));
+        } else {
+            o.w.userModify();
+        }
+        o.w.users.setPassword(QStringLiteral("secret"));
+        const QString before = o.stored(QStringLiteral("Admin"), QStringLiteral("FUserPassWd")).toString();
+        if (!setSoftLimit(RLIMIT_AS, addressSpaceInUse() + (24ull << 20)))
+            return QStringLiteral("cannot limit the address space");
+        o.w.userSave();
+        setSoftLimit(RLIMIT_AS, RLIM_INFINITY);
+        if (o.msgs.texts() != QStringList{QString::fromUtf8(Password::kHashFailed)})
+            return QStringLiteral("boxes: ") + o.msgs.texts().join(QLatin1Char('|'));
+        if (!o.ds.isEditing())
+            return QStringLiteral("the page left editing");
+        if (o.db.scalar(QStringLiteral("select count(*) from TUser")).toInt() != 1)
+            return QStringLiteral("an operator was stored");
+        if (o.stored(QStringLiteral("Admin"), QStringLiteral("FUserPassWd")).toString() != before)
+            return QStringLiteral("Admin's password changed");
+        // With memory again the same save goes through.
+        o.w.userSave();
+        const QString stored = o.db.scalar(QStringLiteral("select FUserPassWd from TUser order by ID desc")).toString();
+        if (!Password::isHash(stored) || !Password::verify(stored, QStringLiteral("SECRET")))
+            return QStringLiteral("the retried save stored no hash");
+        return QString();
+    });
+    QVERIFY2(outcome.isEmpty(), qPrintable(outcome));
 }
 
 QTEST_GUILESS_MAIN(TestOperatorAccounts)

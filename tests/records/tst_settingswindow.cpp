@@ -1,5 +1,6 @@
 // The settings window's widgets: modes, logo labels, the grids and the
 // controls wired to the pages, and the main window's items.
+#include "commsettings.h"
 #include "fakemessages.h"
 #include "frmbbinfor.h"
 #include "navigation.h"
@@ -220,6 +221,22 @@ void TestSettingsWindow::serialPageFillsAndSaves()
     QCOMPARE(again.editBau->text(), QStringLiteral("9600"));
     QCOMPARE(again.editReadTimeOut->text(), QStringLiteral("50"));
     QVERIFY(again.ChkIsAutoOpen->isChecked());
+
+    // A pasted line break never reaches the box, so it cannot split the file.
+    again.editComm->lineEdit()->selectAll();
+    again.editComm->lineEdit()->insert(QStringLiteral("COM1\n[Evil]\nkey=1"));
+    QVERIFY(!again.editComm->currentText().contains(QLatin1Char('\n')));
+    again.editComm->lineEdit()->selectAll();
+    again.editComm->lineEdit()->insert(QStringLiteral("COM7\r"));
+    QVERIFY(!again.editComm->currentText().contains(QLatin1Char('\r')));
+    again.editComm->setCurrentText(QStringLiteral("COM7"));
+    again.btnSave->click();
+    QFile ini(CommSettings::iniPath());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    QCOMPARE(text.count('['), 1);
+    QVERIFY(!text.contains("Evil"));
+    QCOMPARE(CommSettings::readForScale(CommSettings::iniPath()).port, QStringLiteral("COM7"));
     again.reject();
 }
 

@@ -2,6 +2,7 @@
 // only when complete, the database itself refused as destination, and the
 // connection open again afterwards.
 #include "backuplogic.h"
+#include "childprocess.h"
 #include "fakemessages.h"
 #include "testdb.h"
 
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +43,9 @@ private slots:
     void databaseItselfIsRefused();
     void failedCopyKeepsEarlierFile();
     void unwritableDestinationIsReported();
+    void fullDiskKeepsEarlierBackup_data();
+    void fullDiskKeepsEarlierBackup();
+    void damagedDatabaseIsNoBackup();
 };
 
 void TestBackup::blankPathIsRefused_data()
@@ -196,6 +202,88 @@ void TestBackup::unwritableDestinationIsReported()
     QCOMPARE(msgs.texts(), (QStringList{kFailed, kFailed}));
     QVERIFY(db.data().ADOConnection1.isOpen());
     QCOMPARE(babies(db), 0);
+}
+
+void TestBackup::fullDiskKeepsEarlierBackup_data()
+{
+    // The file-size limit stands in for a full disk: writes past it fail.
+    QTest::addColumn<int>("extraVisits"); // grows the database past one copy chunk
+    QTest::addColumn<QString>("limit");
+    QTest::newRow("small database, fails midway") << 0 << "half";
+    QTest::newRow("large database, fails midway") << 30000 << "half";
+    QTest::newRow("large database, fails in the last chunk") << 30000 << "nearly all";
+    QTest::newRow("only the last bytes missing") << 0 << "all but one";
+}
+
+void TestBackup::fullDiskKeepsEarlierBackup()
+{
+    QFETCH(int, extraVisits);
+    QFETCH(QString, limit);
+    QVERIFY(!TestDb::templatePath().isEmpty()); // made here, before any limit
+    QTemporaryDir out;
+    const QString dest = out.filePath("b.mdb");
+    {
+        QFile f(dest);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier backup");
+    }
+    const QString outcome = runInChild([&]() -> QString {
+        TestDb db;
+        if (!db.ok())
+            return QStringLiteral("no database: ") + db.error();
+        for (int i = 0; i < extraVisits; i += 1000) {
+            db.exec(QStringLiteral("with recursive n(i) as (select %1 union all select i+1 from n where i<%2) "
+                                   "insert into CpFx(BBCode,Bday,Length,Weight,BMI,Memo) "
+                                   "select 'A01',i,50,5,20,hex(randomblob(20)) from n")
+                        .arg(i)
+                        .arg(i + 999));
+        }
+        const qint64 size = QFileInfo(db.dbPath()).size();
+        if (extraVisits > 0 && size <= (2 << 20))
+            return QStringLiteral("database too small for two chunks: %1").arg(size);
+        const qint64 cap = limit == "half" ? size / 2 : limit == "nearly all" ? size - 4096 : size - 1;
+        std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of the process
+        if (!setSoftLimit(RLIMIT_FSIZE, (unsigned long long)cap))
+            return QStringLiteral("cannot set the file-size limit");
+        FakeMessages msgs;
+        const bool reported = BackupLogic::backup(dest);
+        setSoftLimit(RLIMIT_FSIZE, RLIM_INFINITY);
+        if (reported)
+            return QStringLiteral("a failed backup was reported as done");
+        if (msgs.texts() != QStringList{kFailed})
+            return QStringLiteral("boxes: ") + msgs.texts().join(QLatin1Char('|'));
+        if (!db.data().ADOConnection1.isOpen() || babies(db) != 0)
+            return QStringLiteral("the connection does not work afterwards");
+        return QString();
+    });
+    QVERIFY2(outcome.isEmpty(), qPrintable(outcome));
+    QCOMPARE(contents(dest), QByteArray("earlier backup"));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.mdb"});
+}
+
+void TestBackup::damagedDatabaseIsNoBackup()
+{
+    // A copy is checked as a database before it replaces anything.
+    TestDb db;
+    QVERIFY(db.ok());
+    QTemporaryDir out;
+    const QString dest = out.filePath("b.mdb");
+    FakeMessages msgs;
+    QVERIFY(BackupLogic::backup(dest));
+    const QByteArray good = contents(dest);
+
+    db.data().ADOConnection1.close();
+    {
+        QFile f(db.dbPath());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(f.size() / 2));
+        f.write(QByteArray(8192, '\x5a'));
+    }
+    msgs.clear();
+    QVERIFY(!BackupLogic::backup(dest));
+    QCOMPARE(msgs.texts().first(), kFailed);
+    QCOMPARE(contents(dest), good);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.mdb"});
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

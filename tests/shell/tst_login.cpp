@@ -144,7 +144,7 @@ void TestLogin::manualLogin()
 
     TestDb db;
     QVERIFY(db.ok());
-    const QString value = stored.startsWith("hash:") ? Password::hash(stored.mid(5)) : stored;
+    const QString value = stored.startsWith("hash:") ? Password::toStored(stored.mid(5)).value() : stored;
     QVERIFY(db.exec("update TUser set FUserPassWd=:p, FUserName='管理员' where FUserCode='Admin'",
                     {{"p", value}}));
     FakeMessages msgs;
@@ -153,7 +153,11 @@ void TestLogin::manualLogin()
     run.logic.fields.password = typed;
     run.logic.fields.autoLogin = false;
     run.logic.fields.remember = true;
+    const int checksBefore = Password::verifications();
     run.logic.loginClicked();
+    // One Argon2id check whether the code exists or not, whatever is stored:
+    // the time a refusal takes does not tell which codes exist.
+    QCOMPARE(Password::verifications() - checksBefore, 1);
 
     if (loggedIn) {
         QCOMPARE(msgs.texts(), QStringList());
@@ -203,7 +207,7 @@ void TestLogin::refusalRefillsMostRecentOperator()
 {
     TestDb db("abc123");
     QVERIFY(db.ok());
-    addOperator(db, "Op2", "小王", Password::hash("pw2"));
+    addOperator(db, "Op2", "小王", Password::toStored("pw2").value());
     QVERIFY(
         db.exec("update TUser set FJzmm=1, FZddl=0, FInDate='2024-05-01 08:00:00' where FUserCode='Op2'"));
     FakeMessages msgs;
@@ -297,7 +301,7 @@ void TestLogin::placeholderOnlyStandsForItsOperator()
 
     TestDb db("abc123");
     QVERIFY(db.ok());
-    addOperator(db, "Op2", "小王", Password::hash("pw2"));
+    addOperator(db, "Op2", "小王", Password::toStored("pw2").value());
     QVERIFY(
         db.exec("update TUser set FJzmm=1, FZddl=0, FInDate='2024-05-01 08:00:00' where FUserCode='Admin'"));
     FakeMessages msgs;

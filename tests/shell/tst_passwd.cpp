@@ -103,7 +103,7 @@ void TestPassWd::change()
 
     TestDb db;
     QVERIFY(db.ok());
-    const QString value = stored.startsWith("hash:") ? Password::hash(stored.mid(5)) : stored;
+    const QString value = stored.startsWith("hash:") ? Password::toStored(stored.mid(5)).value() : stored;
     QVERIFY(db.exec("update TUser set FUserPassWd=:p", {{"p", value}}));
     FakeMessages msgs;
     PassWdLogic logic;

@@ -42,7 +42,7 @@ TestDb::TestDb(const QString &adminPassword, const QString &subfolder)
     m_error = m_data->lastError();
     if (m_ok && !adminPassword.isEmpty())
         exec(QStringLiteral("update TUser set FUserPassWd=:p where FUserCode='Admin'"),
-             {{QStringLiteral("p"), Password::hash(adminPassword)}});
+             {{QStringLiteral("p"), Password::toStored(adminPassword).value()}});
 }
 
 TestDb::~TestDb()
@@ -99,4 +99,10 @@ QVariant TestDb::fileScalar(const QString &path, const QString &sql)
     }
     QSqlDatabase::removeDatabase(name);
     return v;
+}
+
+QByteArray TestDb::fileContents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

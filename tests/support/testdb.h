@@ -33,6 +33,8 @@ public:
     // First value of a select on a database file opened on its own connection
     // (for files the data module is not attached to).
     static QVariant fileScalar(const QString &path, const QString &sql);
+    // The bytes of a file ("" when it cannot be read).
+    static QByteArray fileContents(const QString &path);
 
 private:
     QTemporaryDir m_dir;

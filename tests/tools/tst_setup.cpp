@@ -1,4 +1,5 @@
 // The setup tool: a complete new database, never an overwrite, no readable password.
+#include "childprocess.h"
 #include "password.h"
 #include "setupdb.h"
 #include "testdb.h"
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 class TestSetup : public QObject
 {
     Q_OBJECT
@@ -18,6 +21,7 @@ private slots:
     void refusesExistingFile();
     void commandLine_data();
     void commandLine();
+    void failedHashLeavesNoDatabase();
 };
 
 namespace {
@@ -97,6 +101,26 @@ void TestSetup::commandLine()
     again.start(QStringLiteral(ZR_SETUP_EXE), {path});
     QVERIFY(again.waitForFinished(60000));
     QVERIFY(again.exitCode() != 0);
+}
+
+void TestSetup::failedHashLeavesNoDatabase()
+{
+    // 100 MB of address space runs the tool but not Argon2id's 64 MiB.
+    if (kAddressSanitizer)
+        QSKIP("address-space limits do not apply under AddressSanitizer");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZIRiru.mdb"));
+    for (const QStringList &args : {QStringList{"--admin-password", "abc123"}, QStringList{}}) {
+        QProcess p;
+        p.setChildProcessModifier([] { setSoftLimit(RLIMIT_AS, 100000000ull); });
+        p.start(QStringLiteral(ZR_SETUP_EXE), QStringList{path} + args);
+        QVERIFY(p.waitForFinished(60000));
+        const QByteArray out = p.readAllStandardOutput();
+        QVERIFY2(p.exitCode() != 0, out.constData());
+        QVERIFY(!out.contains("password"));
+        QVERIFY(!p.readAllStandardError().isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSetup)

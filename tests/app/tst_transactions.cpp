@@ -1,0 +1,260 @@
+// Transactions that stay all-or-nothing: a write lock taken at the start,
+// nesting as savepoints, a BEGIN or COMMIT that fails leaving nothing written
+// and the connection usable, and two programs saving at the same time.
+#include "childprocess.h"
+#include "connection.h"
+#include "dataset.h"
+#include "query.h"
+#include "testdb.h"
+#include "visitrecords.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QtTest>
+
+namespace {
+// A second program's connection to the same file, raw.
+class OtherProgram
+{
+public:
+    explicit OtherProgram(const QString &path)
+        : m_name(QStringLiteral("other-") + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=100"));
+        db.open();
+    }
+    ~OtherProgram()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool exec(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        const bool ok = q.exec(sql);
+        while (ok && q.next()) { // a select keeps its lock while it is read
+        }
+        return ok;
+    }
+    // Holds a read lock until release(): a statement stepped once, not finished.
+    // Holds a read lock until release(): a transaction that has read.
+    bool holdReadLock()
+    {
+        return exec(QStringLiteral("BEGIN")) && exec(QStringLiteral("select count(*) from BBInfor"));
+    }
+    void release() { exec(QStringLiteral("ROLLBACK")); }
+
+private:
+    QString m_name;
+};
+
+Visits::VisitInput visit(const QString &code, const QString &length = QStringLiteral("75"))
+{
+    Visits::VisitInput in;
+    in.babyCode = code;
+    in.birthday = QDate(2024, 1, 1);
+    in.visitDate = QDate(2024, 4, 10);
+    in.lengthText = length;
+    in.weightText = QStringLiteral("9");
+    return in;
+}
+
+int visits(TestDb &db)
+{
+    return db.scalar(QStringLiteral("select count(*) from CpFx")).toInt();
+}
+} // namespace
+
+class TestTransactions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void nestedTransactionsAreSavepoints();
+    void failedBeginWritesNothing();
+    void failedCommitRollsBackAndConnectionGoesOn();
+    void postInsideTransactionWithItsHook();
+    void twoProgramsSavingLoseNothing();
+};
+
+void TestTransactions::nestedTransactionsAreSavepoints()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    Connection &c = db.data().ADOConnection1;
+    {
+        Transaction outer(c);
+        QVERIFY(outer.isActive() && outer.isOutermost());
+        QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A01')")));
+        {
+            Transaction inner(c);
+            QVERIFY(inner.isActive() && !inner.isOutermost());
+            QCOMPARE(c.transactionDepth(), 2);
+            QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A02')")));
+        } // the inner one alone is undone
+        {
+            Transaction inner(c);
+            QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A03')")));
+            QVERIFY(inner.commit());
+        }
+        QCOMPARE(db.scalar(QStringLiteral("select group_concat(BBCode) from BBInfor")).toString(),
+                 QStringLiteral("A01,A03"));
+    } // and the outer one takes the kept inner work with it
+    QCOMPARE(c.transactionDepth(), 0);
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from BBInfor")).toInt(), 0);
+}
+
+void TestTransactions::failedBeginWritesNothing()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    Connection &c = db.data().ADOConnection1;
+    c.setBusyTimeout(200);
+    c.close();
+    QVERIFY(c.open());
+    OtherProgram other(db.dbPath());
+    QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE"))); // the other program is writing
+
+    Query q(c);
+    const Visits::SaveResult r = Visits::SaveVisit(c, q, visit(QStringLiteral("A01")), 100);
+    QCOMPARE(r.status, Visits::SaveResult::Failed);
+    QVERIFY2(r.error.contains(QLatin1String("locked"), Qt::CaseInsensitive), qPrintable(r.error));
+    QCOMPARE(c.transactionDepth(), 0);
+
+    QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+    QCOMPARE(visits(db), 0);
+    QCOMPARE(Visits::SaveVisit(c, q, visit(QStringLiteral("A01")), 100).status, Visits::SaveResult::Saved);
+    QCOMPARE(visits(db), 1);
+}
+
+void TestTransactions::failedCommitRollsBackAndConnectionGoesOn()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    Connection &c = db.data().ADOConnection1;
+    c.setBusyTimeout(200);
+    c.close();
+    QVERIFY(c.open());
+    QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A00')")));
+    OtherProgram other(db.dbPath());
+    QVERIFY(other.holdReadLock()); // a reader that does not let go in time
+
+    Query q(c);
+    const Visits::SaveResult r = Visits::SaveVisit(c, q, visit(QStringLiteral("A01")), 100);
+    QCOMPARE(r.status, Visits::SaveResult::Failed);
+    QVERIFY2(r.error.contains(QLatin1String("locked"), Qt::CaseInsensitive), qPrintable(r.error));
+    QCOMPARE(c.transactionDepth(), 0);
+    {
+        // Not stuck inside the failed transaction: a new one can begin.
+        QSqlQuery probe(c.database());
+        QVERIFY2(probe.exec(QStringLiteral("BEGIN")), qPrintable(probe.lastError().text()));
+        QVERIFY(probe.exec(QStringLiteral("ROLLBACK")));
+    }
+
+    other.release();
+    // The next save goes through, and the failed one left nothing behind.
+    QCOMPARE(Visits::SaveVisit(c, q, visit(QStringLiteral("A02")), 100).status, Visits::SaveResult::Saved);
+    QCOMPARE(db.scalar(QStringLiteral("select group_concat(BBCode) from CpFx")).toString(), QStringLiteral("A02"));
+    // ... and it is on the disk for every other program, not in a transaction
+    // that would be rolled back at exit.
+    QCOMPARE(TestDb::fileScalar(db.dbPath(), QStringLiteral("select count(*) from CpFx")).toInt(), 1);
+}
+
+void TestTransactions::postInsideTransactionWithItsHook()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    Connection &c = db.data().ADOConnection1;
+    QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,FirPage) values ('A01','是')")));
+    DataSet ds(c, QStringLiteral("BBInfor"));
+    ds.beforePost = [&db](DataSet &) { return db.exec(QStringLiteral("update BBInfor set FirPage='否'")); };
+    QVERIFY(ds.open());
+    {
+        Transaction outer(c);
+        QVERIFY(db.exec(QStringLiteral("insert into CpFx(BBCode,Bday) values ('A01',1)")));
+        // A post that fails inside undoes its hook's update, and only that.
+        QVERIFY(ds.append());
+        ds.setValue(QStringLiteral("BBCode"), QStringLiteral("A01")); // taken
+        QVERIFY(!ds.post());
+        QCOMPARE(db.scalar(QStringLiteral("select FirPage from BBInfor")).toString(), QStringLiteral("是"));
+        QCOMPARE(visits(db), 1);
+        // A post that succeeds inside is kept only with the outer commit.
+        ds.setValue(QStringLiteral("BBCode"), QStringLiteral("A02"));
+        QVERIFY(ds.post());
+        QCOMPARE(c.transactionDepth(), 1);
+        QVERIFY(outer.commit());
+    }
+    QCOMPARE(db.scalar(QStringLiteral("select group_concat(BBCode || '=' || ifnull(FirPage,'')) from BBInfor")).toString(),
+             QStringLiteral("A01=否,A02="));
+    QCOMPARE(visits(db), 1);
+
+    {
+        Transaction outer(c);
+        QVERIFY(ds.append());
+        ds.setValue(QStringLiteral("BBCode"), QStringLiteral("A03"));
+        QVERIFY(ds.post());
+    } // rolled back: the post and its hook with it
+    QCOMPARE(TestDb::fileScalar(db.dbPath(), QStringLiteral("select count(*) from BBInfor")).toInt(), 2);
+}
+
+void TestTransactions::twoProgramsSavingLoseNothing()
+{
+    // Two programs save visits as fast as they can; every save one of them
+    // reported must be there afterwards, and none may fail. The length of the
+    // run can be raised with ZR_CONCURRENT_SECONDS.
+    TestDb db;
+    QVERIFY(db.ok());
+    const int seconds = qEnvironmentVariableIntValue("ZR_CONCURRENT_SECONDS") > 0
+                            ? qEnvironmentVariableIntValue("ZR_CONCURRENT_SECONDS")
+                            : 3;
+    const QString path = db.dbPath();
+    db.data().ADOConnection1.close(); // nothing of this connection in the children
+
+    auto program = [path, seconds](const QString &code) {
+        return [path, seconds, code]() -> QString {
+            Connection c(QStringLiteral("program-") + code);
+            c.setConnectionString(Connection::connectionStringFor(path));
+            if (!c.open())
+                return QStringLiteral("open: ") + c.lastError();
+            Query q(c);
+            QStringList saved;
+            QElapsedTimer t;
+            t.start();
+            for (int day = 0; t.elapsed() < seconds * 1000; ++day) {
+                const Visits::SaveResult r = Visits::SaveVisit(c, q, visit(code), day);
+                if (r.status != Visits::SaveResult::Saved)
+                    return QStringLiteral("FAILED %1 day %2: %3").arg(code).arg(day).arg(r.error);
+                saved << QString::number(day);
+                // A moment for something else between two saves: a second
+                // program always gets its turn, and saves still collide often.
+                QThread::usleep(QRandomGenerator::global()->bounded(400));
+            }
+            return saved.join(QLatin1Char(','));
+        };
+    };
+    const Child a = startChild(program(QStringLiteral("A01")));
+    const Child b = startChild(program(QStringLiteral("A02")));
+    const QString savedA = waitForChild(a);
+    const QString savedB = waitForChild(b);
+    QVERIFY2(!savedA.contains(QLatin1String("FAILED")) && !savedA.startsWith(QLatin1String("child")),
+             qPrintable(savedA.left(300)));
+    QVERIFY2(!savedB.contains(QLatin1String("FAILED")) && !savedB.startsWith(QLatin1String("child")),
+             qPrintable(savedB.left(300)));
+
+    QVERIFY(db.data().ADOConnection1.open());
+    const int countA = savedA.split(QLatin1Char(',')).size();
+    const int countB = savedB.split(QLatin1Char(',')).size();
+    QVERIFY2(countA > 10 && countB > 10, qPrintable(QStringLiteral("%1 and %2 saves").arg(countA).arg(countB)));
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from CpFx where BBCode='A01'")).toInt(), countA);
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from CpFx where BBCode='A02'")).toInt(), countB);
+    qInfo("saves acknowledged in %d s: %d and %d", seconds, countA, countB);
+}
+
+QTEST_GUILESS_MAIN(TestTransactions)
+#include "tst_transactions.moc"
