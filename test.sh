@@ -1,9 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test headless.
+# Installs what is missing, builds and runs every test headless: first in the
+# normal build, then in a Debug build with AddressSanitizer and UBSan, so
+# assertions and memory errors are caught too. "./test.sh --quick" runs only
+# the first.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+jobs=$(nproc)
+
+suite() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" "$@"
+    cmake --build "$dir" -j"$jobs"
+    (cd "$dir" && ctest --output-on-failure -j"$jobs")
+}
+
+suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ "${1:-}" = "--quick" ]; then
+    exit 0
+fi
+# Qt and the font libraries keep memory to the end on purpose: no leak report.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+suite build-debug -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON

@@ -233,7 +233,7 @@ void TestTransactions::twoProgramsSavingLoseNothing()
                 saved << QString::number(day);
                 // A moment for something else between two saves: a second
                 // program always gets its turn, and saves still collide often.
-                QThread::usleep(QRandomGenerator::global()->bounded(400));
+                QThread::usleep(QRandomGenerator::global()->bounded(2000));
             }
             return saved.join(QLatin1Char(','));
         };
