@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "app/clock.h"
 
 namespace {
 QDateTime &fixed()

@@ -1,7 +1,7 @@
-#include "commsettings.h"
+#include "app/commsettings.h"
 
-#include "appdir.h"
-#include "inifile.h"
+#include "app/appdir.h"
+#include "app/inifile.h"
 
 namespace {
 const QString kReadSection = QStringLiteral("CommInfo");

@@ -1,6 +1,6 @@
-#include "connection.h"
+#include "app/connection.h"
 
-#include "schema.h"
+#include "app/schema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "databasecheck.h"
+#include "app/databasecheck.h"
 
 #include <QDir>
 #include <QFile>

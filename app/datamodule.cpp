@@ -1,8 +1,8 @@
-#include "datamodule.h"
+#include "app/datamodule.h"
 
-#include "appdir.h"
-#include "databasecheck.h"
-#include "messages.h"
+#include "app/appdir.h"
+#include "app/databasecheck.h"
+#include "app/messages.h"
 
 const char *const kDatabaseFileName = "ZIRiru.mdb";
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connection.h"
-#include "query.h"
+#include "app/connection.h"
+#include "app/query.h"
 
 // The data module: created once before any window and alive until the
 // program ends. It owns the one connection and the scratch query `tmp`

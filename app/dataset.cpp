@@ -1,7 +1,7 @@
-#include "dataset.h"
+#include "app/dataset.h"
 
-#include "connection.h"
-#include "query.h"
+#include "app/connection.h"
+#include "app/query.h"
 
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "jetsql.h"
+#include "app/jetsql.h"
 
 #include <QRegularExpression>
 

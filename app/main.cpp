@@ -1,14 +1,14 @@
 // Start-up: the windowing layer and its title, the data module with the one
 // database connection, then the login window, which is the main window of
 // the application: when it closes, the program ends.
-#include "assessmentwindows.h"
-#include "datamodule.h"
-#include "frmlogin.h"
-#include "look.h"
-#include "messages.h"
-#include "qtmessages.h"
-#include "recordswindows.h"
-#include "shellwindows.h"
+#include "assessment/assessmentwindows.h"
+#include "app/datamodule.h"
+#include "shell/loginwindow.h"
+#include "app/ui/look.h"
+#include "app/messages.h"
+#include "app/ui/qtmessages.h"
+#include "records/recordswindows.h"
+#include "shell/shellwindows.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "messages.h"
+#include "app/messages.h"
 
 const char *const kAppTitle = "朗瑞专业婴幼儿体格生长发育测评软件";
 

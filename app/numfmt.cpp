@@ -1,4 +1,4 @@
-#include "numfmt.h"
+#include "app/numfmt.h"
 
 #include <cmath>
 

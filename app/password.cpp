@@ -1,4 +1,4 @@
-#include "password.h"
+#include "app/password.h"
 
 #include <sodium.h>
 

@@ -1,7 +1,7 @@
-#include "query.h"
+#include "app/query.h"
 
-#include "connection.h"
-#include "jetsql.h"
+#include "app/connection.h"
+#include "app/jetsql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

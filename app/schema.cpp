@@ -1,4 +1,4 @@
-#include "schema.h"
+#include "app/schema.h"
 
 #include <QDir>
 #include <QSqlError>

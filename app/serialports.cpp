@@ -1,4 +1,4 @@
-#include "serialports.h"
+#include "app/serialports.h"
 
 #include <QDir>
 #include <QRegularExpression>

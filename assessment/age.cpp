@@ -1,4 +1,4 @@
-#include "age.h"
+#include "assessment/age.h"
 
 const char *const kAgeBeforeBirth = "访问日期早于生日";
 

@@ -1,7 +1,7 @@
-#include "assessmentwindows.h"
+#include "assessment/assessmentwindows.h"
 
-#include "navigation.h"
-#include "ucpfx.h"
+#include "app/ui/navigation.h"
+#include "assessment/assessmentwindow.h"
 
 namespace {
 Assessment::ChartOpener &opener()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chartsnapshot.h"
+#include "assessment/chartsnapshot.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
-#include "classification.h"
+#include "assessment/classification.h"
 
-#include "age.h"
-#include "numfmt.h"
-#include "query.h"
-#include "referencequery.h"
+#include "assessment/age.h"
+#include "app/numfmt.h"
+#include "app/query.h"
+#include "assessment/referencequery.h"
 
 #include <cmath>
 

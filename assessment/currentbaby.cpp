@@ -1,3 +1,3 @@
-#include "currentbaby.h"
+#include "assessment/currentbaby.h"
 
 CurrentBabyRecord CurrentBaby;

@@ -1,6 +1,6 @@
-#include "numberbox.h"
+#include "assessment/numberbox.h"
 
-#include "numfmt.h"
+#include "app/numfmt.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "referencedata.h"
+#include "assessment/referencedata.h"
 
 #include <QHash>
 #include <QList>

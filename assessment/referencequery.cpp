@@ -1,4 +1,4 @@
-#include "referencequery.h"
+#include "assessment/referencequery.h"
 
 namespace ReferenceQuery {
 

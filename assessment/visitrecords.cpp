@@ -1,9 +1,9 @@
-#include "visitrecords.h"
+#include "assessment/visitrecords.h"
 
-#include "classification.h"
-#include "connection.h"
-#include "numfmt.h"
-#include "query.h"
+#include "assessment/classification.h"
+#include "app/connection.h"
+#include "app/numfmt.h"
+#include "app/query.h"
 
 namespace Visits {
 

@@ -2,15 +2,15 @@
 // one classification (the reference row fetch included), one keystroke in
 // the length box (length and BMI classified), and opening the window (baby
 // list, front-page baby, its stored visit, three classifications).
-#include "appdir.h"
-#include "classification.h"
-#include "clock.h"
-#include "connection.h"
-#include "cpfxlogic.h"
-#include "datamodule.h"
-#include "query.h"
-#include "setupdb.h"
-#include "ucpfx.h"
+#include "app/appdir.h"
+#include "assessment/classification.h"
+#include "app/clock.h"
+#include "app/connection.h"
+#include "assessment/assessmentlogic.h"
+#include "app/datamodule.h"
+#include "app/query.h"
+#include "tools/setupdb.h"
+#include "assessment/assessmentwindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,7 +114,7 @@ BENCHMARK(BM_Classify)->Unit(benchmark::kMicrosecond);
 void BM_LengthKeystroke(benchmark::State &state)
 {
     Fixture &f = fixture();
-    CpFxLogic logic;
+    AssessmentLogic logic;
     logic.FormCreate();
     logic.FormActivate();
     int i = 0;

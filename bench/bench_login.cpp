@@ -1,10 +1,10 @@
 // A refused login, for an operator code that exists and for one that does
 // not: both should take one Argon2id check, so their times match and a
 // refusal does not tell which codes exist.
-#include "appdir.h"
-#include "datamodule.h"
-#include "loginlogic.h"
-#include "setupdb.h"
+#include "app/appdir.h"
+#include "app/datamodule.h"
+#include "shell/loginlogic.h"
+#include "tools/setupdb.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 // The day form of the reference query on a database holding 100,000 visits:
 // the lookup behind every keystroke of the assessment window.
-#include "appdir.h"
-#include "connection.h"
-#include "datamodule.h"
-#include "query.h"
-#include "referencequery.h"
-#include "setupdb.h"
+#include "app/appdir.h"
+#include "app/connection.h"
+#include "app/datamodule.h"
+#include "app/query.h"
+#include "assessment/referencequery.h"
+#include "tools/setupdb.h"
 
 #include <benchmark/benchmark.h>
 

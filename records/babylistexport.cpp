@@ -1,8 +1,8 @@
-#include "babylistexport.h"
+#include "records/babylistexport.h"
 
-#include "babyregister.h"
-#include "dataset.h"
-#include "messages.h"
+#include "records/babyregister.h"
+#include "app/dataset.h"
+#include "app/messages.h"
 
 #include <QDir>
 #include <QFile>

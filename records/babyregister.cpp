@@ -1,9 +1,9 @@
-#include "babyregister.h"
+#include "records/babyregister.h"
 
-#include "clock.h"
-#include "datamodule.h"
-#include "messages.h"
-#include "recordcodes.h"
+#include "app/clock.h"
+#include "app/datamodule.h"
+#include "app/messages.h"
+#include "records/recordcodes.h"
 
 #include <QSqlError>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dataset.h"
+#include "app/dataset.h"
 
 #include <QDate>
 #include <QObject>

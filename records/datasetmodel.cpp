@@ -1,6 +1,6 @@
-#include "datasetmodel.h"
+#include "records/datasetmodel.h"
 
-#include "dataset.h"
+#include "app/dataset.h"
 
 DataSetModel::DataSetModel(DataSet &ds, QVector<Column> columns, QObject *parent)
     : QAbstractTableModel(parent), m_ds(ds), m_columns(std::move(columns))

@@ -1,9 +1,9 @@
-#include "operatoraccounts.h"
+#include "records/operatoraccounts.h"
 
-#include "datamodule.h"
-#include "messages.h"
-#include "password.h"
-#include "recordcodes.h"
+#include "app/datamodule.h"
+#include "app/messages.h"
+#include "app/password.h"
+#include "records/recordcodes.h"
 
 OperatorAccounts::OperatorAccounts(TfrmData &data, QObject *parent)
     : QObject(parent), adoqr_user(data.ADOConnection1, QStringLiteral("TUser")), m_data(data)

@@ -1,4 +1,4 @@
-#include "recordcodes.h"
+#include "records/recordcodes.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
-#include "recordswindows.h"
+#include "records/recordswindows.h"
 
-#include "datamodule.h"
-#include "frmbbinfor.h"
-#include "navigation.h"
+#include "app/datamodule.h"
+#include "records/settingswindow.h"
+#include "app/ui/navigation.h"
 
 namespace {
 void openSettings(SettingsWindowLogic::Mode mode, QWidget *parent)

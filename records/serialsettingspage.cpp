@@ -1,7 +1,7 @@
-#include "serialsettingspage.h"
+#include "records/serialsettingspage.h"
 
-#include "messages.h"
-#include "serialports.h"
+#include "app/messages.h"
+#include "app/serialports.h"
 
 #include <QSerialPortInfo>
 

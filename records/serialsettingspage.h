@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commsettings.h"
+#include "app/commsettings.h"
 
 #include <QString>
 #include <QStringList>

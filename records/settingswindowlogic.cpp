@@ -1,8 +1,8 @@
-#include "settingswindowlogic.h"
+#include "records/settingswindowlogic.h"
 
-#include "datamodule.h"
-#include "messages.h"
-#include "session.h"
+#include "app/datamodule.h"
+#include "app/messages.h"
+#include "app/session.h"
 
 bool SortDescNext = false;
 

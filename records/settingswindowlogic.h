@@ -1,9 +1,9 @@
 #pragma once
 
-#include "babylistexport.h"
-#include "babyregister.h"
-#include "operatoraccounts.h"
-#include "serialsettingspage.h"
+#include "records/babylistexport.h"
+#include "records/babyregister.h"
+#include "records/operatoraccounts.h"
+#include "records/serialsettingspage.h"
 
 #include <QObject>
 

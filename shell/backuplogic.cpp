@@ -1,8 +1,8 @@
-#include "backuplogic.h"
+#include "shell/backuplogic.h"
 
-#include "appdir.h"
-#include "datamodule.h"
-#include "messages.h"
+#include "app/appdir.h"
+#include "app/datamodule.h"
+#include "app/messages.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "backupwindow.h"
+#include "shell/backupwindow.h"
 
-#include "backuplogic.h"
+#include "shell/backuplogic.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "infolayout.h"
+#include "shell/infolayout.h"
 
 #ifndef ZIRIRU_WEB_ADDRESS
 #define ZIRIRU_WEB_ADDRESS "https://www.example.com/"

@@ -1,7 +1,7 @@
-#include "infopage.h"
+#include "shell/infopage.h"
 
-#include "appdir.h"
-#include "look.h"
+#include "app/appdir.h"
+#include "app/ui/look.h"
 
 #include <QDesktopServices>
 #include <QFile>

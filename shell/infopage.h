@@ -1,6 +1,6 @@
 #pragma once
 
-#include "infolayout.h"
+#include "shell/infolayout.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "loginlogic.h"
+#include "shell/loginlogic.h"
 
-#include "clock.h"
-#include "datamodule.h"
-#include "messages.h"
-#include "password.h"
-#include "session.h"
+#include "app/clock.h"
+#include "app/datamodule.h"
+#include "app/messages.h"
+#include "app/password.h"
+#include "app/session.h"
 
 namespace {
 const char *const kEmptyCode = "用户名不能为空！";

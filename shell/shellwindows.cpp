@@ -1,10 +1,10 @@
-#include "shellwindows.h"
+#include "shell/shellwindows.h"
 
-#include "backupwindow.h"
-#include "frmpasswd.h"
-#include "infopage.h"
-#include "look.h"
-#include "navigation.h"
+#include "shell/backupwindow.h"
+#include "shell/passwordwindow.h"
+#include "shell/infopage.h"
+#include "app/ui/look.h"
+#include "app/ui/navigation.h"
 
 namespace {
 template <typename Window> void showModal(QWidget *parent, bool maximised)

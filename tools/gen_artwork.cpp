@@ -3,8 +3,8 @@
 // The link texts lie exactly under the pages' link areas (InfoLayout).
 //
 //   gen-artwork OUTPUT_FOLDER
-#include "infolayout.h"
-#include "look.h"
+#include "shell/infolayout.h"
+#include "app/ui/look.h"
 
 #include <QDir>
 #include <QFontDatabase>

@@ -1,8 +1,8 @@
-#include "legacyimport.h"
+#include "tools/legacyimport.h"
 
-#include "password.h"
-#include "query.h"
-#include "setupdb.h"
+#include "app/password.h"
+#include "app/query.h"
+#include "tools/setupdb.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "setupdb.h"
+#include "tools/setupdb.h"
 
-#include "password.h"
-#include "referencedata.h"
-#include "schema.h"
+#include "app/password.h"
+#include "assessment/referencedata.h"
+#include "app/schema.h"
 
 #include <sodium.h>
 

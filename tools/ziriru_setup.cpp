@@ -3,8 +3,8 @@
 // schema, the growth reference tables and the operator Admin. With
 // --import-legacy the operators, babies and visits of an older installation
 // are carried over.
-#include "legacyimport.h"
-#include "setupdb.h"
+#include "tools/legacyimport.h"
+#include "tools/setupdb.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "enterfocus.h"
+#include "app/ui/enterfocus.h"
 
 #include <QKeyEvent>
 #include <QWidget>

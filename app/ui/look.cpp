@@ -1,4 +1,4 @@
-#include "look.h"
+#include "app/ui/look.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "navigation.h"
+#include "app/ui/navigation.h"
 
 #include <QHash>
 

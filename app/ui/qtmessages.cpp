@@ -1,4 +1,4 @@
-#include "qtmessages.h"
+#include "app/ui/qtmessages.h"
 
 #include <QApplication>
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messages.h"
+#include "app/messages.h"
 
 // Message boxes shown as real modal boxes.
 class QtMessages : public Messages

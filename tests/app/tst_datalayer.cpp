@@ -1,11 +1,11 @@
 // Start-up connection, the Jet-to-SQLite rules and the query layer.
-#include "appdir.h"
-#include "childprocess.h"
-#include "datamodule.h"
-#include "fakemessages.h"
-#include "jetsql.h"
-#include "query.h"
-#include "testdb.h"
+#include "app/appdir.h"
+#include "support/childprocess.h"
+#include "app/datamodule.h"
+#include "support/fakemessages.h"
+#include "app/jetsql.h"
+#include "app/query.h"
+#include "support/testdb.h"
 
 #include <QDir>
 #include <QFile>

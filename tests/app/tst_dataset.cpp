@@ -1,6 +1,6 @@
 // The editable result set behind the register pages.
-#include "dataset.h"
-#include "testdb.h"
+#include "app/dataset.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // The settings file: defaults, case-insensitive names, in-place updates.
-#include "commsettings.h"
-#include "inifile.h"
+#include "app/commsettings.h"
+#include "app/inifile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

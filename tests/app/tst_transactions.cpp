@@ -1,12 +1,12 @@
 // Transactions that stay all-or-nothing: a write lock taken at the start,
 // nesting as savepoints, a BEGIN or COMMIT that fails leaving nothing written
 // and the connection usable, and two programs saving at the same time.
-#include "childprocess.h"
-#include "connection.h"
-#include "dataset.h"
-#include "query.h"
-#include "testdb.h"
-#include "visitrecords.h"
+#include "support/childprocess.h"
+#include "app/connection.h"
+#include "app/dataset.h"
+#include "app/query.h"
+#include "support/testdb.h"
+#include "assessment/visitrecords.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -1,5 +1,5 @@
 // Age in days, the age text and the year difference.
-#include "age.h"
+#include "assessment/age.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // Classification of one visit against the day's reference row.
-#include "classification.h"
-#include "query.h"
-#include "testdb.h"
+#include "assessment/classification.h"
+#include "app/query.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

@@ -1,14 +1,14 @@
 // The assessment window, headless: what it shows on opening, on choosing a
 // baby or a date, after a warning, the Enter chain and the chart snapshot.
-#include "assessmentwindows.h"
-#include "clock.h"
-#include "currentbaby.h"
-#include "fakemessages.h"
-#include "navigation.h"
-#include "numberbox.h"
-#include "testdb.h"
-#include "ucpfx.h"
-#include "visitrecords.h"
+#include "assessment/assessmentwindows.h"
+#include "app/clock.h"
+#include "assessment/currentbaby.h"
+#include "support/fakemessages.h"
+#include "app/ui/navigation.h"
+#include "assessment/numberbox.h"
+#include "support/testdb.h"
+#include "assessment/assessmentwindow.h"
+#include "assessment/visitrecords.h"
 
 #include <QComboBox>
 #include <QDateEdit>

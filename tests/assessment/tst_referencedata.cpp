@@ -1,7 +1,7 @@
 // The growth reference tables: WHO published values, coverage and ordering,
 // and the committed data matching its generator.
-#include "schema.h"
-#include "testdb.h"
+#include "app/schema.h"
+#include "support/testdb.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 // The reference query family: its texts, and what each form returns.
-#include "query.h"
-#include "referencequery.h"
-#include "testdb.h"
+#include "app/query.h"
+#include "assessment/referencequery.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

@@ -1,11 +1,11 @@
 // Visit records: the input checks, insert or replace by baby and age, delete,
 // and the messages of the save and delete commands.
-#include "clock.h"
-#include "cpfxlogic.h"
-#include "fakemessages.h"
-#include "query.h"
-#include "testdb.h"
-#include "visitrecords.h"
+#include "app/clock.h"
+#include "assessment/assessmentlogic.h"
+#include "support/fakemessages.h"
+#include "app/query.h"
+#include "support/testdb.h"
+#include "assessment/visitrecords.h"
 
 #include <QtTest>
 
@@ -40,11 +40,11 @@ private slots:
 
 private:
     // A window's logic on baby A01 (a girl born kBirthday) with the visit date today.
-    void open(CpFxLogic &logic);
+    void open(AssessmentLogic &logic);
     int rows(const QString &where = QString());
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<FakeMessages> m_msg;
-    CpFxLogic *m_logic = nullptr;
+    AssessmentLogic *m_logic = nullptr;
 };
 
 void TestVisitRecords::init()
@@ -71,7 +71,7 @@ void TestVisitRecords::cleanup()
     Clock::setFixed(QDateTime());
 }
 
-void TestVisitRecords::open(CpFxLogic &logic)
+void TestVisitRecords::open(AssessmentLogic &logic)
 {
     m_logic = &logic;
     logic.FormCreate();
@@ -120,7 +120,7 @@ void TestVisitRecords::checksInOrder()
 
 void TestVisitRecords::saveTwiceSameDayKeepsSecondValues()
 {
-    CpFxLogic logic;
+    AssessmentLogic logic;
     open(logic);
     logic.bsSkinDBSpinEdit7Change(QStringLiteral("70"));
     logic.bsSkinDBSpinEdit8Change(QStringLiteral("8"));
@@ -165,7 +165,7 @@ void TestVisitRecords::sameAgeOnAnotherVisitDateIsTheSameRow()
 
 void TestVisitRecords::visitOnBirthdayIsDayZero()
 {
-    CpFxLogic logic;
+    AssessmentLogic logic;
     open(logic);
     logic.DateTimePicker1Change(kBirthday);
     logic.bsSkinDBSpinEdit7Change(QStringLiteral("50.5"));
@@ -177,7 +177,7 @@ void TestVisitRecords::visitOnBirthdayIsDayZero()
 
 void TestVisitRecords::dayBeforeBirthdayRefusedWhateverElse()
 {
-    CpFxLogic logic;
+    AssessmentLogic logic;
     open(logic);
     logic.DateTimePicker1Change(kBirthday.addDays(-1));
     logic.bsSkinDBSpinEdit7Change(QString());
@@ -189,7 +189,7 @@ void TestVisitRecords::dayBeforeBirthdayRefusedWhateverElse()
 
 void TestVisitRecords::noBabyAndEmptyBoxesShowOnlyFirstCheck()
 {
-    CpFxLogic logic;
+    AssessmentLogic logic;
     m_logic = &logic;
     logic.FormCreate();
     logic.FormActivate(); // no front-page baby
@@ -205,7 +205,7 @@ void TestVisitRecords::noBabyAndEmptyBoxesShowOnlyFirstCheck()
 
 void TestVisitRecords::bmiStoredWithThreeDecimals()
 {
-    CpFxLogic logic;
+    AssessmentLogic logic;
     open(logic);
     logic.bsSkinDBSpinEdit7Change(QStringLiteral("75.5"));
     logic.bsSkinDBSpinEdit8Change(QStringLiteral("9.2"));
@@ -242,7 +242,7 @@ void TestVisitRecords::failedSaveLeavesNoRow()
 {
     QVERIFY(m_db->exec(QStringLiteral("create trigger refuse before insert on CpFx "
                                       "begin select raise(abort, 'refused'); end")));
-    CpFxLogic logic;
+    AssessmentLogic logic;
     open(logic);
     logic.bsSkinDBSpinEdit7Change(QStringLiteral("70"));
     logic.bsSkinDBSpinEdit8Change(QStringLiteral("8"));
@@ -278,7 +278,7 @@ void TestVisitRecords::deleteAnswers()
     if (stored)
         QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,Length,Weight) values ('A01',:d,64,6.8)"),
                            {{QStringLiteral("d"), kAge}}));
-    CpFxLogic logic;
+    AssessmentLogic logic;
     open(logic);
     QCOMPARE(logic.results().visible, stored);
     m_msg->answer(ok);
@@ -295,7 +295,7 @@ void TestVisitRecords::deleteFailureReported()
                                       "begin select raise(abort, 'refused'); end")));
     QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,Length,Weight) values ('A01',:d,64,6.8)"),
                        {{QStringLiteral("d"), kAge}}));
-    CpFxLogic logic;
+    AssessmentLogic logic;
     open(logic);
     logic.bsSkinButton8Click();
     QCOMPARE(m_msg->texts(), QStringList({kConfirmDelete, kDeleteFailed}));

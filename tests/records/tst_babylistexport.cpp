@@ -1,8 +1,8 @@
 // The baby list written as .xlsx and read back by an independent reader.
-#include "babylistexport.h"
-#include "fakemessages.h"
-#include "settingswindowlogic.h"
-#include "testdb.h"
+#include "records/babylistexport.h"
+#include "support/fakemessages.h"
+#include "records/settingswindowlogic.h"
+#include "support/testdb.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The register page: codes, new-baby defaults, the front-page rule, deleting
 // a baby with its visits, the buttons and the shared sort direction.
-#include "clock.h"
-#include "fakemessages.h"
-#include "settingswindowlogic.h"
-#include "testdb.h"
+#include "app/clock.h"
+#include "support/fakemessages.h"
+#include "records/settingswindowlogic.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

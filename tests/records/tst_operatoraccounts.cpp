@@ -1,11 +1,11 @@
 // The operator page: codes, the empty-code check, deleting, and passwords
 // that are stored only as hashes and shown only as a mask.
-#include "childprocess.h"
-#include "fakemessages.h"
-#include "password.h"
-#include "session.h"
-#include "settingswindowlogic.h"
-#include "testdb.h"
+#include "support/childprocess.h"
+#include "support/fakemessages.h"
+#include "app/password.h"
+#include "app/session.h"
+#include "records/settingswindowlogic.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

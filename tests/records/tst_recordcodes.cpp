@@ -1,5 +1,5 @@
 // Codes of babies and operators, including past A99.
-#include "recordcodes.h"
+#include "records/recordcodes.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // The serial settings page over ZIRiru.ini, and how port names map to devices.
-#include "appdir.h"
-#include "fakemessages.h"
-#include "inifile.h"
-#include "serialports.h"
-#include "serialsettingspage.h"
+#include "app/appdir.h"
+#include "support/fakemessages.h"
+#include "app/inifile.h"
+#include "app/serialports.h"
+#include "records/serialsettingspage.h"
 
 #include <QFile>
 #include <QTemporaryDir>

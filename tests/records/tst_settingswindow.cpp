@@ -1,13 +1,13 @@
 // The settings window's widgets: modes, logo labels, the grids and the
 // controls wired to the pages, and the main window's items.
-#include "commsettings.h"
-#include "fakemessages.h"
-#include "frmbbinfor.h"
-#include "navigation.h"
-#include "password.h"
-#include "recordswindows.h"
-#include "session.h"
-#include "testdb.h"
+#include "app/commsettings.h"
+#include "support/fakemessages.h"
+#include "records/settingswindow.h"
+#include "app/ui/navigation.h"
+#include "app/password.h"
+#include "records/recordswindows.h"
+#include "app/session.h"
+#include "support/testdb.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

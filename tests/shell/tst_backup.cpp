@@ -1,10 +1,10 @@
 // The database backup: the path rules, a copy that replaces an earlier one
 // only when complete, the database itself refused as destination, and the
 // connection open again afterwards.
-#include "backuplogic.h"
-#include "childprocess.h"
-#include "fakemessages.h"
-#include "testdb.h"
+#include "shell/backuplogic.h"
+#include "support/childprocess.h"
+#include "support/fakemessages.h"
+#include "support/testdb.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 // The login: manual login, the automatic login on every activation, the two
 // check boxes, and passwords that are only ever stored as hashes.
-#include "clock.h"
-#include "fakemessages.h"
-#include "loginlogic.h"
-#include "password.h"
-#include "session.h"
-#include "setupdb.h"
-#include "testdb.h"
+#include "app/clock.h"
+#include "support/fakemessages.h"
+#include "shell/loginlogic.h"
+#include "app/password.h"
+#include "app/session.h"
+#include "tools/setupdb.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

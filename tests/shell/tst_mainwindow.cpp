@@ -1,13 +1,13 @@
 // The main window: navigation for each right, greeting, status line, the
 // greeting renewed when a window opened from the bar returns, and the exit.
-#include "appdir.h"
-#include "clock.h"
-#include "fakemessages.h"
-#include "frmyymain.h"
-#include "navigation.h"
-#include "session.h"
-#include "testdb.h"
-#include "yymainlogic.h"
+#include "app/appdir.h"
+#include "app/clock.h"
+#include "support/fakemessages.h"
+#include "shell/mainwindow.h"
+#include "app/ui/navigation.h"
+#include "app/session.h"
+#include "support/testdb.h"
+#include "shell/mainwindowlogic.h"
 
 #include <QImage>
 #include <QLabel>
@@ -113,7 +113,7 @@ void TestMainWindow::greeting()
                      {"f", firPage}}));
     FakeMessages msgs;
     QString text = "祝";
-    QVERIFY(YYMainLogic::RefreshGreeting(&text));
+    QVERIFY(MainWindowLogic::RefreshGreeting(&text));
     QCOMPARE(text, greeting);
 
     // The window greets on its first display.
@@ -131,7 +131,7 @@ void TestMainWindow::greetingKeepsTextOnDatabaseError()
     QVERIFY(db.exec("drop table BBInfor"));
     FakeMessages msgs;
     QString text = "祝 乐乐 健康成长！";
-    QVERIFY(!YYMainLogic::RefreshGreeting(&text));
+    QVERIFY(!MainWindowLogic::RefreshGreeting(&text));
     QCOMPARE(text, QStringLiteral("祝 乐乐 健康成长！"));
     QCOMPARE(msgs.count(FakeMessages::Error), 1);
 }
@@ -139,7 +139,7 @@ void TestMainWindow::greetingKeepsTextOnDatabaseError()
 void TestMainWindow::statusLine()
 {
     const QDateTime t(QDate(2024, 1, 2), QTime(3, 4, 5));
-    QCOMPARE(YYMainLogic::statusLine("管理员", t), QStringLiteral("  操作员：管理员") + QString(27, ' ') +
+    QCOMPARE(MainWindowLogic::statusLine("管理员", t), QStringLiteral("  操作员：管理员") + QString(27, ' ') +
                                                        QStringLiteral("日期：2024-01-02") + QString(32, ' ') +
                                                        QStringLiteral("时间：03:04:05"));
 
@@ -152,7 +152,7 @@ void TestMainWindow::statusLine()
     QCOMPARE(w.Timer1->interval(), 1000);
     QVERIFY(w.Timer1->isActive());
     w.Timer1Timer();
-    QCOMPARE(w.statusText(), YYMainLogic::statusLine("管理员", t));
+    QCOMPARE(w.statusText(), MainWindowLogic::statusLine("管理员", t));
     Clock::setFixed(t.addSecs(1));
     w.Timer1Timer();
     QVERIFY(w.statusText().endsWith(QStringLiteral("时间：03:04:06")));

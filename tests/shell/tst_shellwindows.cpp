@@ -1,15 +1,15 @@
 // The shell's windows as the operator meets them: the login window's keys,
 // limits and first activation, the information pages with their link areas,
 // the two small dialogs, and what the shell registers for the main window.
-#include "appdir.h"
-#include "backupwindow.h"
-#include "fakemessages.h"
-#include "frmlogin.h"
-#include "frmpasswd.h"
-#include "infopage.h"
-#include "navigation.h"
-#include "shellwindows.h"
-#include "testdb.h"
+#include "app/appdir.h"
+#include "shell/backupwindow.h"
+#include "support/fakemessages.h"
+#include "shell/loginwindow.h"
+#include "shell/passwordwindow.h"
+#include "shell/infopage.h"
+#include "app/ui/navigation.h"
+#include "shell/shellwindows.h"
+#include "support/testdb.h"
 
 #include <QCheckBox>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "fakemessages.h"
+#include "support/fakemessages.h"
 
 FakeMessages::FakeMessages()
 {

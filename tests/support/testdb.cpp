@@ -1,8 +1,8 @@
-#include "testdb.h"
+#include "support/testdb.h"
 
-#include "appdir.h"
-#include "password.h"
-#include "setupdb.h"
+#include "app/appdir.h"
+#include "app/password.h"
+#include "tools/setupdb.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datamodule.h"
+#include "app/datamodule.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // Carrying an older installation's database over.
-#include "legacyimport.h"
-#include "password.h"
+#include "tools/legacyimport.h"
+#include "app/password.h"
 
 #include <QFile>
 #include <QProcess>

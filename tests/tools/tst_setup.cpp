@@ -1,8 +1,8 @@
 // The setup tool: a complete new database, never an overwrite, no readable password.
-#include "childprocess.h"
-#include "password.h"
-#include "setupdb.h"
-#include "testdb.h"
+#include "support/childprocess.h"
+#include "app/password.h"
+#include "tools/setupdb.h"
+#include "support/testdb.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cpfxlogic.h"
+#include "assessment/assessmentlogic.h"
 
 #include <QDialog>
 
@@ -12,7 +12,7 @@ class QPushButton;
 
 // The assessment window "测评分析": choose a baby and a visit date, enter or
 // weigh length and weight, save or delete the visit, read the assessment,
-// open the growth curves. Its logic is CpFxLogic; this class only wires the
+// open the growth curves. Its logic is AssessmentLogic; this class only wires the
 // controls to it.
 class TfrmCpFx : public QDialog
 {
@@ -21,7 +21,7 @@ public:
     explicit TfrmCpFx(QWidget *parent = nullptr);
     ~TfrmCpFx() override;
 
-    CpFxLogic &logic() { return m_logic; }
+    AssessmentLogic &logic() { return m_logic; }
 
     // The window is active again after a box or a window of this program.
     void FormActivate() { m_logic.FormActivate(); }
@@ -59,7 +59,7 @@ private:
     void resetBabyModel();
     void chartButtonClick(int which);
 
-    CpFxLogic m_logic;
+    AssessmentLogic m_logic;
     class BabyListModel *m_babyModel = nullptr;
     bool m_syncing = false;
     bool m_shown = false;

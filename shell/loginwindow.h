@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loginlogic.h"
+#include "shell/loginlogic.h"
 
 #include <QWidget>
 

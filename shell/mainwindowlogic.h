@@ -7,7 +7,7 @@
 
 // The main window's logic: the navigation bar's contents for an operator,
 // the greeting of the front-page baby and the status line.
-class YYMainLogic
+class MainWindowLogic
 {
 public:
     struct Section

@@ -1,6 +1,6 @@
-#include "frmpasswd.h"
+#include "shell/passwordwindow.h"
 
-#include "enterfocus.h"
+#include "app/ui/enterfocus.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "passwdlogic.h"
+#include "shell/passwordlogic.h"
 
 #include <QDialog>
 
@@ -27,5 +27,5 @@ public slots:
 
 private:
     void FormCreate();
-    PassWdLogic m_logic;
+    PasswordLogic m_logic;
 };

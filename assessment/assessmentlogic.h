@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chartsnapshot.h"
-#include "classification.h"
+#include "assessment/chartsnapshot.h"
+#include "assessment/classification.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,7 +15,7 @@
 // typing, saving and deleting run ages, classification and visit records.
 // The window shows what this holds after every changed() and feeds it the
 // operator's input.
-class CpFxLogic : public QObject
+class AssessmentLogic : public QObject
 {
     Q_OBJECT
 public:
@@ -44,7 +44,7 @@ public:
         bool visible = false; // the seven, shown and hidden together
     };
 
-    explicit CpFxLogic(QObject *parent = nullptr);
+    explicit AssessmentLogic(QObject *parent = nullptr);
 
     // Opens the baby list, puts today into the visit date, sets FirstActivation.
     void FormCreate();

@@ -6,7 +6,7 @@
 
 // The password change of one operator account: the account's code and its
 // current password, then the new one twice. Only hashes are written.
-class PassWdLogic
+class PasswordLogic
 {
 public:
     // Asks the window to put the focus into the code box.

@@ -1,12 +1,12 @@
-#include "frmyymain.h"
+#include "shell/mainwindow.h"
 
-#include "appdir.h"
-#include "clock.h"
-#include "look.h"
-#include "messages.h"
-#include "navigation.h"
-#include "session.h"
-#include "yymainlogic.h"
+#include "app/appdir.h"
+#include "app/clock.h"
+#include "app/ui/look.h"
+#include "app/messages.h"
+#include "app/ui/navigation.h"
+#include "app/session.h"
+#include "shell/mainwindowlogic.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -84,7 +84,7 @@ TfrmYYMain::TfrmYYMain(QWidget *parent) : QDialog(parent)
         "#navBar QToolButton:hover { background: #dcebf6; border-color: #a9c8df; }"
         "#navBar QToolButton:pressed { background: #c6ddef; }"
         "#navBar QToolButton:focus { border-color: #7fb0d6; }"));
-    for (const YYMainLogic::Section &s : YYMainLogic::navigation(OperatorRight)) {
+    for (const MainWindowLogic::Section &s : MainWindowLogic::navigation(OperatorRight)) {
         auto *page = new QWidget;
         auto *v = new QVBoxLayout(page);
         v->setContentsMargins(8, 12, 8, 12);
@@ -184,7 +184,7 @@ QToolButton *TfrmYYMain::item(const QString &caption) const
 void TfrmYYMain::RefreshGreeting()
 {
     QString text = lblGreeting->text();
-    if (YYMainLogic::RefreshGreeting(&text)) {
+    if (MainWindowLogic::RefreshGreeting(&text)) {
         lblGreeting->setText(text);
         lblGreeting->adjustSize();
     }
@@ -192,7 +192,7 @@ void TfrmYYMain::RefreshGreeting()
 
 void TfrmYYMain::Timer1Timer()
 {
-    m_status->setText(YYMainLogic::statusLine(OperatorName, Clock::now()));
+    m_status->setText(MainWindowLogic::statusLine(OperatorName, Clock::now()));
 }
 
 void TfrmYYMain::openItem(const char *caption)
@@ -241,7 +241,7 @@ void TfrmYYMain::aPassWdExecute()
 
 void TfrmYYMain::aExitExecute()
 {
-    if (YYMainLogic::confirmExit()) {
+    if (MainWindowLogic::confirmExit()) {
         m_exitRequested = true;
         accept();
         return;

@@ -1,10 +1,10 @@
-#include "passwdlogic.h"
+#include "shell/passwordlogic.h"
 
-#include "datamodule.h"
-#include "messages.h"
-#include "password.h"
+#include "app/datamodule.h"
+#include "app/messages.h"
+#include "app/password.h"
 
-bool PassWdLogic::change(const QString &code, const QString &current, const QString &newPassword,
+bool PasswordLogic::change(const QString &code, const QString &current, const QString &newPassword,
                          const QString &confirmation)
 {
     Messages &msg = Messages::get();

@@ -1,10 +1,10 @@
-#include "ucpfx.h"
+#include "assessment/assessmentwindow.h"
 
-#include "assessmentwindows.h"
-#include "currentbaby.h"
-#include "enterfocus.h"
-#include "numberbox.h"
-#include "query.h"
+#include "assessment/assessmentwindows.h"
+#include "assessment/currentbaby.h"
+#include "app/ui/enterfocus.h"
+#include "assessment/numberbox.h"
+#include "app/query.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -24,7 +24,7 @@
 class BabyListModel : public QAbstractTableModel
 {
 public:
-    explicit BabyListModel(const CpFxLogic &logic, QObject *parent)
+    explicit BabyListModel(const AssessmentLogic &logic, QObject *parent)
         : QAbstractTableModel(parent), m_logic(logic)
     {
     }
@@ -38,7 +38,7 @@ public:
     {
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
             return QVariant();
-        const CpFxLogic::Baby &b = m_logic.babies().at(index.row());
+        const AssessmentLogic::Baby &b = m_logic.babies().at(index.row());
         return index.column() == 0 ? b.code : b.bigName;
     }
     void reset()
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    const CpFxLogic &m_logic;
+    const AssessmentLogic &m_logic;
 };
 
 namespace {
@@ -102,10 +102,10 @@ TfrmCpFx::TfrmCpFx(QWidget *parent) : QDialog(parent)
     birthdayText = value(this, QStringLiteral("lok_BBBirDay"));
     bsSkinDBSpinEdit7 = new NumberBox(this);
     bsSkinDBSpinEdit7->setObjectName(QStringLiteral("bsSkinDBSpinEdit7"));
-    bsSkinDBSpinEdit7->setRange(CpFxLogic::kLengthMin, CpFxLogic::kLengthMax);
+    bsSkinDBSpinEdit7->setRange(AssessmentLogic::kLengthMin, AssessmentLogic::kLengthMax);
     bsSkinDBSpinEdit8 = new NumberBox(this);
     bsSkinDBSpinEdit8->setObjectName(QStringLiteral("bsSkinDBSpinEdit8"));
-    bsSkinDBSpinEdit8->setRange(CpFxLogic::kWeightMin, CpFxLogic::kWeightMax);
+    bsSkinDBSpinEdit8->setRange(AssessmentLogic::kWeightMin, AssessmentLogic::kWeightMax);
     LabBMi = value(this, QStringLiteral("LabBMi"));
     bsSkinButton6 = button("保存", this, QStringLiteral("bsSkinButton6"));
     bsSkinButton8 = button("删除", this, QStringLiteral("bsSkinButton8"));
@@ -218,8 +218,8 @@ TfrmCpFx::TfrmCpFx(QWidget *parent) : QDialog(parent)
     EnterMovesFocus::install({bsSkinDBSpinEdit7, bsSkinDBSpinEdit8, bsSkinDBLookupComboBox1});
 
     // The logic drives what is shown; the controls feed it what the operator does.
-    connect(&m_logic, &CpFxLogic::changed, this, &TfrmCpFx::sync);
-    connect(&m_logic, &CpFxLogic::babiesReset, this, &TfrmCpFx::resetBabyModel);
+    connect(&m_logic, &AssessmentLogic::changed, this, &TfrmCpFx::sync);
+    connect(&m_logic, &AssessmentLogic::babiesReset, this, &TfrmCpFx::resetBabyModel);
     connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         if (!m_syncing)
             m_logic.DateTimePicker1Change(d);
@@ -239,8 +239,8 @@ TfrmCpFx::TfrmCpFx(QWidget *parent) : QDialog(parent)
             row >= 0 && row < m_logic.babies().size() ? m_logic.babies().at(row).code : QString();
         m_logic.adoqr_cpfxBBCodeChange(code);
     });
-    connect(bsSkinButton6, &QPushButton::clicked, &m_logic, &CpFxLogic::bsSkinButton6Click);
-    connect(bsSkinButton8, &QPushButton::clicked, &m_logic, &CpFxLogic::bsSkinButton8Click);
+    connect(bsSkinButton6, &QPushButton::clicked, &m_logic, &AssessmentLogic::bsSkinButton6Click);
+    connect(bsSkinButton8, &QPushButton::clicked, &m_logic, &AssessmentLogic::bsSkinButton8Click);
     connect(bsSkinButton9, &QPushButton::clicked, this, &QDialog::close);
     connect(bsSkinButton1, &QPushButton::clicked, this, [this] { chartButtonClick(0); });
     connect(bsSkinButton2, &QPushButton::clicked, this, [this] { chartButtonClick(1); });
@@ -292,13 +292,13 @@ void TfrmCpFx::sync()
     if (m_syncing)
         return;
     m_syncing = true;
-    const CpFxLogic &l = m_logic;
+    const AssessmentLogic &l = m_logic;
     if (DateTimePicker1->date() != l.visitDate() && l.visitDate().isValid())
         DateTimePicker1->setDate(l.visitDate());
     const int row = l.babyIndex(l.babyCode());
     if (bsSkinDBLookupComboBox1->currentIndex() != row)
         bsSkinDBLookupComboBox1->setCurrentIndex(row);
-    const CpFxLogic::Baby *b = l.baby();
+    const AssessmentLogic::Baby *b = l.baby();
     const QString birthday = b ? Query::displayText(b->birthday()) : QString();
     auto set = [](QLabel *label, const QString &text) {
         if (label->text() != text)
@@ -312,7 +312,7 @@ void TfrmCpFx::sync()
         bsSkinDBSpinEdit7->showText(l.lengthText());
     if (bsSkinDBSpinEdit8->text() != l.weightText())
         bsSkinDBSpinEdit8->showText(l.weightText());
-    const CpFxLogic::Results &r = l.results();
+    const AssessmentLogic::Results &r = l.results();
     set(LabBMi, r.LabBMi);
     set(Llen, r.Llen);
     set(Vlen, r.Vlen);

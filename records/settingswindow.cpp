@@ -1,9 +1,9 @@
-#include "frmbbinfor.h"
+#include "records/settingswindow.h"
 
-#include "datamodule.h"
-#include "datasetmodel.h"
-#include "enterfocus.h"
-#include "operatoraccounts.h"
+#include "app/datamodule.h"
+#include "records/datasetmodel.h"
+#include "app/ui/enterfocus.h"
+#include "records/operatoraccounts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

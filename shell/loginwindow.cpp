@@ -1,9 +1,9 @@
-#include "frmlogin.h"
+#include "shell/loginwindow.h"
 
-#include "enterfocus.h"
-#include "frmyymain.h"
-#include "look.h"
-#include "messages.h"
+#include "app/ui/enterfocus.h"
+#include "shell/mainwindow.h"
+#include "app/ui/look.h"
+#include "app/messages.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

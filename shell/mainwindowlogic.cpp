@@ -1,12 +1,12 @@
-#include "yymainlogic.h"
+#include "shell/mainwindowlogic.h"
 
-#include "datamodule.h"
-#include "messages.h"
+#include "app/datamodule.h"
+#include "app/messages.h"
 
-const char *const YYMainLogic::kUserSettings = "用户设置";
-const char *const YYMainLogic::kExit = "退出系统";
+const char *const MainWindowLogic::kUserSettings = "用户设置";
+const char *const MainWindowLogic::kExit = "退出系统";
 
-QList<YYMainLogic::Section> YYMainLogic::navigation(const QString &operatorRight)
+QList<MainWindowLogic::Section> MainWindowLogic::navigation(const QString &operatorRight)
 {
     auto s = [](const char *t) { return QString::fromUtf8(t); };
     QList<Section> nav{
@@ -19,7 +19,7 @@ QList<YYMainLogic::Section> YYMainLogic::navigation(const QString &operatorRight
     return nav;
 }
 
-QString YYMainLogic::greetingFor(bool found, const QString &smallName, const QString &bigName)
+QString MainWindowLogic::greetingFor(bool found, const QString &smallName, const QString &bigName)
 {
     if (!found)
         return QStringLiteral("祝 您的宝宝 健康成长！");
@@ -27,7 +27,7 @@ QString YYMainLogic::greetingFor(bool found, const QString &smallName, const QSt
            QStringLiteral(" 健康成长！");
 }
 
-bool YYMainLogic::RefreshGreeting(QString *greeting)
+bool MainWindowLogic::RefreshGreeting(QString *greeting)
 {
     Query &tmp = frmData().tmp;
     tmp.close();
@@ -41,7 +41,7 @@ bool YYMainLogic::RefreshGreeting(QString *greeting)
     return true;
 }
 
-QString YYMainLogic::statusLine(const QString &operatorName, const QDateTime &now)
+QString MainWindowLogic::statusLine(const QString &operatorName, const QDateTime &now)
 {
     return QStringLiteral("  操作员：") + operatorName + QString(27, QLatin1Char(' ')) +
            QStringLiteral("日期：") + now.toString(QStringLiteral("yyyy-MM-dd")) +
@@ -49,7 +49,7 @@ QString YYMainLogic::statusLine(const QString &operatorName, const QDateTime &no
            now.toString(QStringLiteral("hh:mm:ss"));
 }
 
-bool YYMainLogic::confirmExit()
+bool MainWindowLogic::confirmExit()
 {
     return Messages::get().confirm(QStringLiteral("确定要退出系统吗？"));
 }

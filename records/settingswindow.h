@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settingswindowlogic.h"
+#include "records/settingswindowlogic.h"
 
 #include <QDialog>
 

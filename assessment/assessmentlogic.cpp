@@ -1,20 +1,20 @@
-#include "cpfxlogic.h"
+#include "assessment/assessmentlogic.h"
 
-#include "age.h"
-#include "clock.h"
-#include "currentbaby.h"
-#include "datamodule.h"
-#include "messages.h"
-#include "numfmt.h"
-#include "query.h"
-#include "visitrecords.h"
+#include "assessment/age.h"
+#include "app/clock.h"
+#include "assessment/currentbaby.h"
+#include "app/datamodule.h"
+#include "app/messages.h"
+#include "app/numfmt.h"
+#include "app/query.h"
+#include "assessment/visitrecords.h"
 
 using namespace Growth;
 
 
-CpFxLogic::CpFxLogic(QObject *parent) : QObject(parent) {}
+AssessmentLogic::AssessmentLogic(QObject *parent) : QObject(parent) {}
 
-void CpFxLogic::FormCreate()
+void AssessmentLogic::FormCreate()
 {
     openBabyList();
     m_visitDate = Clock::today();
@@ -22,7 +22,7 @@ void CpFxLogic::FormCreate()
     emit changed();
 }
 
-void CpFxLogic::openBabyList()
+void AssessmentLogic::openBabyList()
 {
     m_babies.clear();
     m_byCode.clear();
@@ -44,41 +44,41 @@ void CpFxLogic::openBabyList()
     emit babiesReset();
 }
 
-int CpFxLogic::babyIndex(const QString &code) const
+int AssessmentLogic::babyIndex(const QString &code) const
 {
     return m_byCode.value(code.toLower(), -1);
 }
 
-const CpFxLogic::Baby *CpFxLogic::baby() const
+const AssessmentLogic::Baby *AssessmentLogic::baby() const
 {
     const int i = babyIndex(m_code);
     return i < 0 ? nullptr : &m_babies.at(i);
 }
 
-QString CpFxLogic::cal_BMI() const
+QString AssessmentLogic::cal_BMI() const
 {
     double bmi = 0;
     return bmiOf(m_lengthText, m_weightText, &bmi) ? NumFmt::fixed(bmi, 3) : QString();
 }
 
-int CpFxLogic::cal_nl() const
+int AssessmentLogic::cal_nl() const
 {
     const Baby *b = baby();
     return b ? YearDifference(b->birthDate, m_visitDate) : 0;
 }
 
-int CpFxLogic::cal_day() const
+int AssessmentLogic::cal_day() const
 {
     const Baby *b = baby();
     return b ? AgeDays(b->birthDate, m_visitDate) : 0;
 }
 
-void CpFxLogic::calcFields()
+void AssessmentLogic::calcFields()
 {
     CurrentAgeDays = cal_day();
 }
 
-void CpFxLogic::FormActivate()
+void AssessmentLogic::FormActivate()
 {
     // The box that LoadVisit itself showed must not load again on its return,
     // or a failing database would bring the box back for ever.
@@ -89,7 +89,7 @@ void CpFxLogic::FormActivate()
     LoadVisit();
 }
 
-void CpFxLogic::LoadVisit()
+void AssessmentLogic::LoadVisit()
 {
     if (m_loading)
         return;
@@ -136,7 +136,7 @@ void CpFxLogic::LoadVisit()
     }
 }
 
-void CpFxLogic::ShowAge()
+void AssessmentLogic::ShowAge()
 {
     const Baby *b = baby();
     m_ageText = b ? AgeText(b->birthDate, m_visitDate) : QString();
@@ -144,7 +144,7 @@ void CpFxLogic::ShowAge()
     emit changed();
 }
 
-void CpFxLogic::adoqr_cpfxBBCodeChange(const QString &code)
+void AssessmentLogic::adoqr_cpfxBBCodeChange(const QString &code)
 {
     m_code = code;
     calcFields();
@@ -159,7 +159,7 @@ void CpFxLogic::adoqr_cpfxBBCodeChange(const QString &code)
     FirstActivation = false;
 }
 
-void CpFxLogic::DateTimePicker1Change(const QDate &date)
+void AssessmentLogic::DateTimePicker1Change(const QDate &date)
 {
     m_visitDate = date;
     ShowAge();
@@ -167,7 +167,7 @@ void CpFxLogic::DateTimePicker1Change(const QDate &date)
     LoadVisit();
 }
 
-void CpFxLogic::bsSkinDBSpinEdit7Change(const QString &text)
+void AssessmentLogic::bsSkinDBSpinEdit7Change(const QString &text)
 {
     m_lengthText = text;
     calcFields();
@@ -179,7 +179,7 @@ void CpFxLogic::bsSkinDBSpinEdit7Change(const QString &text)
     }
 }
 
-void CpFxLogic::bsSkinDBSpinEdit8Change(const QString &text)
+void AssessmentLogic::bsSkinDBSpinEdit8Change(const QString &text)
 {
     m_weightText = text;
     calcFields();
@@ -190,17 +190,17 @@ void CpFxLogic::bsSkinDBSpinEdit8Change(const QString &text)
     }
 }
 
-void CpFxLogic::setLength(double cm)
+void AssessmentLogic::setLength(double cm)
 {
     bsSkinDBSpinEdit7Change(NumFmt::fixed(qBound(kLengthMin, cm, kLengthMax), 2));
 }
 
-void CpFxLogic::setWeight(double kg)
+void AssessmentLogic::setWeight(double kg)
 {
     bsSkinDBSpinEdit8Change(NumFmt::fixed(qBound(kWeightMin, kg, kWeightMax), 2));
 }
 
-ClassifyInput CpFxLogic::classifyInput() const
+ClassifyInput AssessmentLogic::classifyInput() const
 {
     ClassifyInput in;
     in.lengthText = m_lengthText;
@@ -214,7 +214,7 @@ ClassifyInput CpFxLogic::classifyInput() const
     return in;
 }
 
-void CpFxLogic::Classify(MeasureKind kind)
+void AssessmentLogic::Classify(MeasureKind kind)
 {
     const Classification c = Growth::Classify(frmData().tmp, kind, classifyInput());
     switch (c.status) {
@@ -240,7 +240,7 @@ void CpFxLogic::Classify(MeasureKind kind)
     emit changed();
 }
 
-void CpFxLogic::bsSkinButton6Click()
+void AssessmentLogic::bsSkinButton6Click()
 {
     Visits::VisitInput in;
     in.babyCode = m_code;
@@ -273,7 +273,7 @@ void CpFxLogic::bsSkinButton6Click()
     Classify(mkBmi);
 }
 
-void CpFxLogic::bsSkinButton8Click()
+void AssessmentLogic::bsSkinButton8Click()
 {
     if (!ask(QString::fromUtf8(Visits::kConfirmDelete)))
         return;
@@ -286,7 +286,7 @@ void CpFxLogic::bsSkinButton8Click()
     emit changed();
 }
 
-QString CpFxLogic::LookupBabyName(const QString &code) const
+QString AssessmentLogic::LookupBabyName(const QString &code) const
 {
     Query q(frmData().ADOConnection1);
     q.setSql(QStringLiteral("select BBBigName from BBInfor where BBCode=:BBCode"));
@@ -296,7 +296,7 @@ QString CpFxLogic::LookupBabyName(const QString &code) const
     return q.asString(QStringLiteral("BBBigName"));
 }
 
-ChartSnapshot CpFxLogic::FillChartSnapshot() const
+ChartSnapshot AssessmentLogic::FillChartSnapshot() const
 {
     ChartSnapshot s;
     s.CPDate = m_visitDate.toString(QStringLiteral("yyyy-MM-dd")); // the picker holds a date only
@@ -323,32 +323,32 @@ ChartSnapshot CpFxLogic::FillChartSnapshot() const
     return s;
 }
 
-void CpFxLogic::beforeBox()
+void AssessmentLogic::beforeBox()
 {
     emit changed();
     if (m_loading)
         m_skipActivation = true;
 }
 
-void CpFxLogic::warn(const QString &text)
+void AssessmentLogic::warn(const QString &text)
 {
     beforeBox();
     Messages::get().warning(text);
 }
 
-void CpFxLogic::inform(const QString &text)
+void AssessmentLogic::inform(const QString &text)
 {
     beforeBox();
     Messages::get().information(text);
 }
 
-void CpFxLogic::fail(const QString &text)
+void AssessmentLogic::fail(const QString &text)
 {
     beforeBox();
     Messages::get().error(text);
 }
 
-bool CpFxLogic::ask(const QString &text)
+bool AssessmentLogic::ask(const QString &text)
 {
     beforeBox();
     return Messages::get().confirm(text);
