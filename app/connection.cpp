@@ -1,19 +1,29 @@
 #include "app/connection.h"
 
+#include "app/jetsql.h"
+#include "app/query.h"
 #include "app/schema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <atomic>
+
 namespace {
 const QLatin1String kPrefix("data source=");
 }
 
-Connection::Connection(const QString &name) : m_name(name) {}
+Connection::Connection(const QString &name) : m_name(name)
+{
+    static std::atomic<int> counter{0};
+    if (m_name.isEmpty())
+        m_name = QStringLiteral("ZIRiru-%1").arg(++counter);
+}
 
 Connection::~Connection()
 {
+    clearStatements();
     if (QSqlDatabase::contains(m_name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -84,6 +94,7 @@ bool Connection::open()
     switch (Schema::checkVersion(db, path, &why)) {
     case Schema::VersionCheck::Current:
     case Schema::VersionCheck::Upgraded:
+        ++m_generation;
         return true;
     case Schema::VersionCheck::Unknown:
         m_versionProblem = true;
@@ -99,6 +110,7 @@ bool Connection::open()
 void Connection::close()
 {
     m_depth = 0; // closing ends whatever was open
+    clearStatements();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::database(m_name, false).close();
 }
@@ -111,6 +123,42 @@ bool Connection::isOpen() const
 bool Connection::ensureOpen()
 {
     return isOpen() || open();
+}
+
+Connection::Statement::~Statement() = default;
+
+void Connection::clearStatements()
+{
+    m_statements.clear();
+}
+
+Connection::Statement *Connection::statement(const QString &jetSql, QString *error)
+{
+    if (m_translated.size() > 1024)
+        m_translated.clear();
+    auto t = m_translated.constFind(jetSql);
+    if (t == m_translated.constEnd())
+        t = m_translated.insert(jetSql, JetSql::toSqlite(jetSql));
+    const QString &text = t.value();
+    if (const auto it = m_statements.constFind(text); it != m_statements.constEnd())
+        return it.value().get();
+
+    // The statements of the program are a few dozen; a runaway caller
+    // building texts would only cost their preparation again.
+    if (m_statements.size() > 256)
+        clearStatements();
+    auto st = std::make_shared<Statement>();
+    QString positional = text;
+    st->parameters = SqlParams::toPositional(positional);
+    st->query = std::make_unique<QSqlQuery>(database());
+    st->query->setForwardOnly(true);
+    if (!st->query->prepare(positional)) {
+        *error = st->query->lastError().text();
+        return nullptr;
+    }
+    Statement *raw = st.get();
+    m_statements.insert(text, std::move(st));
+    return raw;
 }
 
 Transaction::Transaction(Connection &c) : m_conn(c)

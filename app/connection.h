@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QSqlQuery;
 
 // The program's one database connection. The connection string names the
 // file as "data source=<path>". The file is opened read-write only: a missing
@@ -9,7 +15,9 @@
 class Connection
 {
 public:
-    explicit Connection(const QString &name = QStringLiteral("ZIRiru"));
+    // Each connection has a name of its own unless one is given, so two of
+    // them (a test's second database, say) never share the engine's handle.
+    explicit Connection(const QString &name = QString());
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -34,19 +42,45 @@ public:
     // effect at the next open.
     void setBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
     int busyTimeout() const { return m_busyTimeoutMs; }
+    // Counts the successful opens: what was read on an earlier one (the
+    // reference lines, say) is read again.
+    quint64 generation() const { return m_generation; }
     // Transactions open on this connection right now (savepoints included).
     int transactionDepth() const { return m_depth; }
+
+    // A statement prepared once on this connection and reused: the SQLite
+    // text, its parameter names in order and, once it has run as a select,
+    // its column names and their indexes (by lower-case name). The cache is
+    // emptied when the connection closes.
+    struct Statement
+    {
+        std::unique_ptr<QSqlQuery> query;
+        QStringList parameters;
+        bool columnsKnown = false;
+        QStringList columns;
+        QHash<QString, int> columnIndex;
+        ~Statement();
+    };
+    // The prepared statement of a Jet text; null with *error when it does
+    // not prepare. The connection must be open.
+    Statement *statement(const QString &jetSql, QString *error);
+    int cachedStatements() const { return int(m_statements.size()); }
 
     // "data source=" + folder + "ZIRiru.mdb"
     static QString connectionStringFor(const QString &filePath);
 
 private:
+    void clearStatements();
+
     QString m_name;
     QString m_connectionString;
+    QHash<QString, QString> m_translated; // Jet text -> SQLite text
+    QHash<QString, std::shared_ptr<Statement>> m_statements; // by SQLite text
     QString m_lastError;
     bool m_versionProblem = false;
     int m_busyTimeoutMs = 3000;
     int m_depth = 0;
+    quint64 m_generation = 0;
     friend class Transaction;
 };
 

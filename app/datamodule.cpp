@@ -6,34 +6,6 @@
 
 const char *const kDatabaseFileName = "ZIRiru.mdb";
 
-namespace {
-TfrmData *g_instance = nullptr;
-}
-
-TfrmData::TfrmData() : tmp(ADOConnection1)
-{
-    Q_ASSERT(!g_instance);
-    g_instance = this;
-}
-
-TfrmData::~TfrmData()
-{
-    tmp.close();
-    ADOConnection1.close();
-    g_instance = nullptr;
-}
-
-TfrmData &TfrmData::instance()
-{
-    Q_ASSERT(g_instance);
-    return *g_instance;
-}
-
-bool TfrmData::exists()
-{
-    return g_instance != nullptr;
-}
-
 void TfrmData::DataModuleCreate()
 {
     const QString path = AppDir::path() + QLatin1String(kDatabaseFileName);

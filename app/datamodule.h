@@ -1,39 +1,27 @@
 #pragma once
 
 #include "app/connection.h"
-#include "app/query.h"
 
-// The data module: created once before any window and alive until the
-// program ends. It owns the one connection and the scratch query `tmp`
-// through which every one-off statement of the program runs.
+// The data module: made once by main before any window, alive until the
+// program ends. It owns the one connection to the database next to the
+// executable; the windows are handed that connection.
 class TfrmData
 {
 public:
-    TfrmData();
-    ~TfrmData();
+    TfrmData() = default;
     TfrmData(const TfrmData &) = delete;
     TfrmData &operator=(const TfrmData &) = delete;
 
-    static TfrmData &instance();
-    static bool exists();
-
-    // Opens the database next to the executable; an error is shown once in
+    // Opens the database next to the executable; a failure is explained in
     // the standard error box and start-up goes on.
     void DataModuleCreate();
     bool OpenDatabase();
     QString lastError() const { return m_lastError; }
 
     Connection ADOConnection1;
-    Query tmp;
 
 private:
     QString m_lastError;
 };
-
-// Short hand for the data module.
-inline TfrmData &frmData()
-{
-    return TfrmData::instance();
-}
 
 extern const char *const kDatabaseFileName; // "ZIRiru.mdb"

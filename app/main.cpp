@@ -3,6 +3,7 @@
 // the application: when it closes, the program ends.
 #include "assessment/assessmentwindows.h"
 #include "app/datamodule.h"
+#include "app/session.h"
 #include "shell/loginwindow.h"
 #include "app/ui/look.h"
 #include "app/messages.h"
@@ -23,14 +24,16 @@ int main(int argc, char **argv)
 
     TfrmData data;
     data.DataModuleCreate();
+    Session session;
 
-    Shell::registerWindows();
-    Records::registerWindows();
-    Assessment::registerWindows();
+    Connection &db = data.ADOConnection1;
+    Shell::registerWindows(db);
+    Records::registerWindows(db, session);
+    Assessment::registerWindows(db, session);
 
     int rc = 0;
     {
-        TfrmLogin login;
+        TfrmLogin login(db, session);
         login.show();
         rc = app.exec();
     }

@@ -155,32 +155,46 @@ bool Query::run(bool select)
         m_lastError = m_conn.lastError();
         return false;
     }
-    QString text = JetSql::toSqlite(m_sql);
-    const QStringList names = SqlParams::toPositional(text);
-
-    QSqlQuery q(m_conn.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(text)) {
-        m_lastError = q.lastError().text();
+    Connection::Statement *st = m_conn.statement(m_sql, &m_lastError);
+    if (!st)
         return false;
+    QSqlQuery &q = *st->query;
+    for (int i = 0; i < st->parameters.size(); ++i) {
+        // A parameter nobody set is a mistake in the program, not a NULL.
+        const auto v = m_params.constFind(st->parameters.at(i).toLower());
+        if (v == m_params.constEnd()) {
+            m_lastError = QStringLiteral("statement parameter :%1 has no value: %2").arg(st->parameters.at(i), m_sql);
+            return false;
+        }
+        q.bindValue(i, toEngine(v.value()));
     }
-    for (int i = 0; i < names.size(); ++i)
-        q.bindValue(i, toEngine(m_params.value(names.at(i).toLower())));
+    // The statement is reset whatever happens, so it holds no lock afterwards.
+    struct Finish
+    {
+        QSqlQuery &q;
+        ~Finish() { q.finish(); }
+    } finish{q};
     if (!q.exec()) {
         m_lastError = q.lastError().text();
         return false;
     }
     if (select) {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i) {
-            m_fields << rec.fieldName(i);
-            const QString key = rec.fieldName(i).toLower();
-            if (!m_index.contains(key))
-                m_index.insert(key, i);
+        if (!st->columnsKnown) {
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i) {
+                st->columns << rec.fieldName(i);
+                const QString key = rec.fieldName(i).toLower();
+                if (!st->columnIndex.contains(key))
+                    st->columnIndex.insert(key, i);
+            }
+            st->columnsKnown = true;
         }
+        m_fields = st->columns;
+        m_index = st->columnIndex;
+        const int n = int(m_fields.size());
         while (q.next()) {
-            QVector<QVariant> row(rec.count());
-            for (int i = 0; i < rec.count(); ++i)
+            QVector<QVariant> row(n);
+            for (int i = 0; i < n; ++i)
                 row[i] = q.value(i);
             m_rows.append(std::move(row));
         }

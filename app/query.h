@@ -10,12 +10,11 @@
 class Connection;
 
 // One SQL statement with named parameters (":BBCode") over the program's
-// connection. The text is written in the Jet dialect (see jetsql.h). A select
-// is read whole when it opens, so no statement stays running on the file
-// afterwards; fields are read by name without regard to letter case.
-//
-// The scratch query protocol: close(); setSql(); setParam()...; then open()
-// and read, or exec(). Nothing of a result is kept across another use.
+// connection. The text is written in the Jet dialect (see jetsql.h); the
+// connection prepares each text once and reuses it. A select is read whole
+// when it opens, so no statement stays running on the file afterwards; fields
+// are read by name without regard to letter case. Every parameter of the
+// text must be set: one that is not fails the statement, naming it.
 class Query
 {
 public:

@@ -1,4 +1,8 @@
 #include "app/session.h"
 
-QString OperatorName;
-QString OperatorRight;
+const char *const kAdministratorRight = "系统管理员";
+
+bool Session::isAdministrator() const
+{
+    return operatorRight == QString::fromUtf8(kAdministratorRight);
+}

@@ -2,23 +2,23 @@
 
 #include "assessment/age.h"
 #include "app/clock.h"
-#include "assessment/currentbaby.h"
-#include "app/datamodule.h"
 #include "app/messages.h"
 #include "app/numfmt.h"
-#include "app/query.h"
 #include "assessment/visitrecords.h"
 
 using namespace Growth;
 
 
-AssessmentLogic::AssessmentLogic(QObject *parent) : QObject(parent) {}
+AssessmentLogic::AssessmentLogic(Connection &c, ReferenceLines &lines, Session &session, QObject *parent)
+    : QObject(parent), m_conn(c), m_lines(lines), m_session(session), m_babyStore(c), m_visits(c)
+{
+}
 
-void AssessmentLogic::FormCreate()
+void AssessmentLogic::open()
 {
     openBabyList();
     m_visitDate = Clock::today();
-    FirstActivation = true;
+    firstActivation = true;
     emit changed();
 }
 
@@ -26,19 +26,14 @@ void AssessmentLogic::openBabyList()
 {
     m_babies.clear();
     m_byCode.clear();
-    Query q(frmData().ADOConnection1);
-    q.setSql(QStringLiteral("select BBCode,BBBigName,BBSmallName,BBBirDay,Gender from BBInFor"));
-    if (q.open()) { // a failure leaves the list empty, as the lookups then are
-        m_babies.reserve(q.recordCount());
-        for (; !q.eof(); q.next()) {
-            Baby b;
-            b.code = q.asString(QStringLiteral("BBCode"));
-            b.bigName = q.asString(QStringLiteral("BBBigName"));
-            b.smallName = q.asString(QStringLiteral("BBSmallName"));
-            Query::parseStamp(q.value(QStringLiteral("BBBirDay")), &b.birthDate, &b.birthTime);
-            b.gender = q.asString(QStringLiteral("Gender"));
-            m_byCode.insert(b.code.toLower(), m_babies.size());
-            m_babies.append(b);
+    QVector<BabySummary> list;
+    QString error;
+    // A failure leaves the list empty, as the lookups then are.
+    if (m_babyStore.list(&list, &error)) {
+        m_babies.reserve(list.size());
+        for (const BabySummary &s : list) {
+            m_byCode.insert(s.code.toLower(), m_babies.size());
+            m_babies.append(Baby{s});
         }
     }
     emit babiesReset();
@@ -55,19 +50,19 @@ const AssessmentLogic::Baby *AssessmentLogic::baby() const
     return i < 0 ? nullptr : &m_babies.at(i);
 }
 
-QString AssessmentLogic::cal_BMI() const
+QString AssessmentLogic::storedBmiText() const
 {
     double bmi = 0;
     return bmiOf(m_lengthText, m_weightText, &bmi) ? NumFmt::fixed(bmi, 3) : QString();
 }
 
-int AssessmentLogic::cal_nl() const
+int AssessmentLogic::ageYears() const
 {
     const Baby *b = baby();
     return b ? YearDifference(b->birthDate, m_visitDate) : 0;
 }
 
-int AssessmentLogic::cal_day() const
+int AssessmentLogic::ageDays() const
 {
     const Baby *b = baby();
     return b ? AgeDays(b->birthDate, m_visitDate) : 0;
@@ -75,21 +70,21 @@ int AssessmentLogic::cal_day() const
 
 void AssessmentLogic::calcFields()
 {
-    CurrentAgeDays = cal_day();
+    currentAgeDays = ageDays();
 }
 
-void AssessmentLogic::FormActivate()
+void AssessmentLogic::activated()
 {
-    // The box that LoadVisit itself showed must not load again on its return,
+    // The box that loadVisit itself showed must not load again on its return,
     // or a failing database would bring the box back for ever.
     if (m_skipActivation) {
         m_skipActivation = false;
         return;
     }
-    LoadVisit();
+    loadVisit();
 }
 
-void AssessmentLogic::LoadVisit()
+void AssessmentLogic::loadVisit()
 {
     if (m_loading)
         return;
@@ -100,17 +95,14 @@ void AssessmentLogic::LoadVisit()
         ~Reset() { flag = false; }
     } reset{m_loading};
 
-    Query &tmp = frmData().tmp;
-    if (FirstActivation) {
-        tmp.close();
-        tmp.setSql(QStringLiteral("select BBCode from BBInfor where FirPage='是'"));
-        const QString code =
-            tmp.open() && !tmp.isEmpty() ? tmp.asString(QStringLiteral("BBCode")) : QString();
-        tmp.close();
-        adoqr_cpfxBBCodeChange(code);
+    if (firstActivation) {
+        BabySummary front;
+        bool found = false;
+        QString error;
+        chooseBaby(m_babyStore.frontPage(&front, &found, &error) && found ? front.code : QString());
     }
 
-    const Visits::Found found = Visits::findVisit(tmp, m_code, CurrentAgeDays);
+    const Visits::Found found = m_visits.find(m_code, currentAgeDays);
     if (!found.ok) {
         fail(found.error);
         return;
@@ -125,79 +117,80 @@ void AssessmentLogic::LoadVisit()
         setWeight(found.weight);
         m_results.visible = true;
         emit changed();
-        Classify(mkLength);
-        Classify(mkWeight);
-        Classify(mkBmi);
+        classify(mkLength);
+        classify(mkWeight);
+        classify(mkBmi);
     }
     if (m_code.trimmed().isEmpty()) {
         m_ageText.clear();
-        CurrentBaby.AgeDisplay.clear();
+        m_session.currentBaby.AgeDisplay.clear();
         emit changed();
     }
 }
 
-void AssessmentLogic::ShowAge()
+void AssessmentLogic::showAge()
 {
     const Baby *b = baby();
     m_ageText = b ? AgeText(b->birthDate, m_visitDate) : QString();
-    CurrentBaby.AgeDisplay = m_ageText;
+    m_session.currentBaby.AgeDisplay = m_ageText;
     emit changed();
 }
 
-void AssessmentLogic::adoqr_cpfxBBCodeChange(const QString &code)
+void AssessmentLogic::chooseBaby(const QString &code)
 {
     m_code = code;
     calcFields();
     const Baby *b = baby();
-    CurrentBaby.Code = code;
-    CurrentBaby.SmallName = b ? b->smallName : QString();
-    CurrentBaby.Sex = b ? b->gender : QString();
-    CurrentBaby.Birthday = b ? b->birthday() : QDateTime();
-    ShowAge();
-    if (!FirstActivation)
-        LoadVisit();
-    FirstActivation = false;
+    CurrentBabyRecord &current = m_session.currentBaby;
+    current.Code = code;
+    current.SmallName = b ? b->smallName : QString();
+    current.Sex = b ? b->gender : QString();
+    current.Birthday = b ? b->birthday() : QDateTime();
+    showAge();
+    if (!firstActivation)
+        loadVisit();
+    firstActivation = false;
 }
 
-void AssessmentLogic::DateTimePicker1Change(const QDate &date)
+void AssessmentLogic::visitDateChanged(const QDate &date)
 {
     m_visitDate = date;
-    ShowAge();
-    CurrentAgeDays = cal_day();
-    LoadVisit();
+    showAge();
+    currentAgeDays = ageDays();
+    loadVisit();
 }
 
-void AssessmentLogic::bsSkinDBSpinEdit7Change(const QString &text)
+void AssessmentLogic::lengthEdited(const QString &text)
 {
     m_lengthText = text;
     calcFields();
     emit changed();
     // With the other box empty there is nothing to classify yet.
     if (!text.trimmed().isEmpty() && !m_weightText.trimmed().isEmpty()) {
-        Classify(mkLength);
-        Classify(mkBmi);
+        classify(mkLength);
+        classify(mkBmi);
     }
 }
 
-void AssessmentLogic::bsSkinDBSpinEdit8Change(const QString &text)
+void AssessmentLogic::weightEdited(const QString &text)
 {
     m_weightText = text;
     calcFields();
     emit changed();
     if (!text.trimmed().isEmpty() && !m_lengthText.trimmed().isEmpty()) {
-        Classify(mkWeight);
-        Classify(mkBmi);
+        classify(mkWeight);
+        classify(mkBmi);
     }
 }
 
 void AssessmentLogic::setLength(double cm)
 {
-    bsSkinDBSpinEdit7Change(NumFmt::fixed(qBound(kLengthMin, cm, kLengthMax), 2));
+    lengthEdited(NumFmt::fixed(qBound(kLengthMin, cm, kLengthMax), 2));
 }
 
 void AssessmentLogic::setWeight(double kg)
 {
-    bsSkinDBSpinEdit8Change(NumFmt::fixed(qBound(kWeightMin, kg, kWeightMax), 2));
+    weightEdited(NumFmt::fixed(qBound(kWeightMin, kg, kWeightMax), 2));
 }
 
 ClassifyInput AssessmentLogic::classifyInput() const
@@ -205,7 +198,6 @@ ClassifyInput AssessmentLogic::classifyInput() const
     ClassifyInput in;
     in.lengthText = m_lengthText;
     in.weightText = m_weightText;
-    in.babyCode = m_code;
     in.visitDate = m_visitDate;
     if (const Baby *b = baby()) {
         in.sex = b->gender;
@@ -214,16 +206,16 @@ ClassifyInput AssessmentLogic::classifyInput() const
     return in;
 }
 
-void AssessmentLogic::Classify(MeasureKind kind)
+void AssessmentLogic::classify(MeasureKind kind)
 {
-    const Classification c = Growth::Classify(frmData().tmp, kind, classifyInput());
+    const Classification c = Growth::Classify(m_lines, m_session.measures, kind, classifyInput());
     switch (c.status) {
     case Classification::NotANumber:
     case Classification::ZeroLength:
         warn(c.message);
         return;
     case Classification::DatabaseError:
-        m_results.LabBMi = c.bmi;
+        m_results.bmi = c.bmi;
         emit changed();
         fail(c.message);
         return;
@@ -231,16 +223,20 @@ void AssessmentLogic::Classify(MeasureKind kind)
     case Classification::Done:
         break;
     }
-    m_results.LabBMi = c.bmi;
-    QString *word = kind == mkLength ? &m_results.Llen : kind == mkWeight ? &m_results.LWei : &m_results.LBmi;
-    QString *dev = kind == mkLength ? &m_results.Vlen : kind == mkWeight ? &m_results.VWei : &m_results.VBmi;
+    m_results.bmi = c.bmi;
+    Results &r = m_results;
+    QString *word = kind == mkLength ? &r.lengthWord : kind == mkWeight ? &r.weightWord : &r.bmiWord;
+    QString *dev = kind == mkLength ? &r.lengthDeviation : kind == mkWeight ? &r.weightDeviation : &r.bmiDeviation;
+    ResultState *state = kind == mkLength ? &r.lengthState : kind == mkWeight ? &r.weightState : &r.bmiState;
     *word = c.word;
     *dev = c.deviation;
-    m_results.Ltog = c.overall;
+    *state = c.state;
+    r.overallWord = c.overall;
+    r.overallState = c.overallState;
     emit changed();
 }
 
-void AssessmentLogic::bsSkinButton6Click()
+void AssessmentLogic::saveVisit()
 {
     Visits::VisitInput in;
     in.babyCode = m_code;
@@ -256,8 +252,7 @@ void AssessmentLogic::bsSkinButton6Click()
     }
 
     openBabyList();
-    const Visits::SaveResult r =
-        Visits::SaveVisit(frmData().ADOConnection1, frmData().tmp, in, CurrentAgeDays);
+    const Visits::SaveResult r = m_visits.save(in, currentAgeDays);
     if (r.status == Visits::SaveResult::NotANumber) {
         warn(r.message);
         return;
@@ -268,16 +263,16 @@ void AssessmentLogic::bsSkinButton6Click()
         warn(QString::fromUtf8(Visits::kSaveFailed));
     m_results.visible = true;
     emit changed();
-    Classify(mkLength);
-    Classify(mkWeight);
-    Classify(mkBmi);
+    classify(mkLength);
+    classify(mkWeight);
+    classify(mkBmi);
 }
 
-void AssessmentLogic::bsSkinButton8Click()
+void AssessmentLogic::deleteVisit()
 {
     if (!ask(QString::fromUtf8(Visits::kConfirmDelete)))
         return;
-    if (!Visits::deleteVisit(frmData().tmp, m_code, CurrentAgeDays)) {
+    if (!m_visits.remove(m_code, currentAgeDays)) {
         warn(QString::fromUtf8(Visits::kDeleteFailed));
         return;
     }
@@ -286,26 +281,22 @@ void AssessmentLogic::bsSkinButton8Click()
     emit changed();
 }
 
-QString AssessmentLogic::LookupBabyName(const QString &code) const
+QString AssessmentLogic::babyName(const QString &code) const
 {
-    Query q(frmData().ADOConnection1);
-    q.setSql(QStringLiteral("select BBBigName from BBInfor where BBCode=:BBCode"));
-    q.setParam(QStringLiteral("BBCode"), code);
-    if (!q.open() || q.isEmpty())
-        return QString();
-    return q.asString(QStringLiteral("BBBigName"));
+    QString name, error;
+    return m_babyStore.nameOf(code, &name, &error) ? name : QString();
 }
 
-ChartSnapshot AssessmentLogic::FillChartSnapshot() const
+ChartSnapshot AssessmentLogic::chartSnapshot() const
 {
     ChartSnapshot s;
     s.CPDate = m_visitDate.toString(QStringLiteral("yyyy-MM-dd")); // the picker holds a date only
-    s.BBName = LookupBabyName(m_code);
+    s.BBName = babyName(m_code);
     const Baby *b = baby();
     s.BBSName = b ? b->smallName : QString();
     s.BBArge = m_ageText;
     s.BBSex = b ? b->gender : QString();
-    s.BBDay = b ? QString::number(cal_day()) : QString();
+    s.BBDay = b ? QString::number(ageDays()) : QString();
     double length = 0, weight = 0, bmi = 0;
     if (parseMeasure(m_lengthText, &length))
         s.BBLen = NumFmt::general(length);
@@ -313,13 +304,13 @@ ChartSnapshot AssessmentLogic::FillChartSnapshot() const
         s.BBWei = NumFmt::general(weight);
     if (bmiOf(m_lengthText, m_weightText, &bmi))
         s.BBBmi = NumFmt::fixed(bmi, 2);
-    s.LLen = m_results.Llen;
-    s.LWei = m_results.LWei;
-    s.LBmi = m_results.LBmi;
-    s.LTog = m_results.Ltog;
-    s.VLen = m_results.Vlen;
-    s.VWei = m_results.VWei;
-    s.VBmi = m_results.VBmi;
+    s.LLen = m_results.lengthWord;
+    s.LWei = m_results.weightWord;
+    s.LBmi = m_results.bmiWord;
+    s.LTog = m_results.overallWord;
+    s.VLen = m_results.lengthDeviation;
+    s.VWei = m_results.weightDeviation;
+    s.VBmi = m_results.bmiDeviation;
     return s;
 }
 

@@ -1,13 +1,19 @@
 #pragma once
 
+#include "app/babystore.h"
+#include "app/session.h"
 #include "assessment/chartsnapshot.h"
 #include "assessment/classification.h"
+#include "assessment/visitrecords.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QVector>
+
+class Connection;
+class ReferenceLines;
 
 // What the assessment window does, without its widgets: the baby list, the
 // one unsaved row the controls are bound to (baby, visit date, the two box
@@ -19,54 +25,53 @@ class AssessmentLogic : public QObject
 {
     Q_OBJECT
 public:
-    struct Baby
+    struct Baby : BabySummary
     {
-        QString code;
-        QString bigName;
-        QString smallName;
-        QDate birthDate;
-        QTime birthTime;
-        QString gender;
         QDateTime birthday() const
         {
             return birthDate.isValid() ? QDateTime(birthDate, birthTime) : QDateTime();
         }
     };
 
-    // The seven result labels and the BMI label.
+    // The result labels and the BMI label, with what each word says.
     struct Results
     {
-        QString LabBMi;
-        QString Llen, Vlen;
-        QString LWei, VWei;
-        QString LBmi, VBmi;
-        QString Ltog;
+        QString bmi;
+        QString lengthWord, lengthDeviation;
+        QString weightWord, weightDeviation;
+        QString bmiWord, bmiDeviation;
+        QString overallWord;
+        Growth::ResultState lengthState = Growth::ResultState::None;
+        Growth::ResultState weightState = Growth::ResultState::None;
+        Growth::ResultState bmiState = Growth::ResultState::None;
+        Growth::ResultState overallState = Growth::ResultState::None;
         bool visible = false; // the seven, shown and hidden together
     };
 
-    explicit AssessmentLogic(QObject *parent = nullptr);
+    AssessmentLogic(Connection &c, ReferenceLines &lines, Session &session, QObject *parent = nullptr);
 
-    // Opens the baby list, puts today into the visit date, sets FirstActivation.
-    void FormCreate();
+    // Opens the baby list, puts today into the visit date; the first
+    // activation then takes the front-page baby.
+    void open();
     // The window became active: first shown, or back from a box or a window
     // opened from it. Reloads the stored visit at the current age.
-    void FormActivate();
-    void LoadVisit();
-    void ShowAge();
+    void activated();
+    void loadVisit();
+    void showAge();
 
     // Operator input, as the controls deliver it.
-    void adoqr_cpfxBBCodeChange(const QString &code); // a baby chosen
-    void DateTimePicker1Change(const QDate &date);
-    void bsSkinDBSpinEdit7Change(const QString &text); // length box
-    void bsSkinDBSpinEdit8Change(const QString &text); // weight box
-    void bsSkinButton6Click();                         // 保存
-    void bsSkinButton8Click();                         // 删除
-    // A "生长发育曲线" button: CurrentBaby is already up to date; the snapshot
-    // carries what is on screen.
-    ChartSnapshot FillChartSnapshot() const;
-    QString LookupBabyName(const QString &code) const;
+    void chooseBaby(const QString &code);
+    void visitDateChanged(const QDate &date);
+    void lengthEdited(const QString &text);
+    void weightEdited(const QString &text);
+    void saveVisit();   // "保存"
+    void deleteVisit(); // "删除"
+    // A "生长发育曲线" button: the session's current baby is already up to
+    // date; the snapshot carries what is on screen.
+    ChartSnapshot chartSnapshot() const;
+    QString babyName(const QString &code) const;
 
-    void Classify(Growth::MeasureKind kind);
+    void classify(Growth::MeasureKind kind);
 
     // Values written by the program: limited to the box's range, two decimals.
     void setLength(double cm);
@@ -81,14 +86,15 @@ public:
     QString weightText() const { return m_weightText; }
     const Results &results() const { return m_results; }
     QString ageText() const { return m_ageText; }
+    Session &session() const { return m_session; }
 
     // Calculated fields of the row.
-    QString cal_BMI() const; // "##0.000", empty when the length is 0 or not a number
-    int cal_nl() const;      // calendar years from the birthday to the visit date
-    int cal_day() const;     // age in days at the visit date
+    QString storedBmiText() const; // "##0.000", empty when the length is 0 or not a number
+    int ageYears() const;          // calendar years from the birthday to the visit date
+    int ageDays() const;           // age in days at the visit date
 
-    int CurrentAgeDays = 0;
-    bool FirstActivation = true;
+    int currentAgeDays = 0;
+    bool firstActivation = true;
 
     static constexpr double kLengthMin = 1, kLengthMax = 200;
     static constexpr double kWeightMin = 1, kWeightMax = 100;
@@ -107,6 +113,11 @@ private:
     void beforeBox();
     Growth::ClassifyInput classifyInput() const;
 
+    Connection &m_conn;
+    ReferenceLines &m_lines;
+    Session &m_session;
+    BabyStore m_babyStore;
+    Visits::VisitStore m_visits;
     QVector<Baby> m_babies;
     QHash<QString, int> m_byCode; // lower-case code -> row
     QString m_code;

@@ -1,8 +1,8 @@
 #include "assessment/assessmentwindow.h"
 
 #include "assessment/assessmentwindows.h"
-#include "assessment/currentbaby.h"
 #include "app/ui/enterfocus.h"
+#include "app/ui/look.h"
 #include "assessment/numberbox.h"
 #include "app/query.h"
 
@@ -52,6 +52,21 @@ private:
 };
 
 namespace {
+const char *resultName(Growth::ResultState s)
+{
+    switch (s) {
+    case Growth::ResultState::Normal:
+        return "normal";
+    case Growth::ResultState::NotNormal:
+        return "abnormal";
+    case Growth::ResultState::OutOfRange:
+        return "outside";
+    case Growth::ResultState::None:
+        break;
+    }
+    return "";
+}
+
 QLabel *caption(const char *text, QWidget *parent)
 {
     auto *l = new QLabel(QString::fromUtf8(text), parent);
@@ -78,7 +93,8 @@ QPushButton *button(const char *text, QWidget *parent, const QString &name)
 
 } // namespace
 
-TfrmCpFx::TfrmCpFx(QWidget *parent) : QDialog(parent)
+TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidget *parent)
+    : QDialog(parent), m_logic(c, lines, session)
 {
     setWindowTitle(QStringLiteral("测评分析"));
     setObjectName(QStringLiteral("frmCpFx"));
@@ -222,25 +238,25 @@ TfrmCpFx::TfrmCpFx(QWidget *parent) : QDialog(parent)
     connect(&m_logic, &AssessmentLogic::babiesReset, this, &TfrmCpFx::resetBabyModel);
     connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         if (!m_syncing)
-            m_logic.DateTimePicker1Change(d);
+            m_logic.visitDateChanged(d);
     });
     connect(bsSkinDBSpinEdit7, &NumberBox::editTextChanged, this, [this](const QString &t) {
         if (!m_syncing)
-            m_logic.bsSkinDBSpinEdit7Change(t);
+            m_logic.lengthEdited(t);
     });
     connect(bsSkinDBSpinEdit8, &NumberBox::editTextChanged, this, [this](const QString &t) {
         if (!m_syncing)
-            m_logic.bsSkinDBSpinEdit8Change(t);
+            m_logic.weightEdited(t);
     });
     connect(bsSkinDBLookupComboBox1, &QComboBox::currentIndexChanged, this, [this](int row) {
         if (m_syncing)
             return;
         const QString code =
             row >= 0 && row < m_logic.babies().size() ? m_logic.babies().at(row).code : QString();
-        m_logic.adoqr_cpfxBBCodeChange(code);
+        m_logic.chooseBaby(code);
     });
-    connect(bsSkinButton6, &QPushButton::clicked, &m_logic, &AssessmentLogic::bsSkinButton6Click);
-    connect(bsSkinButton8, &QPushButton::clicked, &m_logic, &AssessmentLogic::bsSkinButton8Click);
+    connect(bsSkinButton6, &QPushButton::clicked, &m_logic, &AssessmentLogic::saveVisit);
+    connect(bsSkinButton8, &QPushButton::clicked, &m_logic, &AssessmentLogic::deleteVisit);
     connect(bsSkinButton9, &QPushButton::clicked, this, &QDialog::close);
     connect(bsSkinButton1, &QPushButton::clicked, this, [this] { chartButtonClick(0); });
     connect(bsSkinButton2, &QPushButton::clicked, this, [this] { chartButtonClick(1); });
@@ -257,26 +273,18 @@ void TfrmCpFx::FormCreate()
 {
     bsSkinDBSpinEdit7->setDecimals(2);
     bsSkinDBSpinEdit8->setDecimals(2);
-    m_logic.FormCreate();
+    m_logic.open();
     ClearLogoLabels();
-}
-
-bool TfrmCpFx::isLogoCaption(const QString &caption)
-{
-    return (caption.contains(QChar(0x6717)) && caption.contains(QChar(0x745E))) // 朗, 瑞
-           || caption.contains(QLatin1String("LANGRUI"));
 }
 
 void TfrmCpFx::ClearLogoLabels()
 {
-    for (QLabel *l : findChildren<QLabel *>())
-        if (isLogoCaption(l->text()))
-            l->clear();
+    Look::clearLogoLabels(this);
 }
 
 void TfrmCpFx::setWeightText(const QString &text)
 {
-    m_logic.bsSkinDBSpinEdit8Change(text); // the box follows through sync()
+    m_logic.weightEdited(text); // the box follows through sync()
 }
 
 void TfrmCpFx::resetBabyModel()
@@ -313,27 +321,19 @@ void TfrmCpFx::sync()
     if (bsSkinDBSpinEdit8->text() != l.weightText())
         bsSkinDBSpinEdit8->showText(l.weightText());
     const AssessmentLogic::Results &r = l.results();
-    set(LabBMi, r.LabBMi);
-    set(Llen, r.Llen);
-    set(Vlen, r.Vlen);
-    set(LWei, r.LWei);
-    set(VWei, r.VWei);
-    set(LBmi, r.LBmi);
-    set(VBmi, r.VBmi);
-    set(Ltog, r.Ltog);
-    // Words that count as normal read green, the others red, an age outside the
-    // reference days grey.
-    for (QLabel *label : {Llen, LWei, LBmi, Ltog}) {
-        const QString t = label->text();
-        const bool normal = t == QStringLiteral("正常") ||
-                            (label == Llen && (t == QStringLiteral("高大") || t == QStringLiteral("非常高大")));
-        const char *color = t.isEmpty() || t == QStringLiteral("超出参考范围") ? "#5a6b78"
-                            : normal                                           ? "#1e7b34"
-                                                                               : "#b3261e";
-        const QString sheet = QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1String(color));
-        if (label->styleSheet() != sheet)
-            label->setStyleSheet(sheet);
-    }
+    set(LabBMi, r.bmi);
+    set(Llen, r.lengthWord);
+    set(Vlen, r.lengthDeviation);
+    set(LWei, r.weightWord);
+    set(VWei, r.weightDeviation);
+    set(LBmi, r.bmiWord);
+    set(VBmi, r.bmiDeviation);
+    set(Ltog, r.overallWord);
+    // The style sheet colours a word by what it says (property "result").
+    const std::pair<QLabel *, Growth::ResultState> words[] = {
+        {Llen, r.lengthState}, {LWei, r.weightState}, {LBmi, r.bmiState}, {Ltog, r.overallState}};
+    for (const auto &[label, state] : words)
+        Look::setResultState(label, resultName(state));
     for (QLabel *label : {Llen, Vlen, LWei, VWei, LBmi, VBmi, Ltog})
         label->setVisible(r.visible);
     m_syncing = false;
@@ -341,7 +341,7 @@ void TfrmCpFx::sync()
 
 void TfrmCpFx::chartButtonClick(int which)
 {
-    const ChartSnapshot snapshot = m_logic.FillChartSnapshot();
+    const ChartSnapshot snapshot = m_logic.chartSnapshot();
     if (const Assessment::ChartOpener &open = Assessment::chartOpener())
         open(this, Assessment::ChartButton(which), snapshot);
 }

@@ -18,19 +18,18 @@ class TfrmCpFx : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmCpFx(QWidget *parent = nullptr);
+    TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidget *parent = nullptr);
     ~TfrmCpFx() override;
 
     AssessmentLogic &logic() { return m_logic; }
 
     // The window is active again after a box or a window of this program.
-    void FormActivate() { m_logic.FormActivate(); }
+    void FormActivate() { m_logic.activated(); }
     // Writes a text into the weight box as it stands (the scale's reading).
     void setWeightText(const QString &text);
 
     // Plain labels carrying the brand word are emptied (the logo of the design).
     void ClearLogoLabels();
-    static bool isLogoCaption(const QString &caption);
 
     // Controls, by their names in the design.
     QDateEdit *DateTimePicker1 = nullptr;

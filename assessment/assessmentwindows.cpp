@@ -1,6 +1,9 @@
 #include "assessment/assessmentwindows.h"
 
 #include "app/ui/navigation.h"
+#include "assessment/referencelines.h"
+
+#include <memory>
 #include "assessment/assessmentwindow.h"
 
 namespace {
@@ -11,10 +14,11 @@ Assessment::ChartOpener &opener()
 }
 } // namespace
 
-void Assessment::registerWindows()
+void Assessment::registerWindows(Connection &c, Session &session)
 {
-    Navigation::registerWindow(QStringLiteral("开始测评分析"), [](QWidget *parent) {
-        TfrmCpFx w(parent);
+    auto lines = std::make_shared<ReferenceLines>(c);
+    Navigation::registerWindow(Navigation::Item::Assessment, [&c, &session, lines](QWidget *parent) {
+        TfrmCpFx w(c, *lines, session, parent);
         w.exec();
     });
 }

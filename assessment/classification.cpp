@@ -2,16 +2,11 @@
 
 #include "assessment/age.h"
 #include "app/numfmt.h"
-#include "app/query.h"
 #include "assessment/referencequery.h"
 
 #include <cmath>
 
 namespace Growth {
-
-bool LengthOk = false;
-bool WeightOk = false;
-bool BmiOk = false;
 
 const char *const kOutOfRange = "超出参考范围";
 const char *const kLengthNotANumber = "[身长]不是有效的数字！";
@@ -33,31 +28,14 @@ const Words &wordsOf(MeasureKind kind)
     return kind == mkLength ? length : kind == mkWeight ? weight : bmi;
 }
 
-bool &flagOf(MeasureKind kind)
+bool &flagOf(MeasureFlags &flags, MeasureKind kind)
 {
-    return kind == mkLength ? LengthOk : kind == mkWeight ? WeightOk : BmiOk;
+    return kind == mkLength ? flags.lengthOk : kind == mkWeight ? flags.weightOk : flags.bmiOk;
 }
 
-Band bandOf(const Query &q, MeasureKind kind)
+const Band &bandOf(const ReferenceRow &row, MeasureKind kind)
 {
-    const QString m = kind == mkLength   ? QStringLiteral("len")
-                      : kind == mkWeight ? QStringLiteral("wei")
-                                         : QStringLiteral("bmi");
-    Band b;
-    b.sd3neg = q.asDouble(QStringLiteral("sd3neg") + m);
-    b.sd2neg = q.asDouble(QStringLiteral("sd2neg") + m);
-    b.sd0 = q.asDouble(QStringLiteral("sd0") + m);
-    b.sd2 = q.asDouble(QStringLiteral("sd2") + m);
-    b.sd3 = q.asDouble(QStringLiteral("sd3") + m);
-    return b;
-}
-
-const QString &daySql(ReferenceQuery::Sex sex)
-{
-    using namespace ReferenceQuery;
-    static const QString boys = variant(Variant::Day, Sex::Boys, Form::Day);
-    static const QString girls = variant(Variant::Day, Sex::Girls, Form::Day);
-    return sex == Sex::Boys ? boys : girls;
+    return kind == mkLength ? row.length : kind == mkWeight ? row.weight : row.bmi;
 }
 } // namespace
 
@@ -86,9 +64,9 @@ QString deviationText(MeasureKind kind, double deviation)
     return NumFmt::fixed(deviation, kind == mkBmi ? 2 : 1);
 }
 
-QString overallWord()
+QString overallWord(const MeasureFlags &flags)
 {
-    return LengthOk && WeightOk && BmiOk ? QStringLiteral("正常") : QStringLiteral("异常");
+    return flags.lengthOk && flags.weightOk && flags.bmiOk ? QStringLiteral("正常") : QStringLiteral("异常");
 }
 
 bool parseMeasure(const QString &text, double *value)
@@ -110,7 +88,7 @@ bool bmiOf(const QString &lengthText, const QString &weightText, double *bmi)
     return std::isfinite(*bmi);
 }
 
-Classification Classify(Query &q, MeasureKind kind, const ClassifyInput &in)
+Classification Classify(ReferenceLines &lines, MeasureFlags &flags, MeasureKind kind, const ClassifyInput &in)
 {
     Classification c;
     double weight = 0, length = 0;
@@ -134,38 +112,34 @@ Classification Classify(Query &q, MeasureKind kind, const ClassifyInput &in)
 
     // Without a baby there is no age to look up.
     bool found = false;
+    ReferenceRow row;
     if (in.birthday.isValid() && in.visitDate.isValid()) {
         const int day = AgeDays(in.birthday, in.visitDate);
-        q.close();
-        q.setSql(daySql(ReferenceQuery::sexOf(in.sex)));
-        q.setParam(QStringLiteral("BBCode"), in.babyCode);
-        q.setParam(QStringLiteral("day"), day);
-        if (!q.open()) {
+        if (!lines.row(ReferenceQuery::sexOf(in.sex), day, &row, &found, &c.message)) {
             c.status = Classification::DatabaseError;
-            c.message = q.lastError();
             return c;
         }
-        found = !q.isEmpty();
     }
     if (!found) {
-        // A reference row of zeros would call any baby "非常高大": say instead
-        // that the age has no reference lines.
-        flagOf(kind) = false;
+        // Lines of zeros would call any baby "非常高大": say instead that the
+        // age has no reference lines.
+        flagOf(flags, kind) = false;
         c.status = Classification::OutOfRange;
         c.word = QString::fromUtf8(kOutOfRange);
         c.overall = QString::fromUtf8(kOutOfRange);
+        c.state = c.overallState = ResultState::OutOfRange;
         return c;
     }
 
-    const Band band = bandOf(q, kind);
-    q.close();
     // The BMI classified is the one on show.
     const double v = kind == mkLength ? length : kind == mkWeight ? weight : c.bmi.toDouble();
-    const MeasureResult r = classifyValue(kind, v, band);
-    flagOf(kind) = r.ok;
+    const MeasureResult r = classifyValue(kind, v, bandOf(row, kind));
+    flagOf(flags, kind) = r.ok;
     c.word = r.word;
     c.deviation = deviationText(kind, r.deviation);
-    c.overall = overallWord();
+    c.state = r.ok ? ResultState::Normal : ResultState::NotNormal;
+    c.overall = overallWord(flags);
+    c.overallState = flags.lengthOk && flags.weightOk && flags.bmiOk ? ResultState::Normal : ResultState::NotNormal;
     return c;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/session.h"
+#include "assessment/referencelines.h"
+
 #include <QDate>
 #include <QString>
-
-class Query;
 
 // The assessment of one visit: for length-, weight- and BMI-for-age a
 // category word and a deviation against the day's reference lines, and the
@@ -12,15 +13,12 @@ namespace Growth {
 
 enum MeasureKind { mkLength = 1, mkWeight = 2, mkBmi = 3 };
 
-// The latest result of each measure, for the whole run (not per window).
-extern bool LengthOk;
-extern bool WeightOk;
-extern bool BmiOk;
-
-// One day's lines of one measure.
-struct Band
-{
-    double sd3neg = 0, sd2neg = 0, sd0 = 0, sd2 = 0, sd3 = 0;
+// What a result word says, for the windows to show it by.
+enum class ResultState {
+    None,       // nothing shown
+    Normal,     // counts as normal ("正常", and tall for length)
+    NotNormal,  // every other category, and the overall "异常"
+    OutOfRange, // the age has no reference lines
 };
 
 struct MeasureResult
@@ -35,7 +33,7 @@ MeasureResult classifyValue(MeasureKind kind, double v, const Band &band);
 // "##0.0" for length and weight, "##0.00" for BMI.
 QString deviationText(MeasureKind kind, double deviation);
 // "正常" when all three flags are set, else "异常".
-QString overallWord();
+QString overallWord(const MeasureFlags &flags);
 
 // A box text as a number: blanks around it allowed, nothing else.
 bool parseMeasure(const QString &text, double *value);
@@ -45,8 +43,7 @@ struct ClassifyInput
     QString lengthText; // cm, as typed
     QString weightText; // kg, as typed
     QString sex;        // "男" reads the boys' tables, anything else the girls'
-    QString babyCode;
-    QDate birthday; // invalid when no baby is chosen
+    QDate birthday;     // invalid when no baby is chosen
     QDate visitDate;
 };
 
@@ -56,7 +53,7 @@ struct Classification
         Done,
         NotANumber,    // nothing shown changes; message says which box
         ZeroLength,    // nothing shown changes
-        OutOfRange,    // no reference row for the age: word and overall say so
+        OutOfRange,    // no reference lines for the age: word and overall say so
         DatabaseError, // message is the engine's text; bmi is already new
     };
     Status status = Done;
@@ -65,12 +62,13 @@ struct Classification
     QString word;
     QString deviation;
     QString overall;
+    ResultState state = ResultState::None;        // of word
+    ResultState overallState = ResultState::None; // of overall
 };
 
-// One measure of one visit, reading the day's reference row for the baby's
-// sex through q. Sets the flag of the measure (false when the age has no
-// reference row).
-Classification Classify(Query &q, MeasureKind kind, const ClassifyInput &in);
+// One measure of one visit against the day's lines for the baby's sex. Sets
+// the measure's flag (false when the age has no lines).
+Classification Classify(ReferenceLines &lines, MeasureFlags &flags, MeasureKind kind, const ClassifyInput &in);
 
 // The BMI of two box texts; false when either is not a number or the length is 0.
 bool bmiOf(const QString &lengthText, const QString &weightText, double *bmi);

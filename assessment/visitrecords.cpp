@@ -17,10 +17,10 @@ const char *const kConfirmDelete = "确定要删除吗？";
 const char *const kDeleted = "删除成功！";
 const char *const kDeleteFailed = "删除出错！";
 
-Found findVisit(Query &q, const QString &babyCode, int day)
+Found VisitStore::find(const QString &babyCode, int day) const
 {
     Found f;
-    q.close();
+    Query q(m_conn);
     q.setSql(QStringLiteral("select Length,Weight from cpfx where Bday=:day and BBCode=:BBCodeS"));
     q.setParam(QStringLiteral("day"), day);
     q.setParam(QStringLiteral("BBCodeS"), babyCode);
@@ -34,7 +34,6 @@ Found findVisit(Query &q, const QString &babyCode, int day)
         f.length = q.asDouble(QStringLiteral("Length"));
         f.weight = q.asDouble(QStringLiteral("Weight"));
     }
-    q.close();
     return f;
 }
 
@@ -51,7 +50,7 @@ QString CheckVisitInput(const VisitInput &in)
     return QString();
 }
 
-SaveResult SaveVisit(Connection &c, Query &q, const VisitInput &in, int day)
+SaveResult VisitStore::save(const VisitInput &in, int day)
 {
     SaveResult r;
     double length = 0, weight = 0;
@@ -74,11 +73,11 @@ SaveResult SaveVisit(Connection &c, Query &q, const VisitInput &in, int day)
 
     // The look-up and the write stand or fall together: never two rows for a
     // day, never half a visit.
-    Transaction t(c);
+    Transaction t(m_conn);
+    Query q(m_conn);
     auto fail = [&] {
         r.status = SaveResult::Failed;
         r.error = q.lastError();
-        q.close();
         return r;
     };
     if (!t.isActive()) {
@@ -86,14 +85,12 @@ SaveResult SaveVisit(Connection &c, Query &q, const VisitInput &in, int day)
         r.error = t.lastError();
         return r;
     }
-    q.close();
     q.setSql(QStringLiteral("select * from cpfx where Bday=:Bday and BBCode=:BBCode"));
     q.setParam(QStringLiteral("Bday"), day);
     q.setParam(QStringLiteral("BBCode"), in.babyCode);
     if (!q.open())
         return fail();
     const bool exists = !q.isEmpty();
-    q.close();
     if (exists)
         q.setSql(QStringLiteral("update cpfx set vistdate=:vistdate,length=:length,Weight=:Weight,BMI=:BMI  "
                                 "where BBCode=:BBCode and BDay=:BDay"));
@@ -115,9 +112,9 @@ SaveResult SaveVisit(Connection &c, Query &q, const VisitInput &in, int day)
     return r;
 }
 
-bool deleteVisit(Query &q, const QString &babyCode, int day, QString *error)
+bool VisitStore::remove(const QString &babyCode, int day, QString *error)
 {
-    q.close();
+    Query q(m_conn);
     q.setSql(QStringLiteral("delete from cpfx where BBCode=:BBCode and BDay=:BDay"));
     q.setParam(QStringLiteral("BBCode"), babyCode);
     q.setParam(QStringLiteral("BDay"), day);

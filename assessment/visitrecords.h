@@ -4,7 +4,6 @@
 #include <QString>
 
 class Connection;
-class Query;
 
 // The visits of CpFx: at most one row per baby code and age in days.
 namespace Visits {
@@ -27,7 +26,6 @@ struct Found
     double weight = 0;
     QString error;
 };
-Found findVisit(Query &q, const QString &babyCode, int day);
 
 // The checks before a save, in order; the first failing check's warning, or
 // an empty text when the input may be saved.
@@ -45,12 +43,22 @@ struct SaveResult
     QString error;   // the engine's text of Failed
 };
 
-// Inserts the visit of (babyCode, day) or replaces the one stored, in one
-// transaction. BMI is stored as its "##0.000" text read back.
-SaveResult SaveVisit(Connection &c, Query &q, const VisitInput &in, int day);
+// The visits of CpFx, each statement on a query of its own.
+class VisitStore
+{
+public:
+    explicit VisitStore(Connection &c) : m_conn(c) {}
 
-// Deletes the visit of (babyCode, day); deleting nothing is a success.
-bool deleteVisit(Query &q, const QString &babyCode, int day, QString *error = nullptr);
+    Found find(const QString &babyCode, int day) const;
+    // Inserts the visit of (babyCode, day) or replaces the one stored, in one
+    // transaction. BMI is stored as its "##0.000" text read back.
+    SaveResult save(const VisitInput &in, int day);
+    // Deletes the visit of (babyCode, day); deleting nothing is a success.
+    bool remove(const QString &babyCode, int day, QString *error = nullptr);
+
+private:
+    Connection &m_conn;
+};
 
 extern const char *const kDateBeforeBirthday; // "[访问日期]不能小于生日，请输入有效日期！"
 extern const char *const kNoBaby;             // "[宝宝姓名]不能为空！"

@@ -1,7 +1,9 @@
 // The assessment window on a database of 10,000 babies and 200,000 visits:
-// one classification (the reference row fetch included), one keystroke in
-// the length box (length and BMI classified), and opening the window (baby
-// list, front-page baby, its stored visit, three classifications).
+// one classification (the day's reference lines included), next to a bare
+// indexed select of one reference row on the same connection, with the ratio
+// of the two printed at the end; one keystroke in the length box (length and
+// BMI classified); and opening the window (baby list, front-page baby, its
+// stored visit, three classifications).
 #include "app/appdir.h"
 #include "assessment/classification.h"
 #include "app/clock.h"
@@ -9,6 +11,8 @@
 #include "assessment/assessmentlogic.h"
 #include "app/datamodule.h"
 #include "app/query.h"
+#include "app/session.h"
+#include "assessment/referencelines.h"
 #include "tools/setupdb.h"
 #include "assessment/assessmentwindow.h"
 
@@ -17,6 +21,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -27,6 +32,8 @@ struct Fixture
 {
     QTemporaryDir dir;
     std::unique_ptr<TfrmData> data;
+    std::unique_ptr<ReferenceLines> lines;
+    Session session;
     int babies = 10000;
     int visitsPerBaby = 20;
 
@@ -44,6 +51,7 @@ struct Fixture
         data = std::make_unique<TfrmData>();
         if (!data->OpenDatabase())
             qFatal("open: %s", qPrintable(data->lastError()));
+        lines = std::make_unique<ReferenceLines>(data->ADOConnection1);
         Transaction t(data->ADOConnection1);
         Query baby(data->ADOConnection1);
         baby.setSql(
@@ -98,10 +106,10 @@ void BM_Classify(benchmark::State &state)
         in.lengthText = QStringLiteral("75.5");
         in.weightText = QStringLiteral("9.2");
         in.sex = b % 2 ? QStringLiteral("男") : QStringLiteral("女");
-        in.babyCode = Fixture::code(b);
         in.birthday = Fixture::birthday(b);
         in.visitDate = kToday;
-        const Growth::Classification c = Growth::Classify(f.data->tmp, Growth::MeasureKind(kind(rng)), in);
+        const Growth::Classification c =
+            Growth::Classify(*f.lines, f.session.measures, Growth::MeasureKind(kind(rng)), in);
         if (c.status != Growth::Classification::Done)
             state.SkipWithError("not classified");
         normal += c.word == QStringLiteral("正常");
@@ -111,16 +119,35 @@ void BM_Classify(benchmark::State &state)
 }
 BENCHMARK(BM_Classify)->Unit(benchmark::kMicrosecond);
 
+// The yardstick: one reference row by its day, on the same connection.
+void BM_BareSelect(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> day(0, 1800);
+    Query q(f.data->ADOConnection1);
+    q.setSql(QStringLiteral("select * from BoyLen where day=:day"));
+    double sum = 0;
+    for (auto _ : state) {
+        q.setParam(QStringLiteral("day"), day(rng));
+        if (!q.open() || q.isEmpty())
+            state.SkipWithError("no row");
+        sum += q.asDouble(QStringLiteral("sd0"));
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_BareSelect)->Unit(benchmark::kMicrosecond);
+
 void BM_LengthKeystroke(benchmark::State &state)
 {
     Fixture &f = fixture();
-    AssessmentLogic logic;
-    logic.FormCreate();
-    logic.FormActivate();
+    AssessmentLogic logic(f.data->ADOConnection1, *f.lines, f.session);
+    logic.open();
+    logic.activated();
     int i = 0;
     for (auto _ : state)
-        logic.bsSkinDBSpinEdit7Change(QString::number(60 + (i++ % 300) * 0.1, 'f', 1));
-    benchmark::DoNotOptimize(logic.results().Llen);
+        logic.lengthEdited(QString::number(60 + (i++ % 300) * 0.1, 'f', 1));
+    benchmark::DoNotOptimize(logic.results().lengthWord);
     state.counters["babies"] = f.babies;
 }
 BENCHMARK(BM_LengthKeystroke)->Unit(benchmark::kMicrosecond);
@@ -129,7 +156,7 @@ void BM_OpenAssessmentWindow(benchmark::State &state)
 {
     Fixture &f = fixture();
     for (auto _ : state) {
-        TfrmCpFx w;
+        TfrmCpFx w(f.data->ADOConnection1, *f.lines, f.session);
         w.show();
         QCoreApplication::processEvents();
         if (w.logic().babyCode() != Fixture::code(f.babies / 2) || !w.logic().results().visible)
@@ -139,6 +166,24 @@ void BM_OpenAssessmentWindow(benchmark::State &state)
 }
 BENCHMARK(BM_OpenAssessmentWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The console output, and the two times the ratio is made of.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    double classify = 0, bareSelect = 0; // microseconds per iteration
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            const double us = r.GetAdjustedRealTime(); // in the benchmark's unit, microseconds here
+            if (r.benchmark_name() == "BM_Classify")
+                classify = us;
+            else if (r.benchmark_name() == "BM_BareSelect")
+                bareSelect = us;
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -147,7 +192,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    if (reporter.classify > 0 && reporter.bareSelect > 0)
+        std::printf("Classify / bare select: %.3f (%.2f us / %.2f us)\n", reporter.classify / reporter.bareSelect,
+                    reporter.classify, reporter.bareSelect);
     return 0;
 }

@@ -37,7 +37,8 @@ Fixture &fixture()
 void refuse(benchmark::State &state, const QString &code)
 {
     fixture();
-    LoginLogic logic([] { return true; });
+    Session session;
+    LoginLogic logic(fixture().data->ADOConnection1, session, [] { return true; });
     for (auto _ : state) {
         logic.fields.code = code;
         logic.fields.password = QStringLiteral("wrong1");

@@ -62,14 +62,13 @@ Fixture &fixture()
 void BM_DayFormReferenceQuery(benchmark::State &state)
 {
     Fixture &f = fixture();
-    Query &tmp = f.data->tmp;
+    Query tmp(f.data->ADOConnection1);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> baby(1, f.babies), day(0, 1826);
     const QString boys = ReferenceQuery::variant(ReferenceQuery::Variant::Day, ReferenceQuery::Sex::Boys,
                                                  ReferenceQuery::Form::Day);
     double sink = 0;
     for (auto _ : state) {
-        tmp.close();
         tmp.setSql(boys);
         tmp.setParam(QStringLiteral("BBCode"), QStringLiteral("A%1").arg(baby(rng), 4, 10, QLatin1Char('0')));
         tmp.setParam(QStringLiteral("day"), day(rng));

@@ -1,7 +1,9 @@
 #include "records/babyregister.h"
 
 #include "app/clock.h"
-#include "app/datamodule.h"
+#include "app/babystore.h"
+#include "app/connection.h"
+#include "app/query.h"
 #include "app/messages.h"
 #include "records/recordcodes.h"
 
@@ -12,8 +14,8 @@ const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 } // namespace
 
-BabyRegister::BabyRegister(TfrmData &data, QObject *parent)
-    : QObject(parent), adoqr_bbInFor(data.ADOConnection1, QStringLiteral("BBInfor")), m_data(data),
+BabyRegister::BabyRegister(Connection &c, QObject *parent)
+    : QObject(parent), adoqr_bbInFor(c, QStringLiteral("BBInfor")), m_conn(c),
       m_birthday(Clock::today())
 {
     adoqr_bbInFor.setSelectSql(QStringLiteral("select * from BBInfor\norder by BBCode"));
@@ -55,16 +57,12 @@ void BabyRegister::setField(const QString &field, const QVariant &value)
 
 QString BabyRegister::NextBabyCode()
 {
-    Query &tmp = m_data.tmp;
-    tmp.close();
-    tmp.setSql(QStringLiteral("select * from BBInfor order by BBCode"));
-    if (!tmp.open()) {
-        Messages::get().error(tmp.lastError());
+    QStringList codes;
+    QString error;
+    if (!BabyStore(m_conn).codes(&codes, &error)) {
+        Messages::get().error(error);
         return QString();
     }
-    QStringList codes;
-    for (; !tmp.eof(); tmp.next())
-        codes << tmp.asString(QStringLiteral("BBCode"));
     return RecordCodes::lowestFree(codes);
 }
 
@@ -87,21 +85,20 @@ bool BabyRegister::onBeforePost(DataSet &ds)
     }
     if (ds.asString(QStringLiteral("FirPage")) == kYes &&
         ds.oldValue(QStringLiteral("FirPage")).toString() != kYes) {
-        Query &tmp = m_data.tmp;
-        tmp.close();
-        tmp.setSql(QStringLiteral("select * from BBInFor where FirPage='是'"));
-        if (!tmp.open()) {
-            Messages::get().error(tmp.lastError());
+        BabyStore store(m_conn);
+        BabySummary other;
+        bool taken = false;
+        QString error;
+        if (!store.frontPage(&other, &taken, &error)) {
+            Messages::get().error(error);
             return false;
         }
-        if (!tmp.isEmpty()) {
-            tmp.close();
+        if (taken) {
             if (!Messages::get().confirm(
                     QStringLiteral("已经有一个宝宝被推荐到首页，确定替换当前已推荐宝宝？")))
                 return false;
-            tmp.setSql(QStringLiteral("update BBInFor set FirPage='否' where FirPage='是'"));
-            if (!tmp.exec()) {
-                Messages::get().error(tmp.lastError());
+            if (!store.clearFrontPage(&error)) {
+                Messages::get().error(error);
                 return false;
             }
             m_frontPageTaken = true;
@@ -168,17 +165,14 @@ bool BabyRegister::deleteBaby()
         return false;
     }
     // The visits stay when the baby's row cannot be deleted.
-    Transaction t(m_data.ADOConnection1);
+    Transaction t(m_conn);
     if (!t.isActive()) {
         Messages::get().error(t.lastError());
         return false;
     }
-    Query &tmp = m_data.tmp;
-    tmp.close();
-    tmp.setSql(QStringLiteral("delete from cpfx where BBCode=:BBCode"));
-    tmp.setParam(QStringLiteral("BBCode"), ds.asString(QStringLiteral("BBCode")));
-    if (!tmp.exec()) {
-        Messages::get().error(tmp.lastError());
+    QString error;
+    if (!BabyStore(m_conn).deleteVisitsOf(ds.asString(QStringLiteral("BBCode")), &error)) {
+        Messages::get().error(error);
         return false;
     }
     if (!ds.remove()) {

@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QObject>
 
-class TfrmData;
+class Connection;
 
 // The register page's data and rules: the babies in code order, the new-baby
 // defaults and code, the unbound birthday picker, the one-baby front-page
@@ -14,7 +14,7 @@ class BabyRegister : public QObject
 {
     Q_OBJECT
 public:
-    explicit BabyRegister(TfrmData &data, QObject *parent = nullptr);
+    explicit BabyRegister(Connection &c, QObject *parent = nullptr);
 
     DataSet adoqr_bbInFor;
 
@@ -52,7 +52,7 @@ private:
     void onAfterPost(DataSet &ds);
     void showPicker(const QDate &d);
 
-    TfrmData &m_data;
+    Connection &m_conn;
     QDate m_birthday;
     bool m_frontPageTaken = false;
 };

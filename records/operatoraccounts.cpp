@@ -1,12 +1,12 @@
 #include "records/operatoraccounts.h"
 
-#include "app/datamodule.h"
+#include "app/operatorstore.h"
 #include "app/messages.h"
 #include "app/password.h"
 #include "records/recordcodes.h"
 
-OperatorAccounts::OperatorAccounts(TfrmData &data, QObject *parent)
-    : QObject(parent), adoqr_user(data.ADOConnection1, QStringLiteral("TUser")), m_data(data)
+OperatorAccounts::OperatorAccounts(Connection &c, QObject *parent)
+    : QObject(parent), adoqr_user(c, QStringLiteral("TUser")), m_conn(c)
 {
     adoqr_user.setSelectSql(QStringLiteral("select * from TUser"));
     adoqr_user.afterInsert = [this](DataSet &ds) {
@@ -66,16 +66,12 @@ void OperatorAccounts::setPassword(const QString &typed)
 
 QString OperatorAccounts::NextOperatorCode()
 {
-    Query &tmp = m_data.tmp;
-    tmp.close();
-    tmp.setSql(QStringLiteral("select FUserCode from TUser where FUserCode<>'Admin'"));
-    if (!tmp.open()) {
-        Messages::get().error(tmp.lastError());
+    QStringList codes;
+    QString error;
+    if (!OperatorStore(m_conn).codesExceptAdmin(&codes, &error)) {
+        Messages::get().error(error);
         return QString();
     }
-    QStringList codes;
-    for (; !tmp.eof(); tmp.next())
-        codes << tmp.asString(QStringLiteral("FUserCode"));
     return RecordCodes::afterHighest(codes);
 }
 

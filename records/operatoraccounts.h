@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QStringList>
 
-class TfrmData;
+class Connection;
 
 // The operator page's data and rules: every operator, the code of a new
 // one, the empty-code check, and passwords that are only ever stored as
@@ -14,7 +14,7 @@ class OperatorAccounts : public QObject
 {
     Q_OBJECT
 public:
-    explicit OperatorAccounts(TfrmData &data, QObject *parent = nullptr);
+    explicit OperatorAccounts(Connection &c, QObject *parent = nullptr);
 
     DataSet adoqr_user;
 
@@ -39,7 +39,7 @@ public:
 private:
     bool onBeforePost(DataSet &ds);
 
-    TfrmData &m_data;
+    Connection &m_conn;
     QString m_typedPassword;
     bool m_passwordTyped = false;
 };

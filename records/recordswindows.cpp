@@ -1,26 +1,25 @@
 #include "records/recordswindows.h"
 
-#include "app/datamodule.h"
-#include "records/settingswindow.h"
 #include "app/ui/navigation.h"
+#include "records/settingswindow.h"
 
 namespace {
-void openSettings(SettingsWindowLogic::Mode mode, QWidget *parent)
+void openSettings(Connection &c, Session &session, SettingsWindowLogic::Mode mode, QWidget *parent)
 {
     // The item is hidden from ordinary operators; the right is checked here as well.
-    if (!SettingsWindowLogic::mayOpen(mode))
+    if (!SettingsWindowLogic::mayOpen(mode, session))
         return;
-    TfrmBBInFor w(frmData(), mode, parent);
+    TfrmBBInFor w(c, session, mode, parent);
     w.exec();
 }
 } // namespace
 
-void Records::registerWindows()
+void Records::registerWindows(Connection &c, Session &session)
 {
-    Navigation::registerWindow(QStringLiteral("建立宝宝信息"), [](QWidget *parent) {
-        openSettings(SettingsWindowLogic::RegisterMode, parent);
+    Navigation::registerWindow(Navigation::Item::BabyRegister, [&c, &session](QWidget *parent) {
+        openSettings(c, session, SettingsWindowLogic::RegisterMode, parent);
     });
-    Navigation::registerWindow(QStringLiteral("用户设置"), [](QWidget *parent) {
-        openSettings(SettingsWindowLogic::AdministrationMode, parent);
+    Navigation::registerWindow(Navigation::Item::UserSettings, [&c, &session](QWidget *parent) {
+        openSettings(c, session, SettingsWindowLogic::AdministrationMode, parent);
     });
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+class Connection;
+struct Session;
+
 // Registers the windows of the records part with the main window's navigation.
 namespace Records {
-void registerWindows();
+void registerWindows(Connection &c, Session &session);
 }

@@ -3,6 +3,7 @@
 #include "app/datamodule.h"
 #include "records/datasetmodel.h"
 #include "app/ui/enterfocus.h"
+#include "app/ui/look.h"
 #include "records/operatoraccounts.h"
 
 #include <QButtonGroup>
@@ -96,7 +97,8 @@ QHBoxLayout *buttonRow(const QList<QWidget *> &buttons, const QList<QWidget *> &
 }
 } // namespace
 
-TfrmBBInFor::TfrmBBInFor(TfrmData &data, Mode mode, QWidget *parent) : QDialog(parent), m_logic(data, mode)
+TfrmBBInFor::TfrmBBInFor(Connection &c, Session &session, Mode mode, QWidget *parent)
+    : QDialog(parent), m_logic(c, session, mode)
 {
     setWindowTitle(QStringLiteral("系统设置"));
     resize(760, 520);
@@ -484,9 +486,7 @@ void TfrmBBInFor::showUser(bool withPassword)
 
 void TfrmBBInFor::ClearLogoLabels()
 {
-    for (QLabel *l : findChildren<QLabel *>())
-        if (l->metaObject() == &QLabel::staticMetaObject && Logic::showsBrand(l->text()))
-            l->clear();
+    Look::clearLogoLabels(this);
 }
 
 void TfrmBBInFor::fillSerialPage()

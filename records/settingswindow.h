@@ -25,7 +25,7 @@ class TfrmBBInFor : public QDialog
 public:
     using Mode = SettingsWindowLogic::Mode;
 
-    TfrmBBInFor(TfrmData &data, Mode mode, QWidget *parent = nullptr);
+    TfrmBBInFor(Connection &c, Session &session, Mode mode, QWidget *parent = nullptr);
     ~TfrmBBInFor() override;
 
     SettingsWindowLogic &logic() { return m_logic; }

@@ -1,19 +1,15 @@
 #include "records/settingswindowlogic.h"
 
-#include "app/datamodule.h"
 #include "app/messages.h"
-#include "app/session.h"
 
-bool SortDescNext = false;
-
-SettingsWindowLogic::SettingsWindowLogic(TfrmData &data, Mode mode, QObject *parent)
-    : QObject(parent), babies(data), users(data), m_mode(mode)
+SettingsWindowLogic::SettingsWindowLogic(Connection &c, Session &session, Mode mode, QObject *parent)
+    : QObject(parent), babies(c), users(c), m_session(session), m_mode(mode)
 {
 }
 
-bool SettingsWindowLogic::mayOpen(Mode mode)
+bool SettingsWindowLogic::mayOpen(Mode mode, const Session &session)
 {
-    return mode == RegisterMode || OperatorRight == QStringLiteral("系统管理员");
+    return mode == RegisterMode || session.isAdministrator();
 }
 
 bool SettingsWindowLogic::create()
@@ -200,15 +196,9 @@ void SettingsWindowLogic::userMove(const std::function<bool(DataSet &)> &step)
 
 void SettingsWindowLogic::sortGrid(DataSet &grid, const QString &field)
 {
-    if (!grid.sort(field, !SortDescNext)) {
+    if (!grid.sort(field, !m_session.sortDescNext)) {
         showError(grid);
         return;
     }
-    SortDescNext = !SortDescNext;
-}
-
-bool SettingsWindowLogic::showsBrand(const QString &caption)
-{
-    return (caption.contains(QStringLiteral("朗")) && caption.contains(QStringLiteral("瑞"))) ||
-           caption.contains(QLatin1String("LANGRUI"));
+    m_session.sortDescNext = !m_session.sortDescNext;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/session.h"
 #include "records/babylistexport.h"
 #include "records/babyregister.h"
 #include "records/operatoraccounts.h"
@@ -7,7 +8,6 @@
 
 #include <QObject>
 
-class TfrmData;
 
 // Which buttons of a register page can be pressed.
 struct PageButtons
@@ -19,10 +19,6 @@ struct PageButtons
     bool exportList = true; // the register page only
     bool save = false;
 };
-
-// Title clicks in either grid of the settings window alternate the direction,
-// for the whole run: ascending first.
-extern bool SortDescNext;
 
 // The settings window without its widgets: the mode, the pages and their
 // inner tabs, the buttons of both register pages, and every command of the
@@ -36,10 +32,10 @@ public:
     enum Page { BabyPage, UserPage, SerialPage };
     enum InnerTab { EditTab, BrowseTab };
 
-    SettingsWindowLogic(TfrmData &data, Mode mode, QObject *parent = nullptr);
+    SettingsWindowLogic(Connection &c, Session &session, Mode mode, QObject *parent = nullptr);
 
     // The administration mode is for administrators only.
-    static bool mayOpen(Mode mode);
+    static bool mayOpen(Mode mode, const Session &session);
 
     // Window creation: both result sets opened, both inner tabs on "浏览",
     // the buttons for browsing. False when a set could not be read (shown).
@@ -82,8 +78,6 @@ public:
     // A title click in either grid.
     void sortGrid(DataSet &grid, const QString &field);
 
-    // ClearLogoLabels empties every plain label whose caption shows the brand.
-    static bool showsBrand(const QString &caption);
 
     BabyRegister babies;
     OperatorAccounts users;
@@ -99,6 +93,7 @@ signals:
 private:
     void switchTo(Page page, InnerTab tab);
 
+    Session &m_session;
     Mode m_mode;
     InnerTab m_babyTab = BrowseTab;
     InnerTab m_userTab = BrowseTab;

@@ -1,6 +1,7 @@
 #include "shell/backuplogic.h"
 
 #include "app/appdir.h"
+#include "app/connection.h"
 #include "app/datamodule.h"
 #include "app/messages.h"
 
@@ -21,18 +22,17 @@
 
 namespace {
 const char *const kFailed = "备份作业出错，请检查您的路径及文件名是否输入正确！";
-
-void reopen()
-{
-    Connection &c = frmData().ADOConnection1;
-    if (!c.open())
-        Messages::get().error(c.lastError());
-}
 } // namespace
 
-QString BackupLogic::sourcePath()
+void BackupLogic::reopen()
 {
-    const QString p = frmData().ADOConnection1.databasePath();
+    if (!m_conn.open())
+        Messages::get().error(m_conn.lastError());
+}
+
+QString BackupLogic::sourcePath() const
+{
+    const QString p = m_conn.databasePath();
     return p.isEmpty() ? AppDir::file(QString::fromLatin1(kDatabaseFileName)) : p;
 }
 
@@ -159,9 +159,7 @@ bool BackupLogic::backup(const QString &pathText)
         return false;
     }
 
-    TfrmData &data = frmData();
-    data.tmp.close();
-    data.ADOConnection1.close();
+    m_conn.close();
     if (!copyFile(source, path)) {
         Messages::get().warning(QString::fromUtf8(kFailed));
         reopen();

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TForm1::TForm1(QWidget *parent) : QDialog(parent)
+TForm1::TForm1(Connection &c, QWidget *parent) : QDialog(parent), m_logic(c)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("数据库备份"));
@@ -68,7 +68,7 @@ void TForm1::bsSkinButton3Click()
 
 void TForm1::bsSkinButton1Click()
 {
-    BackupLogic::backup(bsSkinMemo1->text());
+    m_logic.backup(bsSkinMemo1->text());
 }
 
 void TForm1::bsSkinButton2Click()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/backuplogic.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -10,7 +12,7 @@ class TForm1 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget *parent = nullptr);
+    explicit TForm1(Connection &c, QWidget *parent = nullptr);
 
     QLineEdit *bsSkinMemo1 = nullptr;     // backup path
     QPushButton *bsSkinButton3 = nullptr; // "浏览"
@@ -21,4 +23,7 @@ public slots:
     void bsSkinButton3Click();
     void bsSkinButton1Click();
     void bsSkinButton2Click();
+
+private:
+    BackupLogic m_logic;
 };

@@ -1,17 +1,18 @@
 #include "shell/loginlogic.h"
 
 #include "app/clock.h"
-#include "app/datamodule.h"
 #include "app/messages.h"
 #include "app/password.h"
-#include "app/session.h"
 
 namespace {
 const char *const kEmptyCode = "用户名不能为空！";
 const char *const kWrongLogin = "您输入的用户名或密码错误！";
 } // namespace
 
-LoginLogic::LoginLogic(MainWindowOpener opener) : m_opener(std::move(opener)) {}
+LoginLogic::LoginLogic(Connection &c, Session &session, MainWindowOpener opener)
+    : m_operators(c), m_session(session), m_opener(std::move(opener))
+{
+}
 
 QString LoginLogic::placeholder()
 {
@@ -70,49 +71,33 @@ void LoginLogic::loginClicked()
         return;
     }
 
-    Query &tmp = frmData().tmp;
-    tmp.close();
-    tmp.setSql(QStringLiteral("select * from TUser where FUserCode=:FUserCode "));
-    tmp.setParam(QStringLiteral("FUserCode"), fields.code);
-    if (!tmp.open()) {
-        Messages::get().error(tmp.lastError());
+    OperatorRow op;
+    bool found = false;
+    QString error;
+    if (!m_operators.find(fields.code, &op, &found, &error)) {
+        Messages::get().error(error);
         boxClosed();
         return;
     }
-    const bool found = !tmp.isEmpty();
-    const QString stored = tmp.asString(QStringLiteral("FUserPassWd"));
     // The placeholder is the remembered credential of one operator only.
-    const bool remembered = found && fields.passwordRemembered && tmp.asInt(QStringLiteral("FJzmm")) == 1 &&
+    const bool remembered = found && fields.passwordRemembered && op.rememberPassword == 1 &&
                             m_rememberedCode.compare(fields.code, Qt::CaseInsensitive) == 0;
     bool accepted = remembered;
     if (!found)
         Password::verifyUnknown(fields.password); // as slow as a known code: existence stays unseen
     else if (!remembered)
-        accepted = Password::verify(stored, fields.password);
+        accepted = Password::verify(op.password, fields.password);
     if (!accepted) {
         Messages::get().warning(QString::fromUtf8(kWrongLogin));
         boxClosed();
         return;
     }
-    OperatorName = tmp.asString(QStringLiteral("FUserName"));
-    OperatorRight = tmp.asString(QStringLiteral("FUserRight"));
+    m_session.operatorName = op.name;
+    m_session.operatorRight = op.right;
 
-    QString error;
-    if (!rehashPlainPassword(stored, &error)) {
+    if (!rehashPlainPassword(op.password, &error) ||
+        !m_operators.recordLogin(fields.code, fields.autoLogin, fields.remember, loginTimeText(), &error)) {
         Messages::get().error(error);
-        boxClosed();
-        return;
-    }
-
-    tmp.close();
-    tmp.setSql(QStringLiteral(
-        "update TUser set FZddl=:FZddl,FJzmm=:FJzmm,FInDate=:FInDate where FUserCode=:FUserCode"));
-    tmp.setParam(QStringLiteral("FZddl"), fields.autoLogin ? 1 : 0);
-    tmp.setParam(QStringLiteral("FJzmm"), fields.remember ? 1 : 0);
-    tmp.setParam(QStringLiteral("FInDate"), loginTimeText());
-    tmp.setParam(QStringLiteral("FUserCode"), fields.code);
-    if (!tmp.exec()) {
-        Messages::get().error(tmp.lastError());
         boxClosed();
         return;
     }
@@ -131,16 +116,7 @@ bool LoginLogic::rehashPlainPassword(const QString &stored, QString *error)
     const std::optional<QString> hashed = Password::toStored(stored);
     if (!hashed)
         return true;
-    Query &tmp = frmData().tmp;
-    tmp.close();
-    tmp.setSql(QStringLiteral("update TUser set FUserPassWd=:FUserPassWd where FUserCode=:FUserCode"));
-    tmp.setParam(QStringLiteral("FUserPassWd"), *hashed);
-    tmp.setParam(QStringLiteral("FUserCode"), fields.code);
-    const bool ok = tmp.exec();
-    if (!ok && error)
-        *error = tmp.lastError();
-    tmp.close();
-    return ok;
+    return m_operators.setPassword(fields.code, *hashed, error);
 }
 
 void LoginLogic::AutoLogin()
@@ -158,56 +134,44 @@ void LoginLogic::AutoLogin()
 
 bool LoginLogic::autoLoginStep()
 {
-    Query &tmp = frmData().tmp;
-    tmp.close();
-    tmp.setSql(QStringLiteral("select top 1 FUserCode from TUser order by FInDate Desc"));
-    if (!tmp.open()) {
-        Messages::get().error(tmp.lastError());
+    QString error;
+    QString code;
+    if (!m_operators.mostRecentCode(&code, &error)) {
+        Messages::get().error(error);
         return false;
     }
-    fields.code = tmp.isEmpty() ? QString() : tmp.asString(QStringLiteral("FUserCode"));
-
-    tmp.close();
-    tmp.setSql(QStringLiteral("select FZddl,FJzmm,FUserName,FUserRight,FUserPassWd,FInDate from TUser "
-                              "where FUserCode=:FUserCode"));
-    tmp.setParam(QStringLiteral("FUserCode"), fields.code);
-    if (!tmp.open()) {
-        Messages::get().error(tmp.lastError());
+    fields.code = code;
+    OperatorRow op;
+    bool found = false;
+    if (!m_operators.find(fields.code, &op, &found, &error)) {
+        Messages::get().error(error);
         notify();
         return false;
     }
     // No row reads as all flags 0.
-    const int zddl = tmp.asInt(QStringLiteral("FZddl"));
-    const int jzmm = tmp.asInt(QStringLiteral("FJzmm"));
-    const QString name = tmp.asString(QStringLiteral("FUserName"));
-    const QString right = tmp.asString(QStringLiteral("FUserRight"));
-    const QString stored = tmp.asString(QStringLiteral("FUserPassWd"));
-    const bool loggedInBefore = !tmp.asString(QStringLiteral("FInDate")).isEmpty();
-
     auto fillRemembered = [&] {
-        if (!loggedInBefore)
+        if (!op.loggedInBefore)
             return;
         // An empty stored password is shown as it is: empty.
-        fields.password = stored.isEmpty() ? QString() : placeholder();
-        fields.passwordRemembered = !stored.isEmpty();
+        fields.password = op.password.isEmpty() ? QString() : placeholder();
+        fields.passwordRemembered = !op.password.isEmpty();
         m_rememberedCode = fields.code;
     };
 
-    if (jzmm == 1) {
+    if (op.rememberPassword == 1) {
         fillRemembered();
         fields.remember = true;
     }
-    if (zddl != 1) {
+    if (op.autoLogin != 1) {
         notify();
         return false;
     }
     fillRemembered();
     fields.autoLogin = true;
     fields.remember = true;
-    OperatorName = name;
-    OperatorRight = right;
-
+    m_session.operatorName = op.name;
+    m_session.operatorRight = op.right;
     // Nothing else is written on this path; a failure is retried next time.
-    rehashPlainPassword(stored, nullptr);
+    rehashPlainPassword(op.password, nullptr);
     return true;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/operatorstore.h"
+#include "app/session.h"
+
 #include <QString>
 
 #include <functional>
@@ -17,8 +20,8 @@ struct LoginFields
 };
 
 // The login window's logic: manual login, the automatic login on every
-// activation, and the rules of the two check boxes. Every statement runs on
-// the data module's scratch query.
+// activation, and the rules of the two check boxes. A login sets the
+// session's operator.
 //
 // Passwords are never read back into the window: a remembered password shows
 // as a placeholder, which logs in only while untouched and only for the
@@ -30,7 +33,7 @@ public:
     // ended the program there.
     using MainWindowOpener = std::function<bool()>;
 
-    explicit LoginLogic(MainWindowOpener opener);
+    LoginLogic(Connection &c, Session &session, MainWindowOpener opener);
 
     LoginFields fields;
 
@@ -68,6 +71,8 @@ private:
     void boxClosed();
     void notify();
 
+    OperatorStore m_operators;
+    Session &m_session;
     MainWindowOpener m_opener;
     QString m_rememberedCode; // whose credential the placeholder stands for
     bool m_ending = false;

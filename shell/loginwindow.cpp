@@ -50,9 +50,11 @@ QWidget *banner(QWidget *parent)
 }
 } // namespace
 
-TfrmLogin::TfrmLogin(LoginLogic::MainWindowOpener opener, QWidget *parent)
-    : QWidget(parent), m_logic(opener ? std::move(opener)
-                                      : LoginLogic::MainWindowOpener([this] { return openMainWindow(this); }))
+TfrmLogin::TfrmLogin(Connection &c, Session &session, LoginLogic::MainWindowOpener opener, QWidget *parent)
+    : QWidget(parent),
+      m_logic(c, session,
+              opener ? std::move(opener)
+                     : LoginLogic::MainWindowOpener([this, &c, &session] { return openMainWindow(c, session, this); }))
 {
     setWindowTitle(QString::fromUtf8(kAppTitle));
     setObjectName(QStringLiteral("frmLogin"));
@@ -193,9 +195,9 @@ void TfrmLogin::showEvent(QShowEvent *e)
     }
 }
 
-bool TfrmLogin::openMainWindow(QWidget *loginWindow)
+bool TfrmLogin::openMainWindow(Connection &c, Session &session, QWidget *loginWindow)
 {
-    TfrmYYMain main(loginWindow);
+    TfrmYYMain main(c, session, loginWindow);
     Look::maximise(&main);
     main.exec();
     return main.exitRequested();

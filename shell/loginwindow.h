@@ -14,7 +14,8 @@ class TfrmLogin : public QWidget
     Q_OBJECT
 public:
     // opener shows the main window modally; the default opens TfrmYYMain.
-    explicit TfrmLogin(LoginLogic::MainWindowOpener opener = {}, QWidget *parent = nullptr);
+    TfrmLogin(Connection &c, Session &session, LoginLogic::MainWindowOpener opener = {},
+              QWidget *parent = nullptr);
 
     LoginLogic &logic() { return m_logic; }
 
@@ -27,7 +28,7 @@ public:
 
     // Opens the main window: TfrmYYMain, maximised and modal; true when the
     // operator ended the program there.
-    static bool openMainWindow(QWidget *loginWindow);
+    static bool openMainWindow(Connection &c, Session &session, QWidget *loginWindow);
 
 public slots:
     void btnOkClick();

@@ -5,7 +5,6 @@
 #include "app/ui/look.h"
 #include "app/messages.h"
 #include "app/ui/navigation.h"
-#include "app/session.h"
 #include "shell/mainwindowlogic.h"
 
 #include <QFile>
@@ -21,27 +20,29 @@
 #include <QVBoxLayout>
 
 namespace {
-struct ItemLook
+// The window's handler of each navigation item.
+void (TfrmYYMain::*handlerOf(Navigation::Item item))()
 {
-    const char *caption;
-    const char *glyph;
-    QRgb color;
-    void (TfrmYYMain::*handler)();
-};
-
-const QList<ItemLook> &itemLooks()
-{
-    static const QList<ItemLook> looks{
-        {"建立宝宝信息", "宝", 0x3a9a6c, &TfrmYYMain::aBBInForExecute},
-        {"开始测评分析", "测", 0x2f7fbf, &TfrmYYMain::aCpFxExecute},
-        {"使用说明", "说", 0x1f9aa6, &TfrmYYMain::aUseInforExecute},
-        {"生长发育知识", "知", 0xd98a2b, &TfrmYYMain::aProffInforExecute},
-        {"用户设置", "设", 0x7a5cc0, &TfrmYYMain::aUserInforExecute},
-        {"备份数据", "备", 0x4a7fa8, &TfrmYYMain::abakExecute},
-        {"修改密码", "密", 0xc0784a, &TfrmYYMain::aPassWdExecute},
-        {"退出系统", "退", 0xc0504d, &TfrmYYMain::aExitExecute},
-    };
-    return looks;
+    using Navigation::Item;
+    switch (item) {
+    case Item::BabyRegister:
+        return &TfrmYYMain::aBBInForExecute;
+    case Item::Assessment:
+        return &TfrmYYMain::aCpFxExecute;
+    case Item::Manual:
+        return &TfrmYYMain::aUseInforExecute;
+    case Item::Knowledge:
+        return &TfrmYYMain::aProffInforExecute;
+    case Item::UserSettings:
+        return &TfrmYYMain::aUserInforExecute;
+    case Item::Backup:
+        return &TfrmYYMain::abakExecute;
+    case Item::Password:
+        return &TfrmYYMain::aPassWdExecute;
+    case Item::Exit:
+        return &TfrmYYMain::aExitExecute;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -56,7 +57,8 @@ void MainPicture::paintEvent(QPaintEvent *)
     p.drawPixmap(rect(), m_picture);
 }
 
-TfrmYYMain::TfrmYYMain(QWidget *parent) : QDialog(parent)
+TfrmYYMain::TfrmYYMain(Connection &c, Session &session, QWidget *parent)
+    : QDialog(parent), m_conn(c), m_session(session)
 {
     setObjectName(QStringLiteral("frmYYMain"));
     setWindowTitle(QString::fromUtf8(kAppTitle));
@@ -84,13 +86,13 @@ TfrmYYMain::TfrmYYMain(QWidget *parent) : QDialog(parent)
         "#navBar QToolButton:hover { background: #dcebf6; border-color: #a9c8df; }"
         "#navBar QToolButton:pressed { background: #c6ddef; }"
         "#navBar QToolButton:focus { border-color: #7fb0d6; }"));
-    for (const MainWindowLogic::Section &s : MainWindowLogic::navigation(OperatorRight)) {
+    for (const MainWindowLogic::Section &s : MainWindowLogic::navigation(m_session.operatorRight)) {
         auto *page = new QWidget;
         auto *v = new QVBoxLayout(page);
         v->setContentsMargins(8, 12, 8, 12);
         v->setSpacing(10);
-        for (const QString &caption : s.items)
-            v->addWidget(makeItem(caption, page), 0, Qt::AlignHCenter);
+        for (Navigation::Item item : s.items)
+            v->addWidget(makeItem(item, page), 0, Qt::AlignHCenter);
         v->addStretch();
         navBar->addItem(page, s.caption);
     }
@@ -131,8 +133,9 @@ TfrmYYMain::TfrmYYMain(QWidget *parent) : QDialog(parent)
     Timer1->start();
 }
 
-QToolButton *TfrmYYMain::makeItem(const QString &caption, QWidget *page)
+QToolButton *TfrmYYMain::makeItem(Navigation::Item item, QWidget *page)
 {
+    const QString caption = Navigation::caption(item);
     auto *b = new QToolButton(page);
     b->setObjectName(caption);
     b->setText(caption);
@@ -140,12 +143,10 @@ QToolButton *TfrmYYMain::makeItem(const QString &caption, QWidget *page)
     b->setIconSize(QSize(48, 48));
     b->setFixedWidth(132);
     b->setCursor(Qt::PointingHandCursor);
-    for (const ItemLook &l : itemLooks()) {
-        if (caption == QString::fromUtf8(l.caption)) {
-            b->setIcon(Look::glyphIcon(QString::fromUtf8(l.glyph), QColor(l.color)));
-            connect(b, &QToolButton::clicked, this, l.handler);
-        }
-    }
+    for (const Navigation::ItemInfo &i : Navigation::items())
+        if (i.item == item)
+            b->setIcon(Look::glyphIcon(QString::fromUtf8(i.glyph), QColor(i.color)));
+    connect(b, &QToolButton::clicked, this, handlerOf(item));
     return b;
 }
 
@@ -184,7 +185,7 @@ QToolButton *TfrmYYMain::item(const QString &caption) const
 void TfrmYYMain::RefreshGreeting()
 {
     QString text = lblGreeting->text();
-    if (MainWindowLogic::RefreshGreeting(&text)) {
+    if (MainWindowLogic::RefreshGreeting(m_conn, &text)) {
         lblGreeting->setText(text);
         lblGreeting->adjustSize();
     }
@@ -192,51 +193,51 @@ void TfrmYYMain::RefreshGreeting()
 
 void TfrmYYMain::Timer1Timer()
 {
-    m_status->setText(MainWindowLogic::statusLine(OperatorName, Clock::now()));
+    m_status->setText(MainWindowLogic::statusLine(m_session.operatorName, Clock::now()));
 }
 
-void TfrmYYMain::openItem(const char *caption)
+void TfrmYYMain::openItem(Navigation::Item item)
 {
     // The window opened from the bar is modal; when it returns this window
     // is active again and greets anew (the settings window may have chosen
     // another front-page baby).
-    if (Navigation::open(QString::fromUtf8(caption), this))
+    if (Navigation::open(item, this))
         RefreshGreeting();
 }
 
 void TfrmYYMain::aBBInForExecute()
 {
-    openItem("建立宝宝信息");
+    openItem(Navigation::Item::BabyRegister);
 }
 
 void TfrmYYMain::aCpFxExecute()
 {
-    openItem("开始测评分析");
+    openItem(Navigation::Item::Assessment);
 }
 
 void TfrmYYMain::aUseInforExecute()
 {
-    openItem("使用说明");
+    openItem(Navigation::Item::Manual);
 }
 
 void TfrmYYMain::aProffInforExecute()
 {
-    openItem("生长发育知识");
+    openItem(Navigation::Item::Knowledge);
 }
 
 void TfrmYYMain::aUserInforExecute()
 {
-    openItem("用户设置");
+    openItem(Navigation::Item::UserSettings);
 }
 
 void TfrmYYMain::abakExecute()
 {
-    openItem("备份数据");
+    openItem(Navigation::Item::Backup);
 }
 
 void TfrmYYMain::aPassWdExecute()
 {
-    openItem("修改密码");
+    openItem(Navigation::Item::Password);
 }
 
 void TfrmYYMain::aExitExecute()

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "app/session.h"
+#include "app/ui/navigation.h"
+
 #include <QDialog>
 #include <QPixmap>
 
+class Connection;
 class QLabel;
 class QStatusBar;
 class QTimer;
@@ -33,7 +37,7 @@ class TfrmYYMain : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmYYMain(QWidget *parent = nullptr);
+    TfrmYYMain(Connection &c, Session &session, QWidget *parent = nullptr);
 
     // True after "退出系统" was confirmed: the program ends.
     bool exitRequested() const { return m_exitRequested; }
@@ -70,9 +74,11 @@ protected:
 
 private:
     // Opens the window of an item; the focus then comes back here.
-    void openItem(const char *caption);
-    QToolButton *makeItem(const QString &caption, QWidget *page);
+    void openItem(Navigation::Item item);
+    QToolButton *makeItem(Navigation::Item item, QWidget *page);
 
+    Connection &m_conn;
+    Session &m_session;
     QLabel *m_status = nullptr;
     bool m_exitRequested = false;
     bool m_shown = false;

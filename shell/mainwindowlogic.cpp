@@ -1,21 +1,18 @@
 #include "shell/mainwindowlogic.h"
 
-#include "app/datamodule.h"
+#include "app/babystore.h"
 #include "app/messages.h"
-
-const char *const MainWindowLogic::kUserSettings = "用户设置";
-const char *const MainWindowLogic::kExit = "退出系统";
+#include "app/session.h"
 
 QList<MainWindowLogic::Section> MainWindowLogic::navigation(const QString &operatorRight)
 {
-    auto s = [](const char *t) { return QString::fromUtf8(t); };
-    QList<Section> nav{
-        {s("测评分析"), {s("建立宝宝信息"), s("开始测评分析"), s("使用说明")}},
-        {s("专业知识"), {s("生长发育知识")}},
-        {s("系统管理"), {s(kUserSettings), s("备份数据"), s("修改密码"), s(kExit)}},
-    };
-    if (operatorRight != s("系统管理员"))
-        nav[2].items.removeFirst();
+    QList<Section> nav;
+    for (const QString &caption : Navigation::sectionCaptions())
+        nav.append({caption, {}});
+    const bool administrator = operatorRight == QString::fromUtf8(kAdministratorRight);
+    for (const Navigation::ItemInfo &i : Navigation::items())
+        if (i.item != Navigation::Item::UserSettings || administrator)
+            nav[i.section].items << i.item;
     return nav;
 }
 
@@ -27,17 +24,16 @@ QString MainWindowLogic::greetingFor(bool found, const QString &smallName, const
            QStringLiteral(" 健康成长！");
 }
 
-bool MainWindowLogic::RefreshGreeting(QString *greeting)
+bool MainWindowLogic::RefreshGreeting(Connection &c, QString *greeting)
 {
-    Query &tmp = frmData().tmp;
-    tmp.close();
-    tmp.setSql(QStringLiteral("select BBSmallname,BBBigName from BBInFor where FirPage='是'"));
-    if (!tmp.open()) {
-        Messages::get().error(tmp.lastError());
+    BabySummary baby;
+    bool found = false;
+    QString error;
+    if (!BabyStore(c).frontPage(&baby, &found, &error)) {
+        Messages::get().error(error);
         return false;
     }
-    *greeting = greetingFor(!tmp.isEmpty(), tmp.asString(QStringLiteral("BBSmallName")),
-                            tmp.asString(QStringLiteral("BBBigName")));
+    *greeting = greetingFor(found, baby.smallName, baby.bigName);
     return true;
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "app/navigationitems.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+class Connection;
 
 // The main window's logic: the navigation bar's contents for an operator,
 // the greeting of the front-page baby and the status line.
@@ -13,7 +17,7 @@ public:
     struct Section
     {
         QString caption;
-        QStringList items;
+        QList<Navigation::Item> items;
     };
 
     // Sections and items in the order shown. "用户设置" only for the right
@@ -23,13 +27,10 @@ public:
     static QString greetingFor(bool found, const QString &smallName, const QString &bigName);
     // Reads the front-page baby; false after a database error (shown in the
     // standard error box), with *greeting left as it was.
-    static bool RefreshGreeting(QString *greeting);
+    static bool RefreshGreeting(Connection &c, QString *greeting);
 
     static QString statusLine(const QString &operatorName, const QDateTime &now);
 
     // "退出系统": true when the operator confirms.
     static bool confirmExit();
-
-    static const char *const kUserSettings; // "用户设置"
-    static const char *const kExit;         // "退出系统"
 };

@@ -1,6 +1,6 @@
 #include "shell/passwordlogic.h"
 
-#include "app/datamodule.h"
+#include "app/operatorstore.h"
 #include "app/messages.h"
 #include "app/password.h"
 
@@ -15,16 +15,16 @@ bool PasswordLogic::change(const QString &code, const QString &current, const QS
         return false;
     }
 
-    Query &tmp = frmData().tmp;
-    tmp.close();
-    tmp.setSql(QStringLiteral("select * from TUser where FUserCode=:FUserCode "));
-    tmp.setParam(QStringLiteral("FUserCode"), code);
-    if (!tmp.open()) {
-        msg.error(tmp.lastError());
+    OperatorStore operators(m_conn);
+    OperatorRow op;
+    bool found = false;
+    QString error;
+    if (!operators.find(code, &op, &found, &error)) {
+        msg.error(error);
         return false;
     }
     // An empty stored password accepts any current password.
-    if (tmp.isEmpty() || !Password::verify(tmp.asString(QStringLiteral("FUserPassWd")), current)) {
+    if (!found || !Password::verify(op.password, current)) {
         msg.warning(QStringLiteral("您输入的用户名或密码错误！"));
         return false;
     }
@@ -39,11 +39,7 @@ bool PasswordLogic::change(const QString &code, const QString &current, const QS
         msg.warning(QString::fromUtf8(Password::kHashFailed));
         return false;
     }
-    tmp.close();
-    tmp.setSql(QStringLiteral("update TUser set FUserPassWd=:FUserPassWd where FUserCode=:FUserCode"));
-    tmp.setParam(QStringLiteral("FUserPassWd"), *hashed);
-    tmp.setParam(QStringLiteral("FUserCode"), code);
-    if (!tmp.exec()) {
+    if (!operators.setPassword(code, *hashed, &error)) {
         msg.warning(QStringLiteral("操作出现错误！"));
         return false;
     }

@@ -4,11 +4,15 @@
 
 #include <functional>
 
+class Connection;
+
 // The password change of one operator account: the account's code and its
 // current password, then the new one twice. Only hashes are written.
 class PasswordLogic
 {
 public:
+    explicit PasswordLogic(Connection &c) : m_conn(c) {}
+
     // Asks the window to put the focus into the code box.
     std::function<void()> focusCode;
 
@@ -16,4 +20,7 @@ public:
     // Each refusal shows its warning and writes nothing.
     bool change(const QString &code, const QString &current, const QString &newPassword,
                 const QString &confirmation);
+
+private:
+    Connection &m_conn;
 };

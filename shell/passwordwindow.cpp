@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TfrmPassWd::TfrmPassWd(QWidget *parent) : QDialog(parent)
+TfrmPassWd::TfrmPassWd(Connection &c, QWidget *parent) : QDialog(parent), m_logic(c)
 {
     setObjectName(QStringLiteral("frmPassWd"));
     auto *grid = new QGridLayout(this);

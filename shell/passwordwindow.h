@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class Connection;
 class QLineEdit;
 class QPushButton;
 
@@ -12,7 +13,7 @@ class TfrmPassWd : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmPassWd(QWidget *parent = nullptr);
+    explicit TfrmPassWd(Connection &c, QWidget *parent = nullptr);
 
     QLineEdit *Eduser = nullptr;
     QLineEdit *EdPassWd = nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 
+class Connection;
+
 // Registers the windows of the shell part (information pages, backup,
 // password change) with the main window's navigation.
 namespace Shell {
-void registerWindows();
+void registerWindows(Connection &c);
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPolygonF>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 QString Look::pickFamily(const QStringList &wanted)
@@ -130,6 +132,9 @@ void Look::apply(QApplication &app)
         "QToolBox::tab { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #f7fbfe, stop:1 #d6e6f2);"
         "  border: 1px solid #b8cfdf; border-radius: 3px; color: #1f5f8b; font-weight: bold; padding-left: "
         "8px; }"
+        "QLabel[result=\"normal\"] { color: #1e7b34; font-weight: bold; }"
+        "QLabel[result=\"abnormal\"] { color: #b3261e; font-weight: bold; }"
+        "QLabel[result=\"outside\"], QLabel[result=\"\"] { color: #5a6b78; font-weight: bold; }"
         "QToolBox::tab:selected { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #4a98d3, stop:1 "
         "#2f7fbf);"
         "  color: white; border-color: #2a6fa6; }")
@@ -180,4 +185,27 @@ void Look::maximise(QWidget *w)
     if (screen)
         w->setGeometry(screen->availableGeometry());
     w->setWindowState(w->windowState() | Qt::WindowMaximized);
+}
+
+bool Look::showsBrand(const QString &caption)
+{
+    return (caption.contains(QChar(0x6717)) && caption.contains(QChar(0x745E))) // 朗, 瑞
+           || caption.contains(QLatin1String("LANGRUI"));
+}
+
+void Look::clearLogoLabels(QWidget *window)
+{
+    for (QLabel *l : window->findChildren<QLabel *>())
+        if (l->metaObject() == &QLabel::staticMetaObject && showsBrand(l->text()))
+            l->clear();
+}
+
+void Look::setResultState(QWidget *label, const char *state)
+{
+    if (label->property("result").toByteArray() == state)
+        return;
+    label->setProperty("result", QByteArray(state));
+    // A changed property takes effect in the style sheet only when polished again.
+    label->style()->unpolish(label);
+    label->style()->polish(label);
 }

@@ -32,6 +32,17 @@ QPixmap glyphTile(const QString &glyph, const QColor &color, int size);
 QIcon glyphIcon(const QString &glyph, const QColor &color);
 QIcon appIcon();
 
+// The design carries the maker's brand in some plain labels; the windows
+// empty them when they open. True for a caption with both 朗 and 瑞, or
+// "LANGRUI".
+bool showsBrand(const QString &caption);
+// Empties every plain label (not a subclass) of the window showing the brand.
+void clearLogoLabels(QWidget *window);
+
+// Marks a result label with what its word says ("normal", "abnormal",
+// "outside" or ""); the style sheet colours it by that.
+void setResultState(QWidget *label, const char *state);
+
 // Opens a window maximised, and fills the screen even where no window
 // manager maximises it.
 void maximise(QWidget *w);

@@ -2,27 +2,29 @@
 
 #include <QHash>
 
+namespace Navigation {
+
 namespace {
-QHash<QString, Navigation::Opener> &openers()
+QHash<int, Opener> &openers()
 {
-    static QHash<QString, Navigation::Opener> o;
+    static QHash<int, Opener> o;
     return o;
 }
 } // namespace
 
-void Navigation::registerWindow(const QString &item, Opener opener)
+void registerWindow(Item item, Opener opener)
 {
-    openers().insert(item, std::move(opener));
+    openers().insert(int(item), std::move(opener));
 }
 
-bool Navigation::has(const QString &item)
+bool has(Item item)
 {
-    return openers().contains(item);
+    return openers().contains(int(item));
 }
 
-bool Navigation::open(const QString &item, QWidget *parent)
+bool open(Item item, QWidget *parent)
 {
-    const auto it = openers().constFind(item);
+    const auto it = openers().constFind(int(item));
     if (it == openers().constEnd())
         return false;
     const Opener opener = it.value(); // the opener may register others meanwhile
@@ -30,7 +32,9 @@ bool Navigation::open(const QString &item, QWidget *parent)
     return true;
 }
 
-void Navigation::clear()
+void clear()
 {
     openers().clear();
 }
+
+} // namespace Navigation

@@ -30,6 +30,7 @@ private slots:
     void jetTranslation_data();
     void jetTranslation();
     void namedParameters();
+    void statementsArePreparedOnce();
     void codeLookupIgnoresCase();
     void descendingSortPutsNullLast();
     void maxOverTextUsesTextOrder();
@@ -56,11 +57,11 @@ void TestDataLayer::missingDatabaseShowsOneErrorAndCreatesNothing()
                  QStringLiteral("data source=") + dir.path() + QStringLiteral("/ZIRiru.mdb"));
 
         // The first query after start-up fails with the engine's error as well.
-        data.tmp.close();
-        data.tmp.setSql(QStringLiteral("select * from TUser where FUserCode=:code"));
-        data.tmp.setParam(QStringLiteral("code"), QStringLiteral("Admin"));
-        QVERIFY(!data.tmp.open());
-        QVERIFY(!data.tmp.lastError().isEmpty());
+        Query q(data.ADOConnection1);
+        q.setSql(QStringLiteral("select * from TUser where FUserCode=:code"));
+        q.setParam(QStringLiteral("code"), QStringLiteral("Admin"));
+        QVERIFY(!q.open());
+        QVERIFY(!q.lastError().isEmpty());
     }
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("ZIRiru.mdb"))));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
@@ -224,7 +225,7 @@ void TestDataLayer::folderNamesAreUsedUnchanged()
     {
         TestDb db(QString(), folder);
         QVERIFY2(db.ok(), qPrintable(db.error()));
-        QVERIFY(db.data().ADOConnection1.connectionString().endsWith(folder + QStringLiteral("/ZIRiru.mdb")));
+        QVERIFY(db.connection().connectionString().endsWith(folder + QStringLiteral("/ZIRiru.mdb")));
         QCOMPARE(db.scalar(QStringLiteral("select FUserCode from TUser")).toString(), QStringLiteral("Admin"));
     }
     QDir::setCurrent(before);
@@ -263,14 +264,54 @@ void TestDataLayer::namedParameters()
 
     TestDb db;
     QVERIFY(db.ok());
-    Query &q = db.data().tmp;
-    q.close();
+    Query q(db.connection());
     q.setSql(QStringLiteral("select :x + :X as s, :name as n"));
     q.setParam(QStringLiteral("x"), 2);
     q.setParam(QStringLiteral("NAME"), QStringLiteral("O'Brien; drop table TUser"));
     QVERIFY2(q.open(), qPrintable(q.lastError()));
     QCOMPARE(q.asInt(QStringLiteral("S")), 4);
     QCOMPARE(q.asString(QStringLiteral("n")), QStringLiteral("O'Brien; drop table TUser"));
+
+    // A parameter never set is an error naming it and the statement, not a NULL.
+    Query unset(db.connection());
+    unset.setSql(QStringLiteral("select count(*) as n from TUser where FUserCode=:code or :Other is null"));
+    unset.setParam(QStringLiteral("code"), QStringLiteral("Admin"));
+    QVERIFY(!unset.open());
+    QVERIFY2(unset.lastError().contains(QStringLiteral(":Other")), qPrintable(unset.lastError()));
+    QVERIFY(unset.lastError().contains(QStringLiteral("FUserCode=:code")));
+    unset.setParam(QStringLiteral("other"), QVariant());
+    QVERIFY(unset.open());
+    QCOMPARE(unset.asInt(QStringLiteral("n")), 1);
+}
+
+void TestDataLayer::statementsArePreparedOnce()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    Connection &c = db.connection();
+    const int before = c.cachedStatements();
+    for (int i = 0; i < 5; ++i) {
+        Query q(c);
+        q.setSql(QStringLiteral("select FUserCode from TUser where FUserCode=:c"));
+        q.setParam(QStringLiteral("c"), i % 2 ? QStringLiteral("Admin") : QStringLiteral("nobody"));
+        QVERIFY(q.open());
+        QCOMPARE(q.isEmpty(), i % 2 == 0);
+        QCOMPARE(q.asString(QStringLiteral("fusercode")), i % 2 ? QStringLiteral("Admin") : QString());
+    }
+    QCOMPARE(c.cachedStatements(), before + 1);
+    // Reading a result leaves no statement running: another program can write.
+    QCOMPARE(TestDb::fileScalar(db.dbPath(), QStringLiteral("select count(*) from TUser")).toInt(), 1);
+    Transaction t(c);
+    QVERIFY(t.isActive());
+    QVERIFY(t.commit());
+    // Closing the connection (a backup does) drops what was prepared.
+    c.close();
+    QCOMPARE(c.cachedStatements(), 0);
+    Query again(c);
+    again.setSql(QStringLiteral("select FUserCode from TUser where FUserCode=:c"));
+    again.setParam(QStringLiteral("c"), QStringLiteral("admin"));
+    QVERIFY(again.open());
+    QCOMPARE(again.asString(QStringLiteral("FUserCode")), QStringLiteral("Admin"));
 }
 
 void TestDataLayer::codeLookupIgnoresCase()
@@ -291,7 +332,7 @@ void TestDataLayer::codeLookupIgnoresCase()
         {"select * from bbinfor where bbcode=:c", "A02", 0},
     };
     for (const Case &c : cases) {
-        Query q(db.data().ADOConnection1);
+        Query q(db.connection());
         q.setSql(QString::fromLatin1(c.sql));
         q.setParam(QStringLiteral("c"), QString::fromLatin1(c.code));
         QVERIFY2(q.open(), qPrintable(q.lastError()));
@@ -305,7 +346,7 @@ void TestDataLayer::descendingSortPutsNullLast()
     QVERIFY(db.ok());
     QVERIFY(db.exec(QStringLiteral("insert into TUser(FUserCode,FInDate) values ('A01','2024-03-01 08:00:00'),"
                                    "('A02',null),('A03','2024-05-01 09:30:00')")));
-    Query q(db.data().ADOConnection1);
+    Query q(db.connection());
     q.setSql(QStringLiteral("select top 1 FUserCode from TUser order by FInDate desc"));
     QVERIFY(q.open());
     QCOMPARE(q.asString(QStringLiteral("FUserCode")), QStringLiteral("A03"));
@@ -332,7 +373,7 @@ void TestDataLayer::nullReadsAsEmptyOrZero()
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec(QStringLiteral("insert into TUser(FUserCode) values ('A01')")));
-    Query q(db.data().ADOConnection1);
+    Query q(db.connection());
     q.setSql(QStringLiteral("select * from TUser where FUserCode='A01'"));
     QVERIFY(q.open());
     QVERIFY(!q.isEmpty());
@@ -358,7 +399,7 @@ void TestDataLayer::datesRoundTrip()
                     {{QStringLiteral("d"), birthday}}));
     QCOMPARE(db.scalar(QStringLiteral("select BBBirDay from BBInfor")).toString(),
              QStringLiteral("2024-02-29 00:00:00"));
-    Query q(db.data().ADOConnection1);
+    Query q(db.connection());
     q.setSql(QStringLiteral("select * from BBInfor where BBBirDay<:d"));
     q.setParam(QStringLiteral("d"), QDate(2024, 3, 1));
     QVERIFY(q.open());
@@ -394,11 +435,11 @@ void TestDataLayer::reopenAfterClose()
 {
     TestDb db;
     QVERIFY(db.ok());
-    db.data().ADOConnection1.close();
-    QVERIFY(!db.data().ADOConnection1.isOpen());
+    db.connection().close();
+    QVERIFY(!db.connection().isOpen());
     // The next statement opens the connection again.
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from TUser")).toInt(), 1);
-    QVERIFY(db.data().ADOConnection1.isOpen());
+    QVERIFY(db.connection().isOpen());
 }
 
 void TestDataLayer::transactionRollsBack()
@@ -406,13 +447,13 @@ void TestDataLayer::transactionRollsBack()
     TestDb db;
     QVERIFY(db.ok());
     {
-        Transaction t(db.data().ADOConnection1);
+        Transaction t(db.connection());
         QVERIFY(t.isActive());
         QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A01')")));
     }
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from BBInfor")).toInt(), 0);
     {
-        Transaction t(db.data().ADOConnection1);
+        Transaction t(db.connection());
         QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A01')")));
         QVERIFY(t.commit());
     }

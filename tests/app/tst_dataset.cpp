@@ -38,7 +38,7 @@ void TestDataSet::appendPostWritesRowWithKey()
 {
     TestDb db;
     QVERIFY(db.ok());
-    DataSet ds(db.data().ADOConnection1, QStringLiteral("BBInfor"));
+    DataSet ds(db.connection(), QStringLiteral("BBInfor"));
     QVERIFY(ds.open());
     QVERIFY(ds.isEmpty());
     QVERIFY(ds.append());
@@ -57,7 +57,7 @@ void TestDataSet::editPostUpdatesOnlyThatRow()
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName) values ('A01','甲'),('A02','乙')")));
-    DataSet ds(db.data().ADOConnection1, QStringLiteral("BBInfor"));
+    DataSet ds(db.connection(), QStringLiteral("BBInfor"));
     QVERIFY(ds.open());
     QVERIFY(ds.last());
     ds.setValue(QStringLiteral("BBBigName"), QStringLiteral("丙"));
@@ -74,7 +74,7 @@ void TestDataSet::cancelRestoresAndDropsNewRow()
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName) values ('A01','甲')")));
-    DataSet ds(db.data().ADOConnection1, QStringLiteral("BBInfor"));
+    DataSet ds(db.connection(), QStringLiteral("BBInfor"));
     QVERIFY(ds.open());
     QVERIFY(ds.edit());
     ds.setValue(QStringLiteral("BBBigName"), QStringLiteral("改"));
@@ -92,7 +92,7 @@ void TestDataSet::beforePostCanAbandon()
 {
     TestDb db;
     QVERIFY(db.ok());
-    DataSet ds(db.data().ADOConnection1, QStringLiteral("BBInfor"));
+    DataSet ds(db.connection(), QStringLiteral("BBInfor"));
     QVERIFY(ds.open());
     ds.beforePost = [](DataSet &d) { return !d.asString(QStringLiteral("BBCode")).isEmpty(); };
     QVERIFY(ds.append());
@@ -110,7 +110,7 @@ void TestDataSet::movingPostsChangedRowAndDropsUnchanged()
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A01'),('A02')")));
-    DataSet ds(db.data().ADOConnection1, QStringLiteral("BBInfor"));
+    DataSet ds(db.connection(), QStringLiteral("BBInfor"));
     QVERIFY(ds.open());
     ds.setValue(QStringLiteral("BBBigName"), QStringLiteral("甲"));
     QVERIFY(ds.next());
@@ -134,7 +134,7 @@ void TestDataSet::removeDeletesByKey()
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A01'),('A02'),('A03')")));
-    DataSet ds(db.data().ADOConnection1, QStringLiteral("BBInfor"));
+    DataSet ds(db.connection(), QStringLiteral("BBInfor"));
     QVERIFY(ds.open());
     QVERIFY(ds.moveTo(1));
     QVERIFY(ds.remove());
@@ -154,7 +154,7 @@ void TestDataSet::sortKeepsCurrentRow()
     QVERIFY(db.ok());
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBirDay) values ('A02','2023-05-01 00:00:00'),"
                                    "('A01',null),('A03','2022-01-01 00:00:00')")));
-    DataSet ds(db.data().ADOConnection1, QStringLiteral("BBInfor"));
+    DataSet ds(db.connection(), QStringLiteral("BBInfor"));
     QVERIFY(ds.open());
     QVERIFY(ds.moveTo(2));
     ds.sort(QStringLiteral("BBCode"), true);
@@ -169,7 +169,7 @@ void TestDataSet::refreshStaysOnKey()
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A01'),('A02')")));
-    DataSet ds(db.data().ADOConnection1, QStringLiteral("BBInfor"));
+    DataSet ds(db.connection(), QStringLiteral("BBInfor"));
     QVERIFY(ds.open());
     QVERIFY(ds.last());
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A03')")));
@@ -183,7 +183,7 @@ void TestDataSet::hooksRun()
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A01'),('A02')")));
-    DataSet ds(db.data().ADOConnection1, QStringLiteral("BBInfor"));
+    DataSet ds(db.connection(), QStringLiteral("BBInfor"));
     int scrolls = 0;
     ds.afterScroll = [&scrolls](DataSet &) { ++scrolls; };
     ds.afterInsert = [](DataSet &d) { d.setValue(QStringLiteral("Gender"), QStringLiteral("男")); };
@@ -202,7 +202,7 @@ void TestDataSet::insertDefaultsAreNotChanges()
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A01')")));
-    DataSet ds(db.data().ADOConnection1, QStringLiteral("BBInfor"));
+    DataSet ds(db.connection(), QStringLiteral("BBInfor"));
     ds.afterInsert = [](DataSet &d) {
         d.setValue(QStringLiteral("BBCode"), QStringLiteral("A02"));
         d.setValue(QStringLiteral("Gender"), QStringLiteral("男"));
@@ -223,7 +223,7 @@ void TestDataSet::hookStatementsUndoneWhenWriteFails()
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,FirPage) values ('A01','是')")));
-    DataSet ds(db.data().ADOConnection1, QStringLiteral("BBInfor"));
+    DataSet ds(db.connection(), QStringLiteral("BBInfor"));
     int posted = 0;
     ds.beforePost = [&db](DataSet &) { return db.exec(QStringLiteral("update BBInfor set FirPage='否'")); };
     ds.afterPost = [&posted](DataSet &) { ++posted; };
@@ -245,7 +245,7 @@ void TestDataSet::oldAndStoredValues()
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,FirPage) values ('A01','否'),('A02','是')")));
-    DataSet ds(db.data().ADOConnection1, QStringLiteral("BBInfor"));
+    DataSet ds(db.connection(), QStringLiteral("BBInfor"));
     QVERIFY(ds.open());
     ds.setValue(QStringLiteral("FirPage"), QStringLiteral("是"));
     QCOMPARE(ds.oldValue(QStringLiteral("FirPage")).toString(), QStringLiteral("否"));

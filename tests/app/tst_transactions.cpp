@@ -87,7 +87,7 @@ void TestTransactions::nestedTransactionsAreSavepoints()
 {
     TestDb db;
     QVERIFY(db.ok());
-    Connection &c = db.data().ADOConnection1;
+    Connection &c = db.connection();
     {
         Transaction outer(c);
         QVERIFY(outer.isActive() && outer.isOutermost());
@@ -114,22 +114,21 @@ void TestTransactions::failedBeginWritesNothing()
 {
     TestDb db;
     QVERIFY(db.ok());
-    Connection &c = db.data().ADOConnection1;
+    Connection &c = db.connection();
     c.setBusyTimeout(200);
     c.close();
     QVERIFY(c.open());
     OtherProgram other(db.dbPath());
     QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE"))); // the other program is writing
 
-    Query q(c);
-    const Visits::SaveResult r = Visits::SaveVisit(c, q, visit(QStringLiteral("A01")), 100);
+    const Visits::SaveResult r = Visits::VisitStore(c).save(visit(QStringLiteral("A01")), 100);
     QCOMPARE(r.status, Visits::SaveResult::Failed);
     QVERIFY2(r.error.contains(QLatin1String("locked"), Qt::CaseInsensitive), qPrintable(r.error));
     QCOMPARE(c.transactionDepth(), 0);
 
     QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
     QCOMPARE(visits(db), 0);
-    QCOMPARE(Visits::SaveVisit(c, q, visit(QStringLiteral("A01")), 100).status, Visits::SaveResult::Saved);
+    QCOMPARE(Visits::VisitStore(c).save(visit(QStringLiteral("A01")), 100).status, Visits::SaveResult::Saved);
     QCOMPARE(visits(db), 1);
 }
 
@@ -137,7 +136,7 @@ void TestTransactions::failedCommitRollsBackAndConnectionGoesOn()
 {
     TestDb db;
     QVERIFY(db.ok());
-    Connection &c = db.data().ADOConnection1;
+    Connection &c = db.connection();
     c.setBusyTimeout(200);
     c.close();
     QVERIFY(c.open());
@@ -145,8 +144,7 @@ void TestTransactions::failedCommitRollsBackAndConnectionGoesOn()
     OtherProgram other(db.dbPath());
     QVERIFY(other.holdReadLock()); // a reader that does not let go in time
 
-    Query q(c);
-    const Visits::SaveResult r = Visits::SaveVisit(c, q, visit(QStringLiteral("A01")), 100);
+    const Visits::SaveResult r = Visits::VisitStore(c).save(visit(QStringLiteral("A01")), 100);
     QCOMPARE(r.status, Visits::SaveResult::Failed);
     QVERIFY2(r.error.contains(QLatin1String("locked"), Qt::CaseInsensitive), qPrintable(r.error));
     QCOMPARE(c.transactionDepth(), 0);
@@ -159,7 +157,7 @@ void TestTransactions::failedCommitRollsBackAndConnectionGoesOn()
 
     other.release();
     // The next save goes through, and the failed one left nothing behind.
-    QCOMPARE(Visits::SaveVisit(c, q, visit(QStringLiteral("A02")), 100).status, Visits::SaveResult::Saved);
+    QCOMPARE(Visits::VisitStore(c).save(visit(QStringLiteral("A02")), 100).status, Visits::SaveResult::Saved);
     QCOMPARE(db.scalar(QStringLiteral("select group_concat(BBCode) from CpFx")).toString(), QStringLiteral("A02"));
     // ... and it is on the disk for every other program, not in a transaction
     // that would be rolled back at exit.
@@ -170,7 +168,7 @@ void TestTransactions::postInsideTransactionWithItsHook()
 {
     TestDb db;
     QVERIFY(db.ok());
-    Connection &c = db.data().ADOConnection1;
+    Connection &c = db.connection();
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,FirPage) values ('A01','是')")));
     DataSet ds(c, QStringLiteral("BBInfor"));
     ds.beforePost = [&db](DataSet &) { return db.exec(QStringLiteral("update BBInfor set FirPage='否'")); };
@@ -214,7 +212,7 @@ void TestTransactions::twoProgramsSavingLoseNothing()
                             ? qEnvironmentVariableIntValue("ZR_CONCURRENT_SECONDS")
                             : 3;
     const QString path = db.dbPath();
-    db.data().ADOConnection1.close(); // nothing of this connection in the children
+    db.connection().close(); // nothing of this connection in the children
 
     auto program = [path, seconds](const QString &code) {
         return [path, seconds, code]() -> QString {
@@ -222,12 +220,11 @@ void TestTransactions::twoProgramsSavingLoseNothing()
             c.setConnectionString(Connection::connectionStringFor(path));
             if (!c.open())
                 return QStringLiteral("open: ") + c.lastError();
-            Query q(c);
-            QStringList saved;
+                    QStringList saved;
             QElapsedTimer t;
             t.start();
             for (int day = 0; t.elapsed() < seconds * 1000; ++day) {
-                const Visits::SaveResult r = Visits::SaveVisit(c, q, visit(code), day);
+                const Visits::SaveResult r = Visits::VisitStore(c).save(visit(code), day);
                 if (r.status != Visits::SaveResult::Saved)
                     return QStringLiteral("FAILED %1 day %2: %3").arg(code).arg(day).arg(r.error);
                 saved << QString::number(day);
@@ -247,7 +244,7 @@ void TestTransactions::twoProgramsSavingLoseNothing()
     QVERIFY2(!savedB.contains(QLatin1String("FAILED")) && !savedB.startsWith(QLatin1String("child")),
              qPrintable(savedB.left(300)));
 
-    QVERIFY(db.data().ADOConnection1.open());
+    QVERIFY(db.connection().open());
     const int countA = savedA.split(QLatin1Char(',')).size();
     const int countB = savedB.split(QLatin1Char(',')).size();
     QVERIFY2(countA > 10 && countB > 10, qPrintable(QStringLiteral("%1 and %2 saves").arg(countA).arg(countB)));

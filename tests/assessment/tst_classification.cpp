@@ -1,6 +1,8 @@
 // Classification of one visit against the day's reference row.
 #include "assessment/classification.h"
 #include "app/query.h"
+#include "assessment/referencelines.h"
+#include "assessment/referencequery.h"
 #include "support/testdb.h"
 
 #include <QtTest>
@@ -32,18 +34,22 @@ private slots:
     void ageWithoutReferenceRow();
     void sexSelectsTables();
     void databaseErrorKeepsTheBmi();
+    void linesInMemoryAreTheTables();
 
 private:
     Classification run(MeasureKind kind, const QString &length, const QString &weight,
                        const QDate &visit = kDay100, const QString &sex = QStringLiteral("女"));
     std::unique_ptr<TestDb> m_db;
+    std::unique_ptr<ReferenceLines> m_lines;
+    MeasureFlags m_flags;
 };
 
 void TestClassification::initTestCase()
 {
     // The flags belong to the run and start false.
-    QVERIFY(!LengthOk && !WeightOk && !BmiOk);
-    QCOMPARE(Growth::overallWord(), QStringLiteral("异常"));
+    const Session fresh;
+    QVERIFY(!fresh.measures.lengthOk && !fresh.measures.weightOk && !fresh.measures.bmiOk);
+    QCOMPARE(Growth::overallWord(fresh.measures), QStringLiteral("异常"));
 
     m_db = std::make_unique<TestDb>();
     QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
@@ -51,11 +57,12 @@ void TestClassification::initTestCase()
     QVERIFY(m_db->exec(QStringLiteral("update GirWei set sd3neg=6,sd2neg=7,sd0=8,sd2=10,sd3=11 where day=100")));
     QVERIFY(m_db->exec(QStringLiteral("update GirBMI set sd3neg=12,sd2neg=13,sd0=15,sd2=17,sd3=18 where day=100")));
     QVERIFY(m_db->exec(QStringLiteral("update GirBMI set sd3neg=17,sd2neg=17.78,sd0=18,sd2=19,sd3=20 where day=101")));
+    m_lines = std::make_unique<ReferenceLines>(m_db->connection());
 }
 
 void TestClassification::init()
 {
-    LengthOk = WeightOk = BmiOk = false;
+    m_flags = MeasureFlags();
 }
 
 Classification TestClassification::run(MeasureKind kind, const QString &length, const QString &weight,
@@ -65,10 +72,9 @@ Classification TestClassification::run(MeasureKind kind, const QString &length, 
     in.lengthText = length;
     in.weightText = weight;
     in.sex = sex;
-    in.babyCode = QStringLiteral("A01");
     in.birthday = kBirthday;
     in.visitDate = visit;
-    return Classify(m_db->data().tmp, kind, in);
+    return Classify(*m_lines, m_flags, kind, in);
 }
 
 void TestClassification::band_data()
@@ -119,13 +125,15 @@ void TestClassification::band()
     QFETCH(bool, ok);
 
     // Start from the opposite flag so that a flag left alone shows.
-    bool &flag = kind == mkLength ? LengthOk : kind == mkWeight ? WeightOk : BmiOk;
+    bool &flag = kind == mkLength ? m_flags.lengthOk : kind == mkWeight ? m_flags.weightOk : m_flags.bmiOk;
     flag = !ok;
     const Classification c = run(MeasureKind(kind), length, weight);
     QCOMPARE(c.status, Classification::Done);
     QCOMPARE(c.word, word);
     QCOMPARE(c.deviation, deviation);
     QCOMPARE(flag, ok);
+    // The word carries what it says, for the window to show it by.
+    QCOMPARE(c.state, ok ? ResultState::Normal : ResultState::NotNormal);
 }
 
 void TestClassification::bmiClassifiedIsTheOneShown()
@@ -136,7 +144,7 @@ void TestClassification::bmiClassifiedIsTheOneShown()
     QCOMPARE(c.bmi, QStringLiteral("17.78"));
     QCOMPARE(c.word, QStringLiteral("正常"));
     QCOMPARE(c.deviation, QStringLiteral("-0.22"));
-    QVERIFY(BmiOk);
+    QVERIFY(m_flags.bmiOk);
 }
 
 void TestClassification::overallWord_data()
@@ -173,6 +181,7 @@ void TestClassification::overallWord()
     for (int i = 0; i < kinds.size(); ++i)
         c = run(MeasureKind(kinds.at(i)), lengths.at(i), weights.at(i));
     QCOMPARE(c.overall, overall);
+    QCOMPARE(c.overallState, overall == QStringLiteral("正常") ? ResultState::Normal : ResultState::NotNormal);
 }
 
 void TestClassification::badInputChangesNothing_data()
@@ -197,7 +206,7 @@ void TestClassification::badInputChangesNothing()
     QFETCH(QString, weight);
     QFETCH(int, status);
     QFETCH(QString, message);
-    LengthOk = WeightOk = BmiOk = true;
+    m_flags = {true, true, true};
     for (MeasureKind kind : {mkLength, mkWeight, mkBmi}) {
         const Classification c = run(kind, length, weight);
         QCOMPARE(int(c.status), status);
@@ -205,7 +214,7 @@ void TestClassification::badInputChangesNothing()
         QVERIFY(c.bmi.isEmpty());
         QVERIFY(c.word.isEmpty());
     }
-    QVERIFY(LengthOk && WeightOk && BmiOk);
+    QVERIFY(m_flags.lengthOk && m_flags.weightOk && m_flags.bmiOk);
 }
 
 void TestClassification::ageWithoutReferenceRow_data()
@@ -220,21 +229,22 @@ void TestClassification::ageWithoutReferenceRow()
 {
     // Not "非常高大" against lines of zero: the age is said to be outside the range.
     QFETCH(QDate, visit);
-    LengthOk = WeightOk = BmiOk = true;
+    m_flags = {true, true, true};
     ClassifyInput in;
     in.lengthText = QStringLiteral("80");
     in.weightText = QStringLiteral("10");
     in.sex = QStringLiteral("男");
     in.birthday = visit.isValid() ? kBirthday : QDate();
     in.visitDate = visit.isValid() ? visit : kDay100;
-    const Classification c = Classify(m_db->data().tmp, mkLength, in);
+    const Classification c = Classify(*m_lines, m_flags, mkLength, in);
     QCOMPARE(c.status, Classification::OutOfRange);
+    QCOMPARE(c.state, ResultState::OutOfRange);
     QCOMPARE(c.bmi, QStringLiteral("15.63"));
     QCOMPARE(c.word, QString::fromUtf8(kOutOfRange));
     QCOMPARE(c.deviation, QString());
     QCOMPARE(c.overall, QString::fromUtf8(kOutOfRange));
-    QVERIFY(!LengthOk);
-    QVERIFY(WeightOk && BmiOk);
+    QVERIFY(!m_flags.lengthOk);
+    QVERIFY(m_flags.weightOk && m_flags.bmiOk);
 }
 
 void TestClassification::sexSelectsTables()
@@ -252,21 +262,74 @@ void TestClassification::sexSelectsTables()
 
 void TestClassification::databaseErrorKeepsTheBmi()
 {
-    // The table goes for this test only; one data module at a time.
+    // The table goes for this test only; the lines are read anew.
     TestDb &broken = *m_db;
     QVERIFY(broken.exec(QStringLiteral("alter table GirLen rename to GirLenAway")));
+    m_lines->reload();
     ClassifyInput in;
     in.lengthText = QStringLiteral("75");
     in.weightText = QStringLiteral("10");
     in.sex = QStringLiteral("女");
     in.birthday = kBirthday;
     in.visitDate = kDay100;
-    const Classification c = Classify(broken.data().tmp, mkLength, in);
+    const Classification c = Classify(*m_lines, m_flags, mkLength, in);
     QCOMPARE(c.status, Classification::DatabaseError);
     QVERIFY(c.message.contains(QStringLiteral("GirLen"), Qt::CaseInsensitive));
     QVERIFY(broken.exec(QStringLiteral("alter table GirLenAway rename to GirLen")));
+    m_lines->reload();
     QCOMPARE(c.bmi, QStringLiteral("17.78"));
     QVERIFY(c.word.isEmpty());
+}
+
+void TestClassification::linesInMemoryAreTheTables()
+{
+    // The lines kept in memory are the tables' values, and a day has lines
+    // exactly when the reference query's inner join finds it.
+    TestDb db;
+    QVERIFY(db.ok());
+    QVERIFY(db.exec(QStringLiteral("delete from GirWei where day=500")));
+    QVERIFY(db.exec(QStringLiteral("update BoyBMI set sd2=99.5 where day=7")));
+    ReferenceLines lines(db.connection());
+    using namespace ReferenceQuery;
+    for (const Sex sex : {Sex::Boys, Sex::Girls}) {
+        for (const int day : {0, 7, 100, 499, 500, 1826, 1856, 1857, -1}) {
+            Query q(db.connection());
+            q.setSql(variant(Variant::Day, sex, Form::Day));
+            q.setParam(QStringLiteral("BBCode"), QString());
+            q.setParam(QStringLiteral("day"), day);
+            QVERIFY(q.open());
+            ReferenceRow row;
+            bool found = false;
+            QString error;
+            const QString at = QStringLiteral("sex %1 day %2").arg(int(sex)).arg(day);
+            QVERIFY2(lines.row(sex, day, &row, &found, &error), qPrintable(error));
+            QVERIFY2(found == !q.isEmpty(), qPrintable(at));
+            if (!found)
+                continue;
+            QVERIFY2(row.length.sd0 == q.asDouble(QStringLiteral("sd0len")), qPrintable(at));
+            QVERIFY2(row.length.sd3neg == q.asDouble(QStringLiteral("sd3neglen")), qPrintable(at));
+            QVERIFY2(row.weight.sd2 == q.asDouble(QStringLiteral("sd2wei")), qPrintable(at));
+            QVERIFY2(row.weight.sd2neg == q.asDouble(QStringLiteral("sd2negwei")), qPrintable(at));
+            QVERIFY2(row.bmi.sd2 == q.asDouble(QStringLiteral("sd2bmi")), qPrintable(at));
+            QVERIFY2(row.bmi.sd3 == q.asDouble(QStringLiteral("sd3bmi")), qPrintable(at));
+        }
+    }
+    ReferenceRow row;
+    bool found = false;
+    QString error;
+    QVERIFY(lines.row(Sex::Girls, 500, &row, &found, &error));
+    QVERIFY(!found); // one table lacks the day
+    QVERIFY(lines.row(Sex::Boys, 7, &row, &found, &error) && found);
+    QCOMPARE(row.bmi.sd2, 99.5);
+
+    // Read once per opening of the connection: a reopen (after a backup) reads anew.
+    QVERIFY(db.exec(QStringLiteral("update BoyBMI set sd2=88.5 where day=7")));
+    QVERIFY(lines.row(Sex::Boys, 7, &row, &found, &error));
+    QCOMPARE(row.bmi.sd2, 99.5);
+    db.connection().close();
+    QVERIFY(db.connection().open());
+    QVERIFY(lines.row(Sex::Boys, 7, &row, &found, &error));
+    QCOMPARE(row.bmi.sd2, 88.5);
 }
 
 QTEST_GUILESS_MAIN(TestClassification)

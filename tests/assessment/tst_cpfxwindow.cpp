@@ -2,8 +2,9 @@
 // baby or a date, after a warning, the Enter chain and the chart snapshot.
 #include "assessment/assessmentwindows.h"
 #include "app/clock.h"
-#include "assessment/currentbaby.h"
+#include "assessment/referencelines.h"
 #include "support/fakemessages.h"
+#include "app/ui/look.h"
 #include "app/ui/navigation.h"
 #include "assessment/numberbox.h"
 #include "support/testdb.h"
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<TfrmCpFx> openWindow();
     static void typeInto(NumberBox *box, const QString &text);
     std::unique_ptr<TestDb> m_db;
+    std::unique_ptr<ReferenceLines> m_lines;
     std::unique_ptr<FakeMessages> m_msg;
     TfrmCpFx *m_window = nullptr;
 };
@@ -67,6 +69,7 @@ void TestCpFxWindow::init()
                                       "('A01',100,:d,60.5,6.2,16.939),('A02',200,:d,68.3,8.4,18.007),"
                                       "('A02',100,:d,61,6.5,17.468)"),
                        {{QStringLiteral("d"), kToday}}));
+    m_lines = std::make_unique<ReferenceLines>(m_db->connection());
     m_msg = std::make_unique<FakeMessages>();
     m_msg->afterBox = [this] {
         if (m_window)
@@ -78,6 +81,7 @@ void TestCpFxWindow::cleanup()
 {
     m_window = nullptr;
     m_msg.reset();
+    m_lines.reset();
     m_db.reset();
     Clock::setFixed(QDateTime());
     Assessment::setChartOpener(nullptr);
@@ -85,7 +89,7 @@ void TestCpFxWindow::cleanup()
 
 std::unique_ptr<TfrmCpFx> TestCpFxWindow::openWindow()
 {
-    auto w = std::make_unique<TfrmCpFx>();
+    auto w = std::make_unique<TfrmCpFx>(m_db->connection(), *m_lines, m_db->session());
     m_window = w.get();
     w->show();
     return w;
@@ -121,15 +125,14 @@ void TestCpFxWindow::controlsAsDesigned()
     QStringList captions;
     for (QLabel *l : w->findChildren<QLabel *>()) {
         captions << l->text();
-        QVERIFY2(!TfrmCpFx::isLogoCaption(l->text()), qPrintable(l->text())); // the logo is blanked
+        QVERIFY2(!Look::showsBrand(l->text()), qPrintable(l->text())); // the logo is blanked
     }
     for (const char *c : {"访问日期", "宝宝生日", "身长/身高(cm)", "体重(kg)", "BMI(Kg/㎡)", "宝宝姓名", "乳名",
                           "性别", "年龄", "发育情况", "偏差值", "身长--年龄", "体重--年龄", "BMI--年龄",
                           "综合发育指标"})
         QVERIFY2(captions.contains(QString::fromUtf8(c)), c);
-    QVERIFY(TfrmCpFx::isLogoCaption(QStringLiteral("朗  瑞")));
-    QVERIFY(TfrmCpFx::isLogoCaption(QStringLiteral("瑞...朗")));
-    QVERIFY(!TfrmCpFx::isLogoCaption(QStringLiteral("朗朗")));
+    QVERIFY(Look::showsBrand(QStringLiteral("瑞...朗")));
+    QVERIFY(!Look::showsBrand(QStringLiteral("朗朗")));
 
     // Tab order: the fields, then the buttons as designed.
     const QList<QWidget *> order{w->bsSkinDBSpinEdit7, w->bsSkinDBSpinEdit8, w->bsSkinDBLookupComboBox1,
@@ -160,9 +163,9 @@ void TestCpFxWindow::frontPageBabyVisitShownAtOnce()
     QCOMPARE(w->Llen->text(), QStringLiteral("正常"));
     QVERIFY(!w->Vlen->text().isEmpty());
     QVERIFY(!w->Ltog->text().isEmpty());
-    QCOMPARE(w->logic().CurrentAgeDays, 100);
-    QCOMPARE(CurrentBaby.Code, QStringLiteral("A01"));
-    QCOMPARE(CurrentBaby.AgeDisplay, w->bsSkinStdLabel18->text());
+    QCOMPARE(w->logic().currentAgeDays, 100);
+    QCOMPARE(m_db->session().currentBaby.Code, QStringLiteral("A01"));
+    QCOMPARE(m_db->session().currentBaby.AgeDisplay, w->bsSkinStdLabel18->text());
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
     QCOMPARE(QApplication::focusWidget() == w->bsSkinDBSpinEdit7 || !w->isActiveWindow(), true);
 }
@@ -172,16 +175,16 @@ void TestCpFxWindow::anotherBabyReloadsAtItsOwnAge()
     auto w = openWindow();
     // A02 also has a visit at 100 days; on this date it is 200 days old.
     w->bsSkinDBLookupComboBox1->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A02")));
-    QCOMPARE(w->logic().CurrentAgeDays, 200);
+    QCOMPARE(w->logic().currentAgeDays, 200);
     QCOMPARE(w->bsSkinDBSpinEdit7->text(), QStringLiteral("68.30"));
     QCOMPARE(w->bsSkinDBSpinEdit8->text(), QStringLiteral("8.40"));
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lok_Gender"))->text(), QStringLiteral("男"));
     QCOMPARE(w->bsSkinStdLabel18->text(), QStringLiteral("6月18天  (共200天)"));
     QVERIFY(w->Llen->isVisible());
-    QCOMPARE(CurrentBaby.Code, QStringLiteral("A02"));
-    QCOMPARE(CurrentBaby.SmallName, QStringLiteral("壮壮"));
-    QCOMPARE(CurrentBaby.Sex, QStringLiteral("男"));
-    QCOMPARE(CurrentBaby.Birthday, kBorn2.startOfDay());
+    QCOMPARE(m_db->session().currentBaby.Code, QStringLiteral("A02"));
+    QCOMPARE(m_db->session().currentBaby.SmallName, QStringLiteral("壮壮"));
+    QCOMPARE(m_db->session().currentBaby.Sex, QStringLiteral("男"));
+    QCOMPARE(m_db->session().currentBaby.Birthday, kBorn2.startOfDay());
     // A baby without visits.
     w->bsSkinDBLookupComboBox1->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
     QCOMPARE(w->bsSkinDBSpinEdit7->text(), QStringLiteral("50.00"));
@@ -192,7 +195,7 @@ void TestCpFxWindow::dateWithoutVisitHidesResults()
 {
     auto w = openWindow();
     w->DateTimePicker1->setDate(kToday.addDays(1));
-    QCOMPARE(w->logic().CurrentAgeDays, 101);
+    QCOMPARE(w->logic().currentAgeDays, 101);
     QCOMPARE(w->bsSkinDBSpinEdit7->text(), QStringLiteral("50.00"));
     QCOMPARE(w->bsSkinDBSpinEdit8->text(), QStringLiteral("5.00"));
     QCOMPARE(w->LabBMi->text(), QStringLiteral("20.00"));
@@ -248,8 +251,9 @@ void TestCpFxWindow::warningReloadsTheBoxes()
 
 void TestCpFxWindow::typingClassifiesAtOnce()
 {
-    auto w = openWindow();
+    // The lines are read once per connection: the test lines go in first.
     QVERIFY(m_db->exec(QStringLiteral("update GirLen set sd3neg=60,sd2neg=62,sd0=66,sd2=70,sd3=72 where day=100")));
+    auto w = openWindow();
     typeInto(w->bsSkinDBSpinEdit7, QStringLiteral("72.5"));
     QCOMPARE(w->Llen->text(), QStringLiteral("非常高大"));
     QCOMPARE(w->Vlen->text(), QStringLiteral("2.5"));
@@ -378,8 +382,8 @@ void TestCpFxWindow::returnFromOwnWindowReloadsButNotFromOthers()
 void TestCpFxWindow::opensFromTheNavigation()
 {
     Navigation::clear();
-    Assessment::registerWindows();
-    QVERIFY(Navigation::has(QStringLiteral("开始测评分析")));
+    Assessment::registerWindows(m_db->connection(), m_db->session());
+    QVERIFY(Navigation::has(Navigation::Item::Assessment));
     bool seen = false;
     QTimer::singleShot(0, [&] {
         for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -389,7 +393,7 @@ void TestCpFxWindow::opensFromTheNavigation()
             }
         }
     });
-    QVERIFY(Navigation::open(QStringLiteral("开始测评分析"), nullptr));
+    QVERIFY(Navigation::open(Navigation::Item::Assessment, nullptr));
     QVERIFY(seen);
     // Destroyed when it closed.
     for (QWidget *top : QApplication::topLevelWidgets())

@@ -1,5 +1,6 @@
 // The growth reference tables: WHO published values, coverage and ordering,
 // and the committed data matching its generator.
+#include "app/query.h"
 #include "app/schema.h"
 #include "support/testdb.h"
 

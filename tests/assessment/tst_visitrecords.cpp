@@ -5,6 +5,7 @@
 #include "support/fakemessages.h"
 #include "app/query.h"
 #include "support/testdb.h"
+#include "assessment/referencelines.h"
 #include "assessment/visitrecords.h"
 
 #include <QtTest>
@@ -43,6 +44,7 @@ private:
     void open(AssessmentLogic &logic);
     int rows(const QString &where = QString());
     std::unique_ptr<TestDb> m_db;
+    std::unique_ptr<ReferenceLines> m_lines;
     std::unique_ptr<FakeMessages> m_msg;
     AssessmentLogic *m_logic = nullptr;
 };
@@ -55,11 +57,12 @@ void TestVisitRecords::init()
     QVERIFY(m_db->exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,FirPage) "
                                       "values ('A01','王小明','明明',:b,'女','否')"),
                        {{QStringLiteral("b"), kBirthday}}));
+    m_lines = std::make_unique<ReferenceLines>(m_db->connection());
     m_msg = std::make_unique<FakeMessages>();
     // A box closing makes the window active again.
     m_msg->afterBox = [this] {
         if (m_logic)
-            m_logic->FormActivate();
+            m_logic->activated();
     };
 }
 
@@ -67,6 +70,7 @@ void TestVisitRecords::cleanup()
 {
     m_logic = nullptr;
     m_msg.reset();
+    m_lines.reset();
     m_db.reset();
     Clock::setFixed(QDateTime());
 }
@@ -74,10 +78,10 @@ void TestVisitRecords::cleanup()
 void TestVisitRecords::open(AssessmentLogic &logic)
 {
     m_logic = &logic;
-    logic.FormCreate();
-    logic.FormActivate();
-    logic.adoqr_cpfxBBCodeChange(QStringLiteral("A01"));
-    QCOMPARE(logic.CurrentAgeDays, kAge);
+    logic.open();
+    logic.activated();
+    logic.chooseBaby(QStringLiteral("A01"));
+    QCOMPARE(logic.currentAgeDays, kAge);
     m_msg->clear();
 }
 
@@ -120,14 +124,14 @@ void TestVisitRecords::checksInOrder()
 
 void TestVisitRecords::saveTwiceSameDayKeepsSecondValues()
 {
-    AssessmentLogic logic;
+    AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
     open(logic);
-    logic.bsSkinDBSpinEdit7Change(QStringLiteral("70"));
-    logic.bsSkinDBSpinEdit8Change(QStringLiteral("8"));
-    logic.bsSkinButton6Click();
-    logic.bsSkinDBSpinEdit7Change(QStringLiteral("72.5"));
-    logic.bsSkinDBSpinEdit8Change(QStringLiteral("9.1"));
-    logic.bsSkinButton6Click();
+    logic.lengthEdited(QStringLiteral("70"));
+    logic.weightEdited(QStringLiteral("8"));
+    logic.saveVisit();
+    logic.lengthEdited(QStringLiteral("72.5"));
+    logic.weightEdited(QStringLiteral("9.1"));
+    logic.saveVisit();
 
     QCOMPARE(m_msg->texts(), QStringList({kSaved, kSaved}));
     QCOMPARE(rows(), 1);
@@ -143,7 +147,7 @@ void TestVisitRecords::saveTwiceSameDayKeepsSecondValues()
     // After a save the results are shown for what was saved.
     QVERIFY(logic.results().visible);
     QCOMPARE(logic.lengthText(), QStringLiteral("72.50"));
-    QCOMPARE(logic.results().LabBMi, QStringLiteral("17.31"));
+    QCOMPARE(logic.results().bmi, QStringLiteral("17.31"));
 }
 
 void TestVisitRecords::sameAgeOnAnotherVisitDateIsTheSameRow()
@@ -152,36 +156,36 @@ void TestVisitRecords::sameAgeOnAnotherVisitDateIsTheSameRow()
     VisitInput first{QStringLiteral("A01"), kBirthday, kToday, QStringLiteral("70"), QStringLiteral("8")};
     VisitInput second{QStringLiteral("a01"), kBirthday, kToday.addDays(3), QStringLiteral("71"),
                       QStringLiteral("8.5")};
-    QCOMPARE(SaveVisit(m_db->data().ADOConnection1, m_db->data().tmp, first, kAge).status, SaveResult::Saved);
-    QCOMPARE(SaveVisit(m_db->data().ADOConnection1, m_db->data().tmp, second, kAge).status, SaveResult::Saved);
+    QCOMPARE(VisitStore(m_db->connection()).save(first, kAge).status, SaveResult::Saved);
+    QCOMPARE(VisitStore(m_db->connection()).save(second, kAge).status, SaveResult::Saved);
     QCOMPARE(rows(), 1);
     QCOMPARE(m_db->scalar(QStringLiteral("select Length from CpFx")).toDouble(), 71.0);
     QCOMPARE(m_db->scalar(QStringLiteral("select VistDate from CpFx")).toString(),
              QStringLiteral("2024-06-18 00:00:00"));
     // Another age is another row, and the first stays.
-    QCOMPARE(SaveVisit(m_db->data().ADOConnection1, m_db->data().tmp, first, kAge + 1).status, SaveResult::Saved);
+    QCOMPARE(VisitStore(m_db->connection()).save(first, kAge + 1).status, SaveResult::Saved);
     QCOMPARE(rows(), 2);
 }
 
 void TestVisitRecords::visitOnBirthdayIsDayZero()
 {
-    AssessmentLogic logic;
+    AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
     open(logic);
-    logic.DateTimePicker1Change(kBirthday);
-    logic.bsSkinDBSpinEdit7Change(QStringLiteral("50.5"));
-    logic.bsSkinDBSpinEdit8Change(QStringLiteral("3.3"));
-    logic.bsSkinButton6Click();
+    logic.visitDateChanged(kBirthday);
+    logic.lengthEdited(QStringLiteral("50.5"));
+    logic.weightEdited(QStringLiteral("3.3"));
+    logic.saveVisit();
     QCOMPARE(m_msg->texts(), QStringList{kSaved});
     QCOMPARE(rows(QStringLiteral("where Bday=0 and BBCode='A01'")), 1);
 }
 
 void TestVisitRecords::dayBeforeBirthdayRefusedWhateverElse()
 {
-    AssessmentLogic logic;
+    AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
     open(logic);
-    logic.DateTimePicker1Change(kBirthday.addDays(-1));
-    logic.bsSkinDBSpinEdit7Change(QString());
-    logic.bsSkinButton6Click();
+    logic.visitDateChanged(kBirthday.addDays(-1));
+    logic.lengthEdited(QString());
+    logic.saveVisit();
     QCOMPARE(m_msg->texts(), QStringList{kDateBeforeBirthday});
     QCOMPARE(m_msg->shown.first().kind, FakeMessages::Warning);
     QCOMPARE(rows(), 0);
@@ -189,31 +193,31 @@ void TestVisitRecords::dayBeforeBirthdayRefusedWhateverElse()
 
 void TestVisitRecords::noBabyAndEmptyBoxesShowOnlyFirstCheck()
 {
-    AssessmentLogic logic;
+    AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
     m_logic = &logic;
-    logic.FormCreate();
-    logic.FormActivate(); // no front-page baby
+    logic.open();
+    logic.activated(); // no front-page baby
     QCOMPARE(logic.babyCode(), QString());
     m_msg->afterBox = nullptr; // keep the boxes empty
-    logic.bsSkinDBSpinEdit7Change(QString());
-    logic.bsSkinDBSpinEdit8Change(QString());
+    logic.lengthEdited(QString());
+    logic.weightEdited(QString());
     m_msg->clear();
-    logic.bsSkinButton6Click();
+    logic.saveVisit();
     QCOMPARE(m_msg->texts(), QStringList{kNoBaby});
     QCOMPARE(rows(), 0);
 }
 
 void TestVisitRecords::bmiStoredWithThreeDecimals()
 {
-    AssessmentLogic logic;
+    AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
     open(logic);
-    logic.bsSkinDBSpinEdit7Change(QStringLiteral("75.5"));
-    logic.bsSkinDBSpinEdit8Change(QStringLiteral("9.2"));
-    QCOMPARE(logic.results().LabBMi, QStringLiteral("16.14"));
-    QCOMPARE(logic.cal_BMI(), QStringLiteral("16.140"));
-    logic.bsSkinButton6Click();
+    logic.lengthEdited(QStringLiteral("75.5"));
+    logic.weightEdited(QStringLiteral("9.2"));
+    QCOMPARE(logic.results().bmi, QStringLiteral("16.14"));
+    QCOMPARE(logic.storedBmiText(), QStringLiteral("16.140"));
+    logic.saveVisit();
     QCOMPARE(m_db->scalar(QStringLiteral("select BMI from CpFx")).toDouble(), 16.14);
-    QCOMPARE(logic.results().LabBMi, QStringLiteral("16.14"));
+    QCOMPARE(logic.results().bmi, QStringLiteral("16.14"));
 }
 
 void TestVisitRecords::notANumberWritesNothing_data()
@@ -232,7 +236,7 @@ void TestVisitRecords::notANumberWritesNothing()
     QFETCH(QString, weight);
     QFETCH(QString, message);
     VisitInput in{QStringLiteral("A01"), kBirthday, kToday, length, weight};
-    const SaveResult r = SaveVisit(m_db->data().ADOConnection1, m_db->data().tmp, in, kAge);
+    const SaveResult r = VisitStore(m_db->connection()).save(in, kAge);
     QCOMPARE(r.status, SaveResult::NotANumber);
     QCOMPARE(r.message, message);
     QCOMPARE(rows(), 0);
@@ -242,18 +246,18 @@ void TestVisitRecords::failedSaveLeavesNoRow()
 {
     QVERIFY(m_db->exec(QStringLiteral("create trigger refuse before insert on CpFx "
                                       "begin select raise(abort, 'refused'); end")));
-    AssessmentLogic logic;
+    AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
     open(logic);
-    logic.bsSkinDBSpinEdit7Change(QStringLiteral("70"));
-    logic.bsSkinDBSpinEdit8Change(QStringLiteral("8"));
+    logic.lengthEdited(QStringLiteral("70"));
+    logic.weightEdited(QStringLiteral("8"));
     m_msg->afterBox = nullptr;
-    logic.bsSkinButton6Click();
+    logic.saveVisit();
     QCOMPARE(m_msg->texts(), QStringList{kSaveFailed});
     QCOMPARE(m_msg->shown.first().kind, FakeMessages::Warning);
     QCOMPARE(rows(), 0);
     // The results are shown for the values on screen all the same.
     QVERIFY(logic.results().visible);
-    QCOMPARE(logic.results().LabBMi, QStringLiteral("16.33"));
+    QCOMPARE(logic.results().bmi, QStringLiteral("16.33"));
 }
 
 void TestVisitRecords::deleteAnswers_data()
@@ -278,11 +282,11 @@ void TestVisitRecords::deleteAnswers()
     if (stored)
         QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,Length,Weight) values ('A01',:d,64,6.8)"),
                            {{QStringLiteral("d"), kAge}}));
-    AssessmentLogic logic;
+    AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
     open(logic);
     QCOMPARE(logic.results().visible, stored);
     m_msg->answer(ok);
-    logic.bsSkinButton8Click();
+    logic.deleteVisit();
     QCOMPARE(m_msg->texts(), texts);
     QCOMPARE(rows(QStringLiteral("where BBCode='A01'")), left);
     QCOMPARE(rows(QStringLiteral("where Bday=10")), 1);
@@ -295,9 +299,9 @@ void TestVisitRecords::deleteFailureReported()
                                       "begin select raise(abort, 'refused'); end")));
     QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,Length,Weight) values ('A01',:d,64,6.8)"),
                        {{QStringLiteral("d"), kAge}}));
-    AssessmentLogic logic;
+    AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
     open(logic);
-    logic.bsSkinButton8Click();
+    logic.deleteVisit();
     QCOMPARE(m_msg->texts(), QStringList({kConfirmDelete, kDeleteFailed}));
     QCOMPARE(m_msg->shown.last().kind, FakeMessages::Warning);
     QCOMPARE(rows(), 1);

@@ -77,7 +77,7 @@ void TestBabyListExport::sheetReadBack()
             db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,Feed) "
                                    "values ") +
                     babies));
-    BabyRegister reg(db.data());
+    BabyRegister reg(db.connection());
     QVERIFY(reg.open());
     reg.adoqr_bbInFor.sort(QStringLiteral("BBBigName"), false);
     QTemporaryDir dir;
@@ -146,7 +146,7 @@ void TestBabyListExport::openedOrWarned()
     QVERIFY(db.ok());
     FakeMessages msgs;
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A01'),('A02')")));
-    SettingsWindowLogic w(db.data(), SettingsWindowLogic::RegisterMode);
+    SettingsWindowLogic w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
     QVERIFY(w.create());
     QString opened;
     if (withOpener)
@@ -178,7 +178,7 @@ void TestBabyListExport::rowInEditingIsSavedFirst()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    SettingsWindowLogic w(db.data(), SettingsWindowLogic::RegisterMode);
+    SettingsWindowLogic w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
     QVERIFY(w.create());
     w.babyAdd();
     w.babies.setField(QStringLiteral("BBCode"), QString()); // refused by the save

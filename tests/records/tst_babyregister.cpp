@@ -1,5 +1,6 @@
 // The register page: codes, new-baby defaults, the front-page rule, deleting
 // a baby with its visits, the buttons and the shared sort direction.
+#include "app/query.h"
 #include "app/clock.h"
 #include "support/fakemessages.h"
 #include "records/settingswindowlogic.h"
@@ -18,7 +19,7 @@ struct Register
 {
     TestDb db;
     FakeMessages msgs;
-    SettingsWindowLogic w{db.data(), SettingsWindowLogic::RegisterMode};
+    SettingsWindowLogic w{db.connection(), db.session(), SettingsWindowLogic::RegisterMode};
     DataSet &ds = w.babies.adoqr_bbInFor;
 
     void addBaby(const QString &code, const QString &name = QString(),
@@ -39,7 +40,7 @@ struct Register
     QStringList recommended()
     {
         QStringList codes;
-        Query q(db.data().ADOConnection1);
+        Query q(db.connection());
         q.setSql(QStringLiteral("select BBCode from BBInfor where FirPage='是' order by BBCode"));
         if (q.open())
             for (; !q.eof(); q.next())
@@ -359,14 +360,14 @@ void TestBabyRegister::closingDropsUnsavedChanges()
     QVERIFY(r.db.ok());
     r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
     {
-        SettingsWindowLogic adding(r.db.data(), SettingsWindowLogic::RegisterMode);
+        SettingsWindowLogic adding(r.db.connection(), r.db.session(), SettingsWindowLogic::RegisterMode);
         QVERIFY(adding.create());
         adding.babyAdd();
         adding.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("新"));
         adding.close();
     }
     {
-        SettingsWindowLogic editing(r.db.data(), SettingsWindowLogic::RegisterMode);
+        SettingsWindowLogic editing(r.db.connection(), r.db.session(), SettingsWindowLogic::RegisterMode);
         QVERIFY(editing.create());
         editing.babyModify();
         editing.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("改"));
@@ -452,14 +453,14 @@ void TestBabyRegister::deleteUnsavedNewRowAfterBrowsing()
 
 void TestBabyRegister::titleClicksAlternateAcrossGrids()
 {
-    SortDescNext = false; // as at program start
     TestDb db;
+    QVERIFY(!db.session().sortDescNext); // as at program start
     QVERIFY(db.ok());
     FakeMessages msgs;
     QVERIFY(db.exec(
         QStringLiteral("insert into BBInfor(BBCode,BBBigName) values ('A02','b'),('A01','c'),('A03','a')")));
     QVERIFY(db.exec(QStringLiteral("insert into TUser(FUserCode) values ('A02'),('A01')")));
-    SettingsWindowLogic registerWindow(db.data(), SettingsWindowLogic::RegisterMode);
+    SettingsWindowLogic registerWindow(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
     QVERIFY(registerWindow.create());
     registerWindow.sortGrid(registerWindow.babies.adoqr_bbInFor, QStringLiteral("BBBigName"));
     QCOMPARE(heldCodes(registerWindow.babies.adoqr_bbInFor, QStringLiteral("BBBigName")),
@@ -467,11 +468,11 @@ void TestBabyRegister::titleClicksAlternateAcrossGrids()
     registerWindow.sortGrid(registerWindow.users.adoqr_user, QStringLiteral("FUserCode"));
     QCOMPARE(heldCodes(registerWindow.users.adoqr_user, QStringLiteral("FUserCode")),
              (QStringList{"Admin", "A02", "A01"}));
-    QVERIFY(!SortDescNext);
+    QVERIFY(!db.session().sortDescNext);
 
     // The direction lives for the whole run, across openings of the window.
     registerWindow.sortGrid(registerWindow.babies.adoqr_bbInFor, QStringLiteral("BBCode"));
-    SettingsWindowLogic again(db.data(), SettingsWindowLogic::AdministrationMode);
+    SettingsWindowLogic again(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
     QVERIFY(again.create());
     again.sortGrid(again.babies.adoqr_bbInFor, QStringLiteral("BBCode"));
     QCOMPARE(heldCodes(again.babies.adoqr_bbInFor, QStringLiteral("BBCode")),

@@ -16,7 +16,7 @@ struct Operators
 {
     TestDb db;
     FakeMessages msgs;
-    SettingsWindowLogic w{db.data(), SettingsWindowLogic::AdministrationMode};
+    SettingsWindowLogic w{db.connection(), db.session(), SettingsWindowLogic::AdministrationMode};
     DataSet &ds = w.users.adoqr_user;
 
     QVariant stored(const QString &code, const QString &column)
@@ -177,14 +177,15 @@ void TestOperatorAccounts::operatorWithoutRightIsOrdinary()
     QVERIFY(Password::verify(o.stored(code, QStringLiteral("FUserPassWd")).toString(),
                              QStringLiteral("whatever")));
     // The run-wide right is what the login reads from the row.
-    const QString saved = OperatorRight;
-    OperatorRight = o.stored(code, QStringLiteral("FUserRight")).toString();
-    QVERIFY(OperatorRight.isEmpty());
-    QVERIFY(!SettingsWindowLogic::mayOpen(SettingsWindowLogic::AdministrationMode));
-    QVERIFY(SettingsWindowLogic::mayOpen(SettingsWindowLogic::RegisterMode));
-    OperatorRight = QStringLiteral("系统管理员");
-    QVERIFY(SettingsWindowLogic::mayOpen(SettingsWindowLogic::AdministrationMode));
-    OperatorRight = saved;
+    Session session;
+    session.operatorRight = o.stored(code, QStringLiteral("FUserRight")).toString();
+    QVERIFY(session.operatorRight.isEmpty());
+    QVERIFY(!SettingsWindowLogic::mayOpen(SettingsWindowLogic::AdministrationMode, session));
+    QVERIFY(SettingsWindowLogic::mayOpen(SettingsWindowLogic::RegisterMode, session));
+    session.operatorRight = QStringLiteral("系统管理员");
+    QVERIFY(SettingsWindowLogic::mayOpen(SettingsWindowLogic::AdministrationMode, session));
+    session.operatorRight = QStringLiteral("系统管理员 ");
+    QVERIFY(!SettingsWindowLogic::mayOpen(SettingsWindowLogic::AdministrationMode, session));
     QCOMPARE(OperatorAccounts::rights(), (QStringList{"一般用户", "系统管理员"}));
 }
 

@@ -3,6 +3,7 @@
 #include "app/commsettings.h"
 #include "support/fakemessages.h"
 #include "records/settingswindow.h"
+#include "app/ui/look.h"
 #include "app/ui/navigation.h"
 #include "app/password.h"
 #include "records/recordswindows.h"
@@ -59,7 +60,7 @@ void TestSettingsWindow::modes()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmBBInFor w(db.data(), SettingsWindowLogic::Mode(mode));
+    TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::Mode(mode));
     QCOMPARE(w.windowTitle(), caption);
     QCOMPARE(w.pages->currentIndex(), active);
     for (int i = 0; i < 3; ++i)
@@ -78,7 +79,7 @@ void TestSettingsWindow::logoLabelsClearedOnShow()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmBBInFor w(db.data(), SettingsWindowLogic::RegisterMode);
+    TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
     auto *extra = new QLabel(QStringLiteral("瑞 and 朗 apart"), &w);
     auto *kept = new QLabel(QStringLiteral("宝宝生日"), &w);
     QVERIFY(!w.lblLogo->text().isEmpty());
@@ -88,10 +89,10 @@ void TestSettingsWindow::logoLabelsClearedOnShow()
     QVERIFY(extra->text().isEmpty());
     QCOMPARE(kept->text(), QStringLiteral("宝宝生日"));
 
-    QVERIFY(SettingsWindowLogic::showsBrand(QStringLiteral("朗  瑞")));
-    QVERIFY(SettingsWindowLogic::showsBrand(QStringLiteral("xLANGRUIx")));
-    QVERIFY(!SettingsWindowLogic::showsBrand(QStringLiteral("朗")));
-    QVERIFY(!SettingsWindowLogic::showsBrand(QStringLiteral("langrui")));
+    QVERIFY(Look::showsBrand(QStringLiteral("朗  瑞")));
+    QVERIFY(Look::showsBrand(QStringLiteral("xLANGRUIx")));
+    QVERIFY(!Look::showsBrand(QStringLiteral("朗")));
+    QVERIFY(!Look::showsBrand(QStringLiteral("langrui")));
     w.reject();
 }
 
@@ -104,7 +105,7 @@ void TestSettingsWindow::gridsAndFields()
         QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,Feed,FirPage) "
                        "values ('A01','甲','豆豆','2023-05-01 00:00:00','女','否','是'),"
                        "('A02','乙','','2022-01-02 00:00:00','男','是','否')")));
-    TfrmBBInFor w(db.data(), SettingsWindowLogic::RegisterMode);
+    TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
     QAbstractItemModel *m = w.baby.grid->model();
     QStringList titles;
     for (int c = 0; c < m->columnCount(); ++c) {
@@ -139,10 +140,10 @@ void TestSettingsWindow::gridsAndFields()
     QVERIFY(w.baby.modify->isEnabled() && !w.baby.save->isEnabled());
 
     // A title click sorts the grid; switching the inner tab changes only the buttons.
-    SortDescNext = false;
+    QVERIFY(!db.session().sortDescNext);
     w.baby.grid->horizontalHeader()->sectionClicked(1);
     QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("乙"));
-    QVERIFY(SortDescNext);
+    QVERIFY(db.session().sortDescNext);
     w.baby.tabs->setCurrentIndex(1);
     QVERIFY(!w.baby.save->isEnabled() && w.baby.modify->isEnabled());
     w.baby.tabs->setCurrentIndex(0);
@@ -156,7 +157,7 @@ void TestSettingsWindow::operatorPasswordNeverShown()
     TestDb db(QStringLiteral("secret"));
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmBBInFor w(db.data(), SettingsWindowLogic::AdministrationMode);
+    TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
     QAbstractItemModel *m = w.user.grid->model();
     QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("用户密码"));
     QCOMPARE(m->data(m->index(0, 2)).toString(), QStringLiteral("******"));
@@ -198,7 +199,7 @@ void TestSettingsWindow::serialPageFillsAndSaves()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmBBInFor w(db.data(), SettingsWindowLogic::AdministrationMode);
+    TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
     QCOMPARE(w.editComm->itemText(0), QStringLiteral("COM1"));
     QCOMPARE(w.editComm->itemText(11), QStringLiteral("COM12"));
     QVERIFY(w.editComm->isEditable());
@@ -215,7 +216,7 @@ void TestSettingsWindow::serialPageFillsAndSaves()
     QCOMPARE(msgs.texts(), QStringList{"设置成功！"});
     w.reject();
 
-    TfrmBBInFor again(db.data(), SettingsWindowLogic::AdministrationMode);
+    TfrmBBInFor again(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
     again.show();
     QCOMPARE(again.editComm->currentText(), QStringLiteral("COM3"));
     QCOMPARE(again.editBau->text(), QStringLiteral("9600"));
@@ -246,7 +247,7 @@ void TestSettingsWindow::closingWhileAddingWritesNothing()
     QVERIFY(db.ok());
     FakeMessages msgs;
     {
-        TfrmBBInFor w(db.data(), SettingsWindowLogic::RegisterMode);
+        TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
         w.show();
         w.baby.add->click();
         QVERIFY(!w.baby.add->isEnabled());
@@ -264,9 +265,9 @@ void TestSettingsWindow::mainWindowItemsOpenTheWindow()
     QVERIFY(db.ok());
     FakeMessages msgs;
     Navigation::clear();
-    Records::registerWindows();
-    QVERIFY(Navigation::has(QStringLiteral("建立宝宝信息")));
-    QVERIFY(Navigation::has(QStringLiteral("用户设置")));
+    Records::registerWindows(db.connection(), db.session());
+    QVERIFY(Navigation::has(Navigation::Item::BabyRegister));
+    QVERIFY(Navigation::has(Navigation::Item::UserSettings));
 
     QString seen;
     const auto closeWhenShown = [&seen] {
@@ -278,20 +279,18 @@ void TestSettingsWindow::mainWindowItemsOpenTheWindow()
         });
     };
     closeWhenShown();
-    QVERIFY(Navigation::open(QStringLiteral("建立宝宝信息"), nullptr));
+    QVERIFY(Navigation::open(Navigation::Item::BabyRegister, nullptr));
     QCOMPARE(seen, QStringLiteral("宝宝基本资料设置"));
 
-    const QString saved = OperatorRight;
-    OperatorRight = QStringLiteral("一般用户");
+    db.session().operatorRight = QStringLiteral("一般用户");
     seen.clear();
     closeWhenShown();
-    QVERIFY(Navigation::open(QStringLiteral("用户设置"), nullptr));
+    QVERIFY(Navigation::open(Navigation::Item::UserSettings, nullptr));
     QVERIFY(seen.isEmpty()); // not for ordinary operators
-    OperatorRight = QStringLiteral("系统管理员");
+    db.session().operatorRight = QStringLiteral("系统管理员");
     closeWhenShown();
-    QVERIFY(Navigation::open(QStringLiteral("用户设置"), nullptr));
+    QVERIFY(Navigation::open(Navigation::Item::UserSettings, nullptr));
     QCOMPARE(seen, QStringLiteral("用户设置"));
-    OperatorRight = saved;
     QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
             !qobject_cast<TfrmBBInFor *>(QApplication::activeModalWidget()));
 }

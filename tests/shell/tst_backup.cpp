@@ -1,6 +1,7 @@
 // The database backup: the path rules, a copy that replaces an earlier one
 // only when complete, the database itself refused as destination, and the
 // connection open again afterwards.
+#include "app/query.h"
 #include "shell/backuplogic.h"
 #include "support/childprocess.h"
 #include "support/fakemessages.h"
@@ -63,11 +64,11 @@ void TestBackup::blankPathIsRefused()
     QVERIFY(db.ok());
     const QStringList before = QDir(db.folder()).entryList(QDir::Files);
     FakeMessages msgs;
-    QVERIFY(!BackupLogic::backup(path));
+    QVERIFY(!BackupLogic(db.connection()).backup(path));
     QCOMPARE(msgs.texts(), QStringList{"请选择备份路径！"});
     QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);
     QCOMPARE(QDir(db.folder()).entryList(QDir::Files), before);
-    QVERIFY(db.data().ADOConnection1.isOpen());
+    QVERIFY(db.connection().isOpen());
 }
 
 void TestBackup::copiesToThePathAsTyped_data()
@@ -96,8 +97,8 @@ void TestBackup::copiesToThePathAsTyped()
     FakeMessages msgs;
     // The success box shows while the connection is still closed.
     bool openDuringBox = true;
-    msgs.afterBox = [&] { openDuringBox = db.data().ADOConnection1.isOpen(); };
-    QVERIFY(BackupLogic::backup(typedPath));
+    msgs.afterBox = [&] { openDuringBox = db.connection().isOpen(); };
+    QVERIFY(BackupLogic(db.connection()).backup(typedPath));
     QCOMPARE(msgs.texts(), QStringList{"数据备份完成！"});
     QCOMPARE(msgs.shown.first().kind, FakeMessages::Information);
     QVERIFY(!openDuringBox);
@@ -105,9 +106,8 @@ void TestBackup::copiesToThePathAsTyped()
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{written});
     QCOMPARE(contents(out.filePath(written)), contents(db.dbPath()));
     // The program works on: the connection is open and queries run.
-    QVERIFY(db.data().ADOConnection1.isOpen());
-    Query &tmp = db.data().tmp;
-    tmp.close();
+    QVERIFY(db.connection().isOpen());
+    Query tmp(db.connection());
     tmp.setSql("select FUserCode from TUser");
     QVERIFY(tmp.open());
     QCOMPARE(tmp.asString("FUserCode"), QStringLiteral("Admin"));
@@ -120,10 +120,10 @@ void TestBackup::secondBackupReplacesFirst()
     QTemporaryDir out;
     const QString path = out.filePath("b.mdb");
     FakeMessages msgs;
-    QVERIFY(BackupLogic::backup(path));
+    QVERIFY(BackupLogic(db.connection()).backup(path));
     QVERIFY(db.exec("insert into BBInfor(BBCode,BBBigName) values('0001','王乐')"));
     QCOMPARE(babies(db), 1);
-    QVERIFY(BackupLogic::backup(path));
+    QVERIFY(BackupLogic(db.connection()).backup(path));
     QCOMPARE(msgs.texts(), (QStringList{"数据备份完成！", "数据备份完成！"}));
     QCOMPARE(contents(path), contents(db.dbPath()));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.mdb"}); // no leftovers
@@ -167,11 +167,11 @@ void TestBackup::databaseItselfIsRefused()
         QCOMPARE(::link(QFile::encodeName(db.dbPath()).constData(), QFile::encodeName(path).constData()), 0);
     }
     FakeMessages msgs;
-    QVERIFY(!BackupLogic::backup(path));
+    QVERIFY(!BackupLogic(db.connection()).backup(path));
     QCOMPARE(msgs.texts(), QStringList{kFailed});
     QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);
     QCOMPARE(contents(db.dbPath()), before);
-    QVERIFY(db.data().ADOConnection1.isOpen());
+    QVERIFY(db.connection().isOpen());
     QCOMPARE(babies(db), 1);
 }
 
@@ -197,10 +197,10 @@ void TestBackup::unwritableDestinationIsReported()
     QTemporaryDir out;
     FakeMessages msgs;
     // A folder that does not exist, and a folder named as the file.
-    QVERIFY(!BackupLogic::backup(out.filePath("no/such/folder/b.mdb")));
-    QVERIFY(!BackupLogic::backup(out.path()));
+    QVERIFY(!BackupLogic(db.connection()).backup(out.filePath("no/such/folder/b.mdb")));
+    QVERIFY(!BackupLogic(db.connection()).backup(out.path()));
     QCOMPARE(msgs.texts(), (QStringList{kFailed, kFailed}));
-    QVERIFY(db.data().ADOConnection1.isOpen());
+    QVERIFY(db.connection().isOpen());
     QCOMPARE(babies(db), 0);
 }
 
@@ -246,13 +246,13 @@ void TestBackup::fullDiskKeepsEarlierBackup()
         if (!setSoftLimit(RLIMIT_FSIZE, (unsigned long long)cap))
             return QStringLiteral("cannot set the file-size limit");
         FakeMessages msgs;
-        const bool reported = BackupLogic::backup(dest);
+        const bool reported = BackupLogic(db.connection()).backup(dest);
         setSoftLimit(RLIMIT_FSIZE, RLIM_INFINITY);
         if (reported)
             return QStringLiteral("a failed backup was reported as done");
         if (msgs.texts() != QStringList{kFailed})
             return QStringLiteral("boxes: ") + msgs.texts().join(QLatin1Char('|'));
-        if (!db.data().ADOConnection1.isOpen() || babies(db) != 0)
+        if (!db.connection().isOpen() || babies(db) != 0)
             return QStringLiteral("the connection does not work afterwards");
         return QString();
     });
@@ -269,10 +269,10 @@ void TestBackup::damagedDatabaseIsNoBackup()
     QTemporaryDir out;
     const QString dest = out.filePath("b.mdb");
     FakeMessages msgs;
-    QVERIFY(BackupLogic::backup(dest));
+    QVERIFY(BackupLogic(db.connection()).backup(dest));
     const QByteArray good = contents(dest);
 
-    db.data().ADOConnection1.close();
+    db.connection().close();
     {
         QFile f(db.dbPath());
         QVERIFY(f.open(QIODevice::ReadWrite));
@@ -280,7 +280,7 @@ void TestBackup::damagedDatabaseIsNoBackup()
         f.write(QByteArray(8192, '\x5a'));
     }
     msgs.clear();
-    QVERIFY(!BackupLogic::backup(dest));
+    QVERIFY(!BackupLogic(db.connection()).backup(dest));
     QCOMPARE(msgs.texts().first(), kFailed);
     QCOMPARE(contents(dest), good);
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.mdb"});

@@ -1,5 +1,6 @@
 // The login: manual login, the automatic login on every activation, the two
 // check boxes, and passwords that are only ever stored as hashes.
+#include "app/query.h"
 #include "app/clock.h"
 #include "support/fakemessages.h"
 #include "shell/loginlogic.h"
@@ -17,13 +18,14 @@ const QDateTime kNow(QDate(2024, 5, 18), QTime(9, 30, 15));
 // records who was logged in and ends the program after `showsBeforeExit` shows.
 struct Run
 {
-    explicit Run(int showsBeforeExit = 1)
-        : logic([this, showsBeforeExit] {
-              shown << OperatorName + QLatin1Char('/') + OperatorRight;
+    explicit Run(TestDb &db, int showsBeforeExit = 1)
+        : session(db.session()), logic(db.connection(), db.session(), [this, showsBeforeExit] {
+              shown << session.operatorName + QLatin1Char('/') + session.operatorRight;
               return shown.size() >= showsBeforeExit;
           })
     {
     }
+    Session &session;
     QStringList shown;
     LoginLogic logic;
 };
@@ -45,7 +47,7 @@ QString storedPassword(TestDb &db, const QString &code)
 // No row holds a password in a form anyone can read back.
 bool noReadablePasswords(TestDb &db)
 {
-    Query q(db.data().ADOConnection1);
+    Query q(db.connection());
     q.setSql(QStringLiteral("select FUserPassWd from TUser"));
     if (!q.open())
         return false;
@@ -84,8 +86,6 @@ private slots:
 void TestLogin::init()
 {
     Clock::setFixed(kNow);
-    OperatorName.clear();
-    OperatorRight.clear();
 }
 
 void TestLogin::cleanup()
@@ -148,7 +148,7 @@ void TestLogin::manualLogin()
     QVERIFY(db.exec("update TUser set FUserPassWd=:p, FUserName='管理员' where FUserCode='Admin'",
                     {{"p", value}}));
     FakeMessages msgs;
-    Run run;
+    Run run(db);
     run.logic.fields.code = code;
     run.logic.fields.password = typed;
     run.logic.fields.autoLogin = false;
@@ -171,7 +171,7 @@ void TestLogin::manualLogin()
         QCOMPARE(msgs.texts(), QStringList{"您输入的用户名或密码错误！"});
         QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);
         QVERIFY(run.shown.isEmpty());
-        QVERIFY(OperatorName.isEmpty());
+        QVERIFY(db.session().operatorName.isEmpty());
         QVERIFY(db.scalar("select FInDate from TUser where FUserCode='Admin'").isNull());
         QCOMPARE(storedPassword(db, "Admin"), value); // nothing changed
     }
@@ -190,7 +190,7 @@ void TestLogin::emptyCodeIsRefusedThenRefilled()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    Run run;
+    Run run(db);
     bool focused = false;
     run.logic.focusCode = [&] { focused = true; };
     run.logic.fields.code.clear();
@@ -211,7 +211,7 @@ void TestLogin::refusalRefillsMostRecentOperator()
     QVERIFY(
         db.exec("update TUser set FJzmm=1, FZddl=0, FInDate='2024-05-01 08:00:00' where FUserCode='Op2'"));
     FakeMessages msgs;
-    Run run;
+    Run run(db);
     run.logic.fields.code = "Admin";
     run.logic.fields.password = "nope";
     run.logic.loginClicked();
@@ -253,7 +253,7 @@ void TestLogin::flagsOfLastLoginDriveNextStart()
     QVERIFY(db.ok());
     FakeMessages msgs;
     {
-        Run first;
+        Run first(db);
         first.logic.fields.code = "Admin";
         first.logic.fields.password = "abc123";
         first.logic.fields.remember = remember;
@@ -265,7 +265,7 @@ void TestLogin::flagsOfLastLoginDriveNextStart()
     QCOMPARE(db.scalar("select FZddl from TUser where FUserCode='Admin'").toInt(), storedZddl);
 
     // The next start: a fresh window whose first activation runs AutoLogin.
-    Run next;
+    Run next(db);
     next.logic.AutoLogin();
     QCOMPARE(next.logic.fields.code, QStringLiteral("Admin"));
     QCOMPARE(next.shown.size(), logsInAtStart ? 1 : 0);
@@ -305,7 +305,7 @@ void TestLogin::placeholderOnlyStandsForItsOperator()
     QVERIFY(
         db.exec("update TUser set FJzmm=1, FZddl=0, FInDate='2024-05-01 08:00:00' where FUserCode='Admin'"));
     FakeMessages msgs;
-    Run run;
+    Run run(db);
     run.logic.AutoLogin();
     QCOMPARE(run.logic.fields.password, LoginLogic::placeholder());
 
@@ -324,7 +324,8 @@ void TestLogin::placeholderOnlyStandsForItsOperator()
 
 void TestLogin::autoLoginTickAlsoTicksRemember()
 {
-    Run run;
+    TestDb db;
+    Run run(db);
     run.logic.autoLoginClicked(true);
     QVERIFY(run.logic.fields.autoLogin);
     QVERIFY(run.logic.fields.remember);
@@ -339,7 +340,7 @@ void TestLogin::closingMainWindowLogsInAgainWhileAutoLoginIsOn()
     QVERIFY(db.ok());
     QVERIFY(db.exec("update TUser set FZddl=1, FJzmm=1, FInDate='2024-05-01 08:00:00', FUserName='管理员'"));
     FakeMessages msgs;
-    Run run(3); // closed through the frame twice, then "退出系统"
+    Run run(db, 3); // closed through the frame twice, then "退出系统"
     run.logic.AutoLogin();
     QCOMPARE(run.shown, (QStringList{"管理员/系统管理员", "管理员/系统管理员", "管理员/系统管理员"}));
     QVERIFY(run.logic.programEnding());
@@ -359,7 +360,7 @@ void TestLogin::mostRecentOperatorComesFirst()
     QVERIFY(db.exec("update TUser set FInDate='2024-05-02 10:00:00' where FUserCode='Op2'"));
     QVERIFY(db.exec("update TUser set FInDate='2024-05-01 10:00:00' where FUserCode='Op3'"));
     FakeMessages msgs;
-    Run run;
+    Run run(db);
     run.logic.AutoLogin();
     QCOMPARE(run.logic.fields.code, QStringLiteral("Op2"));
 
@@ -367,7 +368,7 @@ void TestLogin::mostRecentOperatorComesFirst()
     run.logic.fields.code = "op3";
     run.logic.loginClicked();
     QCOMPARE(run.shown, QStringList{"小李/一般用户"});
-    Run next;
+    Run next(db);
     next.logic.AutoLogin();
     QCOMPARE(next.logic.fields.code, QStringLiteral("Op3"));
 }
@@ -378,7 +379,7 @@ void TestLogin::emptyUserTable()
     QVERIFY(db.ok());
     QVERIFY(db.exec("delete from TUser"));
     FakeMessages msgs;
-    Run run;
+    Run run(db);
     run.logic.fields.code = "Admin";
     run.logic.AutoLogin();
     QCOMPARE(run.logic.fields.code, QString());
@@ -399,7 +400,7 @@ void TestLogin::databaseErrorShowsOnceAndOpensNothing()
     QVERIFY(db.ok());
     QVERIFY(db.exec("drop table TUser"));
     FakeMessages msgs;
-    Run run;
+    Run run(db);
     run.logic.AutoLogin();
     QCOMPARE(msgs.count(FakeMessages::Error), 1);
 
@@ -421,13 +422,13 @@ void TestLogin::setupPasswordLogsIn()
     const QString path = dir.filePath("fresh.mdb");
     QString err;
     QVERIFY2(SetupDb::create(path, "Ab12cd", &err), qPrintable(err));
-    db.data().ADOConnection1.close();
-    db.data().ADOConnection1.setConnectionString(Connection::connectionStringFor(path));
-    QVERIFY(db.data().ADOConnection1.open());
+    db.connection().close();
+    db.connection().setConnectionString(Connection::connectionStringFor(path));
+    QVERIFY(db.connection().open());
     QVERIFY(noReadablePasswords(db));
 
     FakeMessages msgs;
-    Run run;
+    Run run(db);
     run.logic.fields.code = "admin";
     run.logic.fields.password = "AB12CD";
     run.logic.loginClicked();

@@ -38,8 +38,6 @@ void TestMainWindow::cleanup()
 {
     Navigation::clear();
     Clock::setFixed(QDateTime());
-    OperatorName.clear();
-    OperatorRight.clear();
 }
 
 void TestMainWindow::navigationFollowsRight_data()
@@ -60,8 +58,8 @@ void TestMainWindow::navigationFollowsRight()
     QFETCH(QStringList, admin);
     TestDb db;
     QVERIFY(db.ok());
-    OperatorRight = right;
-    TfrmYYMain w;
+    db.session().operatorRight = right;
+    TfrmYYMain w(db.connection(), db.session());
     QCOMPARE(w.sectionCaptions(), (QStringList{"测评分析", "专业知识", "系统管理"}));
     QCOMPARE(w.itemCaptions(0), (QStringList{"建立宝宝信息", "开始测评分析", "使用说明"}));
     QCOMPARE(w.itemCaptions(1), QStringList{"生长发育知识"});
@@ -113,11 +111,11 @@ void TestMainWindow::greeting()
                      {"f", firPage}}));
     FakeMessages msgs;
     QString text = "祝";
-    QVERIFY(MainWindowLogic::RefreshGreeting(&text));
+    QVERIFY(MainWindowLogic::RefreshGreeting(db.connection(), &text));
     QCOMPARE(text, greeting);
 
     // The window greets on its first display.
-    TfrmYYMain w;
+    TfrmYYMain w(db.connection(), db.session());
     QCOMPARE(w.greeting(), QStringLiteral("祝"));
     w.show();
     QCOMPARE(w.greeting(), greeting);
@@ -131,7 +129,7 @@ void TestMainWindow::greetingKeepsTextOnDatabaseError()
     QVERIFY(db.exec("drop table BBInfor"));
     FakeMessages msgs;
     QString text = "祝 乐乐 健康成长！";
-    QVERIFY(!MainWindowLogic::RefreshGreeting(&text));
+    QVERIFY(!MainWindowLogic::RefreshGreeting(db.connection(), &text));
     QCOMPARE(text, QStringLiteral("祝 乐乐 健康成长！"));
     QCOMPARE(msgs.count(FakeMessages::Error), 1);
 }
@@ -146,8 +144,8 @@ void TestMainWindow::statusLine()
     TestDb db;
     QVERIFY(db.ok());
     Clock::setFixed(t);
-    OperatorName = "管理员"; // the display name, not the code
-    TfrmYYMain w;
+    db.session().operatorName = "管理员"; // the display name, not the code
+    TfrmYYMain w(db.connection(), db.session());
     QCOMPARE(w.statusText(), QString()); // empty until the first tick
     QCOMPARE(w.Timer1->interval(), 1000);
     QVERIFY(w.Timer1->isActive());
@@ -165,15 +163,15 @@ void TestMainWindow::greetingRenewedWhenItemWindowCloses()
     QVERIFY(db.exec("insert into BBInfor(BBCode,BBSmallName,FirPage) values('0001','乐乐','是'),"
                     "('0002','豆豆','否')"));
     FakeMessages msgs;
-    OperatorRight = "系统管理员";
+    db.session().operatorRight = "系统管理员";
     // Stand-ins for the settings window: each recommends another baby.
     int opened = 0;
-    for (const char *item : {"建立宝宝信息", "用户设置"})
-        Navigation::registerWindow(QString::fromUtf8(item), [&](QWidget *) {
+    for (const Navigation::Item item : {Navigation::Item::BabyRegister, Navigation::Item::UserSettings})
+        Navigation::registerWindow(item, [&](QWidget *) {
             ++opened;
             db.exec("update BBInfor set FirPage=iif(FirPage='是','否','是')");
         });
-    TfrmYYMain w;
+    TfrmYYMain w(db.connection(), db.session());
     w.show();
     QCOMPARE(w.greeting(), QStringLiteral("祝 乐乐 健康成长！"));
     w.item("建立宝宝信息")->click();
@@ -189,7 +187,7 @@ void TestMainWindow::itemWithoutWindowDoesNothing()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmYYMain w;
+    TfrmYYMain w(db.connection(), db.session());
     w.show();
     w.item("开始测评分析")->click();
     QVERIFY(w.isVisible());
@@ -201,7 +199,7 @@ void TestMainWindow::exitAsksFirst()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmYYMain w;
+    TfrmYYMain w(db.connection(), db.session());
     w.show();
     msgs.answer(false);
     w.item("退出系统")->click();
@@ -222,13 +220,13 @@ void TestMainWindow::pictureWhenPresent()
     QVERIFY(db.ok());
     FakeMessages msgs;
     {
-        TfrmYYMain w;
+        TfrmYYMain w(db.connection(), db.session());
         QVERIFY(w.picture->picture().isNull()); // missing: no picture, no message
     }
     QImage img(40, 30, QImage::Format_RGB32);
     img.fill(Qt::darkCyan);
     QVERIFY(img.save(AppDir::file("Main.jpg"), "JPG"));
-    TfrmYYMain w;
+    TfrmYYMain w(db.connection(), db.session());
     QCOMPARE(w.picture->picture().size(), QSize(40, 30));
     QCOMPARE(msgs.texts(), QStringList());
 }

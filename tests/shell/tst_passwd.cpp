@@ -106,7 +106,7 @@ void TestPassWd::change()
     const QString value = stored.startsWith("hash:") ? Password::toStored(stored.mid(5)).value() : stored;
     QVERIFY(db.exec("update TUser set FUserPassWd=:p", {{"p", value}}));
     FakeMessages msgs;
-    PasswordLogic logic;
+    PasswordLogic logic(db.connection());
     const bool closed = logic.change(code, current, newPassword, confirmation);
 
     QCOMPARE(msgs.texts(), QStringList{message});
@@ -133,7 +133,7 @@ void TestPassWd::emptyCodeTouchesNoDatabase()
     QVERIFY(db.ok());
     QVERIFY(db.exec("drop table TUser"));
     FakeMessages msgs;
-    PasswordLogic logic;
+    PasswordLogic logic(db.connection());
     bool focused = false;
     logic.focusCode = [&] { focused = true; };
     QVERIFY(!logic.change(QString(), "a", "b", "b"));
@@ -152,7 +152,7 @@ void TestPassWd::failedUpdateIsReported()
     QVERIFY(
         db.exec("create trigger no_change before update on TUser begin select raise(abort, 'locked'); end"));
     FakeMessages msgs;
-    PasswordLogic logic;
+    PasswordLogic logic(db.connection());
     QVERIFY(!logic.change("Admin", "", "new1", "new1"));
     QCOMPARE(msgs.texts(), QStringList{"操作出现错误！"});
     QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);

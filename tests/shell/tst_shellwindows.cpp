@@ -64,7 +64,7 @@ void TestShellWindows::loginWindowControls()
 {
     TestDb db;
     QVERIFY(db.ok());
-    TfrmLogin w([] { return true; });
+    TfrmLogin w(db.connection(), db.session(), [] { return true; });
     QCOMPARE(w.windowTitle(), QString::fromUtf8(kAppTitle));
     QCOMPARE(w.Eduser->text(), QStringLiteral("Admin"));
     QCOMPARE(w.EdPassWd->echoMode(), QLineEdit::Password);
@@ -90,7 +90,7 @@ void TestShellWindows::loginFirstShowLogsInAutomatically()
     QVERIFY(db.exec("update TUser set FZddl=1, FJzmm=0, FInDate='2024-05-01 08:00:00'"));
     FakeMessages msgs;
     int shown = 0;
-    TfrmLogin w([&] {
+    TfrmLogin w(db.connection(), db.session(), [&] {
         ++shown;
         return true; // "退出系统"
     });
@@ -106,7 +106,7 @@ void TestShellWindows::loginEnterMovesFocus()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmLogin w([] { return true; });
+    TfrmLogin w(db.connection(), db.session(), [] { return true; });
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.Eduser->setFocus();
@@ -121,7 +121,7 @@ void TestShellWindows::loginPasswordTakesSixCharacters()
 {
     TestDb db;
     QVERIFY(db.ok());
-    TfrmLogin w([] { return true; });
+    TfrmLogin w(db.connection(), db.session(), [] { return true; });
     QCOMPARE(w.EdPassWd->maxLength(), 6);
     QTest::keyClicks(w.EdPassWd, "abcdefg");
     QCOMPARE(w.EdPassWd->text(), QStringLiteral("abcdef"));
@@ -136,7 +136,7 @@ void TestShellWindows::loginTypingReplacesRememberedPassword()
     QVERIFY(db.exec("update TUser set FZddl=0, FJzmm=1, FInDate='2024-05-01 08:00:00'"));
     FakeMessages msgs;
     int shown = 0;
-    TfrmLogin w([&] {
+    TfrmLogin w(db.connection(), db.session(), [&] {
         ++shown;
         return true;
     });
@@ -161,7 +161,7 @@ void TestShellWindows::loginCancelCloses()
 {
     TestDb db;
     QVERIFY(db.ok());
-    TfrmLogin w([] { return true; });
+    TfrmLogin w(db.connection(), db.session(), [] { return true; });
     w.show();
     w.btnCancel->click();
     QVERIFY(!w.isVisible());
@@ -264,7 +264,7 @@ void TestShellWindows::passwordWindow()
 {
     TestDb db;
     QVERIFY(db.ok());
-    TfrmPassWd w;
+    TfrmPassWd w(db.connection());
     QCOMPARE(w.windowTitle(), QStringLiteral("修改密码"));
     QCOMPARE(w.size(), QSize(319, 207));
     QCOMPARE(w.Eduser->echoMode(), QLineEdit::Normal);
@@ -298,7 +298,7 @@ void TestShellWindows::backupWindow()
 {
     TestDb db;
     QVERIFY(db.ok());
-    TForm1 w;
+    TForm1 w(db.connection());
     QCOMPARE(w.windowTitle(), QStringLiteral("数据库备份"));
     QCOMPARE(w.size(), QSize(408, 91));
     QCOMPARE(w.bsSkinButton3->text(), QStringLiteral("浏览"));
@@ -319,11 +319,13 @@ void TestShellWindows::backupWindow()
 
 void TestShellWindows::registeredItems()
 {
+    TestDb db;
     Navigation::clear();
-    Shell::registerWindows();
-    for (const char *item : {"使用说明", "生长发育知识", "备份数据", "修改密码"})
-        QVERIFY2(Navigation::has(QString::fromUtf8(item)), item);
-    QVERIFY(!Navigation::has("退出系统")); // the main window's own
+    Shell::registerWindows(db.connection());
+    using Navigation::Item;
+    for (const Item item : {Item::Manual, Item::Knowledge, Item::Backup, Item::Password})
+        QVERIFY2(Navigation::has(item), qPrintable(Navigation::caption(item)));
+    QVERIFY(!Navigation::has(Item::Exit)); // the main window's own
 }
 
 QTEST_MAIN(TestShellWindows)

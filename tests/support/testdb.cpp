@@ -1,6 +1,7 @@
 #include "support/testdb.h"
 
 #include "app/appdir.h"
+#include "app/query.h"
 #include "app/password.h"
 #include "tools/setupdb.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/datamodule.h"
+#include "app/session.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -9,7 +10,8 @@
 
 // A fresh program folder for one test: a temporary directory standing in for
 // the executable's folder, a new ZIRiru.mdb made by the setup code (schema,
-// reference tables, Admin), and the data module connected to it.
+// reference tables, Admin), the data module connected to it, and a session
+// of the run.
 class TestDb
 {
 public:
@@ -22,6 +24,8 @@ public:
     QString folder() const { return m_folder; }
     QString dbPath() const;
     TfrmData &data() { return *m_data; }
+    Connection &connection() { return m_data->ADOConnection1; }
+    Session &session() { return m_session; }
 
     // Runs a statement on the data module's connection; fails the test on error.
     bool exec(const QString &sql, const QVariantMap &params = {});
@@ -40,6 +44,7 @@ private:
     QTemporaryDir m_dir;
     QString m_folder;
     std::unique_ptr<TfrmData> m_data;
+    Session m_session;
     bool m_ok = false;
     QString m_error;
 };

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDate>
+#include <QStringList>
+#include <QTime>
+#include <QVector>
+
+class Connection;
+
+// One baby of the register, as the windows that only read it need it.
+struct BabySummary
+{
+    QString code;
+    QString bigName;
+    QString smallName;
+    QDate birthDate; // invalid when none is stored
+    QTime birthTime;
+    QString gender;
+};
+
+// The statements on BBInfor outside the register page's own result set.
+// Every call runs on a query of its own; false means a database error, whose
+// text is in *error.
+class BabyStore
+{
+public:
+    explicit BabyStore(Connection &c) : m_conn(c) {}
+
+    // Every baby, in the order the file holds them.
+    bool list(QVector<BabySummary> *babies, QString *error) const;
+    // The baby recommended to the front page; *found false when there is none.
+    bool frontPage(BabySummary *baby, bool *found, QString *error) const;
+    // The name of a baby ("" when there is no such baby).
+    bool nameOf(const QString &code, QString *name, QString *error) const;
+    bool codes(QStringList *codes, QString *error) const;
+    // Takes the recommendation from whichever baby has it.
+    bool clearFrontPage(QString *error);
+    // A baby's visits, deleted before the baby itself.
+    bool deleteVisitsOf(const QString &code, QString *error);
+
+private:
+    Connection &m_conn;
+};

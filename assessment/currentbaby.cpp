@@ -1,3 +1,0 @@
-#include "assessment/currentbaby.h"
-
-CurrentBabyRecord CurrentBaby;
