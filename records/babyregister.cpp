@@ -15,22 +15,13 @@ const QString kNo = QStringLiteral("否");
 } // namespace
 
 BabyRegister::BabyRegister(Connection &c, QObject *parent)
-    : QObject(parent), adoqr_bbInFor(c, QStringLiteral("BBInfor")), m_conn(c),
+    : RegisterPage(c, QStringLiteral("BBInfor"), QStringLiteral("select * from BBInfor\norder by BBCode"), parent),
       m_birthday(Clock::today())
 {
-    adoqr_bbInFor.setSelectSql(QStringLiteral("select * from BBInfor\norder by BBCode"));
     adoqr_bbInFor.afterInsert = [this](DataSet &ds) { onAfterInsert(ds); };
     adoqr_bbInFor.beforePost = [this](DataSet &ds) { return onBeforePost(ds); };
     adoqr_bbInFor.afterPost = [this](DataSet &ds) { onAfterPost(ds); };
     adoqr_bbInFor.afterScroll = [this](DataSet &) { syncPicker(); };
-}
-
-bool BabyRegister::open()
-{
-    if (adoqr_bbInFor.open())
-        return true;
-    Messages::get().error(adoqr_bbInFor.lastError());
-    return false;
 }
 
 void BabyRegister::setBirthday(const QDate &d)
@@ -48,11 +39,6 @@ void BabyRegister::showPicker(const QDate &d)
 {
     m_birthday = d;
     emit birthdayChanged(d);
-}
-
-void BabyRegister::setField(const QString &field, const QVariant &value)
-{
-    adoqr_bbInFor.setValue(field, value);
 }
 
 QString BabyRegister::NextBabyCode()
@@ -129,41 +115,14 @@ void BabyRegister::syncPicker()
     showPicker(d.isValid() ? d : Clock::today());
 }
 
-bool BabyRegister::post()
+QString BabyRegister::deleteQuestion() const
 {
-    if (adoqr_bbInFor.post())
-        return true;
-    if (!adoqr_bbInFor.lastError().isEmpty())
-        Messages::get().error(adoqr_bbInFor.lastError());
-    return false;
+    return m_rows.asString(QStringLiteral("BBBigName")) +
+           QStringLiteral("的所有信息及数据将被删除且无法恢复,您确定删除吗？");
 }
 
-bool BabyRegister::move(const std::function<bool(DataSet &)> &step)
+bool BabyRegister::deleteCurrent()
 {
-    if (step(adoqr_bbInFor))
-        return true;
-    if (!adoqr_bbInFor.lastError().isEmpty())
-        Messages::get().error(adoqr_bbInFor.lastError());
-    return false;
-}
-
-bool BabyRegister::deleteBaby()
-{
-    DataSet &ds = adoqr_bbInFor;
-    if (!Messages::get().confirm(ds.asString(QStringLiteral("BBBigName")) +
-                                 QStringLiteral("的所有信息及数据将被删除且无法恢复,您确定删除吗？")))
-        return false;
-    if (ds.state() == DataSet::Insert) {
-        ds.cancel(); // never written: nothing to delete
-        return true;
-    }
-    if (ds.state() == DataSet::Edit)
-        ds.cancel();
-    if (ds.isEmpty()) {
-        ds.remove(); // tells why
-        Messages::get().error(ds.lastError());
-        return false;
-    }
     // The visits stay when the baby's row cannot be deleted.
     Transaction t(m_conn);
     if (!t.isActive()) {
@@ -171,17 +130,17 @@ bool BabyRegister::deleteBaby()
         return false;
     }
     QString error;
-    if (!BabyStore(m_conn).deleteVisitsOf(ds.asString(QStringLiteral("BBCode")), &error)) {
+    if (!BabyStore(m_conn).deleteVisitsOf(m_rows.asString(QStringLiteral("BBCode")), &error)) {
         Messages::get().error(error);
         return false;
     }
-    if (!ds.remove()) {
-        Messages::get().error(ds.lastError());
+    if (!m_rows.remove()) {
+        showError();
         return false;
     }
     if (!t.commit()) {
         Messages::get().error(t.lastError());
-        ds.refresh();
+        m_rows.refresh();
         return false;
     }
     return true;

@@ -3,12 +3,12 @@
 #include "app/operatorstore.h"
 #include "app/messages.h"
 #include "app/password.h"
+#include "app/session.h"
 #include "records/recordcodes.h"
 
 OperatorAccounts::OperatorAccounts(Connection &c, QObject *parent)
-    : QObject(parent), adoqr_user(c, QStringLiteral("TUser")), m_conn(c)
+    : RegisterPage(c, QStringLiteral("TUser"), QStringLiteral("select * from TUser"), parent)
 {
-    adoqr_user.setSelectSql(QStringLiteral("select * from TUser"));
     adoqr_user.afterInsert = [this](DataSet &ds) {
         ds.setValue(QStringLiteral("FUserCode"), NextOperatorCode());
     };
@@ -39,19 +39,6 @@ bool OperatorAccounts::onBeforePost(DataSet &ds)
     return true;
 }
 
-bool OperatorAccounts::open()
-{
-    if (adoqr_user.open())
-        return true;
-    Messages::get().error(adoqr_user.lastError());
-    return false;
-}
-
-void OperatorAccounts::setField(const QString &field, const QVariant &value)
-{
-    adoqr_user.setValue(field, value);
-}
-
 void OperatorAccounts::setPassword(const QString &typed)
 {
     if (adoqr_user.recNo() < 0)
@@ -75,34 +62,6 @@ QString OperatorAccounts::NextOperatorCode()
     return RecordCodes::afterHighest(codes);
 }
 
-bool OperatorAccounts::post()
-{
-    if (adoqr_user.post())
-        return true;
-    if (!adoqr_user.lastError().isEmpty())
-        Messages::get().error(adoqr_user.lastError());
-    return false;
-}
-
-bool OperatorAccounts::move(const std::function<bool(DataSet &)> &step)
-{
-    if (step(adoqr_user))
-        return true;
-    if (!adoqr_user.lastError().isEmpty())
-        Messages::get().error(adoqr_user.lastError());
-    return false;
-}
-
-bool OperatorAccounts::deleteOperator()
-{
-    if (!Messages::get().confirm(QStringLiteral("是否确定删除？")))
-        return false;
-    if (adoqr_user.remove())
-        return true;
-    Messages::get().error(adoqr_user.lastError());
-    return false;
-}
-
 QString OperatorAccounts::passwordMask(const QVariant &stored)
 {
     return stored.toString().isEmpty() ? QString() : QString(kPasswordLength, QLatin1Char('*'));
@@ -110,6 +69,6 @@ QString OperatorAccounts::passwordMask(const QVariant &stored)
 
 const QStringList &OperatorAccounts::rights()
 {
-    static const QStringList r{QStringLiteral("一般用户"), QStringLiteral("系统管理员")};
+    static const QStringList r{QStringLiteral("一般用户"), QString::fromUtf8(kAdministratorRight)};
     return r;
 }

@@ -12,13 +12,13 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class RegisterPageView;
 class QStatusBar;
 class QTabWidget;
-class QTableView;
-class QToolButton;
 
 // The settings window: the baby register, the operator accounts and the
-// serial settings, in the mode the main window opened it in.
+// serial settings, in the mode the main window opened it in. Its controls
+// carry the names the pages know them by.
 class TfrmBBInFor : public QDialog
 {
     Q_OBJECT
@@ -33,67 +33,48 @@ public:
     // Empties every plain label of the window that shows the brand.
     void ClearLogoLabels();
 
-    // The controls, named as the pages know them.
-    QLabel *lblLogo = nullptr;
-    QLabel *lblLogoLatin = nullptr;
-    QTabWidget *pages = nullptr;
-    QPushButton *btnClose = nullptr;
-    QStatusBar *statusLine = nullptr;
-
-    struct RegisterPage
-    {
-        QTabWidget *tabs = nullptr;
-        QTableView *grid = nullptr;
-        QLineEdit *code = nullptr;
-        QLineEdit *name = nullptr;
-        QLineEdit *petName = nullptr;
-        QDateEdit *birthday = nullptr;
-        QButtonGroup *feed = nullptr;
-        QButtonGroup *gender = nullptr;
-        QButtonGroup *firstPage = nullptr;
-        QPushButton *add = nullptr, *modify = nullptr, *cancel = nullptr, *remove = nullptr, *save = nullptr;
-        QPushButton *bsSkinButton12 = nullptr; // "导出"
-        QToolButton *first = nullptr, *prior = nullptr, *next = nullptr, *last = nullptr;
-    } baby;
-
-    struct OperatorPage
-    {
-        QTabWidget *tabs = nullptr;
-        QTableView *grid = nullptr;
-        QLineEdit *code = nullptr;
-        QLineEdit *name = nullptr;
-        QLineEdit *password = nullptr;
-        QComboBox *right = nullptr;
-        QPushButton *add = nullptr, *modify = nullptr, *cancel = nullptr, *remove = nullptr, *save = nullptr;
-        QToolButton *first = nullptr, *prior = nullptr, *next = nullptr, *last = nullptr;
-    } user;
-
-    QComboBox *editComm = nullptr;
-    QLineEdit *editBau = nullptr;
-    QLineEdit *editReadTimeOut = nullptr;
-    QPushButton *btnSave = nullptr;
-    QCheckBox *ChkIsAutoOpen = nullptr;
-
 protected:
     void showEvent(QShowEvent *e) override;
     void done(int r) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *buildBabyPage();
-    QWidget *buildUserPage();
+    QWidget *buildBabyFields();
+    QWidget *buildUserFields();
     QWidget *buildSerialPage();
     void wire();
     void showButtons();
     void showTab(SettingsWindowLogic::Page page, SettingsWindowLogic::InnerTab tab);
     void showBaby();
     void showUser(bool withPassword);
-    void selectRow(QTableView *grid, int row);
     void fillSerialPage();
+    RegisterPageView *view(SettingsWindowLogic::Page page) const;
 
     SettingsWindowLogic m_logic;
-    DataSetModel *m_babyModel = nullptr;
-    DataSetModel *m_userModel = nullptr;
+    QTabWidget *m_pages = nullptr;
+    RegisterPageView *m_babyView = nullptr;
+    RegisterPageView *m_userView = nullptr;
+
+    // The baby page's fields.
+    QLineEdit *m_babyCode = nullptr;
+    QLineEdit *m_babyName = nullptr;
+    QLineEdit *m_babyPetName = nullptr;
+    QDateEdit *m_babyBirthday = nullptr;
+    QButtonGroup *m_babyFeed = nullptr;
+    QButtonGroup *m_babyGender = nullptr;
+    QButtonGroup *m_babyFirstPage = nullptr;
+    // The operator page's fields.
+    QLineEdit *m_userCode = nullptr;
+    QLineEdit *m_userName = nullptr;
+    QLineEdit *m_userPassword = nullptr;
+    QComboBox *m_userRight = nullptr;
+    // The serial page.
+    QComboBox *editComm = nullptr;
+    QLineEdit *editBau = nullptr;
+    QLineEdit *editReadTimeOut = nullptr;
+    QPushButton *btnSave = nullptr;
+    QCheckBox *ChkIsAutoOpen = nullptr;
+
     bool m_updating = false;
     bool m_passwordPristine = true; // the password box shows the mask, not typing
 };

@@ -44,32 +44,33 @@ bool SettingsWindowLogic::isPageVisible(Page page) const
 
 void SettingsWindowLogic::SetPageButtons(bool editing)
 {
-    for (PageButtons *b : {&m_babyButtons, &m_userButtons}) {
-        b->add = true;
-        b->modify = !editing;
-        b->cancel = editing;
-        b->remove = !editing;
-        b->exportList = !editing;
-        b->save = editing;
+    for (PageButtons &b : m_buttons) {
+        b.add = true;
+        b.modify = !editing;
+        b.cancel = editing;
+        b.remove = !editing;
+        b.exportList = !editing;
+        b.save = editing;
     }
     emit buttonsChanged();
 }
 
+RegisterPage &SettingsWindowLogic::page(Page page)
+{
+    if (page == BabyPage)
+        return babies;
+    return users;
+}
+
 void SettingsWindowLogic::switchTo(Page page, InnerTab tab)
 {
-    (page == BabyPage ? m_babyTab : m_userTab) = tab;
+    m_tabs[page == BabyPage ? 0 : 1] = tab;
     emit tabRequested(page, tab);
 }
 
-void SettingsWindowLogic::babyTabChanged(InnerTab tab)
+void SettingsWindowLogic::tabChanged(Page page, InnerTab tab)
 {
-    m_babyTab = tab;
-    SetPageButtons(tab == EditTab);
-}
-
-void SettingsWindowLogic::userTabChanged(InnerTab tab)
-{
-    m_userTab = tab;
+    m_tabs[page == BabyPage ? 0 : 1] = tab;
     SetPageButtons(tab == EditTab);
 }
 
@@ -81,117 +82,69 @@ void showError(const DataSet &ds)
 }
 } // namespace
 
-void SettingsWindowLogic::babyAdd()
+void SettingsWindowLogic::add(Page p)
 {
-    DataSet &ds = babies.adoqr_bbInFor;
-    switchTo(BabyPage, EditTab);
+    DataSet &ds = page(p).rows();
+    switchTo(p, EditTab);
     if (!ds.append()) {
         showError(ds);
         return;
     }
-    emit focusCode(BabyPage);
+    emit focusCode(p);
     SetPageButtons(true);
-    m_babyButtons.add = false;
+    m_buttons[p == BabyPage ? 0 : 1].add = false;
     emit buttonsChanged();
 }
 
-void SettingsWindowLogic::babyModify()
+void SettingsWindowLogic::modify(Page p)
 {
-    DataSet &ds = babies.adoqr_bbInFor;
-    switchTo(BabyPage, EditTab);
-    // With nobody registered, modifying starts a new baby.
+    DataSet &ds = page(p).rows();
+    switchTo(p, EditTab);
+    // With nobody registered, modifying starts a new row.
     if (!(ds.isEmpty() ? ds.append() : ds.edit())) {
         showError(ds);
         return;
     }
-    emit focusCode(BabyPage);
+    emit focusCode(p);
     SetPageButtons(true);
 }
 
-void SettingsWindowLogic::babyCancel()
+void SettingsWindowLogic::cancel(Page p)
 {
-    const bool wasEditing = babies.adoqr_bbInFor.state() == DataSet::Edit;
-    babies.adoqr_bbInFor.cancel();
+    RegisterPage &pg = page(p);
+    const bool wasEditing = pg.rows().state() == DataSet::Edit;
+    pg.rows().cancel();
     if (wasEditing)
-        babies.syncPicker();
+        pg.afterCancel();
     SetPageButtons(false);
 }
 
-void SettingsWindowLogic::babySave()
+void SettingsWindowLogic::save(Page p)
 {
-    DataSet &ds = babies.adoqr_bbInFor;
-    if (ds.isEditing() && !babies.post())
+    RegisterPage &pg = page(p);
+    DataSet &ds = pg.rows();
+    if (ds.isEditing() && !pg.post())
         return;
-    if (!ds.refresh()) {
+    if (pg.rereadAfterSave() && !ds.refresh()) {
         showError(ds);
         return;
     }
     SetPageButtons(false);
 }
 
-void SettingsWindowLogic::babyDelete()
+void SettingsWindowLogic::remove(Page p)
 {
-    babies.deleteBaby();
+    page(p).remove();
 }
 
-void SettingsWindowLogic::babyMove(const std::function<bool(DataSet &)> &step)
+void SettingsWindowLogic::move(Page p, const std::function<bool(DataSet &)> &step)
 {
-    babies.move(step);
+    page(p).move(step);
 }
 
 void SettingsWindowLogic::bsSkinButton12Click()
 {
     BabyListExport::run(babies.adoqr_bbInFor, openFile);
-}
-
-void SettingsWindowLogic::userAdd()
-{
-    DataSet &ds = users.adoqr_user;
-    switchTo(UserPage, EditTab);
-    if (!ds.append()) {
-        showError(ds);
-        return;
-    }
-    emit focusCode(UserPage);
-    SetPageButtons(true);
-    m_userButtons.add = false;
-    emit buttonsChanged();
-}
-
-void SettingsWindowLogic::userModify()
-{
-    DataSet &ds = users.adoqr_user;
-    switchTo(UserPage, EditTab);
-    if (!(ds.isEmpty() ? ds.append() : ds.edit())) {
-        showError(ds);
-        return;
-    }
-    emit focusCode(UserPage);
-    SetPageButtons(true);
-}
-
-void SettingsWindowLogic::userCancel()
-{
-    users.adoqr_user.cancel();
-    SetPageButtons(false);
-}
-
-void SettingsWindowLogic::userSave()
-{
-    DataSet &ds = users.adoqr_user;
-    if (ds.isEditing() && !users.post())
-        return;
-    SetPageButtons(false);
-}
-
-void SettingsWindowLogic::userDelete()
-{
-    users.deleteOperator();
-}
-
-void SettingsWindowLogic::userMove(const std::function<bool(DataSet &)> &step)
-{
-    users.move(step);
 }
 
 void SettingsWindowLogic::sortGrid(DataSet &grid, const QString &field)

@@ -49,35 +49,29 @@ public:
     QString caption() const;
     Page activePage() const;
     bool isPageVisible(Page page) const;
-    InnerTab babyTab() const { return m_babyTab; }
-    InnerTab userTab() const { return m_userTab; }
+    InnerTab tab(Page page) const { return m_tabs[page == BabyPage ? 0 : 1]; }
 
     void SetPageButtons(bool editing);
-    const PageButtons &babyButtons() const { return m_babyButtons; }
-    const PageButtons &userButtons() const { return m_userButtons; }
+    const PageButtons &buttons(Page page) const { return m_buttons[page == BabyPage ? 0 : 1]; }
+    const PageButtons &babyButtons() const { return buttons(BabyPage); }
+    const PageButtons &userButtons() const { return buttons(UserPage); }
+
+    // The register page behind a page of the window (the serial page has none).
+    RegisterPage &page(Page page);
 
     // The operator switched an inner tab: only the buttons change.
-    void babyTabChanged(InnerTab tab);
-    void userTabChanged(InnerTab tab);
+    void tabChanged(Page page, InnerTab tab);
 
-    // Register page.
-    void babyAdd();
-    void babyModify(); // also the grid's double click and Enter
-    void babyCancel();
-    void babySave();
-    void babyDelete();
-    void babyMove(const std::function<bool(DataSet &)> &step);
-    void bsSkinButton12Click(); // "导出"
-    // Operator page.
-    void userAdd();
-    void userModify();
-    void userCancel();
-    void userSave();
-    void userDelete();
-    void userMove(const std::function<bool(DataSet &)> &step);
+    // The commands of both register pages.
+    void add(Page page);
+    void modify(Page page); // also the grid's double click and Enter
+    void cancel(Page page);
+    void save(Page page);
+    void remove(Page page);
+    void move(Page page, const std::function<bool(DataSet &)> &step);
+    void bsSkinButton12Click(); // "导出" of the baby page
     // A title click in either grid.
     void sortGrid(DataSet &grid, const QString &field);
-
 
     BabyRegister babies;
     OperatorAccounts users;
@@ -95,8 +89,6 @@ private:
 
     Session &m_session;
     Mode m_mode;
-    InnerTab m_babyTab = BrowseTab;
-    InnerTab m_userTab = BrowseTab;
-    PageButtons m_babyButtons;
-    PageButtons m_userButtons;
+    InnerTab m_tabs[2] = {BrowseTab, BrowseTab};
+    PageButtons m_buttons[2];
 };

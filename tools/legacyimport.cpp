@@ -157,18 +157,8 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
         ++r->operators;
     }
     if (!hasAdmin) {
-        q.prepare(QStringLiteral("insert into TUser (FUserCode,FUserName,FUserPassWd,FUserRight,FZddl,FJzmm) "
-                                 "values ('Admin',?,?,?,0,0)"));
-        q.addBindValue(QStringLiteral("管理员"));
-        const std::optional<QString> hashed = Password::toStored(adminPassword);
-        if (!hashed) {
-            *error = QString::fromUtf8(Password::kHashFailed);
+        if (!SetupDb::insertAdmin(db, adminPassword, error))
             return false;
-        }
-        q.addBindValue(*hashed);
-        q.addBindValue(QStringLiteral("系统管理员"));
-        if (!q.exec())
-            return fail();
         r->adminCreated = true;
     }
 

@@ -1,6 +1,7 @@
 #include "tools/setupdb.h"
 
 #include "app/password.h"
+#include "app/session.h"
 #include "assessment/referencedata.h"
 #include "app/schema.h"
 
@@ -87,31 +88,37 @@ bool SetupDb::create(const QString &path, const QString &adminPassword, const QB
     if (QFileInfo::exists(path))
         return fail(QStringLiteral("文件已存在，不会覆盖：") + path);
 
-    // An Admin without a password when one was asked for would let anybody in.
-    const std::optional<QString> adminHash = Password::toStored(adminPassword);
-    if (!adminHash)
-        return fail(QString::fromUtf8(Password::kHashFailed));
-
     // The file appears under its name only when it is complete.
     const QString partial = path + QStringLiteral(".part");
     QFile::remove(partial);
     QString err;
     if (!createEmpty(partial, referenceCsv, &err))
         return fail(err);
-    const bool ok = withDatabase(partial, &err, [&](QSqlDatabase db) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("insert into TUser (FUserCode,FUserName,FUserPassWd,FUserRight,FZddl,FJzmm) "
-                                 "values ('Admin',?,?,?,0,0)"));
-        q.addBindValue(QStringLiteral("管理员"));
-        q.addBindValue(*adminHash);
-        q.addBindValue(QStringLiteral("系统管理员"));
-        if (!q.exec())
-            err = q.lastError().text();
-        return !q.lastError().isValid();
-    });
+    const bool ok = withDatabase(partial, &err, [&](QSqlDatabase db) { return insertAdmin(db, adminPassword, &err); });
     if (!ok || !QFile::rename(partial, path)) {
         QFile::remove(partial);
         return fail(err.isEmpty() ? QStringLiteral("无法写入：") + path : err);
+    }
+    return true;
+}
+
+bool SetupDb::insertAdmin(QSqlDatabase db, const QString &adminPassword, QString *error)
+{
+    // An Admin without a password when one was asked for would let anybody in.
+    const std::optional<QString> hashed = Password::toStored(adminPassword);
+    if (!hashed) {
+        *error = QString::fromUtf8(Password::kHashFailed);
+        return false;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("insert into TUser (FUserCode,FUserName,FUserPassWd,FUserRight,FZddl,FJzmm) "
+                             "values ('Admin',?,?,?,0,0)"));
+    q.addBindValue(QStringLiteral("管理员"));
+    q.addBindValue(*hashed);
+    q.addBindValue(QString::fromUtf8(kAdministratorRight));
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
     }
     return true;
 }

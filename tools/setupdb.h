@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 
 // Creation of a new, working ZIRiru.mdb: schema, reference tables, and the
@@ -17,6 +18,11 @@ bool create(const QString &path, const QString &adminPassword, const QByteArray 
 // existing file; removed again on failure).
 bool createEmpty(const QString &path, QString *error);
 bool createEmpty(const QString &path, const QByteArray &referenceCsv, QString *error);
+
+// Adds the built-in operator Admin ("管理员", right "系统管理员") with the
+// password's hash (none for an empty password); false when the hash cannot
+// be made or the row not written.
+bool insertAdmin(QSqlDatabase db, const QString &adminPassword, QString *error);
 
 // Six characters for an operator password (the login box takes six).
 QString generatePassword();

@@ -180,9 +180,9 @@ void TestBabyListExport::rowInEditingIsSavedFirst()
     FakeMessages msgs;
     SettingsWindowLogic w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
     QVERIFY(w.create());
-    w.babyAdd();
+    w.add(SettingsWindowLogic::BabyPage);
     w.babies.setField(QStringLiteral("BBCode"), QString()); // refused by the save
-    w.babyTabChanged(SettingsWindowLogic::BrowseTab);       // enables "导出"
+    w.tabChanged(SettingsWindowLogic::BabyPage, SettingsWindowLogic::BrowseTab);       // enables "导出"
     QString opened;
     w.openFile = [&](const QString &path) {
         opened = path;

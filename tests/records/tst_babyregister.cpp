@@ -114,9 +114,9 @@ void TestBabyRegister::newBabyCode()
     for (const QString &c : codes)
         r.addBaby(c);
     QVERIFY(r.w.create());
-    r.w.babyAdd();
+    r.w.add(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), expected);
-    r.w.babySave();
+    r.w.save(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), codes.size() + 1);
     QVERIFY(r.msgs.shown.isEmpty());
 }
@@ -127,13 +127,13 @@ void TestBabyRegister::newBabyDefaultsAndSave()
     QVERIFY(r.db.ok());
     r.addBaby(QStringLiteral("A01"));
     QVERIFY(r.w.create());
-    QCOMPARE(r.w.babyTab(), SettingsWindowLogic::BrowseTab);
+    QCOMPARE(r.w.tab(SettingsWindowLogic::BabyPage), SettingsWindowLogic::BrowseTab);
     QVERIFY(r.w.babyButtons().add && r.w.babyButtons().modify && r.w.babyButtons().remove &&
             r.w.babyButtons().exportList && !r.w.babyButtons().cancel && !r.w.babyButtons().save);
 
     QSignalSpy focus(&r.w, &SettingsWindowLogic::focusCode);
-    r.w.babyAdd();
-    QCOMPARE(r.w.babyTab(), SettingsWindowLogic::EditTab);
+    r.w.add(SettingsWindowLogic::BabyPage);
+    QCOMPARE(r.w.tab(SettingsWindowLogic::BabyPage), SettingsWindowLogic::EditTab);
     QCOMPARE(focus.count(), 1);
     QCOMPARE(r.ds.state(), DataSet::Insert);
     QCOMPARE(r.ds.asString(QStringLiteral("Feed")), kYes);
@@ -145,7 +145,7 @@ void TestBabyRegister::newBabyDefaultsAndSave()
     QVERIFY(!r.w.userButtons().modify && r.w.userButtons().save); // both pages follow
 
     r.w.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("小明"));
-    r.w.babySave();
+    r.w.save(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.ds.state(), DataSet::Browse);
     QVERIFY(r.w.babyButtons().add && r.w.babyButtons().modify && !r.w.babyButtons().save);
     QCOMPARE(r.db.scalar(QStringLiteral("select BBBirDay||Feed||Gender||FirPage||BBBigName from BBInfor "
@@ -180,12 +180,12 @@ void TestBabyRegister::startEditing()
     if (registered)
         r.addBaby(QStringLiteral("A01"));
     QVERIFY(r.w.create());
-    modify ? r.w.babyModify() : r.w.babyAdd();
+    modify ? r.w.modify(SettingsWindowLogic::BabyPage) : r.w.add(SettingsWindowLogic::BabyPage);
     QCOMPARE(int(r.ds.state()), state);
     QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), code);
     QCOMPARE(r.w.babyButtons().add, addEnabled);
     QVERIFY(r.w.babyButtons().save && r.w.babyButtons().cancel && !r.w.babyButtons().modify);
-    QCOMPARE(r.w.babyTab(), SettingsWindowLogic::EditTab);
+    QCOMPARE(r.w.tab(SettingsWindowLogic::BabyPage), SettingsWindowLogic::EditTab);
 }
 
 void TestBabyRegister::frontPageRule_data()
@@ -224,15 +224,15 @@ void TestBabyRegister::frontPageRule()
     r.addBaby(QStringLiteral("A02"), QStringLiteral("乙"));
     QVERIFY(r.w.create());
     if (target.isEmpty()) {
-        r.w.babyAdd();
+        r.w.add(SettingsWindowLogic::BabyPage);
     } else {
         QVERIFY(r.goTo(target));
-        r.w.babyModify();
+        r.w.modify(SettingsWindowLogic::BabyPage);
     }
     r.w.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("丙"));
     r.w.babies.setField(QStringLiteral("FirPage"), setTo);
     r.msgs.answer(answer);
-    r.w.babySave();
+    r.w.save(SettingsWindowLogic::BabyPage);
 
     QCOMPARE(r.msgs.count(FakeMessages::Confirm), questions);
     QCOMPARE(r.msgs.shown.size(), questions); // nothing else is said
@@ -252,18 +252,18 @@ void TestBabyRegister::frontPageMovedByNavigatorIsShownAtOnce()
     r.addBaby(QStringLiteral("A02"), QStringLiteral("乙"));
     QVERIFY(r.w.create());
     QVERIFY(r.goTo(QStringLiteral("A02")));
-    r.w.babyModify();
+    r.w.modify(SettingsWindowLogic::BabyPage);
     r.w.babies.setField(QStringLiteral("FirPage"), kYes);
-    r.w.babyMove([](DataSet &d) { return d.first(); }); // saves on the way
+    r.w.move(SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.first(); }); // saves on the way
     QCOMPARE(r.msgs.count(FakeMessages::Confirm), 1);
     QCOMPARE(r.recommended(), QStringList{"A02"});
     // The register was not re-read, yet A01 no longer shows the recommendation,
     // so choosing it again asks again and still leaves one.
     QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), QStringLiteral("A01"));
     QCOMPARE(r.ds.asString(QStringLiteral("FirPage")), kNo);
-    r.w.babyModify();
+    r.w.modify(SettingsWindowLogic::BabyPage);
     r.w.babies.setField(QStringLiteral("FirPage"), kYes);
-    r.w.babySave();
+    r.w.save(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.msgs.count(FakeMessages::Confirm), 2);
     QCOMPARE(r.recommended(), QStringList{"A01"});
 }
@@ -274,10 +274,10 @@ void TestBabyRegister::failedWriteKeepsTheOtherRecommendation()
     QVERIFY(r.db.ok());
     r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"), kYes);
     QVERIFY(r.w.create());
-    r.w.babyAdd();
+    r.w.add(SettingsWindowLogic::BabyPage);
     r.w.babies.setField(QStringLiteral("BBCode"), QStringLiteral("a01")); // taken: the write fails
     r.w.babies.setField(QStringLiteral("FirPage"), kYes);
-    r.w.babySave();
+    r.w.save(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.msgs.count(FakeMessages::Confirm), 1);
     QCOMPARE(r.msgs.count(FakeMessages::Error), 1);
     QCOMPARE(r.ds.state(), DataSet::Insert);
@@ -290,9 +290,9 @@ void TestBabyRegister::emptyCodeIsRefused()
     Register r;
     QVERIFY(r.db.ok());
     QVERIFY(r.w.create());
-    r.w.babyAdd();
+    r.w.add(SettingsWindowLogic::BabyPage);
     r.w.babies.setField(QStringLiteral("BBCode"), QString());
-    r.w.babySave();
+    r.w.save(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.msgs.texts(), QStringList{"[宝宝代号]不能为空！"});
     QCOMPARE(r.msgs.shown.first().kind, FakeMessages::Warning);
     QCOMPARE(r.ds.state(), DataSet::Insert);
@@ -309,21 +309,21 @@ void TestBabyRegister::navigatorSavesChangedAndDropsUnchanged()
     QVERIFY(r.w.create());
     const auto first = [](DataSet &d) { return d.first(); };
 
-    r.w.babyAdd(); // defaults only: dropped
-    r.w.babyMove(first);
+    r.w.add(SettingsWindowLogic::BabyPage); // defaults only: dropped
+    r.w.move(SettingsWindowLogic::BabyPage, first);
     QCOMPARE(r.ds.recordCount(), 2);
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 2);
 
-    r.w.babyAdd();
+    r.w.add(SettingsWindowLogic::BabyPage);
     r.w.babies.setField(QStringLiteral("BBSmallName"), QStringLiteral("豆豆"));
-    r.w.babyMove(first);
+    r.w.move(SettingsWindowLogic::BabyPage, first);
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor where BBCode='A03' and BBSmallName='豆豆' "
                                     "and Feed='是' and BBBirDay='2024-03-15 00:00:00'")),
              1);
 
-    r.w.babyModify(); // the birthday alone is a change
+    r.w.modify(SettingsWindowLogic::BabyPage); // the birthday alone is a change
     r.w.babies.setBirthday(QDate(2023, 1, 2));
-    r.w.babyMove([](DataSet &d) { return d.next(); });
+    r.w.move(SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.next(); });
     QCOMPARE(r.db.scalar(QStringLiteral("select BBBirDay from BBInfor where BBCode='A01'")).toString(),
              QStringLiteral("2023-01-02 00:00:00"));
     QVERIFY(r.msgs.shown.isEmpty());
@@ -337,20 +337,20 @@ void TestBabyRegister::pickerFollowsRowsAndCancel()
     r.addBaby(QStringLiteral("A02"), QString(), kNo, QStringLiteral("2022-11-30 00:00:00"));
     QVERIFY(r.w.create());
     QCOMPARE(r.w.babies.birthday(), QDate(2023, 5, 1));
-    r.w.babyMove([](DataSet &d) { return d.next(); });
+    r.w.move(SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.next(); });
     QCOMPARE(r.w.babies.birthday(), QDate(2022, 11, 30));
 
-    r.w.babyModify();
+    r.w.modify(SettingsWindowLogic::BabyPage);
     r.w.babies.setBirthday(QDate(2024, 1, 1));
-    r.w.babyCancel();
+    r.w.cancel(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.db.scalar(QStringLiteral("select BBBirDay from BBInfor where BBCode='A02'")).toString(),
              QStringLiteral("2022-11-30 00:00:00"));
     QCOMPARE(r.w.babies.birthday(), QDate(2022, 11, 30));
     QVERIFY(!r.w.babyButtons().save && r.w.babyButtons().modify);
 
-    r.w.babyAdd(); // a new row starts today; cancelling returns to the row before
+    r.w.add(SettingsWindowLogic::BabyPage); // a new row starts today; cancelling returns to the row before
     QCOMPARE(r.w.babies.birthday(), kToday);
-    r.w.babyCancel();
+    r.w.cancel(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.w.babies.birthday(), QDate(2022, 11, 30));
 }
 
@@ -362,14 +362,14 @@ void TestBabyRegister::closingDropsUnsavedChanges()
     {
         SettingsWindowLogic adding(r.db.connection(), r.db.session(), SettingsWindowLogic::RegisterMode);
         QVERIFY(adding.create());
-        adding.babyAdd();
+        adding.add(SettingsWindowLogic::BabyPage);
         adding.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("新"));
         adding.close();
     }
     {
         SettingsWindowLogic editing(r.db.connection(), r.db.session(), SettingsWindowLogic::RegisterMode);
         QVERIFY(editing.create());
-        editing.babyModify();
+        editing.modify(SettingsWindowLogic::BabyPage);
         editing.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("改"));
         editing.close();
     }
@@ -388,10 +388,10 @@ void TestBabyRegister::deleteRemovesTheBabysVisitsOnly()
     QVERIFY(r.w.create());
 
     r.msgs.answer(false); // Cancel does nothing
-    r.w.babyDelete();
+    r.w.remove(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.count(QStringLiteral("select count(*) from CpFx")), 5);
 
-    r.w.babyDelete();
+    r.w.remove(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.msgs.texts(),
              QStringList(2, QStringLiteral("甲的所有信息及数据将被删除且无法恢复,您确定删除吗？")));
     QCOMPARE(r.count(QStringLiteral("select count(*) from CpFx where BBCode='A01'")), 0);
@@ -410,7 +410,7 @@ void TestBabyRegister::deleteKeepsVisitsWhenTheRowStays()
     QVERIFY(r.db.exec(QStringLiteral("create trigger keep before delete on BBInfor "
                                      "begin select raise(abort, 'row is locked'); end")));
     QVERIFY(r.w.create());
-    r.w.babyDelete();
+    r.w.remove(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.msgs.count(FakeMessages::Error), 1);
     QVERIFY(r.msgs.last().contains(QStringLiteral("row is locked")));
     QCOMPARE(r.count(QStringLiteral("select count(*) from CpFx")), 2);
@@ -423,7 +423,7 @@ void TestBabyRegister::deleteOnEmptyRegister()
     QVERIFY(r.db.ok());
     r.addVisits(QString(), 1); // a visit without a code stays as well
     QVERIFY(r.w.create());
-    r.w.babyDelete();
+    r.w.remove(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.msgs.shown.size(), 2);
     QCOMPARE(r.msgs.shown.at(0).text, QStringLiteral("的所有信息及数据将被删除且无法恢复,您确定删除吗？"));
     QCOMPARE(r.msgs.shown.at(1).kind, FakeMessages::Error);
@@ -437,12 +437,12 @@ void TestBabyRegister::deleteUnsavedNewRowAfterBrowsing()
     r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
     r.addVisits(QStringLiteral("A02"), 1); // would match the new baby's code
     QVERIFY(r.w.create());
-    r.w.babyAdd();
+    r.w.add(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), QStringLiteral("A02"));
-    r.w.babyTabChanged(SettingsWindowLogic::BrowseTab);
+    r.w.tabChanged(SettingsWindowLogic::BabyPage, SettingsWindowLogic::BrowseTab);
     QVERIFY(r.w.babyButtons().remove);
     QCOMPARE(r.ds.state(), DataSet::Insert); // the tab changes only the buttons
-    r.w.babyDelete();
+    r.w.remove(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.msgs.count(FakeMessages::Confirm), 1);
     QCOMPARE(r.msgs.shown.size(), 1);
     QCOMPARE(r.ds.state(), DataSet::Browse);

@@ -27,14 +27,14 @@ struct Operators
     // Adds an operator through the page and returns its code.
     QString addOperator(const QString &name, const QString &password, const QString &right)
     {
-        w.userAdd();
+        w.add(SettingsWindowLogic::UserPage);
         w.users.setField(QStringLiteral("FUserName"), name);
         if (!password.isNull())
             w.users.setPassword(password);
         if (!right.isNull())
             w.users.setField(QStringLiteral("FUserRight"), right);
         const QString code = ds.asString(QStringLiteral("FUserCode"));
-        w.userSave();
+        w.save(SettingsWindowLogic::UserPage);
         return code;
     }
 };
@@ -87,7 +87,7 @@ void TestOperatorAccounts::highestCodeGivenAgainAfterDelete()
     QVERIFY(o.db.exec(QStringLiteral("insert into TUser(FUserCode) values ('A01'),('A02'),('A05')")));
     QVERIFY(o.w.create());
     QCOMPARE(o.addOperator(QStringLiteral("甲"), QString(), QString()), QStringLiteral("A06"));
-    o.w.userDelete(); // the new operator is the current row
+    o.w.remove(SettingsWindowLogic::UserPage); // the new operator is the current row
     QCOMPARE(o.stored(QStringLiteral("A06"), QStringLiteral("count(*)")).toInt(), 0);
     QCOMPARE(o.addOperator(QStringLiteral("乙"), QString(), QString()), QStringLiteral("A06"));
 }
@@ -97,10 +97,10 @@ void TestOperatorAccounts::emptyCodeIsRefused()
     Operators o;
     QVERIFY(o.db.ok());
     QVERIFY(o.w.create());
-    o.w.userAdd();
+    o.w.add(SettingsWindowLogic::UserPage);
     QVERIFY(!o.w.userButtons().add);
     o.w.users.setField(QStringLiteral("FUserCode"), QString());
-    o.w.userSave();
+    o.w.save(SettingsWindowLogic::UserPage);
     QCOMPARE(o.msgs.texts(), QStringList{"[用户代号]不能为空！"});
     QCOMPARE(o.msgs.shown.first().kind, FakeMessages::Warning);
     QCOMPARE(o.ds.state(), DataSet::Insert);
@@ -115,14 +115,14 @@ void TestOperatorAccounts::deleteAsksFirst()
     QVERIFY(o.w.create());
     QCOMPARE(o.ds.asString(QStringLiteral("FUserCode")), QStringLiteral("Admin"));
     o.msgs.answer(false);
-    o.w.userDelete();
+    o.w.remove(SettingsWindowLogic::UserPage);
     QCOMPARE(o.db.scalar(QStringLiteral("select count(*) from TUser")).toInt(), 1);
-    o.w.userDelete(); // no other check: even the built-in operator goes
+    o.w.remove(SettingsWindowLogic::UserPage); // no other check: even the built-in operator goes
     QCOMPARE(o.msgs.texts(), QStringList(2, QStringLiteral("是否确定删除？")));
     QCOMPARE(o.db.scalar(QStringLiteral("select count(*) from TUser")).toInt(), 0);
     QVERIFY(o.ds.isEmpty());
 
-    o.w.userModify(); // with nobody left, modifying starts a new operator
+    o.w.modify(SettingsWindowLogic::UserPage); // with nobody left, modifying starts a new operator
     QCOMPARE(o.ds.state(), DataSet::Insert);
     QCOMPARE(o.ds.asString(QStringLiteral("FUserCode")), QStringLiteral("A01"));
     QVERIFY(o.w.userButtons().add);
@@ -155,11 +155,11 @@ void TestOperatorAccounts::passwordsAreHashedAndMasked()
     Operators o;
     QVERIFY(o.db.ok());
     QVERIFY(o.w.create());
-    o.w.userAdd();
+    o.w.add(SettingsWindowLogic::UserPage);
     o.w.users.setPassword(QStringLiteral("first"));
     o.w.users.setPassword(typed); // the box's final text counts
     const QString code = o.ds.asString(QStringLiteral("FUserCode"));
-    o.w.userSave();
+    o.w.save(SettingsWindowLogic::UserPage);
 
     const QString stored = o.stored(code, QStringLiteral("FUserPassWd")).toString();
     QVERIFY(stored.isEmpty() || Password::isHash(stored));
@@ -225,16 +225,16 @@ void TestOperatorAccounts::failedHashStoresNothing()
         if (!o.db.ok() || !o.w.create())
             return QStringLiteral("no page");
         if (newOperator) {
-            o.w.userAdd();
+            o.w.add(SettingsWindowLogic::UserPage);
             o.w.users.setField(QStringLiteral("FUserName"), QStringLiteral("新人"));
         } else {
-            o.w.userModify();
+            o.w.modify(SettingsWindowLogic::UserPage);
         }
         o.w.users.setPassword(QStringLiteral("secret"));
         const QString before = o.stored(QStringLiteral("Admin"), QStringLiteral("FUserPassWd")).toString();
         if (!setSoftLimit(RLIMIT_AS, addressSpaceInUse() + (24ull << 20)))
             return QStringLiteral("cannot limit the address space");
-        o.w.userSave();
+        o.w.save(SettingsWindowLogic::UserPage);
         setSoftLimit(RLIMIT_AS, RLIM_INFINITY);
         if (o.msgs.texts() != QStringList{QString::fromUtf8(Password::kHashFailed)})
             return QStringLiteral("boxes: ") + o.msgs.texts().join(QLatin1Char('|'));
@@ -245,7 +245,7 @@ void TestOperatorAccounts::failedHashStoresNothing()
         if (o.stored(QStringLiteral("Admin"), QStringLiteral("FUserPassWd")).toString() != before)
             return QStringLiteral("Admin's password changed");
         // With memory again the same save goes through.
-        o.w.userSave();
+        o.w.save(SettingsWindowLogic::UserPage);
         const QString stored = o.db.scalar(QStringLiteral("select FUserPassWd from TUser order by ID desc")).toString();
         if (!Password::isHash(stored) || !Password::verify(stored, QStringLiteral("SECRET")))
             return QStringLiteral("the retried save stored no hash");

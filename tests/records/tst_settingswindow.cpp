@@ -9,6 +9,7 @@
 #include "records/recordswindows.h"
 #include "app/session.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -62,15 +63,15 @@ void TestSettingsWindow::modes()
     FakeMessages msgs;
     TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::Mode(mode));
     QCOMPARE(w.windowTitle(), caption);
-    QCOMPARE(w.pages->currentIndex(), active);
+    QCOMPARE(child<QTabWidget>(&w, "pages")->currentIndex(), active);
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(w.pages->isTabVisible(i), visible.at(i));
-    QCOMPARE((QStringList{w.pages->tabText(0), w.pages->tabText(1), w.pages->tabText(2)}),
+        QCOMPARE(child<QTabWidget>(&w, "pages")->isTabVisible(i), visible.at(i));
+    QCOMPARE((QStringList{child<QTabWidget>(&w, "pages")->tabText(0), child<QTabWidget>(&w, "pages")->tabText(1), child<QTabWidget>(&w, "pages")->tabText(2)}),
              (QStringList{"宝宝资料设置", "用户设置", "串口设置"}));
-    QCOMPARE(w.baby.tabs->currentIndex(), 1); // "浏览"
-    QCOMPARE(w.user.tabs->currentIndex(), 1);
-    QCOMPARE(w.baby.tabs->tabText(0), QStringLiteral("编辑"));
-    QVERIFY(!w.baby.save->isEnabled() && !w.baby.cancel->isEnabled() && w.baby.bsSkinButton12->isEnabled());
+    QCOMPARE(child<QTabWidget>(&w, "babyTabs")->currentIndex(), 1); // "浏览"
+    QCOMPARE(child<QTabWidget>(&w, "userTabs")->currentIndex(), 1);
+    QCOMPARE(child<QTabWidget>(&w, "babyTabs")->tabText(0), QStringLiteral("编辑"));
+    QVERIFY(!child<QPushButton>(&w, "babySave")->isEnabled() && !child<QPushButton>(&w, "babyCancel")->isEnabled() && child<QPushButton>(&w, "bsSkinButton12")->isEnabled());
     QVERIFY(msgs.shown.isEmpty());
 }
 
@@ -82,10 +83,10 @@ void TestSettingsWindow::logoLabelsClearedOnShow()
     TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
     auto *extra = new QLabel(QStringLiteral("瑞 and 朗 apart"), &w);
     auto *kept = new QLabel(QStringLiteral("宝宝生日"), &w);
-    QVERIFY(!w.lblLogo->text().isEmpty());
+    QVERIFY(!child<QLabel>(&w, "lblLogo")->text().isEmpty());
     w.show();
-    QVERIFY(w.lblLogo->text().isEmpty());
-    QVERIFY(w.lblLogoLatin->text().isEmpty());
+    QVERIFY(child<QLabel>(&w, "lblLogo")->text().isEmpty());
+    QVERIFY(child<QLabel>(&w, "lblLogoLatin")->text().isEmpty());
     QVERIFY(extra->text().isEmpty());
     QCOMPARE(kept->text(), QStringLiteral("宝宝生日"));
 
@@ -106,7 +107,7 @@ void TestSettingsWindow::gridsAndFields()
                        "values ('A01','甲','豆豆','2023-05-01 00:00:00','女','否','是'),"
                        "('A02','乙','','2022-01-02 00:00:00','男','是','否')")));
     TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
-    QAbstractItemModel *m = w.baby.grid->model();
+    QAbstractItemModel *m = child<QTableView>(&w, "babyGrid")->model();
     QStringList titles;
     for (int c = 0; c < m->columnCount(); ++c) {
         titles << m->headerData(c, Qt::Horizontal).toString();
@@ -114,40 +115,40 @@ void TestSettingsWindow::gridsAndFields()
     }
     QCOMPARE(titles, (QStringList{"宝宝代号", "宝宝姓名", "宝宝小名", "宝宝生日", "性别", "是否母乳喂养"}));
     QCOMPARE(m->data(m->index(0, 3)).toString(), QStringLiteral("2023-05-01"));
-    QCOMPARE(w.baby.grid->editTriggers(), QAbstractItemView::NoEditTriggers);
-    QCOMPARE(w.baby.grid->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(child<QTableView>(&w, "babyGrid")->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(child<QTableView>(&w, "babyGrid")->selectionBehavior(), QAbstractItemView::SelectRows);
 
     // The fields show the current row; the unbound picker follows it.
-    QCOMPARE(w.baby.code->text(), QStringLiteral("A01"));
-    QVERIFY(w.baby.code->isReadOnly());
-    QCOMPARE(w.baby.birthday->date(), QDate(2023, 5, 1));
-    QCOMPARE(w.baby.gender->checkedButton()->text(), QStringLiteral("女"));
-    QCOMPARE(w.baby.firstPage->checkedButton()->text(), QStringLiteral("是"));
-    w.baby.next->click();
-    QCOMPARE(w.baby.name->text(), QStringLiteral("乙"));
-    QCOMPARE(w.baby.birthday->date(), QDate(2022, 1, 2));
-    QCOMPARE(w.baby.grid->currentIndex().row(), 1);
+    QCOMPARE(child<QLineEdit>(&w, "babyCode")->text(), QStringLiteral("A01"));
+    QVERIFY(child<QLineEdit>(&w, "babyCode")->isReadOnly());
+    QCOMPARE(child<QDateEdit>(&w, "babyBirthday")->date(), QDate(2023, 5, 1));
+    QCOMPARE(child<QButtonGroup>(&w, "babyGender")->checkedButton()->text(), QStringLiteral("女"));
+    QCOMPARE(child<QButtonGroup>(&w, "babyFirstPage")->checkedButton()->text(), QStringLiteral("是"));
+    child<QToolButton>(&w, "babyNext")->click();
+    QCOMPARE(child<QLineEdit>(&w, "babyName")->text(), QStringLiteral("乙"));
+    QCOMPARE(child<QDateEdit>(&w, "babyBirthday")->date(), QDate(2022, 1, 2));
+    QCOMPARE(child<QTableView>(&w, "babyGrid")->currentIndex().row(), 1);
 
     // Typing goes into the row; "保存" writes it.
-    w.baby.modify->click();
-    QCOMPARE(w.baby.tabs->currentIndex(), 0);
-    QVERIFY(!w.baby.modify->isEnabled() && w.baby.save->isEnabled());
-    QTest::keyClicks(w.baby.petName, QStringLiteral("bb"));
-    w.baby.feed->button(1)->click(); // 否
-    w.baby.save->click();
+    child<QPushButton>(&w, "babyModify")->click();
+    QCOMPARE(child<QTabWidget>(&w, "babyTabs")->currentIndex(), 0);
+    QVERIFY(!child<QPushButton>(&w, "babyModify")->isEnabled() && child<QPushButton>(&w, "babySave")->isEnabled());
+    QTest::keyClicks(child<QLineEdit>(&w, "babyPetName"), QStringLiteral("bb"));
+    child<QButtonGroup>(&w, "babyFeed")->button(1)->click(); // 否
+    child<QPushButton>(&w, "babySave")->click();
     QCOMPARE(db.scalar(QStringLiteral("select BBSmallName||Feed from BBInfor where BBCode='A02'")).toString(),
              QStringLiteral("bb否"));
-    QVERIFY(w.baby.modify->isEnabled() && !w.baby.save->isEnabled());
+    QVERIFY(child<QPushButton>(&w, "babyModify")->isEnabled() && !child<QPushButton>(&w, "babySave")->isEnabled());
 
     // A title click sorts the grid; switching the inner tab changes only the buttons.
     QVERIFY(!db.session().sortDescNext);
-    w.baby.grid->horizontalHeader()->sectionClicked(1);
+    child<QTableView>(&w, "babyGrid")->horizontalHeader()->sectionClicked(1);
     QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("乙"));
     QVERIFY(db.session().sortDescNext);
-    w.baby.tabs->setCurrentIndex(1);
-    QVERIFY(!w.baby.save->isEnabled() && w.baby.modify->isEnabled());
-    w.baby.tabs->setCurrentIndex(0);
-    QVERIFY(w.baby.save->isEnabled() && !w.baby.modify->isEnabled());
+    child<QTabWidget>(&w, "babyTabs")->setCurrentIndex(1);
+    QVERIFY(!child<QPushButton>(&w, "babySave")->isEnabled() && child<QPushButton>(&w, "babyModify")->isEnabled());
+    child<QTabWidget>(&w, "babyTabs")->setCurrentIndex(0);
+    QVERIFY(child<QPushButton>(&w, "babySave")->isEnabled() && !child<QPushButton>(&w, "babyModify")->isEnabled());
     QVERIFY(!w.logic().babies.adoqr_bbInFor.isEditing());
     QVERIFY(msgs.shown.isEmpty());
 }
@@ -158,37 +159,37 @@ void TestSettingsWindow::operatorPasswordNeverShown()
     QVERIFY(db.ok());
     FakeMessages msgs;
     TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
-    QAbstractItemModel *m = w.user.grid->model();
+    QAbstractItemModel *m = child<QTableView>(&w, "userGrid")->model();
     QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("用户密码"));
     QCOMPARE(m->data(m->index(0, 2)).toString(), QStringLiteral("******"));
-    QCOMPARE(w.user.password->echoMode(), QLineEdit::Password);
-    QCOMPARE(w.user.password->text(), QStringLiteral("******"));
-    QCOMPARE(w.user.right->count(), 2);
-    QVERIFY(!w.user.right->isEditable());
-    QCOMPARE(w.user.right->currentText(), QStringLiteral("系统管理员"));
+    QCOMPARE(child<QLineEdit>(&w, "userPassword")->echoMode(), QLineEdit::Password);
+    QCOMPARE(child<QLineEdit>(&w, "userPassword")->text(), QStringLiteral("******"));
+    QCOMPARE(child<QComboBox>(&w, "userRight")->count(), 2);
+    QVERIFY(!child<QComboBox>(&w, "userRight")->isEditable());
+    QCOMPARE(child<QComboBox>(&w, "userRight")->currentText(), QStringLiteral("系统管理员"));
 
     // A new operator: no right shows empty; a password typed is saved as a hash.
-    w.user.add->click();
-    QCOMPARE(w.user.code->text(), QStringLiteral("A01"));
-    QCOMPARE(w.user.right->currentIndex(), -1);
-    QCOMPARE(w.user.password->text(), QString());
+    child<QPushButton>(&w, "userAdd")->click();
+    QCOMPARE(child<QLineEdit>(&w, "userCode")->text(), QStringLiteral("A01"));
+    QCOMPARE(child<QComboBox>(&w, "userRight")->currentIndex(), -1);
+    QCOMPARE(child<QLineEdit>(&w, "userPassword")->text(), QString());
     w.show();
-    w.user.password->setFocus();
-    QTest::keyClicks(w.user.password, QStringLiteral("pw12"));
-    w.user.save->click();
+    child<QLineEdit>(&w, "userPassword")->setFocus();
+    QTest::keyClicks(child<QLineEdit>(&w, "userPassword"), QStringLiteral("pw12"));
+    child<QPushButton>(&w, "userSave")->click();
     const QString stored =
         db.scalar(QStringLiteral("select FUserPassWd from TUser where FUserCode='A01'")).toString();
     QVERIFY(Password::isHash(stored));
     QVERIFY(Password::verify(stored, QStringLiteral("pw12")));
     QCOMPARE(m->data(m->index(1, 2)).toString(), QStringLiteral("******"));
-    QCOMPARE(w.user.password->text(), QStringLiteral("******"));
+    QCOMPARE(child<QLineEdit>(&w, "userPassword")->text(), QStringLiteral("******"));
 
     // Passing through the password box without typing keeps the password.
-    w.user.modify->click();
-    w.user.password->setFocus();
-    w.user.name->setFocus();
-    QCOMPARE(w.user.password->text(), QStringLiteral("******"));
-    w.user.save->click();
+    child<QPushButton>(&w, "userModify")->click();
+    child<QLineEdit>(&w, "userPassword")->setFocus();
+    child<QLineEdit>(&w, "userName")->setFocus();
+    QCOMPARE(child<QLineEdit>(&w, "userPassword")->text(), QStringLiteral("******"));
+    child<QPushButton>(&w, "userSave")->click();
     QCOMPARE(db.scalar(QStringLiteral("select FUserPassWd from TUser where FUserCode='A01'")).toString(),
              stored);
     w.reject();
@@ -200,38 +201,38 @@ void TestSettingsWindow::serialPageFillsAndSaves()
     QVERIFY(db.ok());
     FakeMessages msgs;
     TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
-    QCOMPARE(w.editComm->itemText(0), QStringLiteral("COM1"));
-    QCOMPARE(w.editComm->itemText(11), QStringLiteral("COM12"));
-    QVERIFY(w.editComm->isEditable());
+    QCOMPARE(child<QComboBox>(&w, "editComm")->itemText(0), QStringLiteral("COM1"));
+    QCOMPARE(child<QComboBox>(&w, "editComm")->itemText(11), QStringLiteral("COM12"));
+    QVERIFY(child<QComboBox>(&w, "editComm")->isEditable());
     w.show();
-    QCOMPARE(w.editComm->currentText(), QStringLiteral("COM1"));
-    QCOMPARE(w.editBau->text(), QStringLiteral("1200"));
-    QCOMPARE(w.editReadTimeOut->text(), QStringLiteral("100"));
-    QVERIFY(!w.ChkIsAutoOpen->isChecked());
-    w.editComm->setCurrentText(QStringLiteral("COM3"));
-    w.editBau->setText(QStringLiteral("9600"));
-    w.editReadTimeOut->setText(QStringLiteral("50"));
-    w.ChkIsAutoOpen->setChecked(true);
-    w.btnSave->click();
+    QCOMPARE(child<QComboBox>(&w, "editComm")->currentText(), QStringLiteral("COM1"));
+    QCOMPARE(child<QLineEdit>(&w, "editBau")->text(), QStringLiteral("1200"));
+    QCOMPARE(child<QLineEdit>(&w, "editReadTimeOut")->text(), QStringLiteral("100"));
+    QVERIFY(!child<QCheckBox>(&w, "ChkIsAutoOpen")->isChecked());
+    child<QComboBox>(&w, "editComm")->setCurrentText(QStringLiteral("COM3"));
+    child<QLineEdit>(&w, "editBau")->setText(QStringLiteral("9600"));
+    child<QLineEdit>(&w, "editReadTimeOut")->setText(QStringLiteral("50"));
+    child<QCheckBox>(&w, "ChkIsAutoOpen")->setChecked(true);
+    child<QPushButton>(&w, "btnSave")->click();
     QCOMPARE(msgs.texts(), QStringList{"设置成功！"});
     w.reject();
 
     TfrmBBInFor again(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
     again.show();
-    QCOMPARE(again.editComm->currentText(), QStringLiteral("COM3"));
-    QCOMPARE(again.editBau->text(), QStringLiteral("9600"));
-    QCOMPARE(again.editReadTimeOut->text(), QStringLiteral("50"));
-    QVERIFY(again.ChkIsAutoOpen->isChecked());
+    QCOMPARE(child<QComboBox>(&again, "editComm")->currentText(), QStringLiteral("COM3"));
+    QCOMPARE(child<QLineEdit>(&again, "editBau")->text(), QStringLiteral("9600"));
+    QCOMPARE(child<QLineEdit>(&again, "editReadTimeOut")->text(), QStringLiteral("50"));
+    QVERIFY(child<QCheckBox>(&again, "ChkIsAutoOpen")->isChecked());
 
     // A pasted line break never reaches the box, so it cannot split the file.
-    again.editComm->lineEdit()->selectAll();
-    again.editComm->lineEdit()->insert(QStringLiteral("COM1\n[Evil]\nkey=1"));
-    QVERIFY(!again.editComm->currentText().contains(QLatin1Char('\n')));
-    again.editComm->lineEdit()->selectAll();
-    again.editComm->lineEdit()->insert(QStringLiteral("COM7\r"));
-    QVERIFY(!again.editComm->currentText().contains(QLatin1Char('\r')));
-    again.editComm->setCurrentText(QStringLiteral("COM7"));
-    again.btnSave->click();
+    child<QComboBox>(&again, "editComm")->lineEdit()->selectAll();
+    child<QComboBox>(&again, "editComm")->lineEdit()->insert(QStringLiteral("COM1\n[Evil]\nkey=1"));
+    QVERIFY(!child<QComboBox>(&again, "editComm")->currentText().contains(QLatin1Char('\n')));
+    child<QComboBox>(&again, "editComm")->lineEdit()->selectAll();
+    child<QComboBox>(&again, "editComm")->lineEdit()->insert(QStringLiteral("COM7\r"));
+    QVERIFY(!child<QComboBox>(&again, "editComm")->currentText().contains(QLatin1Char('\r')));
+    child<QComboBox>(&again, "editComm")->setCurrentText(QStringLiteral("COM7"));
+    child<QPushButton>(&again, "btnSave")->click();
     QFile ini(CommSettings::iniPath());
     QVERIFY(ini.open(QIODevice::ReadOnly));
     const QByteArray text = ini.readAll();
@@ -249,10 +250,10 @@ void TestSettingsWindow::closingWhileAddingWritesNothing()
     {
         TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
         w.show();
-        w.baby.add->click();
-        QVERIFY(!w.baby.add->isEnabled());
-        QTest::keyClicks(w.baby.name, QStringLiteral("new"));
-        w.btnClose->click();
+        child<QPushButton>(&w, "babyAdd")->click();
+        QVERIFY(!child<QPushButton>(&w, "babyAdd")->isEnabled());
+        QTest::keyClicks(child<QLineEdit>(&w, "babyName"), QStringLiteral("new"));
+        child<QPushButton>(&w, "btnClose")->click();
         QVERIFY(!w.isVisible());
     }
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from BBInfor")).toInt(), 0);

@@ -1,0 +1,154 @@
+#include "records/registerpageview.h"
+
+#include "records/datasetmodel.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using Logic = SettingsWindowLogic;
+
+namespace {
+QPushButton *pageButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QToolButton *navButton(Qt::ArrowType arrow, const QString &tip, const QString &name, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setArrowType(arrow);
+    b->setToolTip(tip);
+    return b;
+}
+} // namespace
+
+RegisterPageView::RegisterPageView(SettingsWindowLogic &logic, SettingsWindowLogic::Page page,
+                                   const QString &prefix, QWidget *fields, DataSetModel *model, QWidget *parent)
+    : QWidget(parent), m_logic(logic), m_page(page), m_model(model)
+{
+    auto *v = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(prefix + QStringLiteral("Tabs"));
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(prefix + QStringLiteral("Grid"));
+    m_grid->setModel(model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    m_tabs->addTab(fields, QStringLiteral("编辑"));
+    m_tabs->addTab(m_grid, QStringLiteral("浏览"));
+    v->addWidget(m_tabs, 1);
+
+    m_add = pageButton(QStringLiteral("新增"), prefix + QStringLiteral("Add"), this);
+    m_modify = pageButton(QStringLiteral("修改"), prefix + QStringLiteral("Modify"), this);
+    m_cancel = pageButton(QStringLiteral("取消"), prefix + QStringLiteral("Cancel"), this);
+    m_remove = pageButton(QStringLiteral("删除"), prefix + QStringLiteral("Delete"), this);
+    m_save = pageButton(QStringLiteral("保存"), prefix + QStringLiteral("Save"), this);
+    QToolButton *first = navButton(Qt::UpArrow, QStringLiteral("第一条"), prefix + QStringLiteral("First"), this);
+    QToolButton *prior = navButton(Qt::LeftArrow, QStringLiteral("上一条"), prefix + QStringLiteral("Prior"), this);
+    QToolButton *next = navButton(Qt::RightArrow, QStringLiteral("下一条"), prefix + QStringLiteral("Next"), this);
+    QToolButton *last = navButton(Qt::DownArrow, QStringLiteral("最后一条"), prefix + QStringLiteral("Last"), this);
+    m_buttonRow = new QHBoxLayout;
+    for (QWidget *b : {m_add, m_modify, m_cancel, m_remove, m_save})
+        m_buttonRow->addWidget(b);
+    m_buttonRow->addSpacing(16);
+    for (QWidget *b : {first, prior, next, last})
+        m_buttonRow->addWidget(b);
+    m_buttonRow->addStretch();
+    v->addLayout(m_buttonRow);
+
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) {
+        if (!m_updating)
+            m_logic.tabChanged(m_page, i == 0 ? Logic::EditTab : Logic::BrowseTab);
+    });
+    connect(m_add, &QPushButton::clicked, this, [this] { m_logic.add(m_page); });
+    connect(m_modify, &QPushButton::clicked, this, [this] { m_logic.modify(m_page); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_logic.cancel(m_page); });
+    connect(m_remove, &QPushButton::clicked, this, [this] { m_logic.remove(m_page); });
+    connect(m_save, &QPushButton::clicked, this, [this] { m_logic.save(m_page); });
+    connect(first, &QToolButton::clicked, this, [this] { m_logic.move(m_page, [](DataSet &d) { return d.first(); }); });
+    connect(prior, &QToolButton::clicked, this, [this] { m_logic.move(m_page, [](DataSet &d) { return d.prior(); }); });
+    connect(next, &QToolButton::clicked, this, [this] { m_logic.move(m_page, [](DataSet &d) { return d.next(); }); });
+    connect(last, &QToolButton::clicked, this, [this] { m_logic.move(m_page, [](DataSet &d) { return d.last(); }); });
+    connect(m_grid, &QTableView::doubleClicked, this, [this] { m_logic.modify(m_page); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int c) { m_logic.sortGrid(m_logic.page(m_page).rows(), m_model->field(c)); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &cur) {
+                if (m_updating || !cur.isValid())
+                    return;
+                const int row = cur.row();
+                m_logic.move(m_page, [row](DataSet &d) { return d.moveTo(row); });
+                selectRow(m_logic.page(m_page).rows().recNo());
+            });
+    m_grid->installEventFilter(this);
+
+    // The grid follows the rows.
+    DataSet &rows = m_logic.page(m_page).rows();
+    auto follow = [this] { selectRow(m_logic.page(m_page).rows().recNo()); };
+    connect(&rows, &DataSet::rowsReset, this, follow);
+    connect(&rows, &DataSet::rowChanged, this, follow);
+    connect(&rows, &DataSet::currentChanged, this, [this](int row) { selectRow(row); });
+}
+
+void RegisterPageView::addButton(QPushButton *button)
+{
+    button->setParent(this);
+    m_extra = button;
+    m_buttonRow->insertWidget(5, button);
+}
+
+void RegisterPageView::showButtons()
+{
+    const PageButtons &b = m_logic.buttons(m_page);
+    m_add->setEnabled(b.add);
+    m_modify->setEnabled(b.modify);
+    m_cancel->setEnabled(b.cancel);
+    m_remove->setEnabled(b.remove);
+    m_save->setEnabled(b.save);
+    if (m_extra)
+        m_extra->setEnabled(b.exportList);
+}
+
+void RegisterPageView::showTab(SettingsWindowLogic::InnerTab tab)
+{
+    const QScopedValueRollback<bool> guard(m_updating, true);
+    m_tabs->setCurrentIndex(tab == Logic::EditTab ? 0 : 1);
+}
+
+void RegisterPageView::selectRow(int row)
+{
+    const QScopedValueRollback<bool> guard(m_updating, true);
+    if (row < 0)
+        m_grid->clearSelection();
+    else if (m_grid->currentIndex().row() != row || !m_grid->selectionModel()->isRowSelected(row, QModelIndex()))
+        m_grid->selectRow(row);
+}
+
+bool RegisterPageView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter on the grid edits the row, as a double click does.
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_logic.modify(m_page);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
