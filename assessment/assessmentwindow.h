@@ -31,6 +31,11 @@ public:
     // Plain labels carrying the brand word are emptied (the logo of the design).
     void ClearLogoLabels();
 
+protected:
+    bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
     // Controls, by their names in the design.
     QDateEdit *DateTimePicker1 = nullptr;
     NumberBox *bsSkinDBSpinEdit7 = nullptr; // length
@@ -48,11 +53,6 @@ public:
     QPushButton *bsSkinButton9 = nullptr; // 关闭
     QPushButton *btnGetData = nullptr;    // the scale's port
 
-protected:
-    bool event(QEvent *e) override;
-    void showEvent(QShowEvent *e) override;
-
-private:
     void FormCreate();
     void sync();
     void resetBabyModel();

@@ -14,16 +14,16 @@ class TForm1 : public QDialog
 public:
     explicit TForm1(Connection &c, QWidget *parent = nullptr);
 
-    QLineEdit *bsSkinMemo1 = nullptr;     // backup path
-    QPushButton *bsSkinButton3 = nullptr; // "浏览"
-    QPushButton *bsSkinButton1 = nullptr; // "备份"
-    QPushButton *bsSkinButton2 = nullptr; // "取消"
-
 public slots:
     void bsSkinButton3Click();
     void bsSkinButton1Click();
     void bsSkinButton2Click();
 
 private:
+    QLineEdit *bsSkinMemo1 = nullptr;     // backup path
+    QPushButton *bsSkinButton3 = nullptr; // "浏览"
+    QPushButton *bsSkinButton1 = nullptr; // "备份"
+    QPushButton *bsSkinButton2 = nullptr; // "取消"
+
     BackupLogic m_logic;
 };

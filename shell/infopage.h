@@ -35,12 +35,6 @@ class InfoPage : public QDialog
 public:
     InfoPage(const InfoLayout::Page &layout, QWidget *parent = nullptr);
 
-    QWidget *bsSkinPanel1 = nullptr;
-    QWidget *bsSkinScrollBox1 = nullptr;
-    QScrollBar *bsSkinScrollBar1 = nullptr;
-    QWidget *content = nullptr; // what the scroll box scrolls
-    QLabel *Image1 = nullptr;   // the picture box
-
     LinkArea *link(const QString &name) const;
     QList<LinkArea *> links() const;
 
@@ -51,6 +45,12 @@ public:
     static void setUrlOpener(UrlOpener opener); // empty restores the desktop's
 
 protected:
+    QWidget *bsSkinPanel1 = nullptr;
+    QWidget *bsSkinScrollBox1 = nullptr;
+    QScrollBar *bsSkinScrollBar1 = nullptr;
+    QWidget *content = nullptr; // what the scroll box scrolls
+    QLabel *Image1 = nullptr;   // the picture box
+
     // Places the picture box and the link areas, and loads the picture when
     // its file is there.
     void placeContents();
@@ -66,15 +66,15 @@ class TfrmUseInfor : public InfoPage
     Q_OBJECT
 public:
     explicit TfrmUseInfor(QWidget *parent = nullptr);
-    LinkArea *Label1 = nullptr;
-    LinkArea *Label2 = nullptr;
-    LinkArea *Label3 = nullptr;
 
 public slots:
     void Label2Click();
 
 private:
     void FormCreate();
+    LinkArea *Label1 = nullptr;
+    LinkArea *Label2 = nullptr;
+    LinkArea *Label3 = nullptr;
 };
 
 // "生长发育知识": what the growth standards mean and how to measure.
@@ -83,11 +83,11 @@ class TfrmProffInfor : public InfoPage
     Q_OBJECT
 public:
     explicit TfrmProffInfor(QWidget *parent = nullptr);
-    LinkArea *Label1 = nullptr;
 
 public slots:
     void Label1Click();
 
 private:
     void FormCreate();
+    LinkArea *Label1 = nullptr;
 };

@@ -19,13 +19,6 @@ public:
 
     LoginLogic &logic() { return m_logic; }
 
-    QLineEdit *Eduser = nullptr;
-    QLineEdit *EdPassWd = nullptr;
-    QPushButton *btnOk = nullptr;
-    QPushButton *btnCancel = nullptr;
-    QCheckBox *cbRemember = nullptr;  // "记住密码"
-    QCheckBox *cbAutoLogin = nullptr; // "自动登录"
-
     // Opens the main window: TfrmYYMain, maximised and modal; true when the
     // operator ended the program there.
     static bool openMainWindow(Connection &c, Session &session, QWidget *loginWindow);
@@ -39,6 +32,13 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    QLineEdit *Eduser = nullptr;
+    QLineEdit *EdPassWd = nullptr;
+    QPushButton *btnOk = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QCheckBox *cbRemember = nullptr;  // "记住密码"
+    QCheckBox *cbAutoLogin = nullptr; // "自动登录"
+
     void showFields();
     void afterLogic();
 

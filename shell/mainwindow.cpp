@@ -115,6 +115,7 @@ TfrmYYMain::TfrmYYMain(Connection &c, Session &session, QWidget *parent)
     lblGreeting->adjustSize();
 
     bsSkinStatusBar1 = new QStatusBar(this);
+    bsSkinStatusBar1->setObjectName(QStringLiteral("bsSkinStatusBar1"));
     bsSkinStatusBar1->setSizeGripEnabled(false);
     m_status = new QLabel(bsSkinStatusBar1);
     m_status->setObjectName(QStringLiteral("statusText"));
@@ -128,6 +129,7 @@ TfrmYYMain::TfrmYYMain(Connection &c, Session &session, QWidget *parent)
         picture->setPicture(QPixmap(pic));
 
     Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TfrmYYMain::Timer1Timer);
     Timer1->start();

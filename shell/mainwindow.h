@@ -49,12 +49,6 @@ public:
     QStringList itemCaptions(int section) const;
     QToolButton *item(const QString &caption) const;
 
-    QToolBox *navBar = nullptr;
-    MainPicture *picture = nullptr;
-    QLabel *lblGreeting = nullptr;
-    QStatusBar *bsSkinStatusBar1 = nullptr;
-    QTimer *Timer1 = nullptr;
-
 public slots:
     void RefreshGreeting();
     void Timer1Timer();
@@ -73,6 +67,12 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    QToolBox *navBar = nullptr;
+    MainPicture *picture = nullptr;
+    QLabel *lblGreeting = nullptr;
+    QStatusBar *bsSkinStatusBar1 = nullptr;
+    QTimer *Timer1 = nullptr;
+
     // Opens the window of an item; the focus then comes back here.
     void openItem(Navigation::Item item);
     QToolButton *makeItem(Navigation::Item item, QWidget *page);

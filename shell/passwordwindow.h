@@ -15,6 +15,11 @@ class TfrmPassWd : public QDialog
 public:
     explicit TfrmPassWd(Connection &c, QWidget *parent = nullptr);
 
+public slots:
+    void bsSkinButton1Click();
+    void bsSkinButton2Click();
+
+private:
     QLineEdit *Eduser = nullptr;
     QLineEdit *EdPassWd = nullptr;
     QLineEdit *EdPassWdN = nullptr;
@@ -22,11 +27,6 @@ public:
     QPushButton *bsSkinButton1 = nullptr; // "确定"
     QPushButton *bsSkinButton2 = nullptr; // "取消"
 
-public slots:
-    void bsSkinButton1Click();
-    void bsSkinButton2Click();
-
-private:
     void FormCreate();
     PasswordLogic m_logic;
 };

@@ -8,6 +8,7 @@
 #include "app/ui/navigation.h"
 #include "assessment/numberbox.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 #include "assessment/assessmentwindow.h"
 #include "assessment/visitrecords.h"
 
@@ -106,20 +107,20 @@ void TestCpFxWindow::controlsAsDesigned()
 {
     auto w = openWindow();
     QCOMPARE(w->windowTitle(), QStringLiteral("测评分析"));
-    QCOMPARE(w->DateTimePicker1->date(), kToday);
-    for (NumberBox *box : {w->bsSkinDBSpinEdit7, w->bsSkinDBSpinEdit8}) {
+    QCOMPARE(child<QDateEdit>(w.get(), "DateTimePicker1")->date(), kToday);
+    for (NumberBox *box : {child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")}) {
         QCOMPARE(box->decimals(), 2);
         QCOMPARE(box->singleStep(), 0.1);
         QCOMPARE(box->findChild<QLineEdit *>()->maxLength(), 10);
         QCOMPARE(box->minimum(), 1.0);
     }
-    QCOMPARE(w->bsSkinDBSpinEdit7->maximum(), 200.0);
-    QCOMPARE(w->bsSkinDBSpinEdit8->maximum(), 100.0);
-    QCOMPARE(w->btnGetData->text(), QStringLiteral("开串口"));
-    QCOMPARE(w->bsSkinButton6->text(), QStringLiteral("保存"));
-    QCOMPARE(w->bsSkinButton8->text(), QStringLiteral("删除"));
-    QCOMPARE(w->bsSkinButton9->text(), QStringLiteral("关闭"));
-    for (QPushButton *b : {w->bsSkinButton1, w->bsSkinButton2, w->bsSkinButton3, w->bsSkinButton4})
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->maximum(), 200.0);
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->maximum(), 100.0);
+    QCOMPARE(child<QPushButton>(w.get(), "btnGetData")->text(), QStringLiteral("开串口"));
+    QCOMPARE(child<QPushButton>(w.get(), "bsSkinButton6")->text(), QStringLiteral("保存"));
+    QCOMPARE(child<QPushButton>(w.get(), "bsSkinButton8")->text(), QStringLiteral("删除"));
+    QCOMPARE(child<QPushButton>(w.get(), "bsSkinButton9")->text(), QStringLiteral("关闭"));
+    for (QPushButton *b : {child<QPushButton>(w.get(), "bsSkinButton1"), child<QPushButton>(w.get(), "bsSkinButton2"), child<QPushButton>(w.get(), "bsSkinButton3"), child<QPushButton>(w.get(), "bsSkinButton4")})
         QCOMPARE(b->text(), QStringLiteral("生长发育曲线"));
 
     QStringList captions;
@@ -135,10 +136,10 @@ void TestCpFxWindow::controlsAsDesigned()
     QVERIFY(!Look::showsBrand(QStringLiteral("朗朗")));
 
     // Tab order: the fields, then the buttons as designed.
-    const QList<QWidget *> order{w->bsSkinDBSpinEdit7, w->bsSkinDBSpinEdit8, w->bsSkinDBLookupComboBox1,
-                                 w->DateTimePicker1,   w->bsSkinButton1,     w->bsSkinButton9,
-                                 w->bsSkinButton2,     w->bsSkinButton3,     w->bsSkinButton4,
-                                 w->bsSkinButton6,     w->bsSkinButton8,     w->btnGetData};
+    const QList<QWidget *> order{child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"), child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1"),
+                                 child<QDateEdit>(w.get(), "DateTimePicker1"),   child<QPushButton>(w.get(), "bsSkinButton1"),     child<QPushButton>(w.get(), "bsSkinButton9"),
+                                 child<QPushButton>(w.get(), "bsSkinButton2"),     child<QPushButton>(w.get(), "bsSkinButton3"),     child<QPushButton>(w.get(), "bsSkinButton4"),
+                                 child<QPushButton>(w.get(), "bsSkinButton6"),     child<QPushButton>(w.get(), "bsSkinButton8"),     child<QPushButton>(w.get(), "btnGetData")};
     QWidget *at = order.first();
     for (int i = 1; i < order.size(); ++i) {
         do
@@ -151,76 +152,76 @@ void TestCpFxWindow::controlsAsDesigned()
 void TestCpFxWindow::frontPageBabyVisitShownAtOnce()
 {
     auto w = openWindow();
-    QCOMPARE(w->bsSkinDBLookupComboBox1->currentText(), QStringLiteral("王小红"));
+    QCOMPARE(child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")->currentText(), QStringLiteral("王小红"));
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lok_BBSmallName"))->text(), QStringLiteral("红红"));
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lok_Gender"))->text(), QStringLiteral("女"));
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lok_BBBirDay"))->text(), kBorn1.toString(Qt::ISODate));
-    QCOMPARE(w->bsSkinStdLabel18->text(), QStringLiteral("3月8天  (共100天)"));
-    QCOMPARE(w->bsSkinDBSpinEdit7->text(), QStringLiteral("60.50"));
-    QCOMPARE(w->bsSkinDBSpinEdit8->text(), QStringLiteral("6.20"));
-    QCOMPARE(w->LabBMi->text(), QStringLiteral("16.94"));
-    QVERIFY(w->Llen->isVisible() && w->Ltog->isVisible() && w->VBmi->isVisible());
-    QCOMPARE(w->Llen->text(), QStringLiteral("正常"));
-    QVERIFY(!w->Vlen->text().isEmpty());
-    QVERIFY(!w->Ltog->text().isEmpty());
+    QCOMPARE(child<QLabel>(w.get(), "bsSkinStdLabel18")->text(), QStringLiteral("3月8天  (共100天)"));
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("60.50"));
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("6.20"));
+    QCOMPARE(child<QLabel>(w.get(), "LabBMi")->text(), QStringLiteral("16.94"));
+    QVERIFY(child<QLabel>(w.get(), "Llen")->isVisible() && child<QLabel>(w.get(), "Ltog")->isVisible() && child<QLabel>(w.get(), "VBmi")->isVisible());
+    QCOMPARE(child<QLabel>(w.get(), "Llen")->text(), QStringLiteral("正常"));
+    QVERIFY(!child<QLabel>(w.get(), "Vlen")->text().isEmpty());
+    QVERIFY(!child<QLabel>(w.get(), "Ltog")->text().isEmpty());
     QCOMPARE(w->logic().currentAgeDays, 100);
     QCOMPARE(m_db->session().currentBaby.Code, QStringLiteral("A01"));
-    QCOMPARE(m_db->session().currentBaby.AgeDisplay, w->bsSkinStdLabel18->text());
+    QCOMPARE(m_db->session().currentBaby.AgeDisplay, child<QLabel>(w.get(), "bsSkinStdLabel18")->text());
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
-    QCOMPARE(QApplication::focusWidget() == w->bsSkinDBSpinEdit7 || !w->isActiveWindow(), true);
+    QCOMPARE(QApplication::focusWidget() == child<NumberBox>(w.get(), "bsSkinDBSpinEdit7") || !w->isActiveWindow(), true);
 }
 
 void TestCpFxWindow::anotherBabyReloadsAtItsOwnAge()
 {
     auto w = openWindow();
     // A02 also has a visit at 100 days; on this date it is 200 days old.
-    w->bsSkinDBLookupComboBox1->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A02")));
+    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A02")));
     QCOMPARE(w->logic().currentAgeDays, 200);
-    QCOMPARE(w->bsSkinDBSpinEdit7->text(), QStringLiteral("68.30"));
-    QCOMPARE(w->bsSkinDBSpinEdit8->text(), QStringLiteral("8.40"));
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("68.30"));
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("8.40"));
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lok_Gender"))->text(), QStringLiteral("男"));
-    QCOMPARE(w->bsSkinStdLabel18->text(), QStringLiteral("6月18天  (共200天)"));
-    QVERIFY(w->Llen->isVisible());
+    QCOMPARE(child<QLabel>(w.get(), "bsSkinStdLabel18")->text(), QStringLiteral("6月18天  (共200天)"));
+    QVERIFY(child<QLabel>(w.get(), "Llen")->isVisible());
     QCOMPARE(m_db->session().currentBaby.Code, QStringLiteral("A02"));
     QCOMPARE(m_db->session().currentBaby.SmallName, QStringLiteral("壮壮"));
     QCOMPARE(m_db->session().currentBaby.Sex, QStringLiteral("男"));
     QCOMPARE(m_db->session().currentBaby.Birthday, kBorn2.startOfDay());
     // A baby without visits.
-    w->bsSkinDBLookupComboBox1->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
-    QCOMPARE(w->bsSkinDBSpinEdit7->text(), QStringLiteral("50.00"));
-    QVERIFY(!w->Llen->isVisible());
+    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("50.00"));
+    QVERIFY(!child<QLabel>(w.get(), "Llen")->isVisible());
 }
 
 void TestCpFxWindow::dateWithoutVisitHidesResults()
 {
     auto w = openWindow();
-    w->DateTimePicker1->setDate(kToday.addDays(1));
+    child<QDateEdit>(w.get(), "DateTimePicker1")->setDate(kToday.addDays(1));
     QCOMPARE(w->logic().currentAgeDays, 101);
-    QCOMPARE(w->bsSkinDBSpinEdit7->text(), QStringLiteral("50.00"));
-    QCOMPARE(w->bsSkinDBSpinEdit8->text(), QStringLiteral("5.00"));
-    QCOMPARE(w->LabBMi->text(), QStringLiteral("20.00"));
-    for (QLabel *l : {w->Llen, w->Vlen, w->LWei, w->VWei, w->LBmi, w->VBmi, w->Ltog})
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("50.00"));
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("5.00"));
+    QCOMPARE(child<QLabel>(w.get(), "LabBMi")->text(), QStringLiteral("20.00"));
+    for (QLabel *l : {child<QLabel>(w.get(), "Llen"), child<QLabel>(w.get(), "Vlen"), child<QLabel>(w.get(), "LWei"), child<QLabel>(w.get(), "VWei"), child<QLabel>(w.get(), "LBmi"), child<QLabel>(w.get(), "VBmi"), child<QLabel>(w.get(), "Ltog")})
         QVERIFY(!l->isVisible());
-    QCOMPARE(w->bsSkinStdLabel18->text(), QStringLiteral("3月9天  (共101天)"));
+    QCOMPARE(child<QLabel>(w.get(), "bsSkinStdLabel18")->text(), QStringLiteral("3月9天  (共101天)"));
     // Back to the visit's date.
-    w->DateTimePicker1->setDate(kToday);
-    QCOMPARE(w->bsSkinDBSpinEdit7->text(), QStringLiteral("60.50"));
-    QVERIFY(w->Ltog->isVisible());
+    child<QDateEdit>(w.get(), "DateTimePicker1")->setDate(kToday);
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("60.50"));
+    QVERIFY(child<QLabel>(w.get(), "Ltog")->isVisible());
 }
 
 void TestCpFxWindow::noFrontPageBaby()
 {
     QVERIFY(m_db->exec(QStringLiteral("update BBInfor set FirPage='否'")));
     auto w = openWindow();
-    QCOMPARE(w->bsSkinDBLookupComboBox1->currentIndex(), -1);
-    QCOMPARE(w->bsSkinStdLabel18->text(), QString());
-    QCOMPARE(w->bsSkinDBSpinEdit7->text(), QStringLiteral("50.00"));
-    QCOMPARE(w->bsSkinDBSpinEdit8->text(), QStringLiteral("5.00"));
-    QVERIFY(!w->Llen->isVisible());
+    QCOMPARE(child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")->currentIndex(), -1);
+    QCOMPARE(child<QLabel>(w.get(), "bsSkinStdLabel18")->text(), QString());
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("50.00"));
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("5.00"));
+    QVERIFY(!child<QLabel>(w.get(), "Llen")->isVisible());
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
     // Choosing a baby afterwards loads its visit.
-    w->bsSkinDBLookupComboBox1->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A01")));
-    QCOMPARE(w->bsSkinDBSpinEdit7->text(), QStringLiteral("60.50"));
+    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A01")));
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("60.50"));
 }
 
 void TestCpFxWindow::warningReloadsTheBoxes_data()
@@ -238,14 +239,14 @@ void TestCpFxWindow::warningReloadsTheBoxes()
     QFETCH(QString, length);
     QFETCH(QString, weight);
     auto w = openWindow();
-    w->DateTimePicker1->setDate(date);
-    typeInto(w->bsSkinDBSpinEdit8, QStringLiteral("7.7"));
-    w->bsSkinDBSpinEdit7->findChild<QLineEdit *>()->clear();
+    child<QDateEdit>(w.get(), "DateTimePicker1")->setDate(date);
+    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"), QStringLiteral("7.7"));
+    child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->findChild<QLineEdit *>()->clear();
     QCOMPARE(w->logic().lengthText(), QString());
-    w->bsSkinButton6->click();
+    child<QPushButton>(w.get(), "bsSkinButton6")->click();
     QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kNoLength)});
-    QCOMPARE(w->bsSkinDBSpinEdit7->text(), length);
-    QCOMPARE(w->bsSkinDBSpinEdit8->text(), weight);
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), length);
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), weight);
     QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from CpFx")).toInt(), 3);
 }
 
@@ -254,14 +255,14 @@ void TestCpFxWindow::typingClassifiesAtOnce()
     // The lines are read once per connection: the test lines go in first.
     QVERIFY(m_db->exec(QStringLiteral("update GirLen set sd3neg=60,sd2neg=62,sd0=66,sd2=70,sd3=72 where day=100")));
     auto w = openWindow();
-    typeInto(w->bsSkinDBSpinEdit7, QStringLiteral("72.5"));
-    QCOMPARE(w->Llen->text(), QStringLiteral("非常高大"));
-    QCOMPARE(w->Vlen->text(), QStringLiteral("2.5"));
-    QCOMPARE(w->LabBMi->text(), QStringLiteral("11.80")); // 6.2 / 0.725²
-    typeInto(w->bsSkinDBSpinEdit7, QStringLiteral("61"));
-    QCOMPARE(w->Llen->text(), QStringLiteral("矮小"));
-    QCOMPARE(w->Vlen->text(), QStringLiteral("-1.0"));
-    QCOMPARE(w->Ltog->text(), QStringLiteral("异常"));
+    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("72.5"));
+    QCOMPARE(child<QLabel>(w.get(), "Llen")->text(), QStringLiteral("非常高大"));
+    QCOMPARE(child<QLabel>(w.get(), "Vlen")->text(), QStringLiteral("2.5"));
+    QCOMPARE(child<QLabel>(w.get(), "LabBMi")->text(), QStringLiteral("11.80")); // 6.2 / 0.725²
+    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("61"));
+    QCOMPARE(child<QLabel>(w.get(), "Llen")->text(), QStringLiteral("矮小"));
+    QCOMPARE(child<QLabel>(w.get(), "Vlen")->text(), QStringLiteral("-1.0"));
+    QCOMPARE(child<QLabel>(w.get(), "Ltog")->text(), QStringLiteral("异常"));
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
 }
 
@@ -270,26 +271,26 @@ void TestCpFxWindow::weightTextWrittenAsItStands()
     // A scale reading may lie outside the box's range; it is shown and classified as it is.
     auto w = openWindow();
     w->setWeightText(QStringLiteral("-0.62"));
-    QCOMPARE(w->bsSkinDBSpinEdit8->text(), QStringLiteral("-0.62"));
-    QCOMPARE(w->LWei->text(), QStringLiteral("严重体重不足"));
-    QCOMPARE(w->LabBMi->text(), QStringLiteral("-1.69")); // -0.62 / 0.605²
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("-0.62"));
+    QCOMPARE(child<QLabel>(w.get(), "LWei")->text(), QStringLiteral("严重体重不足"));
+    QCOMPARE(child<QLabel>(w.get(), "LabBMi")->text(), QStringLiteral("-1.69")); // -0.62 / 0.605²
     QVERIFY(m_msg->shown.isEmpty());
 }
 
 void TestCpFxWindow::saveKeepsTheChosenBaby()
 {
     auto w = openWindow();
-    w->bsSkinDBLookupComboBox1->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
-    typeInto(w->bsSkinDBSpinEdit7, QStringLiteral("70.2"));
-    typeInto(w->bsSkinDBSpinEdit8, QStringLiteral("8.15"));
-    w->bsSkinButton6->click();
+    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
+    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("70.2"));
+    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"), QStringLiteral("8.15"));
+    child<QPushButton>(w.get(), "bsSkinButton6")->click();
     QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kSaved)});
     // The baby list was read again; the chooser stays on the baby.
-    QCOMPARE(w->bsSkinDBLookupComboBox1->currentText(), QStringLiteral("张三"));
+    QCOMPARE(child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")->currentText(), QStringLiteral("张三"));
     QCOMPARE(w->logic().babyCode(), QStringLiteral("A03"));
-    QCOMPARE(w->bsSkinDBSpinEdit7->text(), QStringLiteral("70.20"));
-    QCOMPARE(w->bsSkinDBSpinEdit8->text(), QStringLiteral("8.15"));
-    QVERIFY(w->Ltog->isVisible());
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("70.20"));
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("8.15"));
+    QVERIFY(child<QLabel>(w.get(), "Ltog")->isVisible());
     QCOMPARE(m_db->scalar(QStringLiteral("select BMI from CpFx where BBCode='A03' and Bday=200")).toDouble(),
              16.538); // 8.15 / 0.702² = 16.5380…
 }
@@ -299,9 +300,9 @@ void TestCpFxWindow::enterMovesThroughTheFields()
     auto w = openWindow();
     QApplication::setActiveWindow(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    w->bsSkinDBSpinEdit7->setFocus();
-    const QList<QWidget *> chain{w->bsSkinDBSpinEdit7, w->bsSkinDBSpinEdit8, w->bsSkinDBLookupComboBox1,
-                                 w->DateTimePicker1};
+    child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->setFocus();
+    const QList<QWidget *> chain{child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"), child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1"),
+                                 child<QDateEdit>(w.get(), "DateTimePicker1")};
     for (int i = 0; i + 1 < chain.size(); ++i) {
         QTRY_COMPARE(QApplication::focusWidget(), chain.at(i));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -309,7 +310,7 @@ void TestCpFxWindow::enterMovesThroughTheFields()
     }
     // Enter moved the focus and nothing else: no save, no message.
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
-    QCOMPARE(w->bsSkinDBLookupComboBox1->currentText(), QStringLiteral("王小红"));
+    QCOMPARE(child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")->currentText(), QStringLiteral("王小红"));
 }
 
 void TestCpFxWindow::snapshotCarriesUnsavedValues()
@@ -323,9 +324,9 @@ void TestCpFxWindow::snapshotCarriesUnsavedValues()
         snap = s;
     });
     auto w = openWindow();
-    typeInto(w->bsSkinDBSpinEdit7, QStringLiteral("75.50"));
-    typeInto(w->bsSkinDBSpinEdit8, QStringLiteral("9.2"));
-    w->bsSkinButton4->click();
+    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("75.50"));
+    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"), QStringLiteral("9.2"));
+    child<QPushButton>(w.get(), "bsSkinButton4")->click();
     QCOMPARE(opened, 1);
     QCOMPARE(button, Assessment::ChartButton::Overall);
     QCOMPARE(snap.CPDate, QStringLiteral("2024-06-15"));
@@ -337,19 +338,19 @@ void TestCpFxWindow::snapshotCarriesUnsavedValues()
     QCOMPARE(snap.BBLen, QStringLiteral("75.5"));
     QCOMPARE(snap.BBWei, QStringLiteral("9.2"));
     QCOMPARE(snap.BBBmi, QStringLiteral("16.14"));
-    QCOMPARE(snap.LLen, w->Llen->text());
-    QCOMPARE(snap.LWei, w->LWei->text());
-    QCOMPARE(snap.LBmi, w->LBmi->text());
-    QCOMPARE(snap.LTog, w->Ltog->text());
-    QCOMPARE(snap.VLen, w->Vlen->text());
-    QCOMPARE(snap.VWei, w->VWei->text());
-    QCOMPARE(snap.VBmi, w->VBmi->text());
+    QCOMPARE(snap.LLen, child<QLabel>(w.get(), "Llen")->text());
+    QCOMPARE(snap.LWei, child<QLabel>(w.get(), "LWei")->text());
+    QCOMPARE(snap.LBmi, child<QLabel>(w.get(), "LBmi")->text());
+    QCOMPARE(snap.LTog, child<QLabel>(w.get(), "Ltog")->text());
+    QCOMPARE(snap.VLen, child<QLabel>(w.get(), "Vlen")->text());
+    QCOMPARE(snap.VWei, child<QLabel>(w.get(), "VWei")->text());
+    QCOMPARE(snap.VBmi, child<QLabel>(w.get(), "VBmi")->text());
     QVERIFY(!snap.LLen.isEmpty() && !snap.VBmi.isEmpty());
     QCOMPARE(snap.variables().size(), 16);
     // The stored visit is untouched.
     QCOMPARE(m_db->scalar(QStringLiteral("select Length from CpFx where BBCode='A01'")).toDouble(), 60.5);
 
-    const QList<QPushButton *> buttons{w->bsSkinButton1, w->bsSkinButton2, w->bsSkinButton3};
+    const QList<QPushButton *> buttons{child<QPushButton>(w.get(), "bsSkinButton1"), child<QPushButton>(w.get(), "bsSkinButton2"), child<QPushButton>(w.get(), "bsSkinButton3")};
     for (int i = 0; i < buttons.size(); ++i) {
         buttons.at(i)->click();
         QCOMPARE(int(button), i);
@@ -361,22 +362,22 @@ void TestCpFxWindow::returnFromOwnWindowReloadsButNotFromOthers()
     auto w = openWindow();
     QApplication::setActiveWindow(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    typeInto(w->bsSkinDBSpinEdit7, QStringLiteral("66"));
+    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("66"));
 
     // Another program takes the focus and gives it back: the typing stays.
     QApplication::setActiveWindow(nullptr);
     QApplication::setActiveWindow(w.get());
-    QCOMPARE(w->bsSkinDBSpinEdit7->value(), 66.0);
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->value(), 66.0);
 
     // A window of this program opens over it and closes: the stored visit is back.
-    QDialog child(w.get());
-    child.setModal(true);
-    child.show();
-    QApplication::setActiveWindow(&child);
-    QTRY_VERIFY(child.isActiveWindow());
-    child.close();
+    QDialog other(w.get());
+    other.setModal(true);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QTRY_VERIFY(other.isActiveWindow());
+    other.close();
     QApplication::setActiveWindow(w.get());
-    QTRY_COMPARE(w->bsSkinDBSpinEdit7->text(), QStringLiteral("60.50"));
+    QTRY_COMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("60.50"));
 }
 
 void TestCpFxWindow::opensFromTheNavigation()
@@ -388,8 +389,8 @@ void TestCpFxWindow::opensFromTheNavigation()
     QTimer::singleShot(0, [&] {
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (auto *w = qobject_cast<TfrmCpFx *>(top); w && w->isVisible()) {
-                seen = w->bsSkinDBSpinEdit7->text() == QStringLiteral("60.50");
-                w->bsSkinButton9->click();
+                seen = child<NumberBox>(w, "bsSkinDBSpinEdit7")->text() == QStringLiteral("60.50");
+                child<QPushButton>(w, "bsSkinButton9")->click();
             }
         }
     });

@@ -7,6 +7,7 @@
 #include "app/ui/navigation.h"
 #include "app/session.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 #include "shell/mainwindowlogic.h"
 
 #include <QImage>
@@ -64,7 +65,7 @@ void TestMainWindow::navigationFollowsRight()
     QCOMPARE(w.itemCaptions(0), (QStringList{"建立宝宝信息", "开始测评分析", "使用说明"}));
     QCOMPARE(w.itemCaptions(1), QStringList{"生长发育知识"});
     QCOMPARE(w.itemCaptions(2), admin);
-    QCOMPARE(w.navBar->currentIndex(), 0); // the first section is open at the start
+    QCOMPARE(child<QToolBox>(&w, "navBar")->currentIndex(), 0); // the first section is open at the start
     for (const QString &caption : w.itemCaptions(2))
         QVERIFY(!w.item(caption)->icon().isNull());
 }
@@ -147,8 +148,8 @@ void TestMainWindow::statusLine()
     db.session().operatorName = "管理员"; // the display name, not the code
     TfrmYYMain w(db.connection(), db.session());
     QCOMPARE(w.statusText(), QString()); // empty until the first tick
-    QCOMPARE(w.Timer1->interval(), 1000);
-    QVERIFY(w.Timer1->isActive());
+    QCOMPARE(child<QTimer>(&w, "Timer1")->interval(), 1000);
+    QVERIFY(child<QTimer>(&w, "Timer1")->isActive());
     w.Timer1Timer();
     QCOMPARE(w.statusText(), MainWindowLogic::statusLine("管理员", t));
     Clock::setFixed(t.addSecs(1));
@@ -221,13 +222,13 @@ void TestMainWindow::pictureWhenPresent()
     FakeMessages msgs;
     {
         TfrmYYMain w(db.connection(), db.session());
-        QVERIFY(w.picture->picture().isNull()); // missing: no picture, no message
+        QVERIFY(child<MainPicture>(&w, "picture")->picture().isNull()); // missing: no picture, no message
     }
     QImage img(40, 30, QImage::Format_RGB32);
     img.fill(Qt::darkCyan);
     QVERIFY(img.save(AppDir::file("Main.jpg"), "JPG"));
     TfrmYYMain w(db.connection(), db.session());
-    QCOMPARE(w.picture->picture().size(), QSize(40, 30));
+    QCOMPARE(child<MainPicture>(&w, "picture")->picture().size(), QSize(40, 30));
     QCOMPARE(msgs.texts(), QStringList());
 }
 

@@ -10,6 +10,7 @@
 #include "app/ui/navigation.h"
 #include "shell/shellwindows.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -66,20 +67,20 @@ void TestShellWindows::loginWindowControls()
     QVERIFY(db.ok());
     TfrmLogin w(db.connection(), db.session(), [] { return true; });
     QCOMPARE(w.windowTitle(), QString::fromUtf8(kAppTitle));
-    QCOMPARE(w.Eduser->text(), QStringLiteral("Admin"));
-    QCOMPARE(w.EdPassWd->echoMode(), QLineEdit::Password);
-    QCOMPARE(w.cbRemember->text(), QStringLiteral("记住密码"));
-    QCOMPARE(w.cbAutoLogin->text(), QStringLiteral("自动登录"));
-    QVERIFY(!w.cbRemember->isChecked() && !w.cbAutoLogin->isChecked());
+    QCOMPARE(child<QLineEdit>(&w, "Eduser")->text(), QStringLiteral("Admin"));
+    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->echoMode(), QLineEdit::Password);
+    QCOMPARE(child<QCheckBox>(&w, "cbRemember")->text(), QStringLiteral("记住密码"));
+    QCOMPARE(child<QCheckBox>(&w, "cbAutoLogin")->text(), QStringLiteral("自动登录"));
+    QVERIFY(!child<QCheckBox>(&w, "cbRemember")->isChecked() && !child<QCheckBox>(&w, "cbAutoLogin")->isChecked());
     // Tab order: code, password, 确定, 取消, 记住密码, 自动登录.
-    const QList<QWidget *> order{w.Eduser, w.EdPassWd, w.btnOk, w.btnCancel, w.cbRemember, w.cbAutoLogin};
+    const QList<QWidget *> order{child<QLineEdit>(&w, "Eduser"), child<QLineEdit>(&w, "EdPassWd"), child<QPushButton>(&w, "btnOk"), child<QPushButton>(&w, "btnCancel"), child<QCheckBox>(&w, "cbRemember"), child<QCheckBox>(&w, "cbAutoLogin")};
     for (int i = 0; i + 1 < order.size(); ++i)
         QCOMPARE(nextTab(order[i]), order[i + 1]);
 
     // Ticking "自动登录" with the mouse ticks "记住密码" too.
-    QTest::mouseClick(w.cbAutoLogin, Qt::LeftButton, {}, QPoint(4, w.cbAutoLogin->height() / 2));
-    QVERIFY(w.cbAutoLogin->isChecked());
-    QVERIFY(w.cbRemember->isChecked());
+    QTest::mouseClick(child<QCheckBox>(&w, "cbAutoLogin"), Qt::LeftButton, {}, QPoint(4, child<QCheckBox>(&w, "cbAutoLogin")->height() / 2));
+    QVERIFY(child<QCheckBox>(&w, "cbAutoLogin")->isChecked());
+    QVERIFY(child<QCheckBox>(&w, "cbRemember")->isChecked());
     QVERIFY(w.logic().fields.remember && w.logic().fields.autoLogin);
 }
 
@@ -96,8 +97,8 @@ void TestShellWindows::loginFirstShowLogsInAutomatically()
     });
     w.show();
     QTRY_COMPARE(shown, 1);
-    QVERIFY(w.cbAutoLogin->isChecked());
-    QVERIFY(w.cbRemember->isChecked());
+    QVERIFY(child<QCheckBox>(&w, "cbAutoLogin")->isChecked());
+    QVERIFY(child<QCheckBox>(&w, "cbRemember")->isChecked());
     QTRY_VERIFY(!w.isVisible()); // the program ends
 }
 
@@ -109,11 +110,11 @@ void TestShellWindows::loginEnterMovesFocus()
     TfrmLogin w(db.connection(), db.session(), [] { return true; });
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.Eduser->setFocus();
-    QTest::keyClick(w.Eduser, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), w.EdPassWd);
-    QTest::keyClick(w.EdPassWd, Qt::Key_Enter);
-    QCOMPARE(QApplication::focusWidget(), w.btnOk);
+    child<QLineEdit>(&w, "Eduser")->setFocus();
+    QTest::keyClick(child<QLineEdit>(&w, "Eduser"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&w, "EdPassWd"));
+    QTest::keyClick(child<QLineEdit>(&w, "EdPassWd"), Qt::Key_Enter);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(&w, "btnOk"));
     QCOMPARE(msgs.texts(), QStringList()); // Enter never logs in from a field
 }
 
@@ -122,9 +123,9 @@ void TestShellWindows::loginPasswordTakesSixCharacters()
     TestDb db;
     QVERIFY(db.ok());
     TfrmLogin w(db.connection(), db.session(), [] { return true; });
-    QCOMPARE(w.EdPassWd->maxLength(), 6);
-    QTest::keyClicks(w.EdPassWd, "abcdefg");
-    QCOMPARE(w.EdPassWd->text(), QStringLiteral("abcdef"));
+    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->maxLength(), 6);
+    QTest::keyClicks(child<QLineEdit>(&w, "EdPassWd"), "abcdefg");
+    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), QStringLiteral("abcdef"));
     QCOMPARE(w.logic().fields.password, QStringLiteral("abcdef"));
     QCOMPARE(LoginLogic::placeholder().size(), 6);
 }
@@ -141,19 +142,19 @@ void TestShellWindows::loginTypingReplacesRememberedPassword()
         return true;
     });
     w.FormActivate();
-    QCOMPARE(w.EdPassWd->text(), LoginLogic::placeholder());
-    QVERIFY(w.cbRemember->isChecked());
+    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), LoginLogic::placeholder());
+    QVERIFY(child<QCheckBox>(&w, "cbRemember")->isChecked());
     QVERIFY(w.logic().fields.passwordRemembered);
     // The operator edits the box: no longer the remembered credential.
-    QTest::keyClick(w.EdPassWd, Qt::Key_Backspace);
-    QTest::keyClicks(w.EdPassWd, "x");
+    QTest::keyClick(child<QLineEdit>(&w, "EdPassWd"), Qt::Key_Backspace);
+    QTest::keyClicks(child<QLineEdit>(&w, "EdPassWd"), "x");
     QVERIFY(!w.logic().fields.passwordRemembered);
-    w.btnOk->click();
+    child<QPushButton>(&w, "btnOk")->click();
     QCOMPARE(shown, 0);
     QCOMPARE(msgs.texts(), QStringList{"您输入的用户名或密码错误！"});
     // After the box the remembered password is filled in again.
     QVERIFY(w.logic().fields.passwordRemembered);
-    w.btnOk->click();
+    child<QPushButton>(&w, "btnOk")->click();
     QCOMPARE(shown, 1);
 }
 
@@ -163,7 +164,7 @@ void TestShellWindows::loginCancelCloses()
     QVERIFY(db.ok());
     TfrmLogin w(db.connection(), db.session(), [] { return true; });
     w.show();
-    w.btnCancel->click();
+    child<QPushButton>(&w, "btnCancel")->click();
     QVERIFY(!w.isVisible());
 }
 
@@ -190,7 +191,7 @@ void TestShellWindows::linkAreas()
     std::unique_ptr<InfoPage> page(instructions ? static_cast<InfoPage *>(new TfrmUseInfor)
                                                 : new TfrmProffInfor);
     QCOMPARE(page->windowTitle(), instructions ? QStringLiteral("操作说明") : QStringLiteral("生长发育知识"));
-    QCOMPARE(page->Image1->pos(), instructions ? QPoint(-5, 0) : QPoint(-40, 0));
+    QCOMPARE(child<QLabel>(page.get(), "Image1")->pos(), instructions ? QPoint(-5, 0) : QPoint(-40, 0));
     QCOMPARE(page->links().size(), instructions ? 3 : 1);
     LinkArea *link = page->link(name);
     QVERIFY(link);
@@ -198,8 +199,8 @@ void TestShellWindows::linkAreas()
     QVERIFY(link->text().trimmed().isEmpty()); // nothing of its own to see
     // The hand over the link only; the picture keeps the arrow.
     QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(page->Image1->cursor().shape(), Qt::ArrowCursor);
-    QCOMPARE(page->content->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(child<QLabel>(page.get(), "Image1")->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(child<QWidget>(page.get(), "content")->cursor().shape(), Qt::ArrowCursor);
 
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(10, 10));
     QCOMPARE(opened, QList<QUrl>{QUrl(InfoLayout::webAddress())});
@@ -218,8 +219,8 @@ void TestShellWindows::pagesWithoutPictures()
     InfoPage::setUrlOpener([&](const QUrl &) { ++opened; });
     TfrmUseInfor use;
     TfrmProffInfor proff;
-    QVERIFY(use.Image1->pixmap().isNull());
-    QVERIFY(proff.Image1->pixmap().isNull());
+    QVERIFY(child<QLabel>(&use, "Image1")->pixmap().isNull());
+    QVERIFY(child<QLabel>(&proff, "Image1")->pixmap().isNull());
     for (LinkArea *l : use.links() + proff.links())
         QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(opened, 4); // the links still work
@@ -236,9 +237,9 @@ void TestShellWindows::pagesLoadTheirPictures()
     }
     TfrmUseInfor use;
     TfrmProffInfor proff;
-    QCOMPARE(use.Image1->pixmap().size(), QSize(1000, 7273));
-    QCOMPARE(use.Image1->size(), QSize(1000, 7273));
-    QCOMPARE(proff.Image1->pixmap().size(), QSize(1059, 965));
+    QCOMPARE(child<QLabel>(&use, "Image1")->pixmap().size(), QSize(1000, 7273));
+    QCOMPARE(child<QLabel>(&use, "Image1")->size(), QSize(1000, 7273));
+    QCOMPARE(child<QLabel>(&proff, "Image1")->pixmap().size(), QSize(1059, 965));
 }
 
 void TestShellWindows::scrollingMovesPictureAndLinks()
@@ -246,18 +247,18 @@ void TestShellWindows::scrollingMovesPictureAndLinks()
     TestDb db;
     QVERIFY(db.ok());
     TfrmUseInfor use;
-    QCOMPARE(use.bsSkinScrollBox1->geometry(), InfoLayout::kScrollBox);
-    QCOMPARE(use.bsSkinScrollBar1->geometry(), InfoLayout::kScrollBar);
-    QCOMPARE(use.bsSkinScrollBar1->pageStep(), 698);
-    QCOMPARE(use.bsSkinScrollBar1->singleStep(), 1);
+    QCOMPARE(child<QWidget>(&use, "bsSkinScrollBox1")->geometry(), InfoLayout::kScrollBox);
+    QCOMPARE(child<QScrollBar>(&use, "bsSkinScrollBar1")->geometry(), InfoLayout::kScrollBar);
+    QCOMPARE(child<QScrollBar>(&use, "bsSkinScrollBar1")->pageStep(), 698);
+    QCOMPARE(child<QScrollBar>(&use, "bsSkinScrollBar1")->singleStep(), 1);
     // A range of 0..7224 with a page of 698 ends where the picture ends.
-    QCOMPARE(use.bsSkinScrollBar1->maximum(), 7224 - 698 + 1);
-    use.bsSkinScrollBar1->setValue(3500);
-    QCOMPARE(use.Label1->mapTo(use.bsSkinScrollBox1, QPoint(0, 0)), QPoint(74, 3616 - 3500));
-    QCOMPARE(use.Image1->mapTo(use.bsSkinScrollBox1, QPoint(0, 0)), QPoint(-5, -3500));
+    QCOMPARE(child<QScrollBar>(&use, "bsSkinScrollBar1")->maximum(), 7224 - 698 + 1);
+    child<QScrollBar>(&use, "bsSkinScrollBar1")->setValue(3500);
+    QCOMPARE(child<LinkArea>(&use, "Label1")->mapTo(child<QWidget>(&use, "bsSkinScrollBox1"), QPoint(0, 0)), QPoint(74, 3616 - 3500));
+    QCOMPARE(child<QLabel>(&use, "Image1")->mapTo(child<QWidget>(&use, "bsSkinScrollBox1"), QPoint(0, 0)), QPoint(-5, -3500));
 
     TfrmProffInfor proff;
-    QCOMPARE(proff.bsSkinScrollBar1->maximum(), 964 - 698 + 1);
+    QCOMPARE(child<QScrollBar>(&proff, "bsSkinScrollBar1")->maximum(), 964 - 698 + 1);
 }
 
 void TestShellWindows::passwordWindow()
@@ -267,28 +268,28 @@ void TestShellWindows::passwordWindow()
     TfrmPassWd w(db.connection());
     QCOMPARE(w.windowTitle(), QStringLiteral("修改密码"));
     QCOMPARE(w.size(), QSize(319, 207));
-    QCOMPARE(w.Eduser->echoMode(), QLineEdit::Normal);
-    for (QLineEdit *e : {w.EdPassWd, w.EdPassWdN, w.EdCoPassWdN}) {
+    QCOMPARE(child<QLineEdit>(&w, "Eduser")->echoMode(), QLineEdit::Normal);
+    for (QLineEdit *e : {child<QLineEdit>(&w, "EdPassWd"), child<QLineEdit>(&w, "EdPassWdN"), child<QLineEdit>(&w, "EdCoPassWdN")}) {
         QCOMPARE(e->echoMode(), QLineEdit::Password);
         QTest::keyClicks(e, "1234567");
         QCOMPARE(e->text(), QStringLiteral("123456"));
     }
-    const QList<QWidget *> order{w.Eduser,      w.EdPassWd,      w.EdPassWdN,
-                                 w.EdCoPassWdN, w.bsSkinButton1, w.bsSkinButton2};
+    const QList<QWidget *> order{child<QLineEdit>(&w, "Eduser"),      child<QLineEdit>(&w, "EdPassWd"),      child<QLineEdit>(&w, "EdPassWdN"),
+                                 child<QLineEdit>(&w, "EdCoPassWdN"), child<QPushButton>(&w, "bsSkinButton1"), child<QPushButton>(&w, "bsSkinButton2")};
     for (int i = 0; i + 1 < order.size(); ++i)
         QCOMPARE(nextTab(order[i]), order[i + 1]);
 
     // A refusal leaves the window open with what was typed; success closes it.
     FakeMessages msgs;
-    w.Eduser->setText("Admin");
-    w.EdCoPassWdN->setText("12345");
+    child<QLineEdit>(&w, "Eduser")->setText("Admin");
+    child<QLineEdit>(&w, "EdCoPassWdN")->setText("12345");
     w.show();
-    w.bsSkinButton1->click();
+    child<QPushButton>(&w, "bsSkinButton1")->click();
     QCOMPARE(msgs.last(), QStringLiteral("您输入的新密码与确认新密码不一致！"));
     QVERIFY(w.isVisible());
-    QCOMPARE(w.EdPassWdN->text(), QStringLiteral("123456"));
-    w.EdCoPassWdN->setText("123456");
-    w.bsSkinButton1->click();
+    QCOMPARE(child<QLineEdit>(&w, "EdPassWdN")->text(), QStringLiteral("123456"));
+    child<QLineEdit>(&w, "EdCoPassWdN")->setText("123456");
+    child<QPushButton>(&w, "bsSkinButton1")->click();
     QCOMPARE(msgs.last(), QStringLiteral("密码修改成功！"));
     QVERIFY(!w.isVisible());
     QCOMPARE(w.result(), int(QDialog::Accepted));
@@ -301,19 +302,19 @@ void TestShellWindows::backupWindow()
     TForm1 w(db.connection());
     QCOMPARE(w.windowTitle(), QStringLiteral("数据库备份"));
     QCOMPARE(w.size(), QSize(408, 91));
-    QCOMPARE(w.bsSkinButton3->text(), QStringLiteral("浏览"));
+    QCOMPARE(child<QPushButton>(&w, "bsSkinButton3")->text(), QStringLiteral("浏览"));
     FakeMessages msgs;
     w.show();
-    w.bsSkinMemo1->setText("  ");
-    w.bsSkinButton1->click();
+    child<QLineEdit>(&w, "bsSkinMemo1")->setText("  ");
+    child<QPushButton>(&w, "bsSkinButton1")->click();
     QCOMPARE(msgs.texts(), QStringList{"请选择备份路径！"});
     QTemporaryDir out;
-    w.bsSkinMemo1->setText(out.filePath("b.mdb"));
-    w.bsSkinButton1->click();
+    child<QLineEdit>(&w, "bsSkinMemo1")->setText(out.filePath("b.mdb"));
+    child<QPushButton>(&w, "bsSkinButton1")->click();
     QCOMPARE(msgs.last(), QStringLiteral("数据备份完成！"));
     QVERIFY(w.isVisible()); // stays open after a backup
     QVERIFY(QFile::exists(out.filePath("b.mdb")));
-    w.bsSkinButton2->click();
+    child<QPushButton>(&w, "bsSkinButton2")->click();
     QVERIFY(!w.isVisible());
 }
 
