@@ -28,7 +28,6 @@ LinkArea::LinkArea(QWidget *parent) : QLabel(parent)
     f.setPixelSize(21);
     setFont(f);
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("background: transparent;"));
     // The hand shows over the link area only, and leaving it restores the arrow.
     setCursor(Qt::PointingHandCursor);
 }
@@ -61,7 +60,6 @@ InfoPage::InfoPage(const InfoLayout::Page &layout, QWidget *parent) : QDialog(pa
     bsSkinPanel1->setObjectName(QStringLiteral("bsSkinPanel1"));
     bsSkinPanel1->setFixedSize(InfoLayout::kDesignClient);
     bsSkinPanel1->setAttribute(Qt::WA_StyledBackground);
-    bsSkinPanel1->setStyleSheet(QStringLiteral("#bsSkinPanel1 { background: #eef4f9; }"));
     outer->addStretch();
     outer->addWidget(bsSkinPanel1, 0, Qt::AlignTop);
     outer->addStretch();
@@ -70,7 +68,6 @@ InfoPage::InfoPage(const InfoLayout::Page &layout, QWidget *parent) : QDialog(pa
     bsSkinScrollBox1->setObjectName(QStringLiteral("bsSkinScrollBox1"));
     bsSkinScrollBox1->setGeometry(InfoLayout::kScrollBox);
     bsSkinScrollBox1->setAttribute(Qt::WA_StyledBackground);
-    bsSkinScrollBox1->setStyleSheet(QStringLiteral("#bsSkinScrollBox1 { background: white; }"));
     bsSkinScrollBox1->installEventFilter(this);
 
     const int height = qMax(layout.pictureSize.height(), layout.scrollRangeMax + InfoLayout::kScrollPage);

@@ -23,9 +23,6 @@ QWidget *banner(QWidget *parent)
     auto *b = new QWidget(parent);
     b->setObjectName(QStringLiteral("loginBanner"));
     b->setAttribute(Qt::WA_StyledBackground);
-    b->setStyleSheet(QStringLiteral(
-        "#loginBanner { background: qlineargradient(x1:0,y1:0,x2:1,y2:1, stop:0 #3c8fcf, stop:1 #2a6fa6); }"
-        "#loginBanner QLabel { color: white; background: transparent; }"));
     auto *h = new QHBoxLayout(b);
     h->setContentsMargins(20, 16, 20, 16);
     h->setSpacing(14);
@@ -59,7 +56,6 @@ TfrmLogin::TfrmLogin(Connection &c, Session &session, LoginLogic::MainWindowOpen
     setWindowTitle(QString::fromUtf8(kAppTitle));
     setObjectName(QStringLiteral("frmLogin"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#frmLogin { background: #f4f8fb; }"));
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -105,8 +101,6 @@ TfrmLogin::TfrmLogin(Connection &c, Session &session, LoginLogic::MainWindowOpen
     auto *buttons = new QWidget(this);
     buttons->setObjectName(QStringLiteral("loginButtons"));
     buttons->setAttribute(Qt::WA_StyledBackground);
-    buttons->setStyleSheet(
-        QStringLiteral("#loginButtons { background: #e9f1f7; border-top: 1px solid #c9dae7; }"));
     auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(20, 10, 20, 10);
     btnOk = new QPushButton(QStringLiteral("确定"), buttons);

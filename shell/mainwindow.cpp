@@ -77,15 +77,6 @@ TfrmYYMain::TfrmYYMain(Connection &c, Session &session, QWidget *parent)
     navBar->setObjectName(QStringLiteral("navBar"));
     navBar->setFixedWidth(168);
     navBar->setAttribute(Qt::WA_StyledBackground);
-    navBar->setStyleSheet(QStringLiteral(
-        "#navBar { background: #eef4f9; border-right: 1px solid #c3d6e4; }"
-        "#navBar > QWidget, #navBar QScrollArea, #navBar QScrollArea > QWidget > QWidget { background: "
-        "#eef4f9; }"
-        "#navBar QToolButton { border: 1px solid transparent; border-radius: 6px; padding: 6px 2px;"
-        "  color: #23465f; background: transparent; }"
-        "#navBar QToolButton:hover { background: #dcebf6; border-color: #a9c8df; }"
-        "#navBar QToolButton:pressed { background: #c6ddef; }"
-        "#navBar QToolButton:focus { border-color: #7fb0d6; }"));
     for (const MainWindowLogic::Section &s : MainWindowLogic::navigation(m_session.operatorRight)) {
         auto *page = new QWidget;
         auto *v = new QVBoxLayout(page);
@@ -110,7 +101,6 @@ TfrmYYMain::TfrmYYMain(Connection &c, Session &session, QWidget *parent)
     QFont gf(Look::familyFor(QStringLiteral("方正舒体")));
     gf.setPixelSize(24);
     lblGreeting->setFont(gf);
-    lblGreeting->setStyleSheet(QStringLiteral("color: #800000; background: transparent;"));
     lblGreeting->move(36, 28);
     lblGreeting->adjustSize();
 

@@ -1,11 +1,10 @@
 #include "app/ui/look.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
-#include <QPolygonF>
-#include <QTemporaryDir>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLinearGradient>
@@ -53,48 +52,6 @@ QString Look::familyFor(const QString &windowsName)
     return s.isEmpty() ? windowsName : s;
 }
 
-QColor Look::accent()
-{
-    return QColor(0x2f, 0x7f, 0xbf);
-}
-
-QColor Look::accentLight()
-{
-    return QColor(0xe3, 0xee, 0xf6);
-}
-
-QColor Look::window()
-{
-    return QColor(0xf4, 0xf8, 0xfb);
-}
-
-namespace {
-// Style sheets take pictures from files only: the two small arrows of the spin
-// boxes are drawn once per run into a temporary folder.
-QString arrowFolder()
-{
-    static QTemporaryDir dir;
-    static bool drawn = false;
-    if (!drawn && dir.isValid()) {
-        for (const bool up : {true, false}) {
-            QImage img(16, 10, QImage::Format_ARGB32_Premultiplied);
-            img.fill(Qt::transparent);
-            QPainter p(&img);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0x3d, 0x65, 0x84));
-            const QPolygonF tri = up ? QPolygonF({QPointF(1, 9), QPointF(15, 9), QPointF(8, 1)})
-                                     : QPolygonF({QPointF(1, 1), QPointF(15, 1), QPointF(8, 9)});
-            p.drawPolygon(tri);
-            p.end();
-            img.save(dir.filePath(up ? QStringLiteral("up.png") : QStringLiteral("down.png")), "PNG");
-        }
-        drawn = true;
-    }
-    return dir.path();
-}
-} // namespace
-
 void Look::apply(QApplication &app)
 {
     mapFonts();
@@ -103,42 +60,20 @@ void Look::apply(QApplication &app)
     app.setFont(f);
     app.setStyle(QStringLiteral("Fusion"));
     app.setWindowIcon(appIcon());
-    app.setStyleSheet(QStringLiteral(
-        "QDialog, QMainWindow { background: #f4f8fb; }"
-        "QPushButton { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #ffffff, stop:1 #dfeaf3);"
-        "  border: 1px solid #8fb1c9; border-radius: 4px; padding: 4px 14px; min-height: 20px; }"
-        "QPushButton:hover { background: #eaf4fb; border-color: #4a90c2; }"
-        "QPushButton:pressed { background: #cfe2f0; }"
-        "QPushButton:focus { border-color: #2f7fbf; }"
-        "QPushButton:disabled { color: #9aa7b0; border-color: #c8d3db; }"
-        "QLineEdit, QDoubleSpinBox, QSpinBox, QDateEdit, QComboBox { background: white;"
-        "  border: 1px solid #9bb7cb; border-radius: 3px; padding: 2px 4px; min-height: 20px; }"
-        "QLineEdit:focus, QDoubleSpinBox:focus, QDateEdit:focus, QComboBox:focus { border-color: #2f7fbf; }"
-        // Styling the frame of a spin box takes its native arrows away: draw them again.
-        "QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { subcontrol-origin: border; width: 16px;"
-        "  background: #eaf2f8; border-left: 1px solid #9bb7cb; }"
-        "QAbstractSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: 3px;"
-        "  border-bottom: 1px solid #c3d6e4; }"
-        "QAbstractSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: 3px; }"
-        "QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background: #d4e6f3; }"
-        "QAbstractSpinBox::up-arrow { image: url(%1/up.png); width: 8px; height: 5px; }"
-        "QAbstractSpinBox::down-arrow { image: url(%1/down.png); width: 8px; height: 5px; }"
-        "QGroupBox { border: 1px solid #b8cfdf; border-radius: 5px; margin-top: 10px; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; color: #1f5f8b; }"
-        "QHeaderView::section { background: #e3eef6; border: 1px solid #c3d6e4; padding: 3px; }"
-        "QTabBar::tab { background: #e3eef6; border: 1px solid #b8cfdf; padding: 5px 14px; }"
-        "QTabBar::tab:selected { background: white; }"
-        "QStatusBar { background: #e3eef6; border-top: 1px solid #c3d6e4; }"
-        "QToolBox::tab { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #f7fbfe, stop:1 #d6e6f2);"
-        "  border: 1px solid #b8cfdf; border-radius: 3px; color: #1f5f8b; font-weight: bold; padding-left: "
-        "8px; }"
-        "QLabel[result=\"normal\"] { color: #1e7b34; font-weight: bold; }"
-        "QLabel[result=\"abnormal\"] { color: #b3261e; font-weight: bold; }"
-        "QLabel[result=\"outside\"], QLabel[result=\"\"] { color: #5a6b78; font-weight: bold; }"
-        "QToolBox::tab:selected { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #4a98d3, stop:1 "
-        "#2f7fbf);"
-        "  color: white; border-color: #2a6fa6; }")
-                          .arg(arrowFolder()));
+    app.setStyleSheet(styleSheet());
+}
+
+// The resources live in a static library: they are registered by hand.
+static void initLookResources()
+{
+    Q_INIT_RESOURCE(look);
+}
+
+QString Look::styleSheet()
+{
+    initLookResources();
+    QFile f(QStringLiteral(":/look/style.qss"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 QPixmap Look::glyphTile(const QString &glyph, const QColor &color, int size)

@@ -10,21 +10,19 @@ class QPixmap;
 class QWidget;
 
 // The common look of every window: CJK fonts standing in for the Windows
-// font names the screens were designed with, one palette and one style sheet.
+// font names the screens were designed with, and one style sheet with its
+// pictures in the resources (resources/style.qss).
 namespace Look {
 void mapFonts();
 // The first installed family of the wanted ones, or empty.
 QString pickFamily(const QStringList &wanted);
 void apply(QApplication &app);
+// The one style sheet of every window (resources/style.qss).
+QString styleSheet();
 
 // The family that stands for a Windows font name once mapFonts() ran
 // (the name itself when nothing stands for it).
 QString familyFor(const QString &windowsName);
-
-// The palette's colours, for windows that draw part of themselves.
-QColor accent();      // title bars, active sections
-QColor accentLight(); // backgrounds of headers
-QColor window();      // window background
 
 // A flat rounded tile with one character on it: navigation items and the
 // application's icon.

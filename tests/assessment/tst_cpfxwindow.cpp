@@ -13,6 +13,7 @@
 #include "assessment/visitrecords.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -255,14 +256,26 @@ void TestCpFxWindow::typingClassifiesAtOnce()
     // The lines are read once per connection: the test lines go in first.
     QVERIFY(m_db->exec(QStringLiteral("update GirLen set sd3neg=60,sd2neg=62,sd0=66,sd2=70,sd3=72 where day=100")));
     auto w = openWindow();
+    // The program's style sheet colours each word by what it says, not by its text.
+    w->setStyleSheet(Look::styleSheet());
+    QVERIFY(Look::styleSheet().contains(QStringLiteral("url(:/look/up.png)")));
+    QVERIFY(!QImage(QStringLiteral(":/look/up.png")).isNull());
+    auto colour = [&w](const char *name) {
+        return child<QLabel>(w.get(), name)->palette().color(QPalette::WindowText).name();
+    };
+    const QString green = QStringLiteral("#1e7b34"), red = QStringLiteral("#b3261e");
     typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("72.5"));
     QCOMPARE(child<QLabel>(w.get(), "Llen")->text(), QStringLiteral("非常高大"));
+    QCOMPARE(colour("Llen"), green); // tall counts as normal
+    QCOMPARE(colour("LBmi"), red);
     QCOMPARE(child<QLabel>(w.get(), "Vlen")->text(), QStringLiteral("2.5"));
     QCOMPARE(child<QLabel>(w.get(), "LabBMi")->text(), QStringLiteral("11.80")); // 6.2 / 0.725²
     typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("61"));
     QCOMPARE(child<QLabel>(w.get(), "Llen")->text(), QStringLiteral("矮小"));
     QCOMPARE(child<QLabel>(w.get(), "Vlen")->text(), QStringLiteral("-1.0"));
     QCOMPARE(child<QLabel>(w.get(), "Ltog")->text(), QStringLiteral("异常"));
+    QCOMPARE(colour("Llen"), red);
+    QCOMPARE(colour("Ltog"), red);
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
 }
 
