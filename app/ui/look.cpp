@@ -52,6 +52,16 @@ QString Look::familyFor(const QString &windowsName)
     return s.isEmpty() ? windowsName : s;
 }
 
+QColor Look::accent()
+{
+    return QColor(0x2f, 0x7f, 0xbf);
+}
+
+QColor Look::window()
+{
+    return QColor(0xf4, 0xf8, 0xfb);
+}
+
 void Look::apply(QApplication &app)
 {
     mapFonts();

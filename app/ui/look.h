@@ -24,6 +24,11 @@ QString styleSheet();
 // (the name itself when nothing stands for it).
 QString familyFor(const QString &windowsName);
 
+// The palette's colours, for pictures the program draws itself (the
+// artwork of the information pages).
+QColor accent(); // title bars, active sections
+QColor window(); // window background
+
 // A flat rounded tile with one character on it: navigation items and the
 // application's icon.
 QPixmap glyphTile(const QString &glyph, const QColor &color, int size);
