@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test headless: first in the
-# normal build, then in a Debug build with AddressSanitizer and UBSan, so
-# assertions and memory errors are caught too. "./test.sh --quick" runs only
-# the first.
+# Installs what is missing, checks the source format, builds with warnings as
+# errors and runs every test headless: first in the normal build, then in a
+# Debug build with AddressSanitizer and UBSan, so assertions and memory
+# errors are caught too. "./test.sh --quick" runs only the normal build.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
 jobs=$(nproc)
 
+# Every C++ file as clang-format (.clang-format) writes it.
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
 suite() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" "$@"
+    cmake -S . -B "$dir" -DWARNINGS_AS_ERRORS=ON "$@"
     cmake --build "$dir" -j"$jobs"
     (cd "$dir" && ctest --output-on-failure -j"$jobs")
 }

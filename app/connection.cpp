@@ -194,7 +194,8 @@ bool Transaction::commit()
     if (!m_active)
         return false;
     Q_ASSERT(m_conn.m_depth == m_level); // inner transactions end first
-    const bool ok = run(m_level == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE zr_%1").arg(m_level));
+    const bool ok =
+        run(m_level == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE zr_%1").arg(m_level));
     if (!ok) {
         // SQLite leaves the transaction open after a failed COMMIT (a reader
         // still holding its lock): undo it rather than let later work join it.
@@ -218,6 +219,7 @@ void Transaction::rollback()
     if (m_level == 1)
         run(QStringLiteral("ROLLBACK"));
     else
-        run(QStringLiteral("ROLLBACK TO zr_%1").arg(m_level)) && run(QStringLiteral("RELEASE zr_%1").arg(m_level));
+        run(QStringLiteral("ROLLBACK TO zr_%1").arg(m_level)) &&
+            run(QStringLiteral("RELEASE zr_%1").arg(m_level));
     m_error = error; // the reason, not the rollback's own outcome
 }

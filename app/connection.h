@@ -74,7 +74,7 @@ private:
 
     QString m_name;
     QString m_connectionString;
-    QHash<QString, QString> m_translated; // Jet text -> SQLite text
+    QHash<QString, QString> m_translated;                    // Jet text -> SQLite text
     QHash<QString, std::shared_ptr<Statement>> m_statements; // by SQLite text
     QString m_lastError;
     bool m_versionProblem = false;

@@ -59,9 +59,10 @@ QString readOnlyWarning(const QString &path)
     const bool folderWritable = ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
     if (fileWritable && folderWritable)
         return QString();
-    const QString what = !fileWritable ? QStringLiteral("数据库文件 %1 是只读的").arg(QDir::toNativeSeparators(path))
-                                       : QStringLiteral("数据库文件所在的文件夹 %1 是只读的")
-                                             .arg(QDir::toNativeSeparators(folder));
+    const QString what =
+        !fileWritable
+            ? QStringLiteral("数据库文件 %1 是只读的").arg(QDir::toNativeSeparators(path))
+            : QStringLiteral("数据库文件所在的文件夹 %1 是只读的").arg(QDir::toNativeSeparators(folder));
     return what + QStringLiteral("，程序无法保存任何数据，也无法登录。\n"
                                  "请为该文件及其所在文件夹设置写入权限后重新启动程序。");
 }

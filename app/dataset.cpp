@@ -3,7 +3,6 @@
 #include "app/connection.h"
 #include "app/query.h"
 
-
 #include <algorithm>
 
 DataSet::DataSet(Connection &c, const QString &table, const QString &keyField, QObject *parent)
@@ -206,9 +205,10 @@ bool DataSet::writeRow()
         QStringList marks;
         for (int i = 0; i < cols.size(); ++i)
             marks << QStringLiteral(":p%1").arg(i);
-        q.setSql(cols.isEmpty() ? QStringLiteral("insert into %1 default values").arg(m_table)
-                                : QStringLiteral("insert into %1 (%2) values (%3)")
-                                      .arg(m_table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        q.setSql(cols.isEmpty()
+                     ? QStringLiteral("insert into %1 default values").arg(m_table)
+                     : QStringLiteral("insert into %1 (%2) values (%3)")
+                           .arg(m_table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     } else {
         if (cols.isEmpty())
             return true;
@@ -265,8 +265,8 @@ void DataSet::cancel()
         setState(Browse);
         emit rowsReset();
         const int back = m_beforeInsert >= 0 && m_beforeInsert < m_rows.size() ? m_beforeInsert
-                         : m_rows.isEmpty()                                   ? -1
-                                                                              : int(m_rows.size()) - 1;
+                         : m_rows.isEmpty()                                    ? -1
+                                                                               : int(m_rows.size()) - 1;
         m_cur = -2;
         setCurrent(back);
     } else if (m_state == Edit) {

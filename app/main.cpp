@@ -1,14 +1,14 @@
 // Start-up: the windowing layer and its title, the data module with the one
 // database connection, then the login window, which is the main window of
 // the application: when it closes, the program ends.
-#include "assessment/assessmentwindows.h"
 #include "app/datamodule.h"
-#include "app/session.h"
-#include "shell/loginwindow.h"
-#include "app/ui/look.h"
 #include "app/messages.h"
+#include "app/session.h"
+#include "app/ui/look.h"
 #include "app/ui/qtmessages.h"
+#include "assessment/assessmentwindows.h"
 #include "records/recordswindows.h"
+#include "shell/loginwindow.h"
 #include "shell/shellwindows.h"
 
 #include <QApplication>

@@ -19,7 +19,8 @@ const QList<ItemInfo> &items()
 
 const QStringList &sectionCaptions()
 {
-    static const QStringList s{QStringLiteral("测评分析"), QStringLiteral("专业知识"), QStringLiteral("系统管理")};
+    static const QStringList s{QStringLiteral("测评分析"), QStringLiteral("专业知识"),
+                               QStringLiteral("系统管理")};
     return s;
 }
 

@@ -10,7 +10,7 @@ struct OperatorRow
     QString code;
     QString name;
     QString right;
-    QString password; // as stored: a hash, "" or an older plain password
+    QString password;         // as stored: a hash, "" or an older plain password
     int autoLogin = 0;        // FZddl
     int rememberPassword = 0; // FJzmm
     bool loggedInBefore = false;

@@ -37,8 +37,10 @@ bool argonVerify(const QByteArray &stored, const QByteArray &pw)
 bool sameInConstantTime(const QByteArray &a, const QByteArray &b)
 {
     unsigned char da[crypto_generichash_BYTES], db[crypto_generichash_BYTES];
-    crypto_generichash(da, sizeof da, reinterpret_cast<const unsigned char *>(a.constData()), a.size(), nullptr, 0);
-    crypto_generichash(db, sizeof db, reinterpret_cast<const unsigned char *>(b.constData()), b.size(), nullptr, 0);
+    crypto_generichash(da, sizeof da, reinterpret_cast<const unsigned char *>(a.constData()), a.size(),
+                       nullptr, 0);
+    crypto_generichash(db, sizeof db, reinterpret_cast<const unsigned char *>(b.constData()), b.size(),
+                       nullptr, 0);
     return sodium_memcmp(da, db, sizeof da) == 0;
 }
 } // namespace

@@ -163,7 +163,8 @@ bool Query::run(bool select)
         // A parameter nobody set is a mistake in the program, not a NULL.
         const auto v = m_params.constFind(st->parameters.at(i).toLower());
         if (v == m_params.constEnd()) {
-            m_lastError = QStringLiteral("statement parameter :%1 has no value: %2").arg(st->parameters.at(i), m_sql);
+            m_lastError =
+                QStringLiteral("statement parameter :%1 has no value: %2").arg(st->parameters.at(i), m_sql);
             return false;
         }
         q.bindValue(i, toEngine(v.value()));

@@ -124,7 +124,8 @@ Schema::VersionCheck Schema::checkVersion(QSqlDatabase db, const QString &path, 
             }
         }
     }
-    if (!q.exec(QStringLiteral("pragma user_version = %1").arg(kVersion)) || !q.exec(QStringLiteral("COMMIT"))) {
+    if (!q.exec(QStringLiteral("pragma user_version = %1").arg(kVersion)) ||
+        !q.exec(QStringLiteral("COMMIT"))) {
         *message = q.lastError().text();
         q.exec(QStringLiteral("ROLLBACK"));
         return VersionCheck::Failed;

@@ -1,13 +1,12 @@
 #include "assessment/assessmentlogic.h"
 
-#include "assessment/age.h"
 #include "app/clock.h"
 #include "app/messages.h"
 #include "app/numfmt.h"
+#include "assessment/age.h"
 #include "assessment/visitrecords.h"
 
 using namespace Growth;
-
 
 AssessmentLogic::AssessmentLogic(Connection &c, ReferenceLines &lines, Session &session, QObject *parent)
     : QObject(parent), m_conn(c), m_lines(lines), m_session(session), m_babyStore(c), m_visits(c)
@@ -226,7 +225,9 @@ void AssessmentLogic::classify(MeasureKind kind)
     m_results.bmi = c.bmi;
     Results &r = m_results;
     QString *word = kind == mkLength ? &r.lengthWord : kind == mkWeight ? &r.weightWord : &r.bmiWord;
-    QString *dev = kind == mkLength ? &r.lengthDeviation : kind == mkWeight ? &r.weightDeviation : &r.bmiDeviation;
+    QString *dev = kind == mkLength   ? &r.lengthDeviation
+                   : kind == mkWeight ? &r.weightDeviation
+                                      : &r.bmiDeviation;
     ResultState *state = kind == mkLength ? &r.lengthState : kind == mkWeight ? &r.weightState : &r.bmiState;
     *word = c.word;
     *dev = c.deviation;

@@ -1,10 +1,10 @@
 #include "assessment/assessmentwindow.h"
 
-#include "assessment/assessmentwindows.h"
+#include "app/query.h"
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
+#include "assessment/assessmentwindows.h"
 #include "assessment/numberbox.h"
-#include "app/query.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "app/ui/navigation.h"
 #include "assessment/referencelines.h"
 
-#include <memory>
 #include "assessment/assessmentwindow.h"
+#include <memory>
 
 namespace {
 Assessment::ChartOpener &opener()

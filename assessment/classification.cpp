@@ -1,7 +1,7 @@
 #include "assessment/classification.h"
 
-#include "assessment/age.h"
 #include "app/numfmt.h"
+#include "assessment/age.h"
 #include "assessment/referencequery.h"
 
 #include <cmath>
@@ -139,7 +139,8 @@ Classification Classify(ReferenceLines &lines, MeasureFlags &flags, MeasureKind 
     c.deviation = deviationText(kind, r.deviation);
     c.state = r.ok ? ResultState::Normal : ResultState::NotNormal;
     c.overall = overallWord(flags);
-    c.overallState = flags.lengthOk && flags.weightOk && flags.bmiOk ? ResultState::Normal : ResultState::NotNormal;
+    c.overallState =
+        flags.lengthOk && flags.weightOk && flags.bmiOk ? ResultState::Normal : ResultState::NotNormal;
     return c;
 }
 

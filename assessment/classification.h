@@ -68,7 +68,8 @@ struct Classification
 
 // One measure of one visit against the day's lines for the baby's sex. Sets
 // the measure's flag (false when the age has no lines).
-Classification Classify(ReferenceLines &lines, MeasureFlags &flags, MeasureKind kind, const ClassifyInput &in);
+Classification Classify(ReferenceLines &lines, MeasureFlags &flags, MeasureKind kind,
+                        const ClassifyInput &in);
 
 // The BMI of two box texts; false when either is not a number or the length is 0.
 bool bmiOf(const QString &lengthText, const QString &weightText, double *bmi);

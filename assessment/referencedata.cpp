@@ -33,7 +33,8 @@ bool ReferenceData::load(QSqlDatabase db, const QByteArray &csv, QString *error)
             db.rollback();
             return fail(QStringLiteral("参考数据格式错误：") + QString::fromLatin1(line));
         }
-        const QString table = (f[0] == "1" ? QStringLiteral("Boy") : QStringLiteral("Gir")) + measures.value(f[1]);
+        const QString table =
+            (f[0] == "1" ? QStringLiteral("Boy") : QStringLiteral("Gir")) + measures.value(f[1]);
         auto it = inserts.find(table);
         if (it == inserts.end()) {
             QSqlQuery q(db);

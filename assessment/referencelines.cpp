@@ -7,14 +7,15 @@ namespace {
 QString selectAll(ReferenceQuery::Sex sex)
 {
     const QString p = sex == ReferenceQuery::Sex::Boys ? QStringLiteral("Boy") : QStringLiteral("Gir");
-    return QStringLiteral("select a1.day,"
-                          "a1.sd3neg as len3n,a1.sd2neg as len2n,a1.sd0 as len0,a1.sd2 as len2,a1.sd3 as len3,"
-                          "a1.L as lenL,a1.M as lenM,a1.S as lenS,"
-                          "a2.sd3neg as wei3n,a2.sd2neg as wei2n,a2.sd0 as wei0,a2.sd2 as wei2,a2.sd3 as wei3,"
-                          "a2.L as weiL,a2.M as weiM,a2.S as weiS,"
-                          "a.sd3neg as bmi3n,a.sd2neg as bmi2n,a.sd0 as bmi0,a.sd2 as bmi2,a.sd3 as bmi3,"
-                          "a.L as bmiL,a.M as bmiM,a.S as bmiS "
-                          "from ((%1BMI a inner join %1Len a1 on a.day=a1.day) inner join %1Wei a2 on a.day=a2.day)")
+    return QStringLiteral(
+               "select a1.day,"
+               "a1.sd3neg as len3n,a1.sd2neg as len2n,a1.sd0 as len0,a1.sd2 as len2,a1.sd3 as len3,"
+               "a1.L as lenL,a1.M as lenM,a1.S as lenS,"
+               "a2.sd3neg as wei3n,a2.sd2neg as wei2n,a2.sd0 as wei0,a2.sd2 as wei2,a2.sd3 as wei3,"
+               "a2.L as weiL,a2.M as weiM,a2.S as weiS,"
+               "a.sd3neg as bmi3n,a.sd2neg as bmi2n,a.sd0 as bmi0,a.sd2 as bmi2,a.sd3 as bmi3,"
+               "a.L as bmiL,a.M as bmiM,a.S as bmiS "
+               "from ((%1BMI a inner join %1Len a1 on a.day=a1.day) inner join %1Wei a2 on a.day=a2.day)")
         .arg(p);
 }
 } // namespace

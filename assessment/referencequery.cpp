@@ -11,7 +11,7 @@ Sex sexOf(const QString &gender)
 
 QString text(Sex sex, Generic generic, const QString &bvalue, Form form)
 {
-    const QString g = generic == Generic::Bmi ? QStringLiteral("a")
+    const QString g = generic == Generic::Bmi      ? QStringLiteral("a")
                       : generic == Generic::Length ? QStringLiteral("a1")
                                                    : QStringLiteral("a2");
     const QString prefix = sex == Sex::Boys ? QStringLiteral("Boy") : QStringLiteral("Gir");
@@ -23,7 +23,8 @@ QString text(Sex sex, Generic generic, const QString &bvalue, Form form)
         "a2.sd3neg as sd3negwei,b.length,b.weight,b.weight/((b.length/100)*(b.length/100)) As BMI,");
     s += QStringLiteral("%1.sd0,%1.sd2,%1.sd3,%1.sd2neg,%1.sd3neg,").arg(g);
     s += bvalue + QStringLiteral(" as Bvalue,") + g + QStringLiteral(".sd");
-    s += QStringLiteral(" from ((%1BMI a inner join %1Len a1 on a.day=a1.day) inner join %1Wei a2 on a.day=a2.day)")
+    s += QStringLiteral(
+             " from ((%1BMI a inner join %1Len a1 on a.day=a1.day) inner join %1Wei a2 on a.day=a2.day)")
              .arg(prefix);
 
     const QLatin1String join("left join (select * from cpfx where BBCode=:BBCode) b on a.day=b.bday");

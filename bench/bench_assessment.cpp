@@ -5,16 +5,16 @@
 // BMI classified); and opening the window (baby list, front-page baby, its
 // stored visit, three classifications).
 #include "app/appdir.h"
-#include "assessment/classification.h"
 #include "app/clock.h"
 #include "app/connection.h"
-#include "assessment/assessmentlogic.h"
 #include "app/datamodule.h"
 #include "app/query.h"
 #include "app/session.h"
+#include "assessment/assessmentlogic.h"
+#include "assessment/assessmentwindow.h"
+#include "assessment/classification.h"
 #include "assessment/referencelines.h"
 #include "tools/setupdb.h"
-#include "assessment/assessmentwindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -196,7 +196,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (reporter.classify > 0 && reporter.bareSelect > 0)
-        std::printf("Classify / bare select: %.3f (%.2f us / %.2f us)\n", reporter.classify / reporter.bareSelect,
-                    reporter.classify, reporter.bareSelect);
+        std::printf("Classify / bare select: %.3f (%.2f us / %.2f us)\n",
+                    reporter.classify / reporter.bareSelect, reporter.classify, reporter.bareSelect);
     return 0;
 }

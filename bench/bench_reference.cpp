@@ -40,7 +40,8 @@ struct Fixture
             for (int v = 0; v < visitsPerBaby; ++v) {
                 const int day = v * 36;
                 q.setParam(QStringLiteral("BDay"), day);
-                q.setParam(QStringLiteral("BBCode"), QStringLiteral("A%1").arg(b + 1, 4, 10, QLatin1Char('0')));
+                q.setParam(QStringLiteral("BBCode"),
+                           QStringLiteral("A%1").arg(b + 1, 4, 10, QLatin1Char('0')));
                 q.setParam(QStringLiteral("VistDate"), QDate(2020, 1, 1).addDays(day));
                 q.setParam(QStringLiteral("Length"), 50.0 + day * 0.03);
                 q.setParam(QStringLiteral("Weight"), 3.3 + day * 0.008);

@@ -1,8 +1,8 @@
 #include "records/babylistexport.h"
 
-#include "records/babyregister.h"
 #include "app/dataset.h"
 #include "app/messages.h"
+#include "records/babyregister.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "records/babyregister.h"
 
-#include "app/clock.h"
 #include "app/babystore.h"
+#include "app/clock.h"
 #include "app/connection.h"
-#include "app/query.h"
 #include "app/messages.h"
+#include "app/query.h"
 #include "records/recordcodes.h"
 
 #include <QSqlError>
@@ -15,7 +15,8 @@ const QString kNo = QStringLiteral("否");
 } // namespace
 
 BabyRegister::BabyRegister(Connection &c, QObject *parent)
-    : RegisterPage(c, QStringLiteral("BBInfor"), QStringLiteral("select * from BBInfor\norder by BBCode"), parent),
+    : RegisterPage(c, QStringLiteral("BBInfor"), QStringLiteral("select * from BBInfor\norder by BBCode"),
+                   parent),
       m_birthday(Clock::today())
 {
     adoqr_bbInFor.afterInsert = [this](DataSet &ds) { onAfterInsert(ds); };

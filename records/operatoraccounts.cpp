@@ -1,7 +1,7 @@
 #include "records/operatoraccounts.h"
 
-#include "app/operatorstore.h"
 #include "app/messages.h"
+#include "app/operatorstore.h"
 #include "app/password.h"
 #include "app/session.h"
 #include "records/recordcodes.h"

@@ -34,7 +34,8 @@ QToolButton *navButton(Qt::ArrowType arrow, const QString &tip, const QString &n
 } // namespace
 
 RegisterPageView::RegisterPageView(SettingsWindowLogic &logic, SettingsWindowLogic::Page page,
-                                   const QString &prefix, QWidget *fields, DataSetModel *model, QWidget *parent)
+                                   const QString &prefix, QWidget *fields, DataSetModel *model,
+                                   QWidget *parent)
     : QWidget(parent), m_logic(logic), m_page(page), m_model(model)
 {
     auto *v = new QVBoxLayout(this);
@@ -59,10 +60,14 @@ RegisterPageView::RegisterPageView(SettingsWindowLogic &logic, SettingsWindowLog
     m_cancel = pageButton(QStringLiteral("取消"), prefix + QStringLiteral("Cancel"), this);
     m_remove = pageButton(QStringLiteral("删除"), prefix + QStringLiteral("Delete"), this);
     m_save = pageButton(QStringLiteral("保存"), prefix + QStringLiteral("Save"), this);
-    QToolButton *first = navButton(Qt::UpArrow, QStringLiteral("第一条"), prefix + QStringLiteral("First"), this);
-    QToolButton *prior = navButton(Qt::LeftArrow, QStringLiteral("上一条"), prefix + QStringLiteral("Prior"), this);
-    QToolButton *next = navButton(Qt::RightArrow, QStringLiteral("下一条"), prefix + QStringLiteral("Next"), this);
-    QToolButton *last = navButton(Qt::DownArrow, QStringLiteral("最后一条"), prefix + QStringLiteral("Last"), this);
+    QToolButton *first =
+        navButton(Qt::UpArrow, QStringLiteral("第一条"), prefix + QStringLiteral("First"), this);
+    QToolButton *prior =
+        navButton(Qt::LeftArrow, QStringLiteral("上一条"), prefix + QStringLiteral("Prior"), this);
+    QToolButton *next =
+        navButton(Qt::RightArrow, QStringLiteral("下一条"), prefix + QStringLiteral("Next"), this);
+    QToolButton *last =
+        navButton(Qt::DownArrow, QStringLiteral("最后一条"), prefix + QStringLiteral("Last"), this);
     m_buttonRow = new QHBoxLayout;
     for (QWidget *b : {m_add, m_modify, m_cancel, m_remove, m_save})
         m_buttonRow->addWidget(b);
@@ -81,10 +86,14 @@ RegisterPageView::RegisterPageView(SettingsWindowLogic &logic, SettingsWindowLog
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_logic.cancel(m_page); });
     connect(m_remove, &QPushButton::clicked, this, [this] { m_logic.remove(m_page); });
     connect(m_save, &QPushButton::clicked, this, [this] { m_logic.save(m_page); });
-    connect(first, &QToolButton::clicked, this, [this] { m_logic.move(m_page, [](DataSet &d) { return d.first(); }); });
-    connect(prior, &QToolButton::clicked, this, [this] { m_logic.move(m_page, [](DataSet &d) { return d.prior(); }); });
-    connect(next, &QToolButton::clicked, this, [this] { m_logic.move(m_page, [](DataSet &d) { return d.next(); }); });
-    connect(last, &QToolButton::clicked, this, [this] { m_logic.move(m_page, [](DataSet &d) { return d.last(); }); });
+    connect(first, &QToolButton::clicked, this,
+            [this] { m_logic.move(m_page, [](DataSet &d) { return d.first(); }); });
+    connect(prior, &QToolButton::clicked, this,
+            [this] { m_logic.move(m_page, [](DataSet &d) { return d.prior(); }); });
+    connect(next, &QToolButton::clicked, this,
+            [this] { m_logic.move(m_page, [](DataSet &d) { return d.next(); }); });
+    connect(last, &QToolButton::clicked, this,
+            [this] { m_logic.move(m_page, [](DataSet &d) { return d.last(); }); });
     connect(m_grid, &QTableView::doubleClicked, this, [this] { m_logic.modify(m_page); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int c) { m_logic.sortGrid(m_logic.page(m_page).rows(), m_model->field(c)); });
@@ -136,7 +145,8 @@ void RegisterPageView::selectRow(int row)
     const QScopedValueRollback<bool> guard(m_updating, true);
     if (row < 0)
         m_grid->clearSelection();
-    else if (m_grid->currentIndex().row() != row || !m_grid->selectionModel()->isRowSelected(row, QModelIndex()))
+    else if (m_grid->currentIndex().row() != row ||
+             !m_grid->selectionModel()->isRowSelected(row, QModelIndex()))
         m_grid->selectRow(row);
 }
 

@@ -1,11 +1,11 @@
 #include "records/settingswindow.h"
 
 #include "app/datamodule.h"
-#include "records/datasetmodel.h"
-#include "records/registerpageview.h"
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
+#include "records/datasetmodel.h"
 #include "records/operatoraccounts.h"
+#include "records/registerpageview.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -20,8 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -124,15 +124,15 @@ TfrmBBInFor::TfrmBBInFor(Connection &c, Session &session, Mode mode, QWidget *pa
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("pages"));
-    m_babyView = new RegisterPageView(m_logic, Logic::BabyPage, QStringLiteral("baby"), buildBabyFields(),
-                                      babyModel);
+    m_babyView =
+        new RegisterPageView(m_logic, Logic::BabyPage, QStringLiteral("baby"), buildBabyFields(), babyModel);
     auto *exportButton = new QPushButton(QStringLiteral("导出"));
     exportButton->setObjectName(QStringLiteral("bsSkinButton12"));
     exportButton->setAutoDefault(false);
     m_babyView->addButton(exportButton);
     connect(exportButton, &QPushButton::clicked, &m_logic, &Logic::bsSkinButton12Click);
-    m_userView = new RegisterPageView(m_logic, Logic::UserPage, QStringLiteral("user"), buildUserFields(),
-                                      userModel);
+    m_userView =
+        new RegisterPageView(m_logic, Logic::UserPage, QStringLiteral("user"), buildUserFields(), userModel);
     m_pages->addTab(m_babyView, QStringLiteral("宝宝资料设置"));
     m_pages->addTab(m_userView, QStringLiteral("用户设置"));
     m_pages->addTab(buildSerialPage(), QStringLiteral("串口设置"));
@@ -187,7 +187,8 @@ QWidget *TfrmBBInFor::buildBabyFields()
     form->addRow(QStringLiteral("宝宝乳名"), m_babyPetName);
     form->addRow(QStringLiteral("宝宝生日"), m_babyBirthday);
     const QStringList yesNo{QStringLiteral("是"), QStringLiteral("否")};
-    form->addRow(makeRadioGroup(QStringLiteral("是否母乳喂养"), yesNo, QStringLiteral("babyFeed"), &m_babyFeed, edit));
+    form->addRow(
+        makeRadioGroup(QStringLiteral("是否母乳喂养"), yesNo, QStringLiteral("babyFeed"), &m_babyFeed, edit));
     form->addRow(makeRadioGroup(QStringLiteral("性别"), {QStringLiteral("男"), QStringLiteral("女")},
                                 QStringLiteral("babyGender"), &m_babyGender, edit));
     form->addRow(makeRadioGroup(QStringLiteral("是否推荐到首页"), yesNo, QStringLiteral("babyFirstPage"),
@@ -352,9 +353,11 @@ void TfrmBBInFor::showUser(bool withPassword)
         // Only a mask: the stored value is a hash, and showing its length would
         // say nothing true about the password.
         m_passwordPristine = true;
-        setTextIfChanged(m_userPassword, OperatorAccounts::passwordMask(ds.value(QStringLiteral("FUserPassWd"))));
+        setTextIfChanged(m_userPassword,
+                         OperatorAccounts::passwordMask(ds.value(QStringLiteral("FUserPassWd"))));
     }
-    m_userRight->setCurrentIndex(int(OperatorAccounts::rights().indexOf(ds.asString(QStringLiteral("FUserRight")))));
+    m_userRight->setCurrentIndex(
+        int(OperatorAccounts::rights().indexOf(ds.asString(QStringLiteral("FUserRight")))));
     m_userView->selectRow(ds.recNo());
 }
 

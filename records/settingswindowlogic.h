@@ -8,7 +8,6 @@
 
 #include <QObject>
 
-
 // Which buttons of a register page can be pressed.
 struct PageButtons
 {

@@ -4,14 +4,16 @@
 set -euo pipefail
 
 PACKAGES=(
+  # building
   build-essential cmake pkg-config
-  qt6-base-dev qt6-charts-dev qt6-serialport-dev libqt6sql6-sqlite
+  qt6-base-dev qt6-charts-dev qt6-serialport-dev
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
   libxlsxwriter-dev libsodium-dev
-  fonts-noto-cjk fonts-arphic-ukai
-  libbenchmark-dev libgtest-dev
-  python3 python3-openpyxl poppler-utils mdbtools sqlite3
-  xvfb xauth imagemagick
+  libbenchmark-dev
+  # running: the SQLite driver, the Chinese fonts, carrying older databases over
+  libqt6sql6-sqlite fonts-noto-cjk fonts-arphic-ukai mdbtools
+  # testing: the export read back, the format check
+  python3 python3-openpyxl clang-format
 )
 
 missing=()

@@ -74,7 +74,8 @@ bool databaseIntact(const QString &path, QString *error)
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()) + QStringLiteral("?mode=ro"));
+        db.setDatabaseName(QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()) +
+                           QStringLiteral("?mode=ro"));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery q(db);
@@ -132,7 +133,8 @@ bool BackupLogic::copyFile(const QString &source, const QString &destination, QS
         return fail(why);
 
     // rename() replaces the earlier file in one step.
-    if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(destination).constData()) != 0)
+    if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(destination).constData()) !=
+        0)
         return fail(QString::fromLocal8Bit(strerror(errno)));
     out.setAutoRemove(false);
     // The new name itself on the disk as well.

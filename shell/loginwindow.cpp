@@ -1,9 +1,9 @@
 #include "shell/loginwindow.h"
 
-#include "app/ui/enterfocus.h"
-#include "shell/mainwindow.h"
-#include "app/ui/look.h"
 #include "app/messages.h"
+#include "app/ui/enterfocus.h"
+#include "app/ui/look.h"
+#include "shell/mainwindow.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -49,9 +49,9 @@ QWidget *banner(QWidget *parent)
 
 TfrmLogin::TfrmLogin(Connection &c, Session &session, LoginLogic::MainWindowOpener opener, QWidget *parent)
     : QWidget(parent),
-      m_logic(c, session,
-              opener ? std::move(opener)
-                     : LoginLogic::MainWindowOpener([this, &c, &session] { return openMainWindow(c, session, this); }))
+      m_logic(c, session, opener ? std::move(opener) : LoginLogic::MainWindowOpener([this, &c, &session] {
+                  return openMainWindow(c, session, this);
+              }))
 {
     setWindowTitle(QString::fromUtf8(kAppTitle));
     setObjectName(QStringLiteral("frmLogin"));

@@ -2,8 +2,8 @@
 
 #include "app/appdir.h"
 #include "app/clock.h"
-#include "app/ui/look.h"
 #include "app/messages.h"
+#include "app/ui/look.h"
 #include "app/ui/navigation.h"
 #include "shell/mainwindowlogic.h"
 

@@ -1,11 +1,11 @@
 #include "shell/passwordlogic.h"
 
-#include "app/operatorstore.h"
 #include "app/messages.h"
+#include "app/operatorstore.h"
 #include "app/password.h"
 
 bool PasswordLogic::change(const QString &code, const QString &current, const QString &newPassword,
-                         const QString &confirmation)
+                           const QString &confirmation)
 {
     Messages &msg = Messages::get();
     if (code.isEmpty()) {

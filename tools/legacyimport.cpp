@@ -79,7 +79,8 @@ bool exportTable(const QString &mdb, const QString &table, Table *out, QString *
     QProcess p;
     p.start(tool, {QStringLiteral("-T"), QStringLiteral("%Y-%m-%d %H:%M:%S"), mdb, table});
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = QStringLiteral("mdb-export %1: %2").arg(table, QString::fromLocal8Bit(p.readAllStandardError()));
+        *error =
+            QStringLiteral("mdb-export %1: %2").arg(table, QString::fromLocal8Bit(p.readAllStandardError()));
         return false;
     }
     *out = parseCsv(p.readAllStandardOutput());
@@ -129,8 +130,9 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
         return false;
     };
     bool hasAdmin = false;
-    q.prepare(QStringLiteral("insert into TUser (FUserCode,FUserName,FUserPassWd,FMemo,FUserRight,FZddl,FJzmm,FInDate) "
-                             "values (?,?,?,?,?,?,?,?)"));
+    q.prepare(QStringLiteral(
+        "insert into TUser (FUserCode,FUserName,FUserPassWd,FMemo,FUserRight,FZddl,FJzmm,FInDate) "
+        "values (?,?,?,?,?,?,?,?)"));
     for (const auto &row : users.rows) {
         const QString code = cellOf(users, row, QStringLiteral("FUserCode")).toString();
         hasAdmin |= code.compare(QStringLiteral("Admin"), Qt::CaseInsensitive) == 0;
@@ -162,8 +164,9 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
         r->adminCreated = true;
     }
 
-    q.prepare(QStringLiteral("insert into BBInfor (BBCode,BBSmallName,BBBigName,BBBirDay,Gender,Feed,FirPage) "
-                             "values (?,?,?,?,?,?,?)"));
+    q.prepare(
+        QStringLiteral("insert into BBInfor (BBCode,BBSmallName,BBBigName,BBBirDay,Gender,Feed,FirPage) "
+                       "values (?,?,?,?,?,?,?)"));
     for (const auto &row : babies.rows) {
         for (const char *c : {"BBCode", "BBSmallName", "BBBigName"})
             q.addBindValue(cellOf(babies, row, QLatin1String(c)));

@@ -1,9 +1,9 @@
 #include "tools/setupdb.h"
 
 #include "app/password.h"
+#include "app/schema.h"
 #include "app/session.h"
 #include "assessment/referencedata.h"
-#include "app/schema.h"
 
 #include <sodium.h>
 
@@ -94,7 +94,8 @@ bool SetupDb::create(const QString &path, const QString &adminPassword, const QB
     QString err;
     if (!createEmpty(partial, referenceCsv, &err))
         return fail(err);
-    const bool ok = withDatabase(partial, &err, [&](QSqlDatabase db) { return insertAdmin(db, adminPassword, &err); });
+    const bool ok =
+        withDatabase(partial, &err, [&](QSqlDatabase db) { return insertAdmin(db, adminPassword, &err); });
     if (!ok || !QFile::rename(partial, path)) {
         QFile::remove(partial);
         return fail(err.isEmpty() ? QStringLiteral("无法写入：") + path : err);

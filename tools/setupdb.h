@@ -12,7 +12,8 @@ QByteArray bundledReferenceCsv();
 // Creates the database at path; refuses an existing file. The file appears
 // only when it is complete. An empty password leaves Admin without one.
 bool create(const QString &path, const QString &adminPassword, QString *error);
-bool create(const QString &path, const QString &adminPassword, const QByteArray &referenceCsv, QString *error);
+bool create(const QString &path, const QString &adminPassword, const QByteArray &referenceCsv,
+            QString *error);
 
 // Schema and reference tables only, written straight to path (refusing an
 // existing file; removed again on failure).

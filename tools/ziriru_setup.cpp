@@ -71,13 +71,15 @@ int main(int argc, char **argv)
             return 1;
         }
         adminCreated = r.adminCreated;
-        out << "Created " << QDir::toNativeSeparators(path) << " from " << QDir::toNativeSeparators(legacy) << ": "
-            << r.operators << " operators, " << r.babies << " babies, " << r.visits - r.visitsMerged << " visits";
+        out << "Created " << QDir::toNativeSeparators(path) << " from " << QDir::toNativeSeparators(legacy)
+            << ": " << r.operators << " operators, " << r.babies << " babies, " << r.visits - r.visitsMerged
+            << " visits";
         if (r.visitsMerged)
             out << " (" << r.visitsMerged << " duplicate visits merged)";
         out << "\nPasswords were carried over as hashes.\n";
     }
     if (!passwordGiven && adminCreated)
-        out << "Operator Admin, password: " << password << "  (shown once; change it after the first login)\n";
+        out << "Operator Admin, password: " << password
+            << "  (shown once; change it after the first login)\n";
     return 0;
 }

@@ -22,8 +22,9 @@ bool EnterMovesFocus::eventFilter(QObject *watched, QEvent *event)
                 // The inner editor of a spin box or date edit hands its focus
                 // back to the box (its focus proxy): skip such widgets.
                 QWidget *next = w->nextInFocusChain();
-                while (next && next != w && (!next->isEnabled() || !next->isVisible() ||
-                                             !(next->focusPolicy() & Qt::TabFocus) || next->focusProxy()))
+                while (next && next != w &&
+                       (!next->isEnabled() || !next->isVisible() || !(next->focusPolicy() & Qt::TabFocus) ||
+                        next->focusProxy()))
                     next = next->nextInFocusChain();
                 if (next && next != w)
                     next->setFocus(Qt::TabFocusReason);

@@ -2,11 +2,10 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QImage>
-#include <QLabel>
-#include <QPainter>
 #include <QFont>
 #include <QFontDatabase>
+#include <QImage>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>

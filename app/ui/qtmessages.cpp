@@ -1,7 +1,7 @@
 #include "app/ui/qtmessages.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 
 namespace {
@@ -36,7 +36,8 @@ void QtMessages::information(const QString &text, const QString &caption)
 
 bool QtMessages::confirm(const QString &text, const QString &caption)
 {
-    return show(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    return show(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
 }
 
 void QtMessages::error(const QString &text)

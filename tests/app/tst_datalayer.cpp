@@ -1,10 +1,10 @@
 // Start-up connection, the Jet-to-SQLite rules and the query layer.
 #include "app/appdir.h"
-#include "support/childprocess.h"
 #include "app/datamodule.h"
-#include "support/fakemessages.h"
 #include "app/jetsql.h"
 #include "app/query.h"
+#include "support/childprocess.h"
+#include "support/fakemessages.h"
 #include "support/testdb.h"
 
 #include <QDir>
@@ -115,12 +115,30 @@ void TestDataLayer::brokenDatabaseIsExplained_data()
     QTest::addColumn<QString>("lead");   // what the box begins with, after the file's name
     QTest::addColumn<QString>("advice"); // what it asks the operator to do
     QTest::addColumn<QString>("engine"); // the engine's text kept after it
-    QTest::newRow("missing") << "missing" << "找不到数据库文件" << "ziriru-setup" << "unable to open";
-    QTest::newRow("not a database") << "garbage" << "已损坏或不是本程序的数据库" << "备份" << "not a database";
-    QTest::newRow("damaged schema") << "damaged" << "已损坏或不是本程序的数据库" << "备份" << "malformed";
-    QTest::newRow("empty file") << "empty" << "版本与本程序不符" << "备份" << "版本 0";
-    QTest::newRow("newer version") << "newer" << "版本与本程序不符" << "配套的程序版本" << "结构版本是 7";
-    QTest::newRow("access file") << "access" << "旧版程序的 Access 数据库" << "--import-legacy" << "not a database";
+    QTest::newRow("missing") << "missing"
+                             << "找不到数据库文件"
+                             << "ziriru-setup"
+                             << "unable to open";
+    QTest::newRow("not a database") << "garbage"
+                                    << "已损坏或不是本程序的数据库"
+                                    << "备份"
+                                    << "not a database";
+    QTest::newRow("damaged schema") << "damaged"
+                                    << "已损坏或不是本程序的数据库"
+                                    << "备份"
+                                    << "malformed";
+    QTest::newRow("empty file") << "empty"
+                                << "版本与本程序不符"
+                                << "备份"
+                                << "版本 0";
+    QTest::newRow("newer version") << "newer"
+                                   << "版本与本程序不符"
+                                   << "配套的程序版本"
+                                   << "结构版本是 7";
+    QTest::newRow("access file") << "access"
+                                 << "旧版程序的 Access 数据库"
+                                 << "--import-legacy"
+                                 << "not a database";
 }
 
 void TestDataLayer::brokenDatabaseIsExplained()
@@ -200,7 +218,8 @@ void TestDataLayer::readOnlyDatabaseIsSaidAtStartUp()
         if (shown.size() != 1 || shown.first().kind != FakeMessages::Error)
             return QStringLiteral("expected one error box, got %1").arg(shown.size());
         const QString text = shown.first().text;
-        if (!text.startsWith(says) || !text.contains(QStringLiteral("只读")) || !text.contains(QStringLiteral("写入权限")))
+        if (!text.startsWith(says) || !text.contains(QStringLiteral("只读")) ||
+            !text.contains(QStringLiteral("写入权限")))
             return QStringLiteral("box: ") + text;
         return QString();
     });
@@ -226,7 +245,8 @@ void TestDataLayer::folderNamesAreUsedUnchanged()
         TestDb db(QString(), folder);
         QVERIFY2(db.ok(), qPrintable(db.error()));
         QVERIFY(db.connection().connectionString().endsWith(folder + QStringLiteral("/ZIRiru.mdb")));
-        QCOMPARE(db.scalar(QStringLiteral("select FUserCode from TUser")).toString(), QStringLiteral("Admin"));
+        QCOMPARE(db.scalar(QStringLiteral("select FUserCode from TUser")).toString(),
+                 QStringLiteral("Admin"));
     }
     QDir::setCurrent(before);
     QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList());
@@ -240,10 +260,12 @@ void TestDataLayer::jetTranslation_data()
                             << "select iif((b.length is null) ,0,b.length) <>0";
     QTest::newRow("isnull nested") << "where IsNull(f(a,(b))) and x"
                                    << "where (f(a,(b)) is null) and x";
-    QTest::newRow("not a function name") << "select myisnull(a) from t" << "select myisnull(a) from t";
+    QTest::newRow("not a function name") << "select myisnull(a) from t"
+                                         << "select myisnull(a) from t";
     QTest::newRow("top 1") << "select top 1 FUserCode from TUser order by FInDate desc"
                            << "select FUserCode from TUser order by FInDate desc limit 1";
-    QTest::newRow("top in text") << "select 'top 1' from t" << "select 'top 1' from t";
+    QTest::newRow("top in text") << "select 'top 1' from t"
+                                 << "select 'top 1' from t";
     QTest::newRow("unchanged") << "update cpfx set length=:length where BBCode=:BBCode"
                                << "update cpfx set length=:length where BBCode=:BBCode";
 }
@@ -344,8 +366,9 @@ void TestDataLayer::descendingSortPutsNullLast()
 {
     TestDb db;
     QVERIFY(db.ok());
-    QVERIFY(db.exec(QStringLiteral("insert into TUser(FUserCode,FInDate) values ('A01','2024-03-01 08:00:00'),"
-                                   "('A02',null),('A03','2024-05-01 09:30:00')")));
+    QVERIFY(
+        db.exec(QStringLiteral("insert into TUser(FUserCode,FInDate) values ('A01','2024-03-01 08:00:00'),"
+                               "('A02',null),('A03','2024-05-01 09:30:00')")));
     Query q(db.connection());
     q.setSql(QStringLiteral("select top 1 FUserCode from TUser order by FInDate desc"));
     QVERIFY(q.open());
@@ -365,7 +388,8 @@ void TestDataLayer::maxOverTextUsesTextOrder()
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A09'),('A10'),('A2')")));
-    QCOMPARE(db.scalar(QStringLiteral("select Max(BBCode) as m from BBInfor")).toString(), QStringLiteral("A2"));
+    QCOMPARE(db.scalar(QStringLiteral("select Max(BBCode) as m from BBInfor")).toString(),
+             QStringLiteral("A2"));
 }
 
 void TestDataLayer::nullReadsAsEmptyOrZero()
@@ -413,8 +437,10 @@ void TestDataLayer::dateDisplay_data()
     QTest::addColumn<bool>("isDate");
     QTest::newRow("midnight") << QVariant(QStringLiteral("2024-02-29 00:00:00")) << "2024-02-29" << true;
     QTest::newRow("date only") << QVariant(QStringLiteral("2024-02-29")) << "2024-02-29" << true;
-    QTest::newRow("with time") << QVariant(QStringLiteral("2024-05-06 09:12:30")) << "2024-05-06 09:12:30" << true;
-    QTest::newRow("iso with T") << QVariant(QStringLiteral("2024-05-06T09:12:30")) << "2024-05-06 09:12:30" << true;
+    QTest::newRow("with time") << QVariant(QStringLiteral("2024-05-06 09:12:30")) << "2024-05-06 09:12:30"
+                               << true;
+    QTest::newRow("iso with T") << QVariant(QStringLiteral("2024-05-06T09:12:30")) << "2024-05-06 09:12:30"
+                                << true;
     QTest::newRow("QDate") << QVariant(QDate(2023, 1, 15)) << "2023-01-15" << true;
     QTest::newRow("no such day") << QVariant(QStringLiteral("2023-02-29 00:00:00")) << "2023-02-29 00:00:00"
                                  << false;

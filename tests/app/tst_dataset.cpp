@@ -56,7 +56,8 @@ void TestDataSet::editPostUpdatesOnlyThatRow()
 {
     TestDb db;
     QVERIFY(db.ok());
-    QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName) values ('A01','甲'),('A02','乙')")));
+    QVERIFY(
+        db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName) values ('A01','甲'),('A02','乙')")));
     DataSet ds(db.connection(), QStringLiteral("BBInfor"));
     QVERIFY(ds.open());
     QVERIFY(ds.last());
@@ -152,8 +153,9 @@ void TestDataSet::sortKeepsCurrentRow()
 {
     TestDb db;
     QVERIFY(db.ok());
-    QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBirDay) values ('A02','2023-05-01 00:00:00'),"
-                                   "('A01',null),('A03','2022-01-01 00:00:00')")));
+    QVERIFY(
+        db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBirDay) values ('A02','2023-05-01 00:00:00'),"
+                               "('A01',null),('A03','2022-01-01 00:00:00')")));
     DataSet ds(db.connection(), QStringLiteral("BBInfor"));
     QVERIFY(ds.open());
     QVERIFY(ds.moveTo(2));

@@ -12,7 +12,11 @@ class TestIniFile : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { m_path = m_dir.filePath(QStringLiteral("ZIRiru.ini")); QFile::remove(m_path); }
+    void init()
+    {
+        m_path = m_dir.filePath(QStringLiteral("ZIRiru.ini"));
+        QFile::remove(m_path);
+    }
     void missingFileReadsDefaults();
     void readInteger_data();
     void readInteger();
@@ -76,7 +80,8 @@ void TestIniFile::readInteger()
     QFETCH(QByteArray, value);
     QFETCH(int, expected);
     writeFile("[commINFO]\r\nbaudrate=" + value + "\r\n");
-    QCOMPARE(IniFile(m_path).readInteger(QStringLiteral("CommInfo"), QStringLiteral("BaudRate"), 1200), expected);
+    QCOMPARE(IniFile(m_path).readInteger(QStringLiteral("CommInfo"), QStringLiteral("BaudRate"), 1200),
+             expected);
 }
 
 void TestIniFile::newFileGetsComminfoHeading()
@@ -85,7 +90,8 @@ void TestIniFile::newFileGetsComminfoHeading()
     QVERIFY(ini.writeString(QStringLiteral("Comminfo"), QStringLiteral("Port"), QStringLiteral("COM3")));
     QVERIFY(ini.writeInteger(QStringLiteral("Comminfo"), QStringLiteral("BaudRate"), 9600));
     QCOMPARE(readFile(), QByteArray("[Comminfo]\r\nPort=COM3\r\nBaudRate=9600\r\n"));
-    QCOMPARE(ini.readString(QStringLiteral("CommInfo"), QStringLiteral("port"), QString()), QStringLiteral("COM3"));
+    QCOMPARE(ini.readString(QStringLiteral("CommInfo"), QStringLiteral("port"), QString()),
+             QStringLiteral("COM3"));
     QCOMPARE(ini.readInteger(QStringLiteral("COMMINFO"), QStringLiteral("BAUDRATE"), 0), 9600);
 }
 
@@ -101,13 +107,16 @@ void TestIniFile::existingHeadingUpdatedInPlace()
 
 void TestIniFile::otherLinesStayAsTheyWere()
 {
-    writeFile("; scale settings\r\n[Other]\r\nPort=keep\r\n\r\n[COMMINFO]\r\nPORT=COM1\r\n\r\n[Tail]\r\nx=1\r\n");
+    writeFile(
+        "; scale settings\r\n[Other]\r\nPort=keep\r\n\r\n[COMMINFO]\r\nPORT=COM1\r\n\r\n[Tail]\r\nx=1\r\n");
     IniFile ini(m_path);
     QVERIFY(ini.writeInteger(QStringLiteral("Comminfo"), QStringLiteral("ReadTimeOut"), 80));
     QVERIFY(ini.writeString(QStringLiteral("Comminfo"), QStringLiteral("Port"), QStringLiteral("COM4")));
-    QCOMPARE(readFile(), QByteArray("; scale settings\r\n[Other]\r\nPort=keep\r\n\r\n[COMMINFO]\r\nPort=COM4\r\n"
-                                    "ReadTimeOut=80\r\n\r\n[Tail]\r\nx=1\r\n"));
-    QCOMPARE(ini.readString(QStringLiteral("Other"), QStringLiteral("Port"), QString()), QStringLiteral("keep"));
+    QCOMPARE(readFile(),
+             QByteArray("; scale settings\r\n[Other]\r\nPort=keep\r\n\r\n[COMMINFO]\r\nPort=COM4\r\n"
+                        "ReadTimeOut=80\r\n\r\n[Tail]\r\nx=1\r\n"));
+    QCOMPARE(ini.readString(QStringLiteral("Other"), QStringLiteral("Port"), QString()),
+             QStringLiteral("keep"));
 }
 
 void TestIniFile::unwritableFolderFailsQuietly()
@@ -142,20 +151,23 @@ void TestIniFile::commSettingsDefaults()
 void TestIniFile::commSettingsSaveStopsAtBadNumber()
 {
     writeFile("[CommInfo]\r\nPort=COM1\r\nBaudRate=1200\r\nReadTimeOut=70\r\nInOpen=1\r\n");
-    QVERIFY(!CommSettings::save(m_path, QStringLiteral("  COM3 "), QStringLiteral("9600"), QStringLiteral("x"), false));
+    QVERIFY(!CommSettings::save(m_path, QStringLiteral("  COM3 "), QStringLiteral("9600"),
+                                QStringLiteral("x"), false));
     CommSettings s = CommSettings::readForPage(m_path);
     QCOMPARE(s.port, QStringLiteral("COM3"));
     QCOMPARE(s.baudRate, 9600);
     QCOMPARE(s.readTimeOut, 70);
     QCOMPARE(s.inOpen, true);
 
-    QVERIFY(!CommSettings::save(m_path, QStringLiteral("COM5"), QStringLiteral("fast"), QStringLiteral("30"), false));
+    QVERIFY(!CommSettings::save(m_path, QStringLiteral("COM5"), QStringLiteral("fast"), QStringLiteral("30"),
+                                false));
     s = CommSettings::readForPage(m_path);
     QCOMPARE(s.port, QStringLiteral("COM5"));
     QCOMPARE(s.baudRate, 9600);
     QCOMPARE(s.readTimeOut, 70);
 
-    QVERIFY(CommSettings::save(m_path, QStringLiteral("COM15"), QStringLiteral("4800"), QStringLiteral("30"), false));
+    QVERIFY(CommSettings::save(m_path, QStringLiteral("COM15"), QStringLiteral("4800"), QStringLiteral("30"),
+                               false));
     s = CommSettings::readForScale(m_path);
     QCOMPARE(s.port, QStringLiteral("COM15"));
     QCOMPARE(s.readTimeOut, 30);
@@ -168,11 +180,21 @@ void TestIniFile::lineBreaksAreRefused_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("LF in value") << "Comminfo" << "Port" << "COM1\n[Evil]\nkey=1";
-    QTest::newRow("CR LF in value") << "Comminfo" << "Port" << "COM1\r\nBaudRate=9";
-    QTest::newRow("CR alone in value") << "Comminfo" << "Port" << "COM1\rX=1";
-    QTest::newRow("in key") << "Comminfo" << "Port\nInOpen" << "1";
-    QTest::newRow("in section") << "Comm\ninfo" << "Port" << "COM2";
+    QTest::newRow("LF in value") << "Comminfo"
+                                 << "Port"
+                                 << "COM1\n[Evil]\nkey=1";
+    QTest::newRow("CR LF in value") << "Comminfo"
+                                    << "Port"
+                                    << "COM1\r\nBaudRate=9";
+    QTest::newRow("CR alone in value") << "Comminfo"
+                                       << "Port"
+                                       << "COM1\rX=1";
+    QTest::newRow("in key") << "Comminfo"
+                            << "Port\nInOpen"
+                            << "1";
+    QTest::newRow("in section") << "Comm\ninfo"
+                                << "Port"
+                                << "COM2";
 }
 
 void TestIniFile::lineBreaksAreRefused()

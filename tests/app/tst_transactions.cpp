@@ -1,19 +1,19 @@
 // Transactions that stay all-or-nothing: a write lock taken at the start,
 // nesting as savepoints, a BEGIN or COMMIT that fails leaving nothing written
 // and the connection usable, and two programs saving at the same time.
-#include "support/childprocess.h"
 #include "app/connection.h"
 #include "app/dataset.h"
 #include "app/query.h"
-#include "support/testdb.h"
 #include "assessment/visitrecords.h"
+#include "support/childprocess.h"
+#include "support/testdb.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
 #include <QtTest>
 
@@ -158,7 +158,8 @@ void TestTransactions::failedCommitRollsBackAndConnectionGoesOn()
     other.release();
     // The next save goes through, and the failed one left nothing behind.
     QCOMPARE(Visits::VisitStore(c).save(visit(QStringLiteral("A02")), 100).status, Visits::SaveResult::Saved);
-    QCOMPARE(db.scalar(QStringLiteral("select group_concat(BBCode) from CpFx")).toString(), QStringLiteral("A02"));
+    QCOMPARE(db.scalar(QStringLiteral("select group_concat(BBCode) from CpFx")).toString(),
+             QStringLiteral("A02"));
     // ... and it is on the disk for every other program, not in a transaction
     // that would be rolled back at exit.
     QCOMPARE(TestDb::fileScalar(db.dbPath(), QStringLiteral("select count(*) from CpFx")).toInt(), 1);
@@ -188,8 +189,10 @@ void TestTransactions::postInsideTransactionWithItsHook()
         QCOMPARE(c.transactionDepth(), 1);
         QVERIFY(outer.commit());
     }
-    QCOMPARE(db.scalar(QStringLiteral("select group_concat(BBCode || '=' || ifnull(FirPage,'')) from BBInfor")).toString(),
-             QStringLiteral("A01=否,A02="));
+    QCOMPARE(
+        db.scalar(QStringLiteral("select group_concat(BBCode || '=' || ifnull(FirPage,'')) from BBInfor"))
+            .toString(),
+        QStringLiteral("A01=否,A02="));
     QCOMPARE(visits(db), 1);
 
     {
@@ -220,7 +223,7 @@ void TestTransactions::twoProgramsSavingLoseNothing()
             c.setConnectionString(Connection::connectionStringFor(path));
             if (!c.open())
                 return QStringLiteral("open: ") + c.lastError();
-                    QStringList saved;
+            QStringList saved;
             QElapsedTimer t;
             t.start();
             for (int day = 0; t.elapsed() < seconds * 1000; ++day) {
@@ -247,7 +250,8 @@ void TestTransactions::twoProgramsSavingLoseNothing()
     QVERIFY(db.connection().open());
     const int countA = savedA.split(QLatin1Char(',')).size();
     const int countB = savedB.split(QLatin1Char(',')).size();
-    QVERIFY2(countA > 10 && countB > 10, qPrintable(QStringLiteral("%1 and %2 saves").arg(countA).arg(countB)));
+    QVERIFY2(countA > 10 && countB > 10,
+             qPrintable(QStringLiteral("%1 and %2 saves").arg(countA).arg(countB)));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from CpFx where BBCode='A01'")).toInt(), countA);
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from CpFx where BBCode='A02'")).toInt(), countB);
     qInfo("saves acknowledged in %d s: %d and %d", seconds, countA, countB);

@@ -79,8 +79,7 @@ void TestAge::marchBorrowsFebruaryOfTheVisitYear()
     const QDate birthday(year, 1, 20), visit(year, 3, 5);
     const int total = 11 + february + 5;
     QCOMPARE(AgeDays(birthday, visit), total);
-    QCOMPARE(AgeText(birthday, visit),
-             QStringLiteral("1月%1天  (共%2天)").arg(february - 15).arg(total));
+    QCOMPARE(AgeText(birthday, visit), QStringLiteral("1月%1天  (共%2天)").arg(february - 15).arg(total));
 }
 
 void TestAge::noBirthdayGivesNoText()

@@ -1,6 +1,6 @@
 // Classification of one visit against the day's reference row.
-#include "assessment/classification.h"
 #include "app/query.h"
+#include "assessment/classification.h"
 #include "assessment/referencelines.h"
 #include "assessment/referencequery.h"
 #include "support/testdb.h"
@@ -53,10 +53,14 @@ void TestClassification::initTestCase()
 
     m_db = std::make_unique<TestDb>();
     QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
-    QVERIFY(m_db->exec(QStringLiteral("update GirLen set sd3neg=60,sd2neg=62,sd0=66,sd2=70,sd3=72 where day=100")));
-    QVERIFY(m_db->exec(QStringLiteral("update GirWei set sd3neg=6,sd2neg=7,sd0=8,sd2=10,sd3=11 where day=100")));
-    QVERIFY(m_db->exec(QStringLiteral("update GirBMI set sd3neg=12,sd2neg=13,sd0=15,sd2=17,sd3=18 where day=100")));
-    QVERIFY(m_db->exec(QStringLiteral("update GirBMI set sd3neg=17,sd2neg=17.78,sd0=18,sd2=19,sd3=20 where day=101")));
+    QVERIFY(m_db->exec(
+        QStringLiteral("update GirLen set sd3neg=60,sd2neg=62,sd0=66,sd2=70,sd3=72 where day=100")));
+    QVERIFY(
+        m_db->exec(QStringLiteral("update GirWei set sd3neg=6,sd2neg=7,sd0=8,sd2=10,sd3=11 where day=100")));
+    QVERIFY(m_db->exec(
+        QStringLiteral("update GirBMI set sd3neg=12,sd2neg=13,sd0=15,sd2=17,sd3=18 where day=100")));
+    QVERIFY(m_db->exec(
+        QStringLiteral("update GirBMI set sd3neg=17,sd2neg=17.78,sd0=18,sd2=19,sd3=20 where day=101")));
     m_lines = std::make_unique<ReferenceLines>(m_db->connection());
 }
 
@@ -88,31 +92,100 @@ void TestClassification::band_data()
 
     const int len = mkLength, wei = mkWeight, bmi = mkBmi;
     // Length: lines 60, 62, 66, 70, 72. Above +2 SD still counts as normal.
-    QTest::newRow("len above +3") << len << "72.5" << "8" << "非常高大" << "2.5" << true;
-    QTest::newRow("len on +3") << len << "72.0" << "8" << "高大" << "2.0" << true;
-    QTest::newRow("len on +2") << len << "70.0" << "8" << "正常" << "4.0" << true;
-    QTest::newRow("len inside") << len << "66.5" << "8" << "正常" << "0.5" << true;
-    QTest::newRow("len on -2") << len << "62.0" << "8" << "正常" << "-4.0" << true;
-    QTest::newRow("len below -2") << len << "61.0" << "8" << "矮小" << "-1.0" << false;
-    QTest::newRow("len below -3") << len << "59.0" << "8" << "严重矮小" << "-3.0" << false;
-    QTest::newRow("len on -3") << len << "60" << "8" << "矮小" << "-2.0" << false;
+    QTest::newRow("len above +3") << len << "72.5"
+                                  << "8"
+                                  << "非常高大"
+                                  << "2.5" << true;
+    QTest::newRow("len on +3") << len << "72.0"
+                               << "8"
+                               << "高大"
+                               << "2.0" << true;
+    QTest::newRow("len on +2") << len << "70.0"
+                               << "8"
+                               << "正常"
+                               << "4.0" << true;
+    QTest::newRow("len inside") << len << "66.5"
+                                << "8"
+                                << "正常"
+                                << "0.5" << true;
+    QTest::newRow("len on -2") << len << "62.0"
+                               << "8"
+                               << "正常"
+                               << "-4.0" << true;
+    QTest::newRow("len below -2") << len << "61.0"
+                                  << "8"
+                                  << "矮小"
+                                  << "-1.0" << false;
+    QTest::newRow("len below -3") << len << "59.0"
+                                  << "8"
+                                  << "严重矮小"
+                                  << "-3.0" << false;
+    QTest::newRow("len on -3") << len << "60"
+                               << "8"
+                               << "矮小"
+                               << "-2.0" << false;
     // Weight: lines 6, 7, 8, 10, 11. Above +2 SD is not normal.
-    QTest::newRow("wei above +3") << wei << "66" << "11.5" << "严重超重" << "1.5" << false;
-    QTest::newRow("wei on +3") << wei << "66" << "11" << "体重过重" << "1.0" << false;
-    QTest::newRow("wei on +2") << wei << "66" << "10" << "正常" << "2.0" << true;
-    QTest::newRow("wei inside") << wei << "66" << "8.45" << "正常" << "0.5" << true;
-    QTest::newRow("wei on -2") << wei << "66" << "7" << "正常" << "-1.0" << true;
-    QTest::newRow("wei below -2") << wei << "66" << "6.5" << "体重不足" << "-0.5" << false;
-    QTest::newRow("wei on -3") << wei << "66" << "6" << "体重不足" << "-1.0" << false;
-    QTest::newRow("wei below -3") << wei << "66" << "5.5" << "严重体重不足" << "-1.5" << false;
+    QTest::newRow("wei above +3") << wei << "66"
+                                  << "11.5"
+                                  << "严重超重"
+                                  << "1.5" << false;
+    QTest::newRow("wei on +3") << wei << "66"
+                               << "11"
+                               << "体重过重"
+                               << "1.0" << false;
+    QTest::newRow("wei on +2") << wei << "66"
+                               << "10"
+                               << "正常"
+                               << "2.0" << true;
+    QTest::newRow("wei inside") << wei << "66"
+                                << "8.45"
+                                << "正常"
+                                << "0.5" << true;
+    QTest::newRow("wei on -2") << wei << "66"
+                               << "7"
+                               << "正常"
+                               << "-1.0" << true;
+    QTest::newRow("wei below -2") << wei << "66"
+                                  << "6.5"
+                                  << "体重不足"
+                                  << "-0.5" << false;
+    QTest::newRow("wei on -3") << wei << "66"
+                               << "6"
+                               << "体重不足"
+                               << "-1.0" << false;
+    QTest::newRow("wei below -3") << wei << "66"
+                                  << "5.5"
+                                  << "严重体重不足"
+                                  << "-1.5" << false;
     // BMI: lines 12, 13, 15, 17, 18; at 100 cm the BMI is the weight.
-    QTest::newRow("bmi above +3") << bmi << "100" << "18.5" << "肥胖" << "1.50" << false;
-    QTest::newRow("bmi on +3") << bmi << "100" << "18" << "超重" << "1.00" << false;
-    QTest::newRow("bmi on +2") << bmi << "100" << "17" << "正常" << "2.00" << true;
-    QTest::newRow("bmi inside") << bmi << "100" << "15.25" << "正常" << "0.25" << true;
-    QTest::newRow("bmi on -2") << bmi << "100" << "13" << "正常" << "-2.00" << true;
-    QTest::newRow("bmi below -2") << bmi << "100" << "12.5" << "消瘦" << "-0.50" << false;
-    QTest::newRow("bmi below -3") << bmi << "100" << "11" << "严重消瘦" << "-2.00" << false;
+    QTest::newRow("bmi above +3") << bmi << "100"
+                                  << "18.5"
+                                  << "肥胖"
+                                  << "1.50" << false;
+    QTest::newRow("bmi on +3") << bmi << "100"
+                               << "18"
+                               << "超重"
+                               << "1.00" << false;
+    QTest::newRow("bmi on +2") << bmi << "100"
+                               << "17"
+                               << "正常"
+                               << "2.00" << true;
+    QTest::newRow("bmi inside") << bmi << "100"
+                                << "15.25"
+                                << "正常"
+                                << "0.25" << true;
+    QTest::newRow("bmi on -2") << bmi << "100"
+                               << "13"
+                               << "正常"
+                               << "-2.00" << true;
+    QTest::newRow("bmi below -2") << bmi << "100"
+                                  << "12.5"
+                                  << "消瘦"
+                                  << "-0.50" << false;
+    QTest::newRow("bmi below -3") << bmi << "100"
+                                  << "11"
+                                  << "严重消瘦"
+                                  << "-2.00" << false;
 }
 
 void TestClassification::band()
@@ -156,17 +229,17 @@ void TestClassification::overallWord_data()
     QTest::addColumn<QString>("overall");
 
     const int L = mkLength, W = mkWeight, B = mkBmi;
-    QTest::newRow("tall, normal weight") << QList<int>{L, W, B} << QStringList{"72.5", "72.5", "72.5"}
-                                         << QStringList{"8", "8", "8"} << "正常";
+    QTest::newRow("tall, normal weight")
+        << QList<int>{L, W, B} << QStringList{"72.5", "72.5", "72.5"} << QStringList{"8", "8", "8"} << "正常";
     QTest::newRow("tall, heavy") << QList<int>{L, W, B} << QStringList{"72.5", "72.5", "72.5"}
                                  << QStringList{"10.5", "10.5", "10.5"} << "异常";
     QTest::newRow("short") << QList<int>{L, W, B} << QStringList{"61", "61", "61"}
                            << QStringList{"7.5", "7.5", "7.5"} << "异常";
-    QTest::newRow("one measure not yet classified") << QList<int>{L, B} << QStringList{"70", "70"}
-                                                    << QStringList{"8", "8"} << "异常";
+    QTest::newRow("one measure not yet classified")
+        << QList<int>{L, B} << QStringList{"70", "70"} << QStringList{"8", "8"} << "异常";
     // A length change renews length and BMI only; the heavy weight stays.
-    QTest::newRow("stale heavy weight") << QList<int>{W, L, B} << QStringList{"70", "70", "70"}
-                                        << QStringList{"11.5", "8", "8"} << "异常";
+    QTest::newRow("stale heavy weight")
+        << QList<int>{W, L, B} << QStringList{"70", "70", "70"} << QStringList{"11.5", "8", "8"} << "异常";
     QTest::newRow("weight renewed") << QList<int>{W, L, B, W} << QStringList{"70", "70", "70", "70"}
                                     << QStringList{"11.5", "8", "8", "8"} << "正常";
 }
@@ -181,7 +254,8 @@ void TestClassification::overallWord()
     for (int i = 0; i < kinds.size(); ++i)
         c = run(MeasureKind(kinds.at(i)), lengths.at(i), weights.at(i));
     QCOMPARE(c.overall, overall);
-    QCOMPARE(c.overallState, overall == QStringLiteral("正常") ? ResultState::Normal : ResultState::NotNormal);
+    QCOMPARE(c.overallState,
+             overall == QStringLiteral("正常") ? ResultState::Normal : ResultState::NotNormal);
 }
 
 void TestClassification::badInputChangesNothing_data()
@@ -191,13 +265,20 @@ void TestClassification::badInputChangesNothing_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
     const int nan = Classification::NotANumber, zero = Classification::ZeroLength;
-    QTest::newRow("length letters") << "abc" << "8" << nan << QString::fromUtf8(kLengthNotANumber);
-    QTest::newRow("length empty") << "" << "8" << nan << QString::fromUtf8(kLengthNotANumber);
-    QTest::newRow("length two points") << "7.5.1" << "8" << nan << QString::fromUtf8(kLengthNotANumber);
-    QTest::newRow("weight letters") << "66" << "kg" << nan << QString::fromUtf8(kWeightNotANumber);
-    QTest::newRow("weight lone minus") << "66" << "-" << nan << QString::fromUtf8(kWeightNotANumber);
-    QTest::newRow("length zero") << "0" << "8" << zero << QString::fromUtf8(kLengthZero);
-    QTest::newRow("length 0.00") << " 0.00 " << "8" << zero << QString::fromUtf8(kLengthZero);
+    QTest::newRow("length letters") << "abc"
+                                    << "8" << nan << QString::fromUtf8(kLengthNotANumber);
+    QTest::newRow("length empty") << ""
+                                  << "8" << nan << QString::fromUtf8(kLengthNotANumber);
+    QTest::newRow("length two points") << "7.5.1"
+                                       << "8" << nan << QString::fromUtf8(kLengthNotANumber);
+    QTest::newRow("weight letters") << "66"
+                                    << "kg" << nan << QString::fromUtf8(kWeightNotANumber);
+    QTest::newRow("weight lone minus") << "66"
+                                       << "-" << nan << QString::fromUtf8(kWeightNotANumber);
+    QTest::newRow("length zero") << "0"
+                                 << "8" << zero << QString::fromUtf8(kLengthZero);
+    QTest::newRow("length 0.00") << " 0.00 "
+                                 << "8" << zero << QString::fromUtf8(kLengthZero);
 }
 
 void TestClassification::badInputChangesNothing()
@@ -251,12 +332,13 @@ void TestClassification::sexSelectsTables()
 {
     // Only the girls' day 100 has the test lines; "男" reads the boys' WHO row.
     const Classification girl = run(mkLength, QStringLiteral("72.5"), QStringLiteral("8"));
-    const Classification boy = run(mkLength, QStringLiteral("72.5"), QStringLiteral("8"), kDay100,
-                                   QStringLiteral("男"));
+    const Classification boy =
+        run(mkLength, QStringLiteral("72.5"), QStringLiteral("8"), kDay100, QStringLiteral("男"));
     QCOMPARE(girl.word, QStringLiteral("非常高大"));
     QCOMPARE(boy.word, QStringLiteral("非常高大"));
     QVERIFY(girl.deviation != boy.deviation);
-    const Classification other = run(mkLength, QStringLiteral("72.5"), QStringLiteral("8"), kDay100, QString());
+    const Classification other =
+        run(mkLength, QStringLiteral("72.5"), QStringLiteral("8"), kDay100, QString());
     QCOMPARE(other.deviation, girl.deviation);
 }
 

@@ -1,20 +1,20 @@
 // The assessment window, headless: what it shows on opening, on choosing a
 // baby or a date, after a warning, the Enter chain and the chart snapshot.
-#include "assessment/assessmentwindows.h"
 #include "app/clock.h"
-#include "assessment/referencelines.h"
-#include "support/fakemessages.h"
 #include "app/ui/look.h"
 #include "app/ui/navigation.h"
+#include "assessment/assessmentwindow.h"
+#include "assessment/assessmentwindows.h"
 #include "assessment/numberbox.h"
+#include "assessment/referencelines.h"
+#include "assessment/visitrecords.h"
+#include "support/fakemessages.h"
 #include "support/testdb.h"
 #include "support/widgets.h"
-#include "assessment/assessmentwindow.h"
-#include "assessment/visitrecords.h"
 
 #include <QComboBox>
-#include <QImage>
 #include <QDateEdit>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,10 +63,11 @@ void TestCpFxWindow::init()
     Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
     m_db = std::make_unique<TestDb>();
     QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
-    QVERIFY(m_db->exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,FirPage) values "
-                                      "('A01','王小红','红红',:b1,'女','是'),('A02','李大壮','壮壮',:b2,'男','否'),"
-                                      "('A03','张三','三三',:b2,'男','否')"),
-                       {{QStringLiteral("b1"), kBorn1}, {QStringLiteral("b2"), kBorn2}}));
+    QVERIFY(m_db->exec(
+        QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,FirPage) values "
+                       "('A01','王小红','红红',:b1,'女','是'),('A02','李大壮','壮壮',:b2,'男','否'),"
+                       "('A03','张三','三三',:b2,'男','否')"),
+        {{QStringLiteral("b1"), kBorn1}, {QStringLiteral("b2"), kBorn2}}));
     QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,VistDate,Length,Weight,BMI) values "
                                       "('A01',100,:d,60.5,6.2,16.939),('A02',200,:d,68.3,8.4,18.007),"
                                       "('A02',100,:d,61,6.5,17.468)"),
@@ -109,7 +110,8 @@ void TestCpFxWindow::controlsAsDesigned()
     auto w = openWindow();
     QCOMPARE(w->windowTitle(), QStringLiteral("测评分析"));
     QCOMPARE(child<QDateEdit>(w.get(), "DateTimePicker1")->date(), kToday);
-    for (NumberBox *box : {child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")}) {
+    for (NumberBox *box :
+         {child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")}) {
         QCOMPARE(box->decimals(), 2);
         QCOMPARE(box->singleStep(), 0.1);
         QCOMPARE(box->findChild<QLineEdit *>()->maxLength(), 10);
@@ -121,7 +123,9 @@ void TestCpFxWindow::controlsAsDesigned()
     QCOMPARE(child<QPushButton>(w.get(), "bsSkinButton6")->text(), QStringLiteral("保存"));
     QCOMPARE(child<QPushButton>(w.get(), "bsSkinButton8")->text(), QStringLiteral("删除"));
     QCOMPARE(child<QPushButton>(w.get(), "bsSkinButton9")->text(), QStringLiteral("关闭"));
-    for (QPushButton *b : {child<QPushButton>(w.get(), "bsSkinButton1"), child<QPushButton>(w.get(), "bsSkinButton2"), child<QPushButton>(w.get(), "bsSkinButton3"), child<QPushButton>(w.get(), "bsSkinButton4")})
+    for (QPushButton *b :
+         {child<QPushButton>(w.get(), "bsSkinButton1"), child<QPushButton>(w.get(), "bsSkinButton2"),
+          child<QPushButton>(w.get(), "bsSkinButton3"), child<QPushButton>(w.get(), "bsSkinButton4")})
         QCOMPARE(b->text(), QStringLiteral("生长发育曲线"));
 
     QStringList captions;
@@ -129,18 +133,21 @@ void TestCpFxWindow::controlsAsDesigned()
         captions << l->text();
         QVERIFY2(!Look::showsBrand(l->text()), qPrintable(l->text())); // the logo is blanked
     }
-    for (const char *c : {"访问日期", "宝宝生日", "身长/身高(cm)", "体重(kg)", "BMI(Kg/㎡)", "宝宝姓名", "乳名",
-                          "性别", "年龄", "发育情况", "偏差值", "身长--年龄", "体重--年龄", "BMI--年龄",
-                          "综合发育指标"})
+    for (const char *c :
+         {"访问日期", "宝宝生日", "身长/身高(cm)", "体重(kg)", "BMI(Kg/㎡)", "宝宝姓名", "乳名", "性别",
+          "年龄", "发育情况", "偏差值", "身长--年龄", "体重--年龄", "BMI--年龄", "综合发育指标"})
         QVERIFY2(captions.contains(QString::fromUtf8(c)), c);
     QVERIFY(Look::showsBrand(QStringLiteral("瑞...朗")));
     QVERIFY(!Look::showsBrand(QStringLiteral("朗朗")));
 
     // Tab order: the fields, then the buttons as designed.
-    const QList<QWidget *> order{child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"), child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1"),
-                                 child<QDateEdit>(w.get(), "DateTimePicker1"),   child<QPushButton>(w.get(), "bsSkinButton1"),     child<QPushButton>(w.get(), "bsSkinButton9"),
-                                 child<QPushButton>(w.get(), "bsSkinButton2"),     child<QPushButton>(w.get(), "bsSkinButton3"),     child<QPushButton>(w.get(), "bsSkinButton4"),
-                                 child<QPushButton>(w.get(), "bsSkinButton6"),     child<QPushButton>(w.get(), "bsSkinButton8"),     child<QPushButton>(w.get(), "btnGetData")};
+    const QList<QWidget *> order{
+        child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"),       child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"),
+        child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1"), child<QDateEdit>(w.get(), "DateTimePicker1"),
+        child<QPushButton>(w.get(), "bsSkinButton1"),         child<QPushButton>(w.get(), "bsSkinButton9"),
+        child<QPushButton>(w.get(), "bsSkinButton2"),         child<QPushButton>(w.get(), "bsSkinButton3"),
+        child<QPushButton>(w.get(), "bsSkinButton4"),         child<QPushButton>(w.get(), "bsSkinButton6"),
+        child<QPushButton>(w.get(), "bsSkinButton8"),         child<QPushButton>(w.get(), "btnGetData")};
     QWidget *at = order.first();
     for (int i = 1; i < order.size(); ++i) {
         do
@@ -161,7 +168,8 @@ void TestCpFxWindow::frontPageBabyVisitShownAtOnce()
     QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("60.50"));
     QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("6.20"));
     QCOMPARE(child<QLabel>(w.get(), "LabBMi")->text(), QStringLiteral("16.94"));
-    QVERIFY(child<QLabel>(w.get(), "Llen")->isVisible() && child<QLabel>(w.get(), "Ltog")->isVisible() && child<QLabel>(w.get(), "VBmi")->isVisible());
+    QVERIFY(child<QLabel>(w.get(), "Llen")->isVisible() && child<QLabel>(w.get(), "Ltog")->isVisible() &&
+            child<QLabel>(w.get(), "VBmi")->isVisible());
     QCOMPARE(child<QLabel>(w.get(), "Llen")->text(), QStringLiteral("正常"));
     QVERIFY(!child<QLabel>(w.get(), "Vlen")->text().isEmpty());
     QVERIFY(!child<QLabel>(w.get(), "Ltog")->text().isEmpty());
@@ -169,14 +177,17 @@ void TestCpFxWindow::frontPageBabyVisitShownAtOnce()
     QCOMPARE(m_db->session().currentBaby.Code, QStringLiteral("A01"));
     QCOMPARE(m_db->session().currentBaby.AgeDisplay, child<QLabel>(w.get(), "bsSkinStdLabel18")->text());
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
-    QCOMPARE(QApplication::focusWidget() == child<NumberBox>(w.get(), "bsSkinDBSpinEdit7") || !w->isActiveWindow(), true);
+    QCOMPARE(QApplication::focusWidget() == child<NumberBox>(w.get(), "bsSkinDBSpinEdit7") ||
+                 !w->isActiveWindow(),
+             true);
 }
 
 void TestCpFxWindow::anotherBabyReloadsAtItsOwnAge()
 {
     auto w = openWindow();
     // A02 also has a visit at 100 days; on this date it is 200 days old.
-    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A02")));
+    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")
+        ->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A02")));
     QCOMPARE(w->logic().currentAgeDays, 200);
     QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("68.30"));
     QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("8.40"));
@@ -188,7 +199,8 @@ void TestCpFxWindow::anotherBabyReloadsAtItsOwnAge()
     QCOMPARE(m_db->session().currentBaby.Sex, QStringLiteral("男"));
     QCOMPARE(m_db->session().currentBaby.Birthday, kBorn2.startOfDay());
     // A baby without visits.
-    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
+    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")
+        ->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
     QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("50.00"));
     QVERIFY(!child<QLabel>(w.get(), "Llen")->isVisible());
 }
@@ -201,7 +213,10 @@ void TestCpFxWindow::dateWithoutVisitHidesResults()
     QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("50.00"));
     QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("5.00"));
     QCOMPARE(child<QLabel>(w.get(), "LabBMi")->text(), QStringLiteral("20.00"));
-    for (QLabel *l : {child<QLabel>(w.get(), "Llen"), child<QLabel>(w.get(), "Vlen"), child<QLabel>(w.get(), "LWei"), child<QLabel>(w.get(), "VWei"), child<QLabel>(w.get(), "LBmi"), child<QLabel>(w.get(), "VBmi"), child<QLabel>(w.get(), "Ltog")})
+    for (QLabel *l :
+         {child<QLabel>(w.get(), "Llen"), child<QLabel>(w.get(), "Vlen"), child<QLabel>(w.get(), "LWei"),
+          child<QLabel>(w.get(), "VWei"), child<QLabel>(w.get(), "LBmi"), child<QLabel>(w.get(), "VBmi"),
+          child<QLabel>(w.get(), "Ltog")})
         QVERIFY(!l->isVisible());
     QCOMPARE(child<QLabel>(w.get(), "bsSkinStdLabel18")->text(), QStringLiteral("3月9天  (共101天)"));
     // Back to the visit's date.
@@ -221,7 +236,8 @@ void TestCpFxWindow::noFrontPageBaby()
     QVERIFY(!child<QLabel>(w.get(), "Llen")->isVisible());
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
     // Choosing a baby afterwards loads its visit.
-    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A01")));
+    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")
+        ->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A01")));
     QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("60.50"));
 }
 
@@ -230,8 +246,10 @@ void TestCpFxWindow::warningReloadsTheBoxes_data()
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("length");
     QTest::addColumn<QString>("weight");
-    QTest::newRow("stored visit") << kToday << "60.50" << "6.20";
-    QTest::newRow("no visit") << kToday.addDays(5) << "50.00" << "5.00";
+    QTest::newRow("stored visit") << kToday << "60.50"
+                                  << "6.20";
+    QTest::newRow("no visit") << kToday.addDays(5) << "50.00"
+                              << "5.00";
 }
 
 void TestCpFxWindow::warningReloadsTheBoxes()
@@ -254,7 +272,8 @@ void TestCpFxWindow::warningReloadsTheBoxes()
 void TestCpFxWindow::typingClassifiesAtOnce()
 {
     // The lines are read once per connection: the test lines go in first.
-    QVERIFY(m_db->exec(QStringLiteral("update GirLen set sd3neg=60,sd2neg=62,sd0=66,sd2=70,sd3=72 where day=100")));
+    QVERIFY(m_db->exec(
+        QStringLiteral("update GirLen set sd3neg=60,sd2neg=62,sd0=66,sd2=70,sd3=72 where day=100")));
     auto w = openWindow();
     // The program's style sheet colours each word by what it says, not by its text.
     w->setStyleSheet(Look::styleSheet());
@@ -293,7 +312,8 @@ void TestCpFxWindow::weightTextWrittenAsItStands()
 void TestCpFxWindow::saveKeepsTheChosenBaby()
 {
     auto w = openWindow();
-    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
+    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")
+        ->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
     typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("70.2"));
     typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"), QStringLiteral("8.15"));
     child<QPushButton>(w.get(), "bsSkinButton6")->click();
@@ -314,8 +334,9 @@ void TestCpFxWindow::enterMovesThroughTheFields()
     QApplication::setActiveWindow(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->setFocus();
-    const QList<QWidget *> chain{child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"), child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1"),
-                                 child<QDateEdit>(w.get(), "DateTimePicker1")};
+    const QList<QWidget *> chain{
+        child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"),
+        child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1"), child<QDateEdit>(w.get(), "DateTimePicker1")};
     for (int i = 0; i + 1 < chain.size(); ++i) {
         QTRY_COMPARE(QApplication::focusWidget(), chain.at(i));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -363,7 +384,9 @@ void TestCpFxWindow::snapshotCarriesUnsavedValues()
     // The stored visit is untouched.
     QCOMPARE(m_db->scalar(QStringLiteral("select Length from CpFx where BBCode='A01'")).toDouble(), 60.5);
 
-    const QList<QPushButton *> buttons{child<QPushButton>(w.get(), "bsSkinButton1"), child<QPushButton>(w.get(), "bsSkinButton2"), child<QPushButton>(w.get(), "bsSkinButton3")};
+    const QList<QPushButton *> buttons{child<QPushButton>(w.get(), "bsSkinButton1"),
+                                       child<QPushButton>(w.get(), "bsSkinButton2"),
+                                       child<QPushButton>(w.get(), "bsSkinButton3")};
     for (int i = 0; i < buttons.size(); ++i) {
         buttons.at(i)->click();
         QCOMPARE(int(button), i);

@@ -55,9 +55,12 @@ void TestReferenceData::publishedSdTables()
     const char *cols[] = {"sd3neg", "sd2neg", "sd0", "sd2", "sd3"};
     for (int i = 0; i < 5; ++i) {
         const double v = q.asDouble(QLatin1String(cols[i]));
-        QVERIFY2(qAbs(v - published.at(i)) <= 0.05 + 1e-9,
-                 qPrintable(QStringLiteral("%1 day %2 %3: %4 vs %5")
-                                .arg(table).arg(day).arg(QLatin1String(cols[i])).arg(v).arg(published.at(i))));
+        QVERIFY2(qAbs(v - published.at(i)) <= 0.05 + 1e-9, qPrintable(QStringLiteral("%1 day %2 %3: %4 vs %5")
+                                                                          .arg(table)
+                                                                          .arg(day)
+                                                                          .arg(QLatin1String(cols[i]))
+                                                                          .arg(v)
+                                                                          .arg(published.at(i))));
     }
 }
 
@@ -80,7 +83,8 @@ void TestReferenceData::everyDayPresentAndOrdered()
     }
     // The three tables of one sex hold the same days.
     QCOMPARE(m_db->scalar("select count(*) from BoyBMI a inner join BoyLen a1 on a.day=a1.day "
-                          "inner join BoyWei a2 on a.day=a2.day").toInt(),
+                          "inner join BoyWei a2 on a.day=a2.day")
+                 .toInt(),
              m_db->scalar("select count(*) from BoyLen").toInt());
 }
 
@@ -101,7 +105,8 @@ void TestReferenceData::generatorReproducesCommittedData()
     QFile generated(out), committed(QStringLiteral(ZR_SOURCE_DIR "/data/reference.csv"));
     QVERIFY(generated.open(QIODevice::ReadOnly));
     QVERIFY(committed.open(QIODevice::ReadOnly));
-    QVERIFY2(generated.readAll() == committed.readAll(), "data/reference.csv differs from its generator's output");
+    QVERIFY2(generated.readAll() == committed.readAll(),
+             "data/reference.csv differs from its generator's output");
 }
 
 QTEST_GUILESS_MAIN(TestReferenceData)

@@ -98,29 +98,35 @@ void TestReferenceQuery::textLengths()
 void TestReferenceQuery::dayFormIsTheQuotedText()
 {
     const QString quoted = QStringLiteral(
-        "select a.day,a.sd0 as sd0bmi,a.sd2 as sd2bmi,a.sd3 as sd3bmi,a.sd2neg as sd2negbmi,a.sd3neg as sd3negbmi,"
+        "select a.day,a.sd0 as sd0bmi,a.sd2 as sd2bmi,a.sd3 as sd3bmi,a.sd2neg as sd2negbmi,a.sd3neg as "
+        "sd3negbmi,"
         "a1.sd0 as sd0len,a1.sd2 as sd2len,a1.sd3 as sd3len,a1.sd2neg as sd2neglen,a1.sd3neg as sd3neglen,"
         "a2.sd0 as sd0wei,a2.sd2 as sd2wei,a2.sd3 as sd3wei,a2.sd2neg as sd2negwei,a2.sd3neg as sd3negwei,"
-        "b.length,b.weight,b.weight/((b.length/100)*(b.length/100)) As BMI,a.sd0,a.sd2,a.sd3,a.sd2neg,a.sd3neg,"
-        "b.length as Bvalue,a.sd from ((BoyBMI a inner join BoyLen a1 on a.day=a1.day) inner join BoyWei a2 on "
-        "a.day=a2.day)left join (select * from cpfx where BBCode=:BBCode) b on a.day=b.bday where a.day=:day");
+        "b.length,b.weight,b.weight/((b.length/100)*(b.length/100)) As "
+        "BMI,a.sd0,a.sd2,a.sd3,a.sd2neg,a.sd3neg,"
+        "b.length as Bvalue,a.sd from ((BoyBMI a inner join BoyLen a1 on a.day=a1.day) inner join BoyWei a2 "
+        "on "
+        "a.day=a2.day)left join (select * from cpfx where BBCode=:BBCode) b on a.day=b.bday where "
+        "a.day=:day");
     QCOMPARE(variant(Variant::Day, Sex::Boys, Form::Day), quoted);
     QString girls = quoted;
     girls.replace(QStringLiteral("Boy"), QStringLiteral("Gir"));
     QCOMPARE(variant(Variant::Day, Sex::Girls, Form::Day), girls);
     QVERIFY(variant(Variant::Weight, Sex::Boys, Form::MeasuredOnly)
-                .endsWith(QStringLiteral("a2.sd from ((BoyBMI a inner join BoyLen a1 on a.day=a1.day) inner join "
-                                         "BoyWei a2 on a.day=a2.day) left join (select * from cpfx where "
-                                         "BBCode=:BBCode) b on a.day=b.bday where iif(isnull(b.length) ,0,b.length) "
-                                         "<>0")));
+                .endsWith(QStringLiteral(
+                    "a2.sd from ((BoyBMI a inner join BoyLen a1 on a.day=a1.day) inner join "
+                    "BoyWei a2 on a.day=a2.day) left join (select * from cpfx where "
+                    "BBCode=:BBCode) b on a.day=b.bday where iif(isnull(b.length) ,0,b.length) "
+                    "<>0")));
 }
 
 void TestReferenceQuery::resultColumns()
 {
     const Query q = run(variant(Variant::Bmi, Sex::Boys, Form::Day), QStringLiteral("A01"), 10);
-    const QStringList expected{"day", "sd0bmi", "sd2bmi", "sd3bmi", "sd2negbmi", "sd3negbmi", "sd0len", "sd2len",
-                               "sd3len", "sd2neglen", "sd3neglen", "sd0wei", "sd2wei", "sd3wei", "sd2negwei",
-                               "sd3negwei", "length", "weight", "BMI", "sd0", "sd2", "sd3", "sd2neg", "sd3neg",
+    const QStringList expected{"day",    "sd0bmi", "sd2bmi",    "sd3bmi",    "sd2negbmi", "sd3negbmi",
+                               "sd0len", "sd2len", "sd3len",    "sd2neglen", "sd3neglen", "sd0wei",
+                               "sd2wei", "sd3wei", "sd2negwei", "sd3negwei", "length",    "weight",
+                               "BMI",    "sd0",    "sd2",       "sd3",       "sd2neg",    "sd3neg",
                                "Bvalue", "sd"};
     QStringList names = q.fieldNames();
     for (int i = 0; i < names.size(); ++i)
@@ -140,7 +146,8 @@ void TestReferenceQuery::babyWithoutVisits()
         for (const char *f : {"length", "weight", "BMI", "Bvalue"})
             QVERIFY(q.isNull(QLatin1String(f)));
     }
-    QCOMPARE(run(variant(Variant::Length, Sex::Boys, Form::MeasuredOnly), QStringLiteral("A09")).recordCount(), 0);
+    QCOMPARE(
+        run(variant(Variant::Length, Sex::Boys, Form::MeasuredOnly), QStringLiteral("A09")).recordCount(), 0);
 }
 
 void TestReferenceQuery::measuredOnlySkipsZeroAndMissingLength()
@@ -153,9 +160,12 @@ void TestReferenceQuery::measuredOnlySkipsZeroAndMissingLength()
 
 void TestReferenceQuery::onlyTheGivenBabyIsJoined()
 {
-    QCOMPARE(run(variant(Variant::Day, Sex::Boys, Form::Day), QStringLiteral("A01"), 10).asDouble("length"), 60.0);
-    QCOMPARE(run(variant(Variant::Day, Sex::Boys, Form::Day), QStringLiteral("A02"), 10).asDouble("length"), 61.0);
-    QCOMPARE(run(variant(Variant::Day, Sex::Boys, Form::Day), QStringLiteral("a02"), 10).asDouble("length"), 61.0);
+    QCOMPARE(run(variant(Variant::Day, Sex::Boys, Form::Day), QStringLiteral("A01"), 10).asDouble("length"),
+             60.0);
+    QCOMPARE(run(variant(Variant::Day, Sex::Boys, Form::Day), QStringLiteral("A02"), 10).asDouble("length"),
+             61.0);
+    QCOMPARE(run(variant(Variant::Day, Sex::Boys, Form::Day), QStringLiteral("a02"), 10).asDouble("length"),
+             61.0);
     Query q = run(variant(Variant::Length, Sex::Boys, Form::MeasuredOnly), QStringLiteral("A02"));
     QCOMPARE(q.recordCount(), 1);
 }
@@ -184,7 +194,8 @@ void TestReferenceQuery::dayBeyondLastRowGivesNoRow()
 {
     const int last = m_db->scalar(QStringLiteral("select max(day) from GirLen")).toInt();
     QCOMPARE(run(variant(Variant::Day, Sex::Girls, Form::Day), QStringLiteral("A01"), last).recordCount(), 1);
-    QCOMPARE(run(variant(Variant::Day, Sex::Girls, Form::Day), QStringLiteral("A01"), last + 1).recordCount(), 0);
+    QCOMPARE(run(variant(Variant::Day, Sex::Girls, Form::Day), QStringLiteral("A01"), last + 1).recordCount(),
+             0);
 }
 
 void TestReferenceQuery::dayRangesAppend()
@@ -206,10 +217,11 @@ void TestReferenceQuery::dayRangesAppend()
                  QStringLiteral("A01"), -1, params)
                  .recordCount(),
              1);
-    QCOMPARE(run(full + rangeBetweenParams(Form::Full, QStringLiteral("begindate"), QStringLiteral("enddate")),
-                 QStringLiteral("A01"), -1, params)
-                 .recordCount(),
-             11);
+    QCOMPARE(
+        run(full + rangeBetweenParams(Form::Full, QStringLiteral("begindate"), QStringLiteral("enddate")),
+            QStringLiteral("A01"), -1, params)
+            .recordCount(),
+        11);
 }
 
 void TestReferenceQuery::anniversaryPointReadsStoredColumn()

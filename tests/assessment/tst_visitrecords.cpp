@@ -1,12 +1,12 @@
 // Visit records: the input checks, insert or replace by baby and age, delete,
 // and the messages of the save and delete commands.
 #include "app/clock.h"
-#include "assessment/assessmentlogic.h"
-#include "support/fakemessages.h"
 #include "app/query.h"
-#include "support/testdb.h"
+#include "assessment/assessmentlogic.h"
 #include "assessment/referencelines.h"
 #include "assessment/visitrecords.h"
+#include "support/fakemessages.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 
@@ -54,9 +54,10 @@ void TestVisitRecords::init()
     Clock::setFixed(QDateTime(kToday, QTime(9, 30)));
     m_db = std::make_unique<TestDb>();
     QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
-    QVERIFY(m_db->exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,FirPage) "
-                                      "values ('A01','王小明','明明',:b,'女','否')"),
-                       {{QStringLiteral("b"), kBirthday}}));
+    QVERIFY(
+        m_db->exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,FirPage) "
+                                  "values ('A01','王小明','明明',:b,'女','否')"),
+                   {{QStringLiteral("b"), kBirthday}}));
     m_lines = std::make_unique<ReferenceLines>(m_db->connection());
     m_msg = std::make_unique<FakeMessages>();
     // A box closing makes the window active again.
@@ -99,16 +100,35 @@ void TestVisitRecords::checksInOrder_data()
     QTest::addColumn<QString>("refusal");
 
     const QDate d = kToday;
-    QTest::newRow("date before birthday, nothing else") << d.addDays(1) << "" << "" << "" << kDateBeforeBirthday;
-    QTest::newRow("date before birthday, all given") << d.addDays(1) << "A01" << "70" << "8"
-                                                     << kDateBeforeBirthday;
-    QTest::newRow("no baby, empty boxes") << QDate() << "" << "" << "" << kNoBaby;
-    QTest::newRow("blank code") << QDate() << "  " << "70" << "8" << kNoBaby;
-    QTest::newRow("no length, no weight") << d << "A01" << "" << "" << kNoLength;
-    QTest::newRow("blank length") << d << "A01" << " " << "8" << kNoLength;
-    QTest::newRow("no weight") << d << "A01" << "70" << "  " << kNoWeight;
-    QTest::newRow("on the birthday") << d << "A01" << "70" << "8" << "";
-    QTest::newRow("after the birthday") << d.addDays(-400) << "A01" << "70" << "8" << "";
+    QTest::newRow("date before birthday, nothing else") << d.addDays(1) << ""
+                                                        << ""
+                                                        << "" << kDateBeforeBirthday;
+    QTest::newRow("date before birthday, all given") << d.addDays(1) << "A01"
+                                                     << "70"
+                                                     << "8" << kDateBeforeBirthday;
+    QTest::newRow("no baby, empty boxes") << QDate() << ""
+                                          << ""
+                                          << "" << kNoBaby;
+    QTest::newRow("blank code") << QDate() << "  "
+                                << "70"
+                                << "8" << kNoBaby;
+    QTest::newRow("no length, no weight") << d << "A01"
+                                          << ""
+                                          << "" << kNoLength;
+    QTest::newRow("blank length") << d << "A01"
+                                  << " "
+                                  << "8" << kNoLength;
+    QTest::newRow("no weight") << d << "A01"
+                               << "70"
+                               << "  " << kNoWeight;
+    QTest::newRow("on the birthday") << d << "A01"
+                                     << "70"
+                                     << "8"
+                                     << "";
+    QTest::newRow("after the birthday") << d.addDays(-400) << "A01"
+                                        << "70"
+                                        << "8"
+                                        << "";
 }
 
 void TestVisitRecords::checksInOrder()
@@ -225,9 +245,12 @@ void TestVisitRecords::notANumberWritesNothing_data()
     QTest::addColumn<QString>("length");
     QTest::addColumn<QString>("weight");
     QTest::addColumn<QString>("message");
-    QTest::newRow("length") << "7o" << "8" << QString::fromUtf8(Growth::kLengthNotANumber);
-    QTest::newRow("weight") << "70" << "8kg" << QString::fromUtf8(Growth::kWeightNotANumber);
-    QTest::newRow("zero length") << "0" << "8" << QString::fromUtf8(Growth::kLengthZero);
+    QTest::newRow("length") << "7o"
+                            << "8" << QString::fromUtf8(Growth::kLengthNotANumber);
+    QTest::newRow("weight") << "70"
+                            << "8kg" << QString::fromUtf8(Growth::kWeightNotANumber);
+    QTest::newRow("zero length") << "0"
+                                 << "8" << QString::fromUtf8(Growth::kLengthZero);
 }
 
 void TestVisitRecords::notANumberWritesNothing()
@@ -278,10 +301,12 @@ void TestVisitRecords::deleteAnswers()
     QFETCH(bool, ok);
     QFETCH(QStringList, texts);
     QFETCH(int, left);
-    QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,Length,Weight) values ('A01',10,52,3.9)")));
+    QVERIFY(
+        m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,Length,Weight) values ('A01',10,52,3.9)")));
     if (stored)
-        QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,Length,Weight) values ('A01',:d,64,6.8)"),
-                           {{QStringLiteral("d"), kAge}}));
+        QVERIFY(
+            m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,Length,Weight) values ('A01',:d,64,6.8)"),
+                       {{QStringLiteral("d"), kAge}}));
     AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
     open(logic);
     QCOMPARE(logic.results().visible, stored);

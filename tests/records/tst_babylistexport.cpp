@@ -1,7 +1,7 @@
 // The baby list written as .xlsx and read back by an independent reader.
 #include "records/babylistexport.h"
-#include "support/fakemessages.h"
 #include "records/settingswindowlogic.h"
+#include "support/fakemessages.h"
 #include "support/testdb.h"
 
 #include <QDir>
@@ -181,8 +181,8 @@ void TestBabyListExport::rowInEditingIsSavedFirst()
     SettingsWindowLogic w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
     QVERIFY(w.create());
     w.add(SettingsWindowLogic::BabyPage);
-    w.babies.setField(QStringLiteral("BBCode"), QString()); // refused by the save
-    w.tabChanged(SettingsWindowLogic::BabyPage, SettingsWindowLogic::BrowseTab);       // enables "导出"
+    w.babies.setField(QStringLiteral("BBCode"), QString());                      // refused by the save
+    w.tabChanged(SettingsWindowLogic::BabyPage, SettingsWindowLogic::BrowseTab); // enables "导出"
     QString opened;
     w.openFile = [&](const QString &path) {
         opened = path;

@@ -1,9 +1,9 @@
 // The register page: codes, new-baby defaults, the front-page rule, deleting
 // a baby with its visits, the buttons and the shared sort direction.
-#include "app/query.h"
 #include "app/clock.h"
-#include "support/fakemessages.h"
+#include "app/query.h"
 #include "records/settingswindowlogic.h"
+#include "support/fakemessages.h"
 #include "support/testdb.h"
 
 #include <QtTest>

@@ -1,10 +1,10 @@
 // The operator page: codes, the empty-code check, deleting, and passwords
 // that are stored only as hashes and shown only as a mask.
-#include "support/childprocess.h"
-#include "support/fakemessages.h"
 #include "app/password.h"
 #include "app/session.h"
 #include "records/settingswindowlogic.h"
+#include "support/childprocess.h"
+#include "support/fakemessages.h"
 #include "support/testdb.h"
 
 #include <QtTest>
@@ -246,7 +246,8 @@ void TestOperatorAccounts::failedHashStoresNothing()
             return QStringLiteral("Admin's password changed");
         // With memory again the same save goes through.
         o.w.save(SettingsWindowLogic::UserPage);
-        const QString stored = o.db.scalar(QStringLiteral("select FUserPassWd from TUser order by ID desc")).toString();
+        const QString stored =
+            o.db.scalar(QStringLiteral("select FUserPassWd from TUser order by ID desc")).toString();
         if (!Password::isHash(stored) || !Password::verify(stored, QStringLiteral("SECRET")))
             return QStringLiteral("the retried save stored no hash");
         return QString();

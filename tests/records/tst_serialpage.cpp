@@ -1,9 +1,9 @@
 // The serial settings page over ZIRiru.ini, and how port names map to devices.
 #include "app/appdir.h"
-#include "support/fakemessages.h"
 #include "app/inifile.h"
 #include "app/serialports.h"
 #include "records/serialsettingspage.h"
+#include "support/fakemessages.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,13 +1,13 @@
 // The settings window's widgets: modes, logo labels, the grids and the
 // controls wired to the pages, and the main window's items.
 #include "app/commsettings.h"
-#include "support/fakemessages.h"
-#include "records/settingswindow.h"
+#include "app/password.h"
+#include "app/session.h"
 #include "app/ui/look.h"
 #include "app/ui/navigation.h"
-#include "app/password.h"
 #include "records/recordswindows.h"
-#include "app/session.h"
+#include "records/settingswindow.h"
+#include "support/fakemessages.h"
 #include "support/testdb.h"
 #include "support/widgets.h"
 
@@ -66,12 +66,16 @@ void TestSettingsWindow::modes()
     QCOMPARE(child<QTabWidget>(&w, "pages")->currentIndex(), active);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(child<QTabWidget>(&w, "pages")->isTabVisible(i), visible.at(i));
-    QCOMPARE((QStringList{child<QTabWidget>(&w, "pages")->tabText(0), child<QTabWidget>(&w, "pages")->tabText(1), child<QTabWidget>(&w, "pages")->tabText(2)}),
-             (QStringList{"宝宝资料设置", "用户设置", "串口设置"}));
+    QCOMPARE(
+        (QStringList{child<QTabWidget>(&w, "pages")->tabText(0), child<QTabWidget>(&w, "pages")->tabText(1),
+                     child<QTabWidget>(&w, "pages")->tabText(2)}),
+        (QStringList{"宝宝资料设置", "用户设置", "串口设置"}));
     QCOMPARE(child<QTabWidget>(&w, "babyTabs")->currentIndex(), 1); // "浏览"
     QCOMPARE(child<QTabWidget>(&w, "userTabs")->currentIndex(), 1);
     QCOMPARE(child<QTabWidget>(&w, "babyTabs")->tabText(0), QStringLiteral("编辑"));
-    QVERIFY(!child<QPushButton>(&w, "babySave")->isEnabled() && !child<QPushButton>(&w, "babyCancel")->isEnabled() && child<QPushButton>(&w, "bsSkinButton12")->isEnabled());
+    QVERIFY(!child<QPushButton>(&w, "babySave")->isEnabled() &&
+            !child<QPushButton>(&w, "babyCancel")->isEnabled() &&
+            child<QPushButton>(&w, "bsSkinButton12")->isEnabled());
     QVERIFY(msgs.shown.isEmpty());
 }
 
@@ -132,13 +136,15 @@ void TestSettingsWindow::gridsAndFields()
     // Typing goes into the row; "保存" writes it.
     child<QPushButton>(&w, "babyModify")->click();
     QCOMPARE(child<QTabWidget>(&w, "babyTabs")->currentIndex(), 0);
-    QVERIFY(!child<QPushButton>(&w, "babyModify")->isEnabled() && child<QPushButton>(&w, "babySave")->isEnabled());
+    QVERIFY(!child<QPushButton>(&w, "babyModify")->isEnabled() &&
+            child<QPushButton>(&w, "babySave")->isEnabled());
     QTest::keyClicks(child<QLineEdit>(&w, "babyPetName"), QStringLiteral("bb"));
     child<QButtonGroup>(&w, "babyFeed")->button(1)->click(); // 否
     child<QPushButton>(&w, "babySave")->click();
     QCOMPARE(db.scalar(QStringLiteral("select BBSmallName||Feed from BBInfor where BBCode='A02'")).toString(),
              QStringLiteral("bb否"));
-    QVERIFY(child<QPushButton>(&w, "babyModify")->isEnabled() && !child<QPushButton>(&w, "babySave")->isEnabled());
+    QVERIFY(child<QPushButton>(&w, "babyModify")->isEnabled() &&
+            !child<QPushButton>(&w, "babySave")->isEnabled());
 
     // A title click sorts the grid; switching the inner tab changes only the buttons.
     QVERIFY(!db.session().sortDescNext);
@@ -146,9 +152,11 @@ void TestSettingsWindow::gridsAndFields()
     QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("乙"));
     QVERIFY(db.session().sortDescNext);
     child<QTabWidget>(&w, "babyTabs")->setCurrentIndex(1);
-    QVERIFY(!child<QPushButton>(&w, "babySave")->isEnabled() && child<QPushButton>(&w, "babyModify")->isEnabled());
+    QVERIFY(!child<QPushButton>(&w, "babySave")->isEnabled() &&
+            child<QPushButton>(&w, "babyModify")->isEnabled());
     child<QTabWidget>(&w, "babyTabs")->setCurrentIndex(0);
-    QVERIFY(child<QPushButton>(&w, "babySave")->isEnabled() && !child<QPushButton>(&w, "babyModify")->isEnabled());
+    QVERIFY(child<QPushButton>(&w, "babySave")->isEnabled() &&
+            !child<QPushButton>(&w, "babyModify")->isEnabled());
     QVERIFY(!w.logic().babies.adoqr_bbInFor.isEditing());
     QVERIFY(msgs.shown.isEmpty());
 }

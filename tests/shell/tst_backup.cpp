@@ -232,11 +232,12 @@ void TestBackup::fullDiskKeepsEarlierBackup()
         if (!db.ok())
             return QStringLiteral("no database: ") + db.error();
         for (int i = 0; i < extraVisits; i += 1000) {
-            db.exec(QStringLiteral("with recursive n(i) as (select %1 union all select i+1 from n where i<%2) "
-                                   "insert into CpFx(BBCode,Bday,Length,Weight,BMI,Memo) "
-                                   "select 'A01',i,50,5,20,hex(randomblob(20)) from n")
-                        .arg(i)
-                        .arg(i + 999));
+            db.exec(
+                QStringLiteral("with recursive n(i) as (select %1 union all select i+1 from n where i<%2) "
+                               "insert into CpFx(BBCode,Bday,Length,Weight,BMI,Memo) "
+                               "select 'A01',i,50,5,20,hex(randomblob(20)) from n")
+                    .arg(i)
+                    .arg(i + 999));
         }
         const qint64 size = QFileInfo(db.dbPath()).size();
         if (extraVisits > 0 && size <= (2 << 20))

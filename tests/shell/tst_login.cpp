@@ -1,13 +1,13 @@
 // The login: manual login, the automatic login on every activation, the two
 // check boxes, and passwords that are only ever stored as hashes.
-#include "app/query.h"
 #include "app/clock.h"
-#include "support/fakemessages.h"
-#include "shell/loginlogic.h"
 #include "app/password.h"
+#include "app/query.h"
 #include "app/session.h"
-#include "tools/setupdb.h"
+#include "shell/loginlogic.h"
+#include "support/fakemessages.h"
 #include "support/testdb.h"
+#include "tools/setupdb.h"
 
 #include <QtTest>
 

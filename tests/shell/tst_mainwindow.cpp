@@ -2,13 +2,13 @@
 // greeting renewed when a window opened from the bar returns, and the exit.
 #include "app/appdir.h"
 #include "app/clock.h"
-#include "support/fakemessages.h"
-#include "shell/mainwindow.h"
-#include "app/ui/navigation.h"
 #include "app/session.h"
+#include "app/ui/navigation.h"
+#include "shell/mainwindow.h"
+#include "shell/mainwindowlogic.h"
+#include "support/fakemessages.h"
 #include "support/testdb.h"
 #include "support/widgets.h"
-#include "shell/mainwindowlogic.h"
 
 #include <QImage>
 #include <QLabel>
@@ -138,9 +138,9 @@ void TestMainWindow::greetingKeepsTextOnDatabaseError()
 void TestMainWindow::statusLine()
 {
     const QDateTime t(QDate(2024, 1, 2), QTime(3, 4, 5));
-    QCOMPARE(MainWindowLogic::statusLine("管理员", t), QStringLiteral("  操作员：管理员") + QString(27, ' ') +
-                                                       QStringLiteral("日期：2024-01-02") + QString(32, ' ') +
-                                                       QStringLiteral("时间：03:04:05"));
+    QCOMPARE(MainWindowLogic::statusLine("管理员", t),
+             QStringLiteral("  操作员：管理员") + QString(27, ' ') + QStringLiteral("日期：2024-01-02") +
+                 QString(32, ' ') + QStringLiteral("时间：03:04:05"));
 
     TestDb db;
     QVERIFY(db.ok());

@@ -1,8 +1,8 @@
 // The password change: its checks in order, its four messages, and that only
 // a hash is ever written.
-#include "support/fakemessages.h"
-#include "shell/passwordlogic.h"
 #include "app/password.h"
+#include "shell/passwordlogic.h"
+#include "support/fakemessages.h"
 #include "support/testdb.h"
 
 #include <QtTest>

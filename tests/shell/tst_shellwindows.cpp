@@ -2,13 +2,13 @@
 // limits and first activation, the information pages with their link areas,
 // the two small dialogs, and what the shell registers for the main window.
 #include "app/appdir.h"
+#include "app/ui/navigation.h"
 #include "shell/backupwindow.h"
-#include "support/fakemessages.h"
+#include "shell/infopage.h"
 #include "shell/loginwindow.h"
 #include "shell/passwordwindow.h"
-#include "shell/infopage.h"
-#include "app/ui/navigation.h"
 #include "shell/shellwindows.h"
+#include "support/fakemessages.h"
 #include "support/testdb.h"
 #include "support/widgets.h"
 
@@ -71,14 +71,18 @@ void TestShellWindows::loginWindowControls()
     QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->echoMode(), QLineEdit::Password);
     QCOMPARE(child<QCheckBox>(&w, "cbRemember")->text(), QStringLiteral("记住密码"));
     QCOMPARE(child<QCheckBox>(&w, "cbAutoLogin")->text(), QStringLiteral("自动登录"));
-    QVERIFY(!child<QCheckBox>(&w, "cbRemember")->isChecked() && !child<QCheckBox>(&w, "cbAutoLogin")->isChecked());
+    QVERIFY(!child<QCheckBox>(&w, "cbRemember")->isChecked() &&
+            !child<QCheckBox>(&w, "cbAutoLogin")->isChecked());
     // Tab order: code, password, 确定, 取消, 记住密码, 自动登录.
-    const QList<QWidget *> order{child<QLineEdit>(&w, "Eduser"), child<QLineEdit>(&w, "EdPassWd"), child<QPushButton>(&w, "btnOk"), child<QPushButton>(&w, "btnCancel"), child<QCheckBox>(&w, "cbRemember"), child<QCheckBox>(&w, "cbAutoLogin")};
+    const QList<QWidget *> order{child<QLineEdit>(&w, "Eduser"),     child<QLineEdit>(&w, "EdPassWd"),
+                                 child<QPushButton>(&w, "btnOk"),    child<QPushButton>(&w, "btnCancel"),
+                                 child<QCheckBox>(&w, "cbRemember"), child<QCheckBox>(&w, "cbAutoLogin")};
     for (int i = 0; i + 1 < order.size(); ++i)
         QCOMPARE(nextTab(order[i]), order[i + 1]);
 
     // Ticking "自动登录" with the mouse ticks "记住密码" too.
-    QTest::mouseClick(child<QCheckBox>(&w, "cbAutoLogin"), Qt::LeftButton, {}, QPoint(4, child<QCheckBox>(&w, "cbAutoLogin")->height() / 2));
+    QTest::mouseClick(child<QCheckBox>(&w, "cbAutoLogin"), Qt::LeftButton, {},
+                      QPoint(4, child<QCheckBox>(&w, "cbAutoLogin")->height() / 2));
     QVERIFY(child<QCheckBox>(&w, "cbAutoLogin")->isChecked());
     QVERIFY(child<QCheckBox>(&w, "cbRemember")->isChecked());
     QVERIFY(w.logic().fields.remember && w.logic().fields.autoLogin);
@@ -254,8 +258,10 @@ void TestShellWindows::scrollingMovesPictureAndLinks()
     // A range of 0..7224 with a page of 698 ends where the picture ends.
     QCOMPARE(child<QScrollBar>(&use, "bsSkinScrollBar1")->maximum(), 7224 - 698 + 1);
     child<QScrollBar>(&use, "bsSkinScrollBar1")->setValue(3500);
-    QCOMPARE(child<LinkArea>(&use, "Label1")->mapTo(child<QWidget>(&use, "bsSkinScrollBox1"), QPoint(0, 0)), QPoint(74, 3616 - 3500));
-    QCOMPARE(child<QLabel>(&use, "Image1")->mapTo(child<QWidget>(&use, "bsSkinScrollBox1"), QPoint(0, 0)), QPoint(-5, -3500));
+    QCOMPARE(child<LinkArea>(&use, "Label1")->mapTo(child<QWidget>(&use, "bsSkinScrollBox1"), QPoint(0, 0)),
+             QPoint(74, 3616 - 3500));
+    QCOMPARE(child<QLabel>(&use, "Image1")->mapTo(child<QWidget>(&use, "bsSkinScrollBox1"), QPoint(0, 0)),
+             QPoint(-5, -3500));
 
     TfrmProffInfor proff;
     QCOMPARE(child<QScrollBar>(&proff, "bsSkinScrollBar1")->maximum(), 964 - 698 + 1);
@@ -269,13 +275,16 @@ void TestShellWindows::passwordWindow()
     QCOMPARE(w.windowTitle(), QStringLiteral("修改密码"));
     QCOMPARE(w.size(), QSize(319, 207));
     QCOMPARE(child<QLineEdit>(&w, "Eduser")->echoMode(), QLineEdit::Normal);
-    for (QLineEdit *e : {child<QLineEdit>(&w, "EdPassWd"), child<QLineEdit>(&w, "EdPassWdN"), child<QLineEdit>(&w, "EdCoPassWdN")}) {
+    for (QLineEdit *e : {child<QLineEdit>(&w, "EdPassWd"), child<QLineEdit>(&w, "EdPassWdN"),
+                         child<QLineEdit>(&w, "EdCoPassWdN")}) {
         QCOMPARE(e->echoMode(), QLineEdit::Password);
         QTest::keyClicks(e, "1234567");
         QCOMPARE(e->text(), QStringLiteral("123456"));
     }
-    const QList<QWidget *> order{child<QLineEdit>(&w, "Eduser"),      child<QLineEdit>(&w, "EdPassWd"),      child<QLineEdit>(&w, "EdPassWdN"),
-                                 child<QLineEdit>(&w, "EdCoPassWdN"), child<QPushButton>(&w, "bsSkinButton1"), child<QPushButton>(&w, "bsSkinButton2")};
+    const QList<QWidget *> order{
+        child<QLineEdit>(&w, "Eduser"),          child<QLineEdit>(&w, "EdPassWd"),
+        child<QLineEdit>(&w, "EdPassWdN"),       child<QLineEdit>(&w, "EdCoPassWdN"),
+        child<QPushButton>(&w, "bsSkinButton1"), child<QPushButton>(&w, "bsSkinButton2")};
     for (int i = 0; i + 1 < order.size(); ++i)
         QCOMPARE(nextTab(order[i]), order[i + 1]);
 

@@ -51,9 +51,13 @@ QString waitForChild(Child c)
     int status = 0;
     ::waitpid(c.pid, &status, 0);
     if (WIFSIGNALED(status))
-        return QStringLiteral("child killed by signal %1; it said: %2").arg(WTERMSIG(status)).arg(QString::fromUtf8(out));
+        return QStringLiteral("child killed by signal %1; it said: %2")
+            .arg(WTERMSIG(status))
+            .arg(QString::fromUtf8(out));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("child exited with %1; it said: %2").arg(WEXITSTATUS(status)).arg(QString::fromUtf8(out));
+        return QStringLiteral("child exited with %1; it said: %2")
+            .arg(WEXITSTATUS(status))
+            .arg(QString::fromUtf8(out));
     return QString::fromUtf8(out);
 }
 

@@ -4,8 +4,8 @@
 
 #include <QList>
 
-#include <functional>
 #include <QStringList>
+#include <functional>
 
 // Records every box a window shows and answers confirmations from a queue
 // (OK when the queue is empty, unless defaultConfirm says otherwise).

@@ -1,8 +1,8 @@
 #include "support/testdb.h"
 
 #include "app/appdir.h"
-#include "app/query.h"
 #include "app/password.h"
+#include "app/query.h"
 #include "tools/setupdb.h"
 
 #include <QDir>

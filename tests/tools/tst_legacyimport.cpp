@@ -1,6 +1,6 @@
 // Carrying an older installation's database over.
-#include "tools/legacyimport.h"
 #include "app/password.h"
+#include "tools/legacyimport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -21,15 +21,14 @@ private slots:
 
 void TestLegacyImport::parseCsv()
 {
-    const LegacyImport::Table t = LegacyImport::parseCsv(
-        "ID,Name,Note,N\r\n"
-        "1,\"O'Brien, \"\"安\"\"\",,2.5\r\n"
-        "2,\"\",\"two\nlines\",\r\n");
+    const LegacyImport::Table t = LegacyImport::parseCsv("ID,Name,Note,N\r\n"
+                                                         "1,\"O'Brien, \"\"安\"\"\",,2.5\r\n"
+                                                         "2,\"\",\"two\nlines\",\r\n");
     QCOMPARE(t.columns, (QStringList{"ID", "Name", "Note", "N"}));
     QCOMPARE(t.rows.size(), 2);
     QCOMPARE(t.rows[0][1].toString(), QStringLiteral("O'Brien, \"安\""));
-    QVERIFY(t.rows[0][2].isNull());            // unquoted empty: NULL
-    QVERIFY(!t.rows[1][1].isNull());           // quoted empty: empty text
+    QVERIFY(t.rows[0][2].isNull());  // unquoted empty: NULL
+    QVERIFY(!t.rows[1][1].isNull()); // quoted empty: empty text
     QCOMPARE(t.rows[1][1].toString(), QString());
     QCOMPARE(t.rows[1][2].toString(), QStringLiteral("two\nlines"));
     QVERIFY(t.rows[1][3].isNull());
@@ -80,8 +79,15 @@ void TestLegacyImport::carriesOverOlderInstallation()
     Db db(target);
     // No readable password is left; each old one still logs in, without regard to case.
     QSqlQuery q(db.db);
-    QVERIFY(q.exec(QStringLiteral("select FUserCode,FUserPassWd,FZddl,FJzmm,FInDate from TUser order by FUserCode")));
-    struct Expect { const char *code; const char *password; QVariant zddl, jzmm; const char *inDate; };
+    QVERIFY(q.exec(
+        QStringLiteral("select FUserCode,FUserPassWd,FZddl,FJzmm,FInDate from TUser order by FUserCode")));
+    struct Expect
+    {
+        const char *code;
+        const char *password;
+        QVariant zddl, jzmm;
+        const char *inDate;
+    };
     const Expect expect[] = {{"A01", "123456", 1, 1, "2024-05-07 08:01:02"},
                              {"A02", nullptr, QVariant(), QVariant(), nullptr},
                              {"Admin", "ADMIN", 0, 1, "2024-05-06 09:12:30"}};
@@ -102,7 +108,8 @@ void TestLegacyImport::carriesOverOlderInstallation()
         QCOMPARE(q.value(4).toString(), e.inDate ? QLatin1String(e.inDate) : QString());
     }
 
-    QCOMPARE(db.scalar("select BBBigName from BBInfor where BBCode='A04'").toString(), QStringLiteral("O'Brien 安"));
+    QCOMPARE(db.scalar("select BBBigName from BBInfor where BBCode='A04'").toString(),
+             QStringLiteral("O'Brien 安"));
     QCOMPARE(db.scalar("select BBBirDay from BBInfor where BBCode='A04'").toString(),
              QStringLiteral("2024-02-29 00:00:00"));
     QVERIFY(db.scalar("select BBSmallName from BBInfor where BBCode='A04'").isNull());
@@ -126,7 +133,8 @@ void TestLegacyImport::refusesExistingTarget()
     f.close();
     LegacyImport::Result r;
     QString err;
-    QVERIFY(!LegacyImport::run(QStringLiteral(ZR_SHARED_DIR "/data/legacy/ZIRiru.mdb"), target, QString(), &r, &err));
+    QVERIFY(!LegacyImport::run(QStringLiteral(ZR_SHARED_DIR "/data/legacy/ZIRiru.mdb"), target, QString(), &r,
+                               &err));
     QVERIFY(!err.isEmpty());
     QCOMPARE(QFileInfo(target).size(), qint64(1));
 }

@@ -1,8 +1,8 @@
 // The setup tool: a complete new database, never an overwrite, no readable password.
-#include "support/childprocess.h"
 #include "app/password.h"
-#include "tools/setupdb.h"
+#include "support/childprocess.h"
 #include "support/testdb.h"
+#include "tools/setupdb.h"
 
 #include <QFile>
 #include <QProcess>
@@ -46,7 +46,8 @@ void TestSetup::createsWorkingDatabase()
     QVERIFY(!Password::verify(stored, QStringLiteral("other")));
     QCOMPARE(scalar(path, "pragma user_version").toInt(), 1);
     for (const char *t : {"BoyLen", "BoyWei", "BoyBMI", "GirLen", "GirWei", "GirBMI"})
-        QVERIFY(scalar(path, QStringLiteral("select max(day) from %1").arg(QLatin1String(t))).toInt() >= 1827);
+        QVERIFY(scalar(path, QStringLiteral("select max(day) from %1").arg(QLatin1String(t))).toInt() >=
+                1827);
     QCOMPARE(scalar(path, "select count(*) from BBInfor").toInt(), 0);
     QCOMPARE(scalar(path, "select count(*) from CpFx").toInt(), 0);
     QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
