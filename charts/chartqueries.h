@@ -1,0 +1,52 @@
+#pragma once
+
+#include "charts/rangehint.h"
+
+#include "app/query.h"
+
+#include <QHash>
+#include <QPointF>
+#include <QVariantMap>
+#include <QVector>
+
+class Connection;
+
+// The statements of the chart window, each on a query object of the
+// window's own (the connection prepares each text once): the reference query
+// adoqr_Chart and the measured query adoqr_chart1 with their day ranges, the
+// milestone point queries and the baby's visits. BBCode is always the baby's
+// code; no statement text holds operator input.
+class ChartQueries
+{
+public:
+    ChartQueries(Connection &c, const QString &babyCode);
+
+    // The base text followed by a range piece, with the piece's parameters.
+    bool openReference(const QString &text, const QVariantMap &params, QString *error);
+    bool openMeasured(const QString &text, const QVariantMap &params, QString *error);
+
+    // (day, value) of a column, in the rows' order; rows where it is NULL are
+    // left out. Column names compare without regard to case.
+    QVector<QPointF> referencePoints(const QString &column) const;
+    QVector<QPointF> measuredPoints(const QString &column) const;
+    // A column of the reference row of a day; nothing when the day is not shown.
+    bool referenceValue(int day, const QString &column, double *value) const;
+    int referenceRows() const { return m_reference.recordCount(); }
+
+    // The baby's visits, day -> length.
+    bool visits(RangeHint::Visits *visits, QString *error) const;
+    // The largest Bday of the baby's visits, 0 without any.
+    bool maxVisitDay(int *day, QString *error) const;
+    // The value of a column of a day-form text for one day; 0 when it is NULL
+    // or the day has no row.
+    bool pointValue(const QString &text, const QString &column, int day, double *value, QString *error) const;
+
+private:
+    static QVector<QPointF> points(const Query &q, const QString &column);
+
+    Connection &m_conn;
+    QString m_code;
+    Query m_reference; // adoqr_Chart
+    Query m_measured;  // adoqr_chart1
+    QHash<int, int> m_referenceRowOfDay;
+};

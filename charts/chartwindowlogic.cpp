@@ -1,0 +1,326 @@
+#include "charts/chartwindowlogic.h"
+
+#include "app/clock.h"
+#include "app/messages.h"
+#include "app/numfmt.h"
+#include "app/query.h"
+#include "assessment/age.h"
+#include "assessment/classification.h"
+#include "assessment/referencequery.h"
+
+using namespace ReferenceQuery;
+
+namespace {
+const char *const kProgress = "正在生成曲线,请稍等...";
+
+struct Columns
+{
+    const char *lines[5]; // series 0 to 4: +3, +2, median, -2, -3 SD
+    const char *measured; // series 5
+};
+
+const Columns &columnsOf(ChartId chart)
+{
+    static const Columns main{{"SD3", "SD2", "SD0", "SD2neg", "SD3neg"}, "Bvalue"};
+    static const Columns length{{"sd3len", "sd2len", "sd0len", "sd2neglen", "sd3neglen"}, "length"};
+    static const Columns weight{{"sd3wei", "sd2wei", "sd0wei", "sd2negwei", "sd3negwei"}, "weight"};
+    static const Columns bmi{{"sd3bmi", "sd2bmi", "sd0bmi", "sd2negbmi", "sd3negbmi"}, "BMI"};
+    switch (chart) {
+    case ChartId::Length:
+        return length;
+    case ChartId::Weight:
+        return weight;
+    case ChartId::Bmi:
+        return bmi;
+    case ChartId::Main:
+        break;
+    }
+    return main;
+}
+
+Variant variantOf(CurveKind kind)
+{
+    switch (kind) {
+    case CurveKind::Length:
+        return Variant::Length;
+    case CurveKind::Weight:
+        return Variant::Weight;
+    case CurveKind::Bmi:
+        return Variant::Bmi;
+    case CurveKind::Overall:
+        break;
+    }
+    return Variant::Overall;
+}
+
+Growth::MeasureKind measureKindOf(CurveKind measure)
+{
+    return measure == CurveKind::Weight ? Growth::mkWeight
+           : measure == CurveKind::Bmi  ? Growth::mkBmi
+                                        : Growth::mkLength;
+}
+} // namespace
+
+ChartWindowLogic::ChartWindowLogic(Connection &c, const CurrentBabyRecord &baby, const ChartSnapshot &snapshot,
+                                   QObject *parent)
+    : QObject(parent), m_conn(c), m_baby(baby), m_snapshot(snapshot), m_queries(c, baby.Code)
+{
+}
+
+QString ChartWindowLogic::rootCaption()
+{
+    return QStringLiteral("五年线");
+}
+
+QString ChartWindowLogic::yearCaption(int n)
+{
+    return QStringLiteral("第%1年").arg(n);
+}
+
+QString ChartWindowLogic::monthCaption(int m)
+{
+    return QStringLiteral("第%1月").arg(m);
+}
+
+void ChartWindowLogic::FormCreate()
+{
+    m_axisMode = AxisMode::TwoYears;
+    m_startDate = m_baby.Birthday.date();
+    m_endDate = Clock::today();
+    emit changed();
+}
+
+QString ChartWindowLogic::statusText() const
+{
+    const QString gap(8, QLatin1Char(' '));
+    return QStringLiteral(" 宝宝：") + m_baby.SmallName + gap + QStringLiteral("性别：") + m_baby.Sex + gap +
+           QStringLiteral("生日：") + Query::displayText(m_baby.Birthday) + gap + QStringLiteral("年龄：") +
+           m_baby.AgeDisplay;
+}
+
+int ChartWindowLogic::selectedYear() const
+{
+    return m_node && m_node->level == AgeNode::Year ? m_node->number : 1;
+}
+
+void ChartWindowLogic::fail(const QString &error)
+{
+    m_progress.clear();
+    emit progressChanged(m_progress);
+    emit changed();
+    Messages::get().error(error);
+}
+
+void ChartWindowLogic::open(const QString &referencePiece, const QString &measuredPiece, const QVariantMap &params)
+{
+    m_progress = QString::fromUtf8(kProgress);
+    emit progressChanged(m_progress);
+    QString error;
+    if (!m_queries.openReference(m_referenceSql + referencePiece, params, &error) ||
+        !m_queries.openMeasured(m_measuredSql + measuredPiece, params, &error)) {
+        fail(error);
+        return;
+    }
+    m_progress.clear();
+    emit progressChanged(m_progress);
+}
+
+void ChartWindowLogic::ShowCurveKind(CurveKind kind, bool windowShown)
+{
+    m_kind = kind;
+    const Sex sex = sexOf(m_baby.Sex);
+    m_referenceSql = variant(variantOf(kind), sex, Form::Full);
+    m_measuredSql = variant(variantOf(kind), sex, Form::MeasuredOnly);
+    const bool single = kind != CurveKind::Overall;
+    if (single)
+        m_markerColumn = CurveKinds::markerColumn(kind);
+    m_exportVisible = single;
+    m_reportVisible = !single;
+
+    m_axisMode = AxisMode::TwoYears;
+    m_treeChangeSuppressed = true;
+    ApplyTwoYearCut();
+    m_node.reset();
+    emit treeReset();
+    if (windowShown)
+        m_treeChangeSuppressed = false;
+    m_hintText.clear();
+    m_hintVisible = false;
+    emit changed();
+}
+
+void ChartWindowLogic::FormActivate()
+{
+    m_treeChangeSuppressed = false;
+    m_reapplyPending = true;
+}
+
+void ChartWindowLogic::treeSelectionChanged(const std::optional<AgeNode> &node)
+{
+    m_node = node;
+    if (!m_treeChangeSuppressed && m_node)
+        ApplyTreeSelection();
+}
+
+void ChartWindowLogic::treeClicked()
+{
+    if (!m_reapplyPending || !m_node)
+        return;
+    ApplyTreeSelection();
+    m_reapplyPending = false;
+}
+
+void ChartWindowLogic::ApplyTwoYearCut()
+{
+    const DayRange r = DayRanges::twoYearCut();
+    open(r.referencePiece, r.measuredPiece, r.parameters);
+    emit changed();
+}
+
+void ChartWindowLogic::applyRange(const DayRange &range)
+{
+    if (range.mode)
+        m_axisMode = *range.mode;
+    if (range.hint) {
+        UpdateRangeHint(range.first, range.last);
+    } else {
+        m_hintText.clear();
+        m_hintVisible = false;
+    }
+    open(range.referencePiece, range.measuredPiece, range.parameters);
+    emit changed();
+}
+
+void ChartWindowLogic::ApplyTreeSelection()
+{
+    if (!m_node)
+        return;
+    switch (m_node->level) {
+    case AgeNode::Root:
+        applyRange(DayRanges::fiveYears());
+        break;
+    case AgeNode::Year:
+        applyRange(DayRanges::year(m_baby.Birthday, m_node->number));
+        break;
+    case AgeNode::Month:
+        applyRange(DayRanges::month(m_baby.Birthday, m_node->number));
+        break;
+    }
+}
+
+void ChartWindowLogic::viewCustomRange(const QDate &start, const QDate &end)
+{
+    m_startDate = start;
+    m_endDate = end;
+    const std::optional<DayRange> range = DayRanges::custom(m_baby.Birthday, start, end);
+    if (!range) {
+        Messages::get().warning(QString::fromUtf8(DayRanges::kStartBeforeBirthday));
+        return;
+    }
+    applyRange(*range);
+    m_reapplyPending = true;
+}
+
+void ChartWindowLogic::UpdateRangeHint(int first, int last)
+{
+    m_hintVisible = false;
+    m_hintText.clear();
+    RangeHint::Visits visits;
+    QString error;
+    if (!m_queries.visits(&visits, &error)) {
+        fail(error);
+        return;
+    }
+    const QString hint = RangeHint::hintFor(first, last, visits);
+    if (hint.isEmpty())
+        return; // cleared and hidden
+    m_hintText = RangeHint::panelText(hint);
+    m_hintVisible = true;
+}
+
+ChartContent ChartWindowLogic::content(ChartId chart) const
+{
+    ChartContent c;
+    c.measure = chart == ChartId::Main     ? m_kind
+                : chart == ChartId::Weight ? CurveKind::Weight
+                : chart == ChartId::Bmi    ? CurveKind::Bmi
+                                           : CurveKind::Length;
+    c.title = CurveKinds::chartTitle(c.measure);
+    c.axisCaption = CurveKinds::axisCaption(c.measure);
+    c.seriesTitles = CurveKinds::seriesTitles(c.measure);
+    // A chart is bound only in its own view.
+    if ((chart == ChartId::Main) != mainChartVisible())
+        return c;
+    const Columns &cols = columnsOf(chart);
+    for (int i = 0; i < 5; ++i)
+        c.series[i] = m_queries.referencePoints(QLatin1String(cols.lines[i]));
+    c.series[5] = m_queries.measuredPoints(QLatin1String(cols.measured));
+    return c;
+}
+
+AgeGrid ChartWindowLogic::ageGrid(ChartId chart, const AgeAxis &axis) const
+{
+    return AgeGridRules::compute(m_axisMode, m_baby.Birthday, selectedYear(), m_startDate, axis,
+                                 chart != ChartId::Main);
+}
+
+QVector<MarkerDot> ChartWindowLogic::markers(ChartId chart, const Milestones::ChartState &state) const
+{
+    QVector<MarkerDot> dots;
+    int currentDay = 0;
+    QString error;
+    if (!m_queries.maxVisitDay(&currentDay, &error))
+        return dots;
+    // The point queries read the boys' tables, whatever the sex: only the
+    // baby's own columns are used.
+    QString text, column;
+    if (chart == ChartId::Main) {
+        text = variant(Variant::AnniversaryPoint, Sex::Boys, Form::Day, m_markerColumn);
+        column = QStringLiteral("BValue");
+    } else {
+        text = variant(Variant::Day, Sex::Boys, Form::Day);
+        column = chart == ChartId::Length   ? QStringLiteral("Length")
+                 : chart == ChartId::Weight ? QStringLiteral("Weight")
+                                            : QStringLiteral("BMI");
+    }
+    for (const Milestone &m : Milestones::inDrawingOrder(m_baby.Birthday, currentDay)) {
+        MarkerDot d;
+        d.day = m.day;
+        if (!m_queries.pointValue(text, column, m.day, &d.value, &error))
+            return dots;
+        d.color = m.color;
+        d.drawn = Milestones::drawn(d.day, d.value, state);
+        dots.append(d);
+    }
+    return dots;
+}
+
+QString ChartWindowLogic::pointTip(ChartId chart, int day, double value) const
+{
+    const CurveKind measure = content(chart).measure;
+    const QDate date = m_baby.Birthday.date().addDays(day);
+    const bool bmi = measure == CurveKind::Bmi;
+    const QString shown = bmi ? NumFmt::fixed(value, 2) : NumFmt::general(value);
+    QString tip = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\n') +
+                  AgeText(m_baby.Birthday.date(), date) + QLatin1Char('\n') +
+                  (measure == CurveKind::Length ? QStringLiteral("身长 ")
+                   : bmi                        ? QStringLiteral("BMI ")
+                                                : QStringLiteral("体重 ")) +
+                  shown + QLatin1Char(' ') + CurveKinds::unit(measure);
+    // The word against that day's lines of the measure, as the assessment gives it.
+    const Columns &cols = columnsOf(chart == ChartId::Main ? (measure == CurveKind::Weight ? ChartId::Weight
+                                                              : bmi                        ? ChartId::Bmi
+                                                                                           : ChartId::Length)
+                                                           : chart);
+    double sd3 = 0, sd2 = 0, sd0 = 0, sd2neg = 0, sd3neg = 0;
+    if (m_queries.referenceValue(day, QLatin1String(cols.lines[0]), &sd3) &&
+        m_queries.referenceValue(day, QLatin1String(cols.lines[1]), &sd2) &&
+        m_queries.referenceValue(day, QLatin1String(cols.lines[2]), &sd0) &&
+        m_queries.referenceValue(day, QLatin1String(cols.lines[3]), &sd2neg) &&
+        m_queries.referenceValue(day, QLatin1String(cols.lines[4]), &sd3neg)) {
+        const Growth::Band band{sd3neg, sd2neg, sd0, sd2, sd3};
+        tip += QStringLiteral("  ") +
+               Growth::classifyValue(measureKindOf(measure), bmi ? shown.toDouble() : value, band).word;
+    }
+    return tip;
+}

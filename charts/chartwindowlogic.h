@@ -1,0 +1,150 @@
+#pragma once
+
+#include "app/session.h"
+#include "assessment/chartsnapshot.h"
+#include "charts/agegrid.h"
+#include "charts/chartkinds.h"
+#include "charts/chartqueries.h"
+#include "charts/dayranges.h"
+#include "charts/milestones.h"
+
+#include <QDate>
+#include <QObject>
+#include <QPointF>
+#include <QStringList>
+#include <QVector>
+
+class Connection;
+
+// The four charts of the chart window: the main chart (single kinds) and the
+// three small charts of the overall view.
+enum class ChartId { Main, Length, Weight, Bmi };
+
+// A node of the age tree: the root "五年线", a year (1 to 5) or a month (1 to
+// 60, counted through the years).
+struct AgeNode
+{
+    enum Level { Root, Year, Month };
+    Level level = Root;
+    int number = 0;
+};
+
+// What one chart shows: its six series, titles and axis captions.
+struct ChartContent
+{
+    QString title;
+    QString axisCaption;
+    QStringList seriesTitles; // series 0 to 5
+    QVector<QPointF> series[6];
+    CurveKind measure = CurveKind::Length; // the measure its values are
+};
+
+// A milestone dot as the chart's drawing asks for it.
+struct MarkerDot
+{
+    int day = 0;
+    double value = 0;
+    unsigned int color = 0; // 0xRRGGBB
+    bool drawn = false;
+};
+
+// The chart window without its widgets: which rows feed the curves (curve
+// kind, tree node or custom range), the axis mode, the range hint, the
+// milestone dots, the status line and the tool tips of measured points. The
+// window shows what this holds after every changed().
+class ChartWindowLogic : public QObject
+{
+    Q_OBJECT
+public:
+    ChartWindowLogic(Connection &c, const CurrentBabyRecord &baby, const ChartSnapshot &snapshot,
+                     QObject *parent = nullptr);
+
+    // The window's creation: axis mode, the pickers' dates, the status line.
+    void FormCreate();
+    // The curve kind; windowShown is false while the window is being opened.
+    void ShowCurveKind(CurveKind kind, bool windowShown);
+    // The window became active.
+    void FormActivate();
+    // The age tree: a new node selected (by mouse, keys or program), or a click.
+    void treeSelectionChanged(const std::optional<AgeNode> &node);
+    void treeClicked();
+    // "查看": the custom range of the two pickers.
+    void viewCustomRange(const QDate &start, const QDate &end);
+
+    void ApplyTwoYearCut();
+    void ApplyTreeSelection();
+    void UpdateRangeHint(int first, int last);
+
+    // What the window shows.
+    CurveKind kind() const { return m_kind; }
+    bool mainChartVisible() const { return m_kind != CurveKind::Overall; }
+    bool exportVisible() const { return m_exportVisible; }
+    bool reportVisible() const { return m_reportVisible; }
+    AxisMode axisMode() const { return m_axisMode; }
+    int selectedYear() const; // the year of the selected year node (OneYear)
+    std::optional<AgeNode> selectedNode() const { return m_node; }
+    bool treeChangeSuppressed() const { return m_treeChangeSuppressed; }
+    bool reapplyPending() const { return m_reapplyPending; }
+    QString hintText() const { return m_hintText; }
+    bool hintVisible() const { return m_hintVisible; }
+    int hintTop() const { return RangeHint::panelTop(mainChartVisible()); }
+    QString progressText() const { return m_progress; }
+    QString statusText() const;
+    QDate startDate() const { return m_startDate; } // DateTimePicker1
+    QDate endDate() const { return m_endDate; }     // DateTimePicker2
+    void setStartDate(const QDate &d) { m_startDate = d; }
+    void setEndDate(const QDate &d) { m_endDate = d; }
+    QString referenceSql() const { return m_referenceSql; }
+    QString measuredSql() const { return m_measuredSql; }
+    QString markerColumn() const { return m_markerColumn; }
+    const CurrentBabyRecord &baby() const { return m_baby; }
+    const ChartSnapshot &snapshot() const { return m_snapshot; }
+
+    // The content of a chart from the rows now open.
+    ChartContent content(ChartId chart) const;
+    // The age grid of a chart for its current horizontal axis.
+    AgeGrid ageGrid(ChartId chart, const AgeAxis &axis) const;
+    // The milestone dots of a chart, queried afresh (eight small queries).
+    QVector<MarkerDot> markers(ChartId chart, const Milestones::ChartState &state) const;
+    // The tool tip of the measured point of a chart on a day: visit date, age,
+    // value with its unit and the classification word.
+    QString pointTip(ChartId chart, int day, double value) const;
+
+    // The age tree's captions: "五年线", then each "第N年" with its twelve
+    // "第M月".
+    static QString rootCaption();
+    static QString yearCaption(int n);
+    static QString monthCaption(int m);
+
+signals:
+    void changed();
+    // The age tree shows years 1 and 2 expanded and no node selected.
+    void treeReset();
+    // "正在生成曲线,请稍等..." while the rows are read, empty afterwards.
+    void progressChanged(const QString &text);
+
+private:
+    void applyRange(const DayRange &range);
+    void open(const QString &referencePiece, const QString &measuredPiece, const QVariantMap &params);
+    void fail(const QString &error);
+
+    Connection &m_conn;
+    CurrentBabyRecord m_baby;
+    ChartSnapshot m_snapshot;
+    ChartQueries m_queries;
+    CurveKind m_kind = CurveKind::Length;
+    QString m_referenceSql;
+    QString m_measuredSql;
+    QString m_markerColumn;
+    AxisMode m_axisMode = AxisMode::TwoYears;
+    bool m_treeChangeSuppressed = false;
+    bool m_reapplyPending = false;
+    std::optional<AgeNode> m_node;
+    QString m_hintText;
+    bool m_hintVisible = false;
+    bool m_exportVisible = false;
+    bool m_reportVisible = false;
+    QString m_progress;
+    QDate m_startDate;
+    QDate m_endDate;
+};
