@@ -7,6 +7,7 @@
 #include "app/ui/look.h"
 #include "app/ui/qtmessages.h"
 #include "assessment/assessmentwindows.h"
+#include "charts/chartwindows.h"
 #include "records/recordswindows.h"
 #include "shell/loginwindow.h"
 #include "shell/shellwindows.h"
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
     Shell::registerWindows(db);
     Records::registerWindows(db, session);
     Assessment::registerWindows(db, session);
+    Charts::registerWindows(db, session);
 
     int rc = 0;
     {

@@ -21,11 +21,11 @@ QStringList seriesTitles(CurveKind measure)
 {
     switch (measure) {
     case CurveKind::Weight:
-        return {QStringLiteral("严重超重"), QStringLiteral("体重过重"), QStringLiteral("标准值"),
+        return {QStringLiteral("严重超重"), QStringLiteral("体重过重"),     QStringLiteral("标准值"),
                 QStringLiteral("体重不足"), QStringLiteral("严重体重不足"), QStringLiteral("实测值")};
     case CurveKind::Bmi:
-        return {QStringLiteral("肥胖"),     QStringLiteral("超重"),     QStringLiteral("标准值"),
-                QStringLiteral("消瘦"),     QStringLiteral("严重消瘦"), QStringLiteral("实测值")};
+        return {QStringLiteral("肥胖"), QStringLiteral("超重"),     QStringLiteral("标准值"),
+                QStringLiteral("消瘦"), QStringLiteral("严重消瘦"), QStringLiteral("实测值")};
     case CurveKind::Length:
     case CurveKind::Overall:
         break;

@@ -61,8 +61,8 @@ Growth::MeasureKind measureKindOf(CurveKind measure)
 }
 } // namespace
 
-ChartWindowLogic::ChartWindowLogic(Connection &c, const CurrentBabyRecord &baby, const ChartSnapshot &snapshot,
-                                   QObject *parent)
+ChartWindowLogic::ChartWindowLogic(Connection &c, const CurrentBabyRecord &baby,
+                                   const ChartSnapshot &snapshot, QObject *parent)
     : QObject(parent), m_conn(c), m_baby(baby), m_snapshot(snapshot), m_queries(c, baby.Code)
 {
 }
@@ -111,7 +111,8 @@ void ChartWindowLogic::fail(const QString &error)
     Messages::get().error(error);
 }
 
-void ChartWindowLogic::open(const QString &referencePiece, const QString &measuredPiece, const QVariantMap &params)
+void ChartWindowLogic::open(const QString &referencePiece, const QString &measuredPiece,
+                            const QVariantMap &params)
 {
     m_progress = QString::fromUtf8(kProgress);
     emit progressChanged(m_progress);

@@ -17,7 +17,7 @@ struct DayRange
 {
     QString referencePiece;
     QString measuredPiece;
-    QVariantMap parameters; // besides BBCode
+    QVariantMap parameters;       // besides BBCode
     std::optional<AxisMode> mode; // none: the mode stays as it is
     bool hint = false;            // UpdateRangeHint runs for first..last
     int first = 0;

@@ -34,10 +34,10 @@ QRectF dotRect(const QPointF &pixel)
 
 const QVector<LegendItem> &legend()
 {
-    static const QVector<LegendItem> items{
-        {22, 37, kBlue, "满月"},    {106, 120, kOlive, "双满月"}, {196, 212, kYellow, "百天"},
-        {291, 310, kPurple, "半岁"}, {385, 405, kGreen, "周岁"},   {480, 501, kAqua, "两周岁"},
-        {576, 595, kRed, "当前值"}};
+    static const QVector<LegendItem> items{{22, 37, kBlue, "满月"},     {106, 120, kOlive, "双满月"},
+                                           {196, 212, kYellow, "百天"}, {291, 310, kPurple, "半岁"},
+                                           {385, 405, kGreen, "周岁"},  {480, 501, kAqua, "两周岁"},
+                                           {576, 595, kRed, "当前值"}};
     return items;
 }
 

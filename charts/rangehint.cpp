@@ -2,8 +2,9 @@
 
 namespace RangeHint {
 
-const char *const kBothEnds = "提示: 您在起点和终点处尚未输入有效数据，如您需要看到更完整的曲线，请输入相应的数据或"
-                              "改变区间的选择范围";
+const char *const kBothEnds =
+    "提示: 您在起点和终点处尚未输入有效数据，如您需要看到更完整的曲线，请输入相应的数据或"
+    "改变区间的选择范围";
 const char *const kStart =
     "提示: 您在起点处尚未输入有效数据，如您需要看到更完整的曲线，请输入相应的数据或改变区间的选择范围";
 const char *const kEnd =

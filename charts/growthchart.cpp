@@ -1,0 +1,273 @@
+#include "charts/growthchart.h"
+
+#include "app/ui/look.h"
+
+#include <QChart>
+#include <QGraphicsItem>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPainter>
+#include <QToolTip>
+#include <QValueAxis>
+
+#include <cmath>
+
+const QColor GrowthChart::kCream(255, 251, 240);
+
+namespace {
+const QColor kLineColours[6] = {QColor(0, 0, 0),   QColor(255, 0, 0), QColor(0, 128, 0),
+                                QColor(255, 0, 0), QColor(0, 0, 0),   QColor(0, 0, 255)};
+// The grid's pen: the dark shadow colour of the 3-D look.
+const QColor kGridColour(0x69, 0x69, 0x69);
+
+// A step of 1, 2 or 5 times a power of ten that cuts the span into about n parts.
+double niceStep(double span, int n)
+{
+    if (span <= 0)
+        return 1;
+    const double raw = span / n;
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    const double f = raw / p;
+    return (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10) * p;
+}
+} // namespace
+
+// Drawn after the chart's background and before its grid, axes and curves:
+// the age grid and the milestone dots.
+class ChartUnderlay : public QGraphicsItem
+{
+public:
+    explicit ChartUnderlay(GrowthChart *view, QGraphicsItem *parent) : QGraphicsItem(parent), m_view(view)
+    {
+        // Above the chart's background and plot area, beneath its grid, axes and series.
+        setZValue(1.5);
+    }
+    QRectF boundingRect() const override { return parentItem()->boundingRect(); }
+    void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override;
+
+private:
+    GrowthChart *m_view;
+};
+
+void ChartUnderlay::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    QChart *chart = m_view->chart();
+    const QRectF plot = chart->plotArea();
+    if (plot.isEmpty() || m_view->m_series[0]->count() == 0)
+        return;
+    auto pos = [chart, this](double x, double y) {
+        return chart->mapToPosition(QPointF(x, y), m_view->m_series[0]);
+    };
+    AgeAxis axis;
+    axis.min = m_view->xMin();
+    axis.max = m_view->xMax();
+    const double yMin = m_view->yMin(), yMax = m_view->yMax();
+    axis.toPixel = [&pos, yMin](double v) { return pos(v, yMin).x(); };
+    const AgeGrid grid = m_view->m_logic.ageGrid(m_view->m_id, axis);
+    if (!grid.engineLabels) {
+        p->save();
+        p->setPen(QPen(kGridColour, 1));
+        QFont f(Look::familyFor(QStringLiteral("宋体")));
+        f.setPointSize(grid.fontPoints);
+        p->setFont(f);
+        const double top = pos(axis.min, yMax).y(), bottom = pos(axis.min, yMin).y();
+        for (const GridLine &line : grid.lines) {
+            const double x = axis.toPixel(line.day);
+            p->drawLine(QPointF(x, top), QPointF(x, bottom));
+            // The number just below the plot, anchored at its top left.
+            const QRectF box(x, bottom + 4, 60, 20);
+            p->drawText(box, Qt::AlignLeft | Qt::AlignTop, line.label);
+        }
+        p->restore();
+    }
+
+    // The milestone dots, beneath the curves.
+    Milestones::ChartState state;
+    const QLineSeries *measured = m_view->m_series[5];
+    for (int i = 0; i < measured->count(); ++i)
+        state.lastMeasuredDay = std::max(state.lastMeasuredDay, measured->at(i).x());
+    state.xMin = axis.min;
+    state.xMax = axis.max;
+    state.yMin = yMin;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QPen(Qt::black, 1));
+    for (const MarkerDot &dot : m_view->m_logic.markers(m_view->m_id, state)) {
+        if (!dot.drawn)
+            continue;
+        p->setBrush(QColor::fromRgb(dot.color));
+        p->drawEllipse(Milestones::dotRect(pos(dot.day, dot.value)));
+    }
+    p->restore();
+}
+
+GrowthChart::GrowthChart(ChartWindowLogic &logic, ChartId id, QWidget *parent)
+    : QChartView(parent), m_logic(logic), m_id(id)
+{
+    auto *chart = new QChart;
+    chart->setBackgroundBrush(kCream);
+    chart->setBackgroundRoundness(0);
+    chart->setDropShadowEnabled(false);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->legend()->setAlignment(Qt::AlignRight);
+    QFont small(Look::familyFor(QStringLiteral("宋体")));
+    small.setPointSize(9);
+    chart->legend()->setFont(small);
+    QFont title = small;
+    title.setPointSize(10);
+    title.setBold(true);
+    chart->setTitleFont(title);
+
+    m_x = new QValueAxis;
+    m_y = new QValueAxis;
+    for (QValueAxis *a : {m_x, m_y}) {
+        a->setLabelFormat(QStringLiteral("%g"));
+        a->setLabelsFont(small);
+        a->setTitleFont(small);
+        a->setTickType(QValueAxis::TicksDynamic);
+        a->setTickAnchor(0);
+    }
+    m_x->setGridLineVisible(false); // the age grid stands in for it
+    chart->addAxis(m_x, Qt::AlignBottom);
+    chart->addAxis(m_y, Qt::AlignLeft);
+    for (int i = 0; i < 6; ++i) {
+        m_series[i] = new QLineSeries;
+        m_series[i]->setPen(QPen(kLineColours[i], 2));
+        chart->addSeries(m_series[i]);
+        m_series[i]->attachAxis(m_x);
+        m_series[i]->attachAxis(m_y);
+    }
+    // A mark at each visit, so that a single visit shows too.
+    m_series[5]->setPointsVisible(true);
+    m_series[5]->setMarkerSize(4);
+    connect(m_series[5], &QLineSeries::hovered, this, &GrowthChart::showTip);
+
+    setChart(chart);
+    setRenderHint(QPainter::Antialiasing, false);
+    setFrameShape(QFrame::NoFrame);
+    m_underlay = new ChartUnderlay(this, chart);
+    refresh();
+}
+
+GrowthChart::~GrowthChart() = default;
+
+void GrowthChart::refresh()
+{
+    const ChartContent c = m_logic.content(m_id);
+    QChart *chart = this->chart();
+    chart->setTitle(c.title);
+    m_y->setTitleText(c.axisCaption);
+    double xLo = 0, xHi = 0, yLo = 0, yHi = 0;
+    bool any = false;
+    for (int i = 0; i < 6; ++i) {
+        m_series[i]->setName(c.seriesTitles.value(i));
+        m_series[i]->replace(QList<QPointF>(c.series[i].begin(), c.series[i].end()));
+        for (const QPointF &pt : c.series[i]) {
+            if (!any) {
+                xLo = xHi = pt.x();
+                yLo = yHi = pt.y();
+                any = true;
+            }
+            // The days shown are those of the reference rows.
+            if (i < 5) {
+                xLo = std::min(xLo, pt.x());
+                xHi = std::max(xHi, pt.x());
+            }
+            yLo = std::min(yLo, pt.y());
+            yHi = std::max(yHi, pt.y());
+        }
+    }
+    if (yHi <= yLo)
+        yHi = yLo + 1;
+    if (xHi <= xLo)
+        xHi = xLo + 1;
+    m_x->setRange(xLo, xHi);
+    m_y->setRange(yLo, yHi);
+    updateTicks();
+
+    // The age grid says what the axis means; the engine labels only days.
+    const AgeAxis bounds{xLo, xHi, {}};
+    const AgeGrid grid = m_logic.ageGrid(m_id, bounds);
+    // The engine's labels keep their room (the grid's numbers go there and the
+    // title stays below them); they are only made invisible.
+    m_x->setLabelsBrush(grid.engineLabels ? QBrush(Qt::black) : QBrush(Qt::transparent));
+    m_x->setTitleText(grid.title);
+    m_underlay->update();
+}
+
+void GrowthChart::updateTicks()
+{
+    // About one label per 45 pixels of height, so that none crowds another.
+    const double yStep = niceStep(m_y->max() - m_y->min(), std::max(3, height() / 45));
+    m_y->setTickInterval(yStep);
+    m_y->setTickAnchor(std::floor(m_y->min() / yStep) * yStep);
+    m_x->setTickInterval(std::max(0.5, niceStep(m_x->max() - m_x->min(), std::max(4, width() / 80))));
+}
+
+void GrowthChart::resizeEvent(QResizeEvent *e)
+{
+    QChartView::resizeEvent(e);
+    updateTicks();
+}
+
+double GrowthChart::xMin() const
+{
+    return m_x->min();
+}
+
+double GrowthChart::xMax() const
+{
+    return m_x->max();
+}
+
+double GrowthChart::yMin() const
+{
+    return m_y->min();
+}
+
+double GrowthChart::yMax() const
+{
+    return m_y->max();
+}
+
+QString GrowthChart::axisTitle() const
+{
+    return m_x->titleText();
+}
+
+bool GrowthChart::engineLabels() const
+{
+    return m_x->labelsBrush().color().alpha() != 0;
+}
+
+QPointF GrowthChart::pixelOf(const QPointF &value) const
+{
+    return mapFromScene(chart()->mapToScene(chart()->mapToPosition(value, m_series[0])));
+}
+
+QImage GrowthChart::renderImage()
+{
+    QImage img(viewport()->size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    render(&p, QRectF(img.rect()), viewport()->rect());
+    return img;
+}
+
+void GrowthChart::showTip(const QPointF &point, bool state)
+{
+    if (!state) {
+        QToolTip::hideText();
+        return;
+    }
+    // The visit nearest to where the pointer is on the measured curve.
+    const QLineSeries *s = m_series[5];
+    int best = -1;
+    for (int i = 0; i < s->count(); ++i)
+        if (best < 0 || std::abs(s->at(i).x() - point.x()) < std::abs(s->at(best).x() - point.x()))
+            best = i;
+    if (best < 0)
+        return;
+    const QPointF visit = s->at(best);
+    QToolTip::showText(QCursor::pos(), m_logic.pointTip(m_id, int(visit.x()), visit.y()), this);
+}
