@@ -247,10 +247,11 @@ QPointF GrowthChart::pixelOf(const QPointF &value) const
 
 QImage GrowthChart::renderImage()
 {
-    QImage img(viewport()->size(), QImage::Format_RGB32);
+    // The whole client area as drawn, the logo on it included, on white.
+    QImage img(size(), QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
-    render(&p, QRectF(img.rect()), viewport()->rect());
+    QWidget::render(&p);
     return img;
 }
 
