@@ -181,9 +181,11 @@ void GrowthChart::refresh()
         yHi = yLo + 1;
     if (xHi <= xLo)
         xHi = xLo + 1;
+    // The steps first: a new range under the old step could mean thousands of
+    // ticks to lay out for a moment.
+    updateTicks(xLo, xHi, yLo, yHi);
     m_x->setRange(xLo, xHi);
     m_y->setRange(yLo, yHi);
-    updateTicks();
 
     // The age grid says what the axis means; the engine labels only days.
     const AgeAxis bounds{xLo, xHi, {}};
@@ -195,19 +197,19 @@ void GrowthChart::refresh()
     m_underlay->update();
 }
 
-void GrowthChart::updateTicks()
+void GrowthChart::updateTicks(double xLo, double xHi, double yLo, double yHi)
 {
     // About one label per 45 pixels of height, so that none crowds another.
-    const double yStep = niceStep(m_y->max() - m_y->min(), std::max(3, height() / 45));
+    const double yStep = niceStep(yHi - yLo, std::max(3, height() / 45));
     m_y->setTickInterval(yStep);
-    m_y->setTickAnchor(std::floor(m_y->min() / yStep) * yStep);
-    m_x->setTickInterval(std::max(0.5, niceStep(m_x->max() - m_x->min(), std::max(4, width() / 80))));
+    m_y->setTickAnchor(std::floor(yLo / yStep) * yStep);
+    m_x->setTickInterval(std::max(0.5, niceStep(xHi - xLo, std::max(4, width() / 80))));
 }
 
 void GrowthChart::resizeEvent(QResizeEvent *e)
 {
     QChartView::resizeEvent(e);
-    updateTicks();
+    updateTicks(m_x->min(), m_x->max(), m_y->min(), m_y->max());
 }
 
 double GrowthChart::xMin() const

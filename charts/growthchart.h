@@ -44,7 +44,7 @@ protected:
 
 private:
     friend class ChartUnderlay;
-    void updateTicks();
+    void updateTicks(double xLo, double xHi, double yLo, double yHi);
     void showTip(const QPointF &point, bool state);
 
     ChartWindowLogic &m_logic;

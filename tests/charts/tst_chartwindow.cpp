@@ -1,0 +1,458 @@
+// The chart window: opening from the assessment window, the age tree and the
+// custom range driving both queries, the curve kinds, the milestone dots
+// against a real database, and the charts as they are drawn.
+#include "app/clock.h"
+#include "app/query.h"
+#include "app/ui/look.h"
+#include "assessment/assessmentwindow.h"
+#include "assessment/assessmentwindows.h"
+#include "assessment/referencelines.h"
+#include "charts/chartdays.h"
+#include "charts/chartwindow.h"
+#include "charts/chartwindows.h"
+#include "charts/growthchart.h"
+#include "support/fakemessages.h"
+#include "support/testdb.h"
+#include "support/widgets.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+const QDate kToday(2024, 6, 1);
+// A01: a boy born 13 March 2023 with eight visits up to day 432 (the last one
+// with a weight only at day 440); A02: a girl without visits.
+const QDate kBorn(2023, 3, 13);
+const int kDays[] = {0, 30, 61, 100, 183, 274, 366, 432};
+const double kLengths[] = {50.2, 54.6, 58.1, 61.3, 67.8, 72.1, 75.9, 78.5};
+const double kWeights[] = {3.4, 4.6, 5.5, 6.3, 8.0, 8.9, 9.6, 10.2};
+
+CurrentBabyRecord boy()
+{
+    CurrentBabyRecord b;
+    b.Code = QStringLiteral("A01");
+    b.SmallName = QStringLiteral("乐乐");
+    b.Sex = QStringLiteral("男");
+    b.Birthday = kBorn.startOfDay();
+    b.AgeDisplay = QStringLiteral("1年2月19天  (共446天)");
+    return b;
+}
+
+QTreeWidgetItem *node(TfrmDBChart &w, const QString &caption)
+{
+    const auto items =
+        child<QTreeWidget>(&w, "bsSkinTreeView1")->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+// A click into the tree as the operator makes it: press selects, release clicks.
+void clickNode(TfrmDBChart &w, QTreeWidgetItem *item)
+{
+    QTreeWidget *tree = child<QTreeWidget>(&w, "bsSkinTreeView1");
+    const QPoint at = tree->visualItemRect(item).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+}
+
+double maxX(const QLineSeries *s)
+{
+    double m = -1;
+    for (int i = 0; i < s->count(); ++i)
+        m = std::max(m, s->at(i).x());
+    return m;
+}
+
+double minX(const QLineSeries *s)
+{
+    double m = 1e9;
+    for (int i = 0; i < s->count(); ++i)
+        m = std::min(m, s->at(i).x());
+    return m;
+}
+} // namespace
+
+class TestChartWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { Look::mapFonts(); } // the program's faces in the pictures
+    void init();
+    void cleanup();
+    void opensFromEachButtonOfTheAssessmentWindow_data();
+    void opensFromEachButtonOfTheAssessmentWindow();
+    void openingShowsTwoYearsAndNoSelection();
+    void treeNodesSelectTheirRange();
+    void viewThenClickOnTheSameNodeBringsItsRangeBack();
+    void startBeforeBirthdayChangesNothing();
+    void curveKindsBindTheirCharts();
+    void sexChoosesTheTables_data();
+    void sexChoosesTheTables();
+    void milestoneDots();
+    void babyWithoutVisits();
+    void pointTipTellsTheVisit();
+    void chartsAsDrawn();
+
+private:
+    std::unique_ptr<TfrmDBChart> openChart(CurveKind kind, const CurrentBabyRecord &baby = boy());
+    std::unique_ptr<TestDb> m_db;
+    std::unique_ptr<FakeMessages> m_msg;
+};
+
+void TestChartWindow::init()
+{
+    Clock::setFixed(QDateTime(kToday, QTime(9, 0)));
+    m_db = std::make_unique<TestDb>();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    QVERIFY(m_db->exec(
+        QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,FirPage) "
+                       "values ('A01','王乐乐','乐乐',:b,'男','是'),('A02','李红红','红红',:b,'女','否')"),
+        {{QStringLiteral("b"), kBorn}}));
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,VistDate,Length,Weight,BMI) "
+                                          "values ('A01',:d,:v,:l,:w,:bmi)"),
+                           {{QStringLiteral("d"), kDays[i]},
+                            {QStringLiteral("v"), kBorn.addDays(kDays[i])},
+                            {QStringLiteral("l"), kLengths[i]},
+                            {QStringLiteral("w"), kWeights[i]},
+                            {QStringLiteral("bmi"), kWeights[i] / (kLengths[i] * kLengths[i] / 10000)}}));
+    // A weighing without a length: on no measured curve.
+    QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,VistDate,Length,Weight,BMI) "
+                                      "values ('A01',440,:v,0,10.3,0)"),
+                       {{QStringLiteral("v"), kBorn.addDays(440)}}));
+    m_msg = std::make_unique<FakeMessages>();
+}
+
+void TestChartWindow::cleanup()
+{
+    m_msg.reset();
+    m_db.reset();
+    Clock::setFixed(QDateTime());
+    Assessment::setChartOpener(nullptr);
+}
+
+std::unique_ptr<TfrmDBChart> TestChartWindow::openChart(CurveKind kind, const CurrentBabyRecord &baby)
+{
+    auto w = std::make_unique<TfrmDBChart>(m_db->connection(), baby, ChartSnapshot());
+    w->ShowCurveKind(kind, false);
+    w->show();
+    return w;
+}
+
+void TestChartWindow::opensFromEachButtonOfTheAssessmentWindow_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("length row") << "bsSkinButton1" << int(CurveKind::Length);
+    QTest::newRow("weight row") << "bsSkinButton2" << int(CurveKind::Weight);
+    QTest::newRow("BMI row") << "bsSkinButton3" << int(CurveKind::Bmi);
+    QTest::newRow("overall row") << "bsSkinButton4" << int(CurveKind::Overall);
+}
+
+void TestChartWindow::opensFromEachButtonOfTheAssessmentWindow()
+{
+    QFETCH(QString, button);
+    QFETCH(int, kind);
+    Charts::registerWindows(m_db->connection(), m_db->session());
+    ReferenceLines lines(m_db->connection());
+    TfrmCpFx assessment(m_db->connection(), lines, m_db->session());
+    assessment.show();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *w = qobject_cast<TfrmDBChart *>(QApplication::activeModalWidget());
+        QVERIFY(w);
+        seen = true;
+        QCOMPARE(w->windowTitle(), QStringLiteral("测评分析曲线图"));
+        QCOMPARE(int(w->logic().kind()), kind);
+        // The baby is the one the assessment window stands on.
+        QCOMPARE(w->logic().baby().Code, QStringLiteral("A01"));
+        QVERIFY(child<QLabel>(w, "statusText")->text().contains(QStringLiteral("宝宝：乐乐")));
+        const bool overall = kind == int(CurveKind::Overall);
+        QCOMPARE(w->chart(ChartId::Main)->isVisible(), !overall);
+        QCOMPARE(w->chart(ChartId::Weight)->isVisible(), overall);
+        QCOMPARE(child<QPushButton>(w, "btnPrint")->isVisible(), !overall);
+        QCOMPARE(child<QPushButton>(w, "btnReport")->isVisible(), overall);
+        child<QPushButton>(w, "bsSkinButton5")->click(); // "关闭"
+    });
+    child<QPushButton>(&assessment, qPrintable(button))->click();
+    QVERIFY(seen);
+    QVERIFY(!QApplication::activeModalWidget() ||
+            !qobject_cast<TfrmDBChart *>(QApplication::activeModalWidget()));
+}
+
+void TestChartWindow::openingShowsTwoYearsAndNoSelection()
+{
+    auto w = openChart(CurveKind::Length);
+    QTreeWidget *tree = child<QTreeWidget>(w.get(), "bsSkinTreeView1");
+    QVERIFY(!tree->currentItem());
+    QVERIFY(tree->selectedItems().isEmpty());
+    QVERIFY(node(*w, QStringLiteral("第1年"))->isExpanded());
+    QVERIFY(node(*w, QStringLiteral("第2年"))->isExpanded());
+    QVERIFY(!node(*w, QStringLiteral("第3年"))->isExpanded());
+    // The tree: root, five years, twelve months each numbered on through the years.
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("五年线"));
+    QCOMPARE(node(*w, QStringLiteral("第2年"))->child(0)->text(0), QStringLiteral("第13月"));
+    QCOMPARE(node(*w, QStringLiteral("第5年"))->child(11)->text(0), QStringLiteral("第60月"));
+
+    QCOMPARE(w->logic().axisMode(), AxisMode::TwoYears);
+    const GrowthChart *main = w->chart(ChartId::Main);
+    QCOMPARE(minX(main->series(0)), 0.0);
+    QCOMPARE(maxX(main->series(0)), 731.0);
+    QCOMPARE(main->series(5)->count(), 8); // the weighing without a length is not on the curve
+    QVERIFY(!child<QWidget>(w.get(), "bsSkinPanel5")->isVisible());
+    QCOMPARE(main->axisTitle(), QStringLiteral("年龄(月)"));
+    // After activation a click on the blank area of the tree changes nothing.
+    QTest::mouseClick(child<QTreeWidget>(w.get(), "bsSkinTreeView1")->viewport(), Qt::LeftButton, {},
+                      QPoint(100, 700));
+    QVERIFY(!w->logic().selectedNode());
+    QCOMPARE(maxX(main->series(0)), 731.0);
+    QVERIFY(m_msg->shown.isEmpty());
+}
+
+void TestChartWindow::treeNodesSelectTheirRange()
+{
+    auto w = openChart(CurveKind::Weight);
+    const GrowthChart *main = w->chart(ChartId::Main);
+    clickNode(*w, node(*w, QStringLiteral("第1年")));
+    QCOMPARE(w->logic().axisMode(), AxisMode::OneYear);
+    QCOMPARE(minX(main->series(0)), 0.0);
+    QCOMPARE(maxX(main->series(0)), 366.0); // 2024 is a leap year
+    QCOMPARE(maxX(main->series(5)), 366.0);
+
+    clickNode(*w, node(*w, QStringLiteral("第13月")));
+    QCOMPARE(w->logic().axisMode(), AxisMode::Days);
+    QCOMPARE(minX(main->series(0)), double(ChartDays::monthDay(kBorn.startOfDay(), 12)));
+    QCOMPARE(maxX(main->series(0)), double(ChartDays::monthDay(kBorn.startOfDay(), 13)));
+    QVERIFY(main->engineLabels());
+    QCOMPARE(main->axisTitle(), QStringLiteral("年龄(天)"));
+    // No visit in month 13 (days 366 to 396 hold one at its start): the hint says where data is missing.
+    QVERIFY(child<QWidget>(w.get(), "bsSkinPanel5")->isVisible());
+    QCOMPARE(child<QWidget>(w.get(), "bsSkinPanel5")->y(), 176);
+
+    clickNode(*w, node(*w, QStringLiteral("五年线")));
+    QCOMPARE(w->logic().axisMode(), AxisMode::FiveYears);
+    QVERIFY(maxX(main->series(0)) >= 1826);
+    QVERIFY(!child<QWidget>(w.get(), "bsSkinPanel5")->isVisible());
+}
+
+void TestChartWindow::viewThenClickOnTheSameNodeBringsItsRangeBack()
+{
+    auto w = openChart(CurveKind::Length);
+    const GrowthChart *main = w->chart(ChartId::Main);
+    clickNode(*w, node(*w, QStringLiteral("第2年")));
+    const double first = minX(main->series(0)), last = maxX(main->series(0));
+    QCOMPARE(first, 366.0);
+
+    child<QDateEdit>(w.get(), "DateTimePicker1")->setDate(kBorn.addDays(45));
+    child<QDateEdit>(w.get(), "DateTimePicker2")->setDate(kBorn.addDays(245));
+    child<QPushButton>(w.get(), "bsSkinSpeedButton1")->click(); // "查看"
+    QCOMPARE(w->logic().axisMode(), AxisMode::CustomMonths);
+    QCOMPARE(minX(main->series(0)), 45.0);
+    QCOMPARE(maxX(main->series(0)), 245.0);
+    QVERIFY(w->logic().reapplyPending());
+
+    // The selection does not change, yet the click brings year 2 back.
+    clickNode(*w, node(*w, QStringLiteral("第2年")));
+    QCOMPARE(minX(main->series(0)), first);
+    QCOMPARE(maxX(main->series(0)), last);
+    QCOMPARE(w->logic().axisMode(), AxisMode::OneYear);
+    QVERIFY(!w->logic().reapplyPending());
+}
+
+void TestChartWindow::startBeforeBirthdayChangesNothing()
+{
+    auto w = openChart(CurveKind::Bmi);
+    const GrowthChart *main = w->chart(ChartId::Main);
+    child<QDateEdit>(w.get(), "DateTimePicker1")->setDate(kBorn.addDays(-1));
+    child<QPushButton>(w.get(), "bsSkinSpeedButton1")->click();
+    QCOMPARE(m_msg->texts(), QStringList{"[起始日期]不能小于生日，请输入有效日期！"});
+    QCOMPARE(m_msg->shown.first().kind, FakeMessages::Warning);
+    QCOMPARE(w->logic().axisMode(), AxisMode::TwoYears);
+    QCOMPARE(maxX(main->series(0)), 731.0);
+    QVERIFY(!w->logic().hintVisible());
+}
+
+void TestChartWindow::curveKindsBindTheirCharts()
+{
+    auto w = openChart(CurveKind::Overall);
+    for (ChartId id : {ChartId::Length, ChartId::Weight, ChartId::Bmi})
+        QCOMPARE(w->chart(id)->series(0)->count(), 732);
+    QCOMPARE(w->chart(ChartId::Length)->chart()->title(), QStringLiteral("身长--年龄"));
+    QCOMPARE(w->chart(ChartId::Bmi)->series(3)->name(), QStringLiteral("消瘦"));
+    QCOMPARE(w->chart(ChartId::Weight)->series(5)->name(), QStringLiteral("实测值"));
+    // A month range with a hint in the overall view: the panel sits higher.
+    clickNode(*w, node(*w, QStringLiteral("第20月")));
+    QVERIFY(w->logic().hintVisible());
+    QCOMPARE(child<QWidget>(w.get(), "bsSkinPanel5")->y(), 126);
+    QCOMPARE(w->logic().markerColumn(), QString()); // never set in the overall view
+
+    // To a single kind: the small charts go, the main chart shows days 0 to 731 again.
+    child<QPushButton>(w.get(), "bsSkinButton3")->click();
+    QVERIFY(w->chart(ChartId::Main)->isVisible());
+    for (ChartId id : {ChartId::Length, ChartId::Weight, ChartId::Bmi})
+        QVERIFY(!w->chart(id)->isVisible());
+    QCOMPARE(w->chart(ChartId::Main)->chart()->title(), QStringLiteral("BMI--年龄"));
+    QCOMPARE(maxX(w->chart(ChartId::Main)->series(0)), 731.0);
+    QVERIFY(!w->logic().hintVisible());
+    QVERIFY(!child<QWidget>(w.get(), "bsSkinPanel5")->isVisible());
+    QCOMPARE(w->logic().markerColumn(), QStringLiteral("BMI"));
+    QVERIFY(!child<QTreeWidget>(w.get(), "bsSkinTreeView1")->currentItem());
+    // Back to the overall view: the marker column stays.
+    child<QPushButton>(w.get(), "bsSkinButton4")->click();
+    QCOMPARE(w->logic().markerColumn(), QStringLiteral("BMI"));
+}
+
+void TestChartWindow::sexChoosesTheTables_data()
+{
+    QTest::addColumn<QString>("sex");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("boy") << "男"
+                         << "BoyLen";
+    QTest::newRow("girl") << "女"
+                          << "GirLen";
+    QTest::newRow("empty") << ""
+                           << "GirLen";
+}
+
+void TestChartWindow::sexChoosesTheTables()
+{
+    QFETCH(QString, sex);
+    QFETCH(QString, table);
+    CurrentBabyRecord b = boy();
+    b.Sex = sex;
+    auto w = openChart(CurveKind::Length, b);
+    QVERIFY(w->logic().referenceSql().contains(table));
+    QVERIFY(
+        w->logic().measuredSql().endsWith(QStringLiteral(" where iif(isnull(b.length) ,0,b.length) <>0")));
+    // The median of day 100 is that table's.
+    const double sd0 = m_db->scalar(QStringLiteral("select sd0 from %1 where day=100").arg(table)).toDouble();
+    const QLineSeries *median = w->chart(ChartId::Main)->series(2);
+    QCOMPARE(median->at(100).x(), 100.0);
+    QCOMPARE(median->at(100).y(), sd0);
+}
+
+void TestChartWindow::milestoneDots()
+{
+    auto w = openChart(CurveKind::Length);
+    ChartWindowLogic &l = w->logic();
+    Milestones::ChartState state{432, 0, 731, 40};
+    QVector<MarkerDot> dots = l.markers(ChartId::Main, state);
+    QCOMPARE(dots.size(), 7);
+    // First birthday (day 366, a visit): drawn at the stored length.
+    QCOMPARE(dots[0].day, 366);
+    QCOMPARE(dots[0].value, 75.9);
+    QVERIFY(dots[0].drawn);
+    // Second birthday after the last measured day: not drawn though the axis reaches it.
+    QCOMPARE(dots[1].day, 731);
+    QVERIFY(!dots[1].drawn);
+    // Hundred days: always day 100.
+    QCOMPARE(dots[2].day, 100);
+    QVERIFY(dots[2].drawn);
+    // Half a year (day 184) without a visit: no dot...
+    QCOMPARE(dots[3].day, 184);
+    QCOMPARE(dots[3].value, 0.0);
+    QVERIFY(!dots[3].drawn);
+    // ...unless the vertical axis starts at 0.
+    state.yMin = 0;
+    QVERIFY(l.markers(ChartId::Main, state)[3].drawn);
+    state.yMin = 40;
+    // The current value: the latest visit of all, also the weighing without a length.
+    QCOMPARE(dots[6].day, 440);
+    QCOMPARE(dots[6].color, 0xff0000u);
+    QVERIFY(!dots[6].drawn); // beyond the measured curve's last day
+    // Outside the shown range: no dot.
+    state.xMax = 300;
+    QVERIFY(!l.markers(ChartId::Main, state)[0].drawn);
+
+    // The BMI kind's dots use the stored BMI.
+    QVERIFY(m_db->exec(QStringLiteral("update CpFx set BMI=17.5 where Bday=366")));
+    child<QPushButton>(w.get(), "bsSkinButton3")->click();
+    QCOMPARE(l.markers(ChartId::Main, {432, 0, 731, 10})[0].value, 17.5);
+    // The small BMI chart uses the BMI the query computes.
+    const double computed = 9.6 / (0.759 * 0.759);
+    QVERIFY(qAbs(l.markers(ChartId::Bmi, {432, 0, 731, 10})[0].value - computed) < 1e-9);
+}
+
+void TestChartWindow::babyWithoutVisits()
+{
+    CurrentBabyRecord girl = boy();
+    girl.Code = QStringLiteral("A02");
+    girl.Sex = QStringLiteral("女");
+    auto w = openChart(CurveKind::Weight, girl);
+    QCOMPARE(w->chart(ChartId::Main)->series(5)->count(), 0);
+    for (const MarkerDot &d : w->logic().markers(ChartId::Main, {0, 0, 731, 0}))
+        QVERIFY2(!d.drawn || d.day == 0, qPrintable(QString::number(d.day)));
+    // Ranges from day 0 need no hint; a later month does.
+    clickNode(*w, node(*w, QStringLiteral("第1年")));
+    QVERIFY(!w->logic().hintVisible());
+    clickNode(*w, node(*w, QStringLiteral("第3月")));
+    QCOMPARE(w->logic().hintText(), QStringLiteral("  ") + QString::fromUtf8(RangeHint::kStart));
+    QCOMPARE(child<QLabel>(w.get(), "bsSkinPanel2")->text(), w->logic().hintText());
+}
+
+void TestChartWindow::pointTipTellsTheVisit()
+{
+    auto w = openChart(CurveKind::Length);
+    const QString tip = w->logic().pointTip(ChartId::Main, 100, 61.3);
+    QVERIFY2(tip.startsWith(QStringLiteral("2023-06-21\n3月8天  (共100天)\n身长 61.3 cm")), qPrintable(tip));
+    QVERIFY2(tip.endsWith(QStringLiteral("正常")), qPrintable(tip));
+    child<QPushButton>(w.get(), "bsSkinButton3")->click();
+    const QString bmi = w->logic().pointTip(ChartId::Main, 100, 6.3 / (0.613 * 0.613));
+    QVERIFY2(bmi.contains(QStringLiteral("BMI 16.77 kg/㎡")), qPrintable(bmi));
+}
+
+void TestChartWindow::chartsAsDrawn()
+{
+    // The length curves over two years and the overall view, drawn as the
+    // window shows them; the pictures are kept beside the tests.
+    const QString out =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("chart-pictures"));
+    QDir().mkpath(out);
+    QVERIFY(m_db->exec(QStringLiteral("delete from CpFx where Bday=440"))); // the latest visit has a length
+    auto w = openChart(CurveKind::Length);
+    w->resize(TfrmDBChart::kDesignSize);
+    QTest::qWait(20);
+    GrowthChart *main = w->chart(ChartId::Main);
+    const QImage img = main->renderImage();
+    QVERIFY(img.save(out + QStringLiteral("/length-two-years.png")));
+
+    // Cream behind the curves (a corner of the plot, clear of curves and grid).
+    const QPointF corner = main->pixelOf(QPointF(716, 48)); // between the lines of months 23 and 24
+    QCOMPARE(img.pixelColor(corner.toPoint()), GrowthChart::kCream);
+    // The current value (day 432, 78.5 cm): a red dot, its centre 1.5 px below and right of the point.
+    const QPoint current = (main->pixelOf(QPointF(432, 78.5)) + QPointF(1.5, 1.5)).toPoint();
+    bool red = false;
+    for (int dx = -3; dx <= 3 && !red; ++dx)
+        for (int dy = -3; dy <= 3 && !red; ++dy) {
+            const QColor c = img.pixelColor(current + QPoint(dx, dy));
+            red = c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+    QVERIFY2(red, "no red dot at the current value");
+    // The grid line of month 12: 731 / 24 × 12 days, from the top to the bottom of the plot.
+    const double x12 = main->pixelOf(QPointF(731.0 / 24 * 12, 60)).x();
+    int dark = 0;
+    for (double y = main->pixelOf(QPointF(0, main->yMax())).y() + 2;
+         y < main->pixelOf(QPointF(0, main->yMin())).y() - 2; y += 10) {
+        int lightness = 255; // the line may fall across two pixel columns
+        for (int dx = -1; dx <= 1; ++dx)
+            lightness =
+                std::min(lightness, img.pixelColor(QPoint(int(std::lround(x12)) + dx, int(y))).lightness());
+        dark += lightness < 170;
+    }
+    QVERIFY2(dark >= 20, qPrintable(QStringLiteral("%1 dark points on the grid line").arg(dark)));
+
+    child<QPushButton>(w.get(), "bsSkinButton4")->click();
+    QTest::qWait(20);
+    QVERIFY(w->grab().save(out + QStringLiteral("/overall.png")));
+    const QImage weight = w->chart(ChartId::Weight)->renderImage();
+    QCOMPARE(weight.pixelColor(w->chart(ChartId::Weight)->pixelOf(QPointF(716, 3)).toPoint()),
+             GrowthChart::kCream);
+}
+
+QTEST_MAIN(TestChartWindow)
+#include "tst_chartwindow.moc"
