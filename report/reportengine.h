@@ -1,0 +1,71 @@
+#pragma once
+
+#include "report/reporttemplate.h"
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+class QPainter;
+class QPagedPaintDevice;
+
+// The report engine: a template loaded from its file, pictures and variables
+// put in, the pages prepared, and the one drawing routine that preview,
+// printer and PDF all use, so the three never differ.
+class ReportEngine
+{
+public:
+    // Forgets the template, the variables and any prepared pages.
+    void clear();
+    // False (and *error says why) when the file is missing or not a template;
+    // the engine is then empty.
+    bool loadFromFile(const QString &path, QString *error = nullptr);
+    QString fileName() const { return m_fileName; }
+    bool isLoaded() const { return m_loaded; }
+
+    Report::Object *findObject(const QString &name);
+    // Puts a picture into a picture object; false when there is none of that name.
+    bool setPicture(const QString &name, const QImage &image);
+    // Sets a variable to an expression, adding it when the template lacks it.
+    void setVariable(const QString &name, const QString &expression);
+
+    // Evaluates the variables and lays out the pages, replacing any earlier ones.
+    void prepare();
+    int pageCount() const { return m_prepared ? 1 : 0; }
+    // The value a variable printed with in the last prepare().
+    QString value(const QString &name) const { return m_values.value(name.toLower()); }
+
+    // Draws a prepared page with its top-left corner at the painter's origin,
+    // dotsPerUnit device pixels to one report unit (96 dpi).
+    void paintPage(QPainter &p, int page, double dotsPerUnit) const;
+    // The page at a resolution, on white.
+    QImage pageImage(int page, double dpi) const;
+    // Every prepared page onto a paged device (a printer, a PDF writer) at its resolution.
+    bool print(QPagedPaintDevice &device) const;
+    bool exportPdf(const QString &path, QString *error = nullptr) const;
+
+    const Report::Template &reportTemplate() const { return m_template; }
+    QSizeF pageSizeUnits() const { return m_template.pageSizeUnits(); }
+
+    // The string literal of a text in the report's expressions: single
+    // quotes around it, a quote inside doubled.
+    static QString quoted(const QString &text);
+    // What an expression prints: the text of a string literal; any other
+    // expression prints as it is written.
+    static QString evaluate(const QString &expression);
+    // A text object's content with each [Variable] replaced by its value; an
+    // unknown name prints nothing.
+    static QString expand(const QString &text, const QHash<QString, QString> &values);
+
+private:
+    Report::Template m_template;
+    QString m_fileName;
+    bool m_loaded = false;
+    bool m_prepared = false;
+    QHash<QString, QString> m_values; // lower-case name -> value
+};
+
+namespace Report {
+// Draws the page of a template with the given values (lower-case names).
+void paintTemplate(QPainter &p, const Template &t, const QHash<QString, QString> &values, double dotsPerUnit);
+} // namespace Report

@@ -1,0 +1,130 @@
+#include "report/reportpreview.h"
+
+#include "app/messages.h"
+#include "report/reportengine.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+QPushButton *toolButton(const QString &text, const char *name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+} // namespace
+
+ReportPreview::ReportPreview(const ReportEngine &engine, QWidget *parent) : QDialog(parent), m_engine(engine)
+{
+    setObjectName(QStringLiteral("reportPreview"));
+    setWindowTitle(QStringLiteral("报表预览"));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    resize(900, 760);
+
+    auto *bar = new QHBoxLayout;
+    auto *print = toolButton(QStringLiteral("打印..."), "btnPrint", this);
+    auto *pdf = toolButton(QStringLiteral("保存为 PDF..."), "btnSavePdf", this);
+    auto *prior = toolButton(QStringLiteral("上一页"), "btnPrior", this);
+    auto *next = toolButton(QStringLiteral("下一页"), "btnNext", this);
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
+    m_zoomBox = new QComboBox(this);
+    m_zoomBox->setObjectName(QStringLiteral("zoom"));
+    for (int pct : {50, 75, 100, 125, 150, 200})
+        m_zoomBox->addItem(QStringLiteral("%1%").arg(pct), pct / 100.0);
+    m_zoomBox->setCurrentIndex(2);
+    auto *close = toolButton(QStringLiteral("关闭"), "btnClose", this);
+    for (QWidget *w : {static_cast<QWidget *>(print), static_cast<QWidget *>(pdf),
+                       static_cast<QWidget *>(prior), static_cast<QWidget *>(next),
+                       static_cast<QWidget *>(m_pageLabel), static_cast<QWidget *>(m_zoomBox)})
+        bar->addWidget(w);
+    bar->addStretch();
+    bar->addWidget(close);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_pageView = new QLabel;
+    m_pageView->setObjectName(QStringLiteral("page"));
+    m_scroll->setWidget(m_pageView);
+
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(bar);
+    v->addWidget(m_scroll, 1);
+
+    connect(print, &QPushButton::clicked, this, &ReportPreview::printReport);
+    connect(pdf, &QPushButton::clicked, this, &ReportPreview::savePdfAs);
+    connect(prior, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
+    connect(next, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_zoomBox, &QComboBox::currentIndexChanged, this,
+            [this](int i) { setZoom(m_zoomBox->itemData(i).toDouble()); });
+    render();
+}
+
+void ReportPreview::setZoom(double zoom)
+{
+    m_zoom = qBound(0.25, zoom, 4.0);
+    render();
+}
+
+void ReportPreview::showPage(int page)
+{
+    m_page = qBound(0, page, std::max(0, m_engine.pageCount() - 1));
+    render();
+}
+
+void ReportPreview::render()
+{
+    const int pages = m_engine.pageCount();
+    m_pageLabel->setText(QStringLiteral("第 %1 / %2 页").arg(pages ? m_page + 1 : 0).arg(pages));
+    const qreal ratio = devicePixelRatioF();
+    QImage img = m_engine.pageImage(m_page, 96 * m_zoom * ratio);
+    img.setDevicePixelRatio(ratio);
+    // A thin outline shows where the paper ends.
+    QPainter p(&img);
+    p.setPen(QPen(Qt::darkGray, 1));
+    p.drawRect(QRectF(0, 0, img.width() / ratio - 1, img.height() / ratio - 1));
+    p.end();
+    m_pageView->setPixmap(QPixmap::fromImage(img));
+    m_pageView->adjustSize();
+}
+
+void ReportPreview::printReport()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!m_engine.print(printer))
+        Messages::get().error(QStringLiteral("打印出错！"));
+}
+
+void ReportPreview::savePdfAs()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存为 PDF"), QDir::homePath(),
+                                                      QStringLiteral("PDF (*.pdf)"));
+    if (!path.isEmpty())
+        savePdf(path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path
+                                                                          : path + QStringLiteral(".pdf"));
+}
+
+bool ReportPreview::savePdf(const QString &path)
+{
+    QString error;
+    if (m_engine.exportPdf(path, &error))
+        return true;
+    Messages::get().error(error);
+    return false;
+}

@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Writes data/CPReport.fr3, the assessment report's template, laid out as the
+report's design gives it: positions in millimetres from the band's top-left
+corner, turned into report units (screen pixels at 96 dpi, 3.77953 per mm).
+
+    python3 tools/gen_report_template.py > data/CPReport.fr3
+"""
+from xml.sax.saxutils import escape, quoteattr
+
+U = 3.77953  # report units per millimetre
+
+
+def num(v):
+    s = ('%.5f' % v).rstrip('0').rstrip('.')
+    return s
+
+
+GREY = '#808080'
+BLACK = '#000000'
+DEFAULT = None  # the template's default font
+
+# name, kind, left, top, width, height (mm), font (family, px, bold, colour), content
+OBJECTS = [
+    ('Memo1', 'text', 67.0, 5.0, 60.0, 7.0, ('Arial', 19, True, BLACK), '朗瑞婴幼儿测评报表'),
+    ('Memo2', 'text', 1.2, 18.0, 39.0, 5.0, DEFAULT, '检查日期：[CPDate]'),
+    ('Memo3', 'text', 40.7, 18.0, 34.0, 5.0, DEFAULT, '宝宝姓名：[BBName]'),
+    ('Memo5', 'text', 75.3, 18.0, 33.0, 5.0, DEFAULT, '宝宝乳名：[BBSName]'),
+    ('Memo6', 'text', 108.9, 18.0, 28.0, 5.0, DEFAULT, '宝宝性别：[BBSex]'),
+    ('Memo7', 'text', 136.4, 18.0, 53.0, 5.0, DEFAULT, '宝宝年龄：[BBArge]'),
+    ('Memo12', 'text', 1.4, 24.0, 39.0, 5.0, DEFAULT, '宝宝生日：[BBBir]'),
+    ('Memo8', 'text', 40.7, 24.0, 34.0, 5.0, DEFAULT, '身长：[BBLen]'),
+    ('Memo9', 'text', 75.4, 24.0, 33.0, 5.0, DEFAULT, '体重：[BBWei]'),
+    ('Memo10', 'text', 109.0, 24.0, 28.0, 5.0, DEFAULT, 'BMI：[BBBmi]'),
+    ('Line1', 'line', 1.0, 31.0, 188.0, 0.0, None, None),
+    ('Memo11', 'text', 79.7, 34.0, 22.0, 5.0, ('宋体', 15, True, BLACK), '测评结果'),
+    ('Memo13', 'text', 62.5, 44.0, 25.0, 5.0, ('宋体', 15, True, GREY), '发育情况'),
+    ('Memo14', 'text', 102.5, 44.0, 25.0, 5.0, ('宋体', 15, True, GREY), '偏差值'),
+    ('Line3', 'line', 62.6, 49.6, 52.0, 0.0, None, None),
+    ('Line4', 'line', 62.6, 50.0, 52.0, 0.0, None, None),
+    ('Memo15', 'text', 27.0, 55.0, 25.0, 5.0, ('宋体', 15, True, GREY), '身长-年龄'),
+    ('Memo4', 'text', 62.3, 55.0, 25.0, 5.0, DEFAULT, '[LLen]'),
+    ('Memo22', 'text', 102.0, 55.0, 25.0, 5.0, DEFAULT, '[VLen]'),
+    ('Memo16', 'text', 27.0, 65.0, 25.0, 5.0, ('宋体', 15, True, GREY), '体重-年龄'),
+    ('Memo19', 'text', 62.0, 65.0, 25.0, 5.0, DEFAULT, '[LWei]'),
+    ('Memo23', 'text', 102.0, 65.0, 25.0, 5.0, DEFAULT, '[VWei]'),
+    ('Memo17', 'text', 27.0, 75.0, 25.0, 5.0, ('宋体', 15, True, GREY), 'BMI-年龄'),
+    ('Memo20', 'text', 62.0, 75.0, 25.0, 5.0, DEFAULT, '[LBmi]'),
+    ('Memo24', 'text', 102.0, 75.0, 25.0, 5.0, DEFAULT, '[VBmi]'),
+    ('Memo18', 'text', 27.0, 85.0, 25.0, 5.0, ('宋体', 15, True, GREY), '综合发育指标'),
+    ('Memo21', 'text', 62.0, 85.0, 25.0, 5.0, DEFAULT, '[LTog]'),
+    ('Line2', 'line', 1.0, 94.0, 188.0, 0.0, None, None),
+    ('Memo25', 'text', 81.5, 96.5, 26.0, 5.0, ('宋体', 15, True, BLACK), '生长发育曲线'),
+    ('Picture1', 'picture', 0.7, 105.1, 92.0, 71.0, None, None),
+    ('Picture2', 'picture', 95.6, 105.1, 92.0, 71.0, None, None),
+    ('Picture3', 'picture', 0.7, 176.8, 92.0, 71.0, None, None),
+]
+
+VARIABLES = ['CPDate', 'BBName', 'BBAge', 'BBSName', 'BBBir', 'BBLen', 'BBWei', 'BBBmi',
+             'LLen', 'LWei', 'LBmi', 'LTog', 'VLen', 'VWei', 'VBmi']
+
+
+def font(f):
+    family, px, bold, colour = f
+    b = ' bold="true"' if bold else ''
+    return '        <font family=%s size="%d"%s color="%s"/>\n' % (quoteattr(family), px, b, colour)
+
+
+def main():
+    out = ['<?xml version="1.0" encoding="UTF-8"?>\n',
+           '<report version="1">\n',
+           '  <page width="210" height="297" orientation="portrait" left="10" top="10" right="10" bottom="10">\n',
+           '    <font family="Arial" size="13" color="#000000"/>\n',
+           '    <band name="PageHeader1" left="0" top="%s" width="%s" height="%s">\n'
+           % (num(5 * U), num(190 * U), num(292 * U))]
+    for name, kind, left, top, width, height, f, content in OBJECTS:
+        rect = 'left="%s" top="%s" width="%s" height="%s"' % (num(left * U), num(top * U), num(width * U),
+                                                              num(height * U))
+        if kind == 'text':
+            out.append('      <text name="%s" %s align="left" valign="top" wrap="true">\n' % (name, rect))
+            out.append(font(f or ('Arial', 13, False, BLACK)))
+            out.append('        <content>%s</content>\n' % escape(content))
+            out.append('      </text>\n')
+        elif kind == 'line':
+            out.append('      <line name="%s" %s>\n' % (name, rect))
+            out.append('        <frame top="true" width="1" color="#000000"/>\n')
+            out.append('      </line>\n')
+        else:
+            out.append('      <picture name="%s" %s/>\n' % (name, rect))
+    out.append('    </band>\n  </page>\n')
+    out.append('  <variables category=" New Category1">\n')
+    for v in VARIABLES:
+        out.append('    <variable name="%s" expression=""/>\n' % v)
+    out.append('  </variables>\n</report>\n')
+    print(''.join(out), end='')
+
+
+if __name__ == '__main__':
+    main()
