@@ -309,11 +309,9 @@ bool Reader::read(Template *t, QString *error)
     } else {
         ok = false;
     }
-    if (ok && m_xml.hasError())
-        ok = fail(m_xml.errorString());
+    if (m_xml.hasError())
+        ok = fail(QStringLiteral("文件不完整或不是有效的 XML（%1）").arg(m_xml.errorString()));
     if (!ok) {
-        if (m_error.isEmpty())
-            m_error = m_xml.errorString();
         if (error)
             *error = m_error;
         return false;

@@ -42,7 +42,7 @@ void Look::mapFonts()
     };
     map({"宋体", "SimSun", "新宋体"}, serif);
     map({"方正舒体", "华文彩云", "楷体", "KaiTi"}, script);
-    map({"微软雅黑", "Microsoft YaHei", "黑体", "SimHei", "Tahoma", "MS Sans Serif"}, sans);
+    map({"微软雅黑", "Microsoft YaHei", "黑体", "SimHei", "Tahoma", "MS Sans Serif", "Arial"}, sans);
 }
 
 QString Look::familyFor(const QString &windowsName)

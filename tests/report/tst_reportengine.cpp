@@ -1,0 +1,272 @@
+// The report engine: the template file read strictly and written back the
+// same, the expressions of the variables, and the page as drawn against the
+// template's layout.
+#include "app/ui/look.h"
+#include "report/reportengine.h"
+#include "report/templatefile.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Report;
+
+namespace {
+const QString kShipped = QStringLiteral(ZR_SOURCE_DIR "/data/CPReport.fr3");
+
+QByteArray shippedBytes()
+{
+    QFile f(kShipped);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The page rectangle of an object in device pixels at a resolution.
+QRect onPage(const Template &t, const QString &name, double dpi)
+{
+    const double dpu = dpi / 96.0;
+    const QRectF band = t.bandOnPage();
+    const QRectF r = t.object(name)->rect.translated(band.topLeft());
+    return QRectF(r.left() * dpu, r.top() * dpu, r.width() * dpu, r.height() * dpu).toAlignedRect();
+}
+
+QImage solid(QColor c)
+{
+    QImage img(300, 230, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+} // namespace
+
+class TestReportEngine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { Look::mapFonts(); }
+    void shippedTemplateIsTheDesign();
+    void writtenTemplateReadsBackTheSame();
+    void damagedTemplatesAreRefused_data();
+    void damagedTemplatesAreRefused();
+    void missingFileIsNotLoaded();
+    void expressions_data();
+    void expressions();
+    void variablesAreAddedWhenMissing();
+    void pageFollowsTheLayout();
+    void textNeverLeavesItsBox();
+};
+
+void TestReportEngine::shippedTemplateIsTheDesign()
+{
+    Template t;
+    QString error;
+    QVERIFY2(TemplateFile::load(kShipped, &t, &error), qPrintable(error));
+    QCOMPARE(t.paperMm, QSizeF(210, 297));
+    QVERIFY(!t.landscape);
+    QCOMPARE(t.marginLeftMm, 10.0);
+    QCOMPARE(t.band.name, QStringLiteral("PageHeader1"));
+    QCOMPARE(t.band.rect.top(), 18.89765); // 5 mm below the top margin
+    QCOMPARE(t.band.objects.size(), 32);
+    // A few objects of the design, in report units (3.77953 per millimetre).
+    QCOMPARE(t.object(QStringLiteral("Memo1"))->rect, QRectF(253.22851, 18.89765, 226.7718, 26.45671));
+    QCOMPARE(t.object(QStringLiteral("Memo1"))->font.pixelSize, 19.0);
+    QVERIFY(t.object(QStringLiteral("Memo1"))->font.bold);
+    QCOMPARE(t.object(QStringLiteral("Memo4"))->rect.top(), 207.87415);
+    QCOMPARE(t.object(QStringLiteral("Memo21"))->rect.top(), 321.26005);
+    QCOMPARE(t.object(QStringLiteral("Picture3"))->rect.size(), QSizeF(347.71676, 268.34663));
+    QCOMPARE(t.object(QStringLiteral("Memo2"))->text, QStringLiteral("检查日期：[CPDate]"));
+    QCOMPARE(t.object(QStringLiteral("Line4"))->kind, ObjectKind::Line);
+    QCOMPARE(t.variableCategory, QStringLiteral(" New Category1"));
+    QStringList names;
+    for (const Variable &v : t.variables)
+        names << v.name;
+    QCOMPARE(names, (QStringList{"CPDate", "BBName", "BBAge", "BBSName", "BBBir", "BBLen", "BBWei", "BBBmi",
+                                 "LLen", "LWei", "LBmi", "LTog", "VLen", "VWei", "VBmi"}));
+}
+
+void TestReportEngine::writtenTemplateReadsBackTheSame()
+{
+    Template t;
+    QVERIFY(TemplateFile::read(shippedBytes(), &t, nullptr));
+    const QByteArray once = TemplateFile::write(t);
+    Template again;
+    QString error;
+    QVERIFY2(TemplateFile::read(once, &again, &error), qPrintable(error));
+    QVERIFY(again == t);
+    QCOMPARE(TemplateFile::write(again), once);
+    // What the generator wrote is what the writer writes.
+    QCOMPARE(once, shippedBytes());
+}
+
+void TestReportEngine::damagedTemplatesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("says");
+    const QByteArray good = shippedBytes();
+    QTest::newRow("truncated") << good.left(good.size() / 2) << "第";
+    QTest::newRow("not a template") << QByteArray("<html><body/></html>") << "不是报表模板";
+    QTest::newRow("unknown element") << QByteArray(good).replace("<line name=\"Line1\"",
+                                                                 "<shape name=\"Line1\"")
+                                     << "不认识的元素 <shape>";
+    QTest::newRow("unknown attribute")
+        << QByteArray(good).replace("name=\"Memo1\"", "name=\"Memo1\" angle=\"90\"")
+        << "不认识属性 \"angle\"";
+    QTest::newRow("bad number") << QByteArray(good).replace("left=\"253.22851\"", "left=\"25x\"")
+                                << "不是数字";
+    QTest::newRow("two objects of one name")
+        << QByteArray(good).replace("name=\"Memo3\"", "name=\"Memo2\"") << "对象名称重复";
+    QTest::newRow("newer version") << QByteArray(good).replace("<report version=\"1\">",
+                                                               "<report version=\"2\">")
+                                   << "版本";
+}
+
+void TestReportEngine::damagedTemplatesAreRefused()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, says);
+    Template t;
+    t.band.name = QStringLiteral("untouched");
+    QString error;
+    QVERIFY(!TemplateFile::read(xml, &t, &error));
+    QVERIFY2(error.contains(says), qPrintable(error));
+    QCOMPARE(t.band.name, QStringLiteral("untouched")); // nothing half-read
+}
+
+void TestReportEngine::missingFileIsNotLoaded()
+{
+    ReportEngine e;
+    QString error;
+    QVERIFY(!e.loadFromFile(QStringLiteral("/nonexistent/CPReport.fr3"), &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!e.isLoaded());
+    QVERIFY(!e.findObject(QStringLiteral("Picture1")));
+}
+
+void TestReportEngine::expressions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << "王小明";
+    QTest::newRow("single quote") << "O'Brien";
+    QTest::newRow("two quotes together") << "a''b";
+    QTest::newRow("brackets") << "[BBName]";
+    QTest::newRow("empty") << "";
+}
+
+void TestReportEngine::expressions()
+{
+    QFETCH(QString, text);
+    QCOMPARE(ReportEngine::evaluate(ReportEngine::quoted(text)), text);
+    QCOMPARE(ReportEngine::quoted(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
+    // What is not one literal prints as written.
+    QCOMPARE(ReportEngine::evaluate(QStringLiteral("'a'b'")), QStringLiteral("'a'b'"));
+    // Bracketed names in a value are not expanded again.
+    const QHash<QString, QString> values{{QStringLiteral("bbname"), QStringLiteral("[CPDate]")},
+                                         {QStringLiteral("cpdate"), QStringLiteral("x")}};
+    QCOMPARE(ReportEngine::expand(QStringLiteral("名：[BBName] [Nope]!"), values),
+             QStringLiteral("名：[CPDate] !"));
+}
+
+void TestReportEngine::variablesAreAddedWhenMissing()
+{
+    ReportEngine e;
+    QVERIFY(e.loadFromFile(kShipped));
+    e.setVariable(QStringLiteral("BBSex"), ReportEngine::quoted(QStringLiteral("男")));
+    e.setVariable(QStringLiteral("bbname"), ReportEngine::quoted(QStringLiteral("李")));
+    e.prepare();
+    QCOMPARE(e.value(QStringLiteral("BBSex")), QStringLiteral("男"));
+    QCOMPARE(e.value(QStringLiteral("BBName")), QStringLiteral("李"));
+    QCOMPARE(e.value(QStringLiteral("BBAge")), QString()); // shown nowhere, never filled
+    QCOMPARE(e.reportTemplate().variables.size(), 16);
+    // A second run replaces the first one's values.
+    e.setVariable(QStringLiteral("BBName"), ReportEngine::quoted(QStringLiteral("王")));
+    e.prepare();
+    QCOMPARE(e.value(QStringLiteral("BBName")), QStringLiteral("王"));
+    QCOMPARE(e.pageCount(), 1);
+}
+
+void TestReportEngine::pageFollowsTheLayout()
+{
+    ReportEngine e;
+    QVERIFY(e.loadFromFile(kShipped));
+    QVERIFY(e.setPicture(QStringLiteral("Picture1"), solid(QColor(255, 0, 0))));
+    QVERIFY(e.setPicture(QStringLiteral("Picture2"), solid(QColor(0, 255, 0))));
+    QVERIFY(e.setPicture(QStringLiteral("Picture3"), solid(QColor(0, 0, 255))));
+    QVERIFY(!e.setPicture(QStringLiteral("Memo1"), solid(Qt::black))); // not a picture object
+    e.prepare();
+    const double dpi = 150;
+    const QImage page = e.pageImage(0, dpi);
+    QCOMPARE(page.size(), QSize(qRound(210 / 25.4 * dpi), qRound(297 / 25.4 * dpi)));
+    const Template &t = e.reportTemplate();
+    // Each picture fills its box and nothing outside it.
+    const std::pair<const char *, QColor> pictures[] = {
+        {"Picture1", QColor(255, 0, 0)}, {"Picture2", QColor(0, 255, 0)}, {"Picture3", QColor(0, 0, 255)}};
+    for (const auto &[name, colour] : pictures) {
+        const QRect r = onPage(t, QLatin1String(name), dpi);
+        QCOMPARE(page.pixelColor(r.center()), colour);
+        QCOMPARE(page.pixelColor(r.topLeft() + QPoint(2, 2)), colour);
+        QCOMPARE(page.pixelColor(r.bottomRight() - QPoint(2, 2)), colour);
+        QCOMPARE(page.pixelColor(r.topLeft() - QPoint(3, 3)), QColor(Qt::white));
+        QCOMPARE(page.pixelColor(r.bottomRight() + QPoint(3, 3)), QColor(Qt::white));
+    }
+    // The title sits at the top, around the page's centre line.
+    const QRect title = onPage(t, QStringLiteral("Memo1"), dpi);
+    int ink = 0, left = page.width(), right = 0;
+    for (int y = title.top(); y <= title.bottom(); ++y)
+        for (int x = title.left(); x <= title.right(); ++x)
+            if (page.pixelColor(x, y).lightness() < 128) {
+                ++ink;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    QVERIFY(ink > 200);
+    QVERIFY(title.bottom() < page.height() / 10);
+    QVERIFY2(std::abs((left + right) / 2 - page.width() / 2) < page.width() / 12,
+             qPrintable(QStringLiteral("title from %1 to %2").arg(left).arg(right)));
+}
+
+void TestReportEngine::textNeverLeavesItsBox()
+{
+    // Long values in every variable: the text is cut at its box, not run into
+    // its neighbours. With only the text objects on the page, every dark
+    // pixel lies in the box of a text object.
+    ReportEngine e;
+    QVERIFY(e.loadFromFile(kShipped));
+    const QString longText =
+        QStringLiteral("非常非常长的文字 very long text that does not fit 1234567890 ").repeated(4);
+    for (const Variable &v : e.reportTemplate().variables)
+        e.setVariable(v.name, ReportEngine::quoted(longText));
+    for (const char *extra : {"BBSex", "BBArge", "BBDay"})
+        e.setVariable(QLatin1String(extra), ReportEngine::quoted(longText));
+    e.prepare();
+    Template texts = e.reportTemplate();
+    texts.band.objects.erase(std::remove_if(texts.band.objects.begin(), texts.band.objects.end(),
+                                            [](const Object &o) { return o.kind != ObjectKind::Text; }),
+                             texts.band.objects.end());
+    const double dpi = 120;
+    QImage page((texts.pageSizeUnits() * dpi / 96).toSize(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        QHash<QString, QString> values;
+        for (const Variable &v : e.reportTemplate().variables)
+            values.insert(v.name.toLower(), e.value(v.name));
+        paintTemplate(p, texts, values, dpi / 96);
+    }
+    QVector<QRect> boxes;
+    for (const Object &o : texts.band.objects)
+        boxes << onPage(texts, o.name, dpi).adjusted(-1, -1, 1, 1);
+    int outside = 0, inside = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            if (page.pixelColor(x, y).lightness() > 200)
+                continue;
+            bool in = false;
+            for (const QRect &b : boxes)
+                in = in || b.contains(x, y);
+            (in ? inside : outside)++;
+        }
+    QVERIFY(inside > 1000);
+    QCOMPARE(outside, 0);
+}
+
+QTEST_MAIN(TestReportEngine)
+#include "tst_reportengine.moc"
