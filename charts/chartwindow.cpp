@@ -1,14 +1,22 @@
 #include "charts/chartwindow.h"
 
+#include "app/messages.h"
 #include "app/ui/look.h"
+#include "charts/assessmentreport.h"
+#include "charts/chartexport.h"
 #include "charts/growthchart.h"
+#include "report/reportdesigner.h"
+#include "report/reportengine.h"
+#include "report/reportpreview.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -227,6 +235,17 @@ void TfrmDBChart::buildBottomPanel()
     connect(bsSkinButton4, &QPushButton::clicked, this, &TfrmDBChart::bsSkinButton4Click);
     connect(bsSkinSpeedButton1, &QPushButton::clicked, this, &TfrmDBChart::bsSkinSpeedButton1Click);
     connect(bsSkinButton5, &QPushButton::clicked, this, &TfrmDBChart::bsSkinButton5Click);
+    connect(btnPrint, &QPushButton::clicked, this, &TfrmDBChart::btnPrintClick);
+    connect(btnReport, &QPushButton::clicked, this, &TfrmDBChart::btnReportClick);
+    // The report button's context menu opens the template in the designer.
+    btnReport->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(btnReport, &QPushButton::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(this);
+        QAction *design = menu.addAction(QStringLiteral("设计报表"));
+        design->setObjectName(QStringLiteral("N1"));
+        connect(design, &QAction::triggered, this, &TfrmDBChart::N1Click);
+        menu.exec(btnReport->mapToGlobal(at));
+    });
     // The grid numbers months and years from the start date as the picker shows it.
     connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         if (m_syncing)
@@ -441,4 +460,78 @@ void TfrmDBChart::bsSkinSpeedButton1Click()
 void TfrmDBChart::bsSkinButton5Click()
 {
     close();
+}
+
+void TfrmDBChart::btnPrintClick()
+{
+    QString path, filter;
+    bool chosen = false;
+    if (m_exportChooser) {
+        chosen = m_exportChooser(this, &path, &filter);
+    } else {
+        QFileDialog dialog(this, QStringLiteral("Save file"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters(ChartExport::filters());
+        dialog.selectNameFilter(ChartExport::filters().first());
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+        if (chosen) {
+            path = dialog.selectedFiles().first();
+            filter = dialog.selectedNameFilter();
+        }
+    }
+    if (chosen) {
+        const QImage picture = DBChart1->renderImage();
+        if (!ChartExport::write(picture, path, ChartExport::formatOfFilter(filter))) {
+            Messages::get().warning(QString::fromUtf8(ChartExport::kExportFailed));
+            return;
+        }
+    }
+    m_logic.exportDone();
+}
+
+void TfrmDBChart::btnReportClick()
+{
+    AssessmentReport::Charts charts;
+    charts.bmi = DBChart2->renderImage(kReportScale);
+    charts.weight = DBChart3->renderImage(kReportScale);
+    charts.length = DBChart4->renderImage(kReportScale);
+    ReportEngine engine;
+    const AssessmentReport::Outcome out =
+        AssessmentReport::make(engine, charts, m_logic.snapshot(), m_logic.baby());
+    if (!out.ok) {
+        if (out.templateProblem)
+            Messages::get().warning(out.error);
+        else
+            Messages::get().error(out.error);
+        return;
+    }
+    if (!out.missingPictures.isEmpty())
+        Messages::get().warning(
+            QStringLiteral("报表模板 %1 中没有图片对象 %2，报表中缺少相应的曲线。")
+                .arg(AssessmentReport::templatePath(), out.missingPictures.join(QStringLiteral("、"))));
+    if (m_previewShower) {
+        m_previewShower(engine, this);
+        return;
+    }
+    ReportPreview preview(engine, this);
+    Look::maximise(&preview);
+    preview.exec();
+}
+
+void TfrmDBChart::N1Click()
+{
+    if (m_designerOpener) {
+        m_designerOpener(AssessmentReport::templatePath(), this);
+        return;
+    }
+    ReportDesigner designer(AssessmentReport::templatePath(), this);
+    if (designer.isLoaded())
+        designer.exec();
+}
+
+void TfrmDBChart::done(int r)
+{
+    AssessmentReport::removeBitmaps();
+    QDialog::done(r);
 }

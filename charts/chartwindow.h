@@ -4,7 +4,10 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class GrowthChart;
+class ReportEngine;
 class QDateEdit;
 class QLabel;
 class QPushButton;
@@ -31,6 +34,18 @@ public:
     void ShowCurveKind(CurveKind kind, bool windowShown);
     GrowthChart *chart(ChartId id) const;
 
+    // How the window asks for the export's file name (false: cancelled), shows
+    // the report's preview and opens the template designer. The defaults are
+    // the save dialog, the preview window and the designer; tests put theirs.
+    using ExportChooser = std::function<bool(QWidget *parent, QString *path, QString *filter)>;
+    using PreviewShower = std::function<void(const ReportEngine &engine, QWidget *parent)>;
+    using DesignerOpener = std::function<void(const QString &templatePath, QWidget *parent)>;
+    void setExportChooser(ExportChooser chooser) { m_exportChooser = std::move(chooser); }
+    void setPreviewShower(PreviewShower shower) { m_previewShower = std::move(shower); }
+    void setDesignerOpener(DesignerOpener opener) { m_designerOpener = std::move(opener); }
+    // The report's bitmaps are drawn this many times the charts' size.
+    static constexpr double kReportScale = 3;
+
     static constexpr QSize kDesignSize{1024, 731}; // where every control of the design fits
 
 public slots:
@@ -41,8 +56,12 @@ public slots:
     void bsSkinButton4Click();
     void bsSkinSpeedButton1Click();
     void bsSkinButton5Click();
+    void btnPrintClick();  // "导出"
+    void btnReportClick(); // "报表"
+    void N1Click();        // "设计报表"
 
 protected:
+    void done(int r) override; // FormClose: the report's bitmaps go
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *e) override;
@@ -77,6 +96,9 @@ private:
     QStatusBar *bsSkinStatusBar1 = nullptr;
     QLabel *m_statusText = nullptr;
     QList<QLabel *> m_windowLogo;
+    ExportChooser m_exportChooser;
+    PreviewShower m_previewShower;
+    DesignerOpener m_designerOpener;
     bool m_syncing = false;
     bool m_shown = false;
     bool m_awayInOwnWindow = false;

@@ -70,6 +70,9 @@ public:
     void treeClicked();
     // "查看": the custom range of the two pickers.
     void viewCustomRange(const QDate &start, const QDate &end);
+    // After an export, saved or cancelled (not after a failed one), the next
+    // click into the tree brings the selected node's range back.
+    void exportDone() { m_reapplyPending = true; }
 
     void ApplyTwoYearCut();
     void ApplyTreeSelection();

@@ -247,12 +247,13 @@ QPointF GrowthChart::pixelOf(const QPointF &value) const
     return mapFromScene(chart()->mapToScene(chart()->mapToPosition(value, m_series[0])));
 }
 
-QImage GrowthChart::renderImage()
+QImage GrowthChart::renderImage(double scale)
 {
     // The whole client area as drawn, the logo on it included, on white.
-    QImage img(size(), QImage::Format_RGB32);
+    QImage img(size() * scale, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
+    p.scale(scale, scale);
     QWidget::render(&p);
     return img;
 }

@@ -23,8 +23,9 @@ public:
     // Reads the chart's content from the logic again.
     void refresh();
 
-    // The chart as drawn, at its current size, on white.
-    QImage renderImage();
+    // The chart as drawn at its current size, on white; scale > 1 draws the
+    // same chart that much larger (sharp lines and labels for paper).
+    QImage renderImage(double scale = 1);
 
     // Horizontal and vertical axis bounds, and the pixel of a value in the
     // view's coordinates (for tests and the drawing beneath the curves).

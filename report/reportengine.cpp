@@ -2,6 +2,7 @@
 
 #include "report/templatefile.h"
 
+#include <QFontDatabase>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -160,9 +161,28 @@ bool ReportEngine::exportPdf(const QString &path, QString *error) const
 namespace Report {
 
 namespace {
+// The face Chinese text falls back to when the object's font has no Chinese
+// glyphs (the report's Arial), rather than whatever the system picks.
+const QString &chineseFallback()
+{
+    static const QString family = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const char *wanted :
+             {"Noto Sans CJK SC", "Noto Sans CJK", "WenQuanYi Micro Hei", "Noto Serif CJK SC"})
+            for (const QString &f : installed)
+                if (f.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0)
+                    return f;
+        return QString();
+    }();
+    return family;
+}
+
 QFont fontOf(const Font &f, double dotsPerUnit)
 {
     QFont q(f.family);
+    if (!chineseFallback().isEmpty())
+        q.setFamilies({QFont::substitute(f.family).isEmpty() ? f.family : QFont::substitute(f.family),
+                       chineseFallback()});
     q.setPixelSize(std::max(1, int(std::lround(f.pixelSize * dotsPerUnit))));
     q.setBold(f.bold);
     q.setItalic(f.italic);

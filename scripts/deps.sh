@@ -11,9 +11,9 @@ PACKAGES=(
   libxlsxwriter-dev libsodium-dev
   libbenchmark-dev
   # running: the SQLite driver, the Chinese fonts, carrying older databases over
-  libqt6sql6-sqlite fonts-noto-cjk fonts-arphic-ukai mdbtools
-  # testing: the export read back, the format check
-  python3 python3-openpyxl clang-format
+  libqt6sql6-sqlite fonts-noto-cjk fonts-arphic-ukai fonts-liberation2 mdbtools
+  # testing: the export and the report read back, the format check
+  python3 python3-openpyxl poppler-utils clang-format
 )
 
 missing=()

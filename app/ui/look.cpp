@@ -34,6 +34,10 @@ void Look::mapFonts()
     const QString script =
         pickFamily({QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL KaitiM GB"),
                     QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    // The report's Arial: Liberation Sans has Arial's widths, so texts fit the
+    // boxes they were laid out for, and its digits copy out of a PDF intact
+    // (the report draws Chinese in it with the CJK sans face).
+    const QString latin = pickFamily({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     auto map = [](std::initializer_list<const char *> names, const QString &to) {
         if (to.isEmpty())
             return;
@@ -42,7 +46,8 @@ void Look::mapFonts()
     };
     map({"宋体", "SimSun", "新宋体"}, serif);
     map({"方正舒体", "华文彩云", "楷体", "KaiTi"}, script);
-    map({"微软雅黑", "Microsoft YaHei", "黑体", "SimHei", "Tahoma", "MS Sans Serif", "Arial"}, sans);
+    map({"微软雅黑", "Microsoft YaHei", "黑体", "SimHei", "Tahoma", "MS Sans Serif"}, sans);
+    map({"Arial"}, latin);
 }
 
 QString Look::familyFor(const QString &windowsName)

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDialog>
+
+class DesignerCanvas;
+class DesignerDocument;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QWidget;
+
+// The modal report designer: the page of a template file with its objects,
+// a property panel for the selected one, adding and deleting objects, undo
+// and redo, and saving back to the same file. A file that cannot be read is
+// reported on opening and the designer then only closes: it never writes it.
+class ReportDesigner : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ReportDesigner(const QString &templatePath, QWidget *parent = nullptr);
+    ~ReportDesigner() override;
+
+    bool isLoaded() const;
+    DesignerDocument *document() const { return m_doc; }
+    DesignerCanvas *canvas() const { return m_canvas; }
+
+    // Writes the template to its file; a failure is shown in a box and the
+    // changes stay.
+    bool save();
+
+    // Every way of closing asks about unsaved changes first.
+    void done(int result) override;
+
+private:
+    QWidget *makePanel();
+    void wirePanel();
+    void refreshPanel();
+    void refreshState();
+    void editRect(int which, double mm);
+
+    DesignerDocument *m_doc;
+    DesignerCanvas *m_canvas = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QComboBox *m_zoom = nullptr;
+    QPushButton *m_save = nullptr, *m_undo = nullptr, *m_redo = nullptr;
+    QPushButton *m_addText = nullptr, *m_addLine = nullptr, *m_addPicture = nullptr, *m_delete = nullptr;
+    QLabel *m_status = nullptr;
+
+    QWidget *m_panel = nullptr;
+    QLineEdit *m_name = nullptr;
+    QLabel *m_kind = nullptr;
+    QPlainTextEdit *m_text = nullptr;
+    QComboBox *m_family = nullptr;
+    QDoubleSpinBox *m_fontSize = nullptr;
+    QCheckBox *m_bold = nullptr, *m_italic = nullptr, *m_underline = nullptr;
+    QComboBox *m_align = nullptr;
+    QCheckBox *m_frame[4] = {};     // left, top, right, bottom
+    QDoubleSpinBox *m_rect[4] = {}; // left, top, width, height in millimetres
+    QList<QWidget *> m_textOnly;
+    bool m_refreshing = false; // the panel is being filled, not edited
+};

@@ -1,0 +1,704 @@
+// The report designer, headless: an object moved by the document, the mouse
+// and the keys is found moved in the saved file and on the printed page; the
+// shipped template goes through unchanged; damaged files are never written;
+// resizing by the handles, undo and redo, new objects, the property panel,
+// closing with unsaved changes, and the designer as drawn.
+#include "app/ui/look.h"
+#include "report/designercanvas.h"
+#include "report/reportdesigner.h"
+#include "report/reportdesignerdocument.h"
+#include "report/reportengine.h"
+#include "report/templatefile.h"
+#include "support/fakemessages.h"
+#include "support/widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Report;
+
+using Edit = std::function<void(DesignerDocument &)>;
+Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(Report::ObjectKind)
+Q_DECLARE_METATYPE(DesignerCanvas::Handle)
+
+namespace {
+const QString kShipped = QStringLiteral(ZR_SOURCE_DIR "/data/CPReport.fr3");
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+Template loaded(const QString &path)
+{
+    Template t;
+    QString error;
+    if (!TemplateFile::load(path, &t, &error))
+        qWarning("%s: %s", qPrintable(path), qPrintable(error));
+    return t;
+}
+
+// The page of a template file as the report prints it, at 96 dpi.
+QImage printedPage(const QString &path)
+{
+    ReportEngine e;
+    if (!e.loadFromFile(path))
+        return QImage();
+    e.prepare();
+    return e.pageImage(0, 96);
+}
+
+// Where an object (its rect as in the band) lies on a page drawn at 96 dpi.
+QRect onPage(const Template &t, const QRectF &rect)
+{
+    return rect.translated(t.bandOnPage().topLeft()).toAlignedRect();
+}
+
+bool blank(const QImage &img)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != qRgb(255, 255, 255))
+                return false;
+    return true;
+}
+
+bool near(const QRectF &a, const QRectF &b)
+{
+    return std::abs(a.left() - b.left()) < 1e-6 && std::abs(a.top() - b.top()) < 1e-6 &&
+           std::abs(a.width() - b.width()) < 1e-6 && std::abs(a.height() - b.height()) < 1e-6;
+}
+
+QString describe(const QRectF &r)
+{
+    return QStringLiteral("(%1, %2, %3 x %4)").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+}
+
+int indexOf(const DesignerDocument &doc, const QString &name)
+{
+    for (int i = 0; i < doc.objects().size(); ++i)
+        if (doc.objects().at(i).name == name)
+            return i;
+    return -1;
+}
+} // namespace
+
+class TestReportDesigner : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { Look::mapFonts(); }
+    void init();
+    void cleanup();
+    void movedObjectIsSavedAndPrintedThere_data();
+    void movedObjectIsSavedAndPrintedThere();
+    void shippedTemplateGoesThroughUnchanged();
+    void damagedTemplateIsNeverWritten_data();
+    void damagedTemplateIsNeverWritten();
+    void handlesResize_data();
+    void handlesResize();
+    void undoAndRedo_data();
+    void undoAndRedo();
+    void newObjects_data();
+    void newObjects();
+    void panelShowsAndEditsTheSelection();
+    void closingAsksAboutUnsavedChanges_data();
+    void closingAsksAboutUnsavedChanges();
+    void failedSaveKeepsTheChanges();
+    void designerAsDrawn();
+
+private:
+    std::unique_ptr<ReportDesigner> open(const QString &path);
+    static QPoint centreOf(const ReportDesigner &d, const QString &name);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path; // a copy of the shipped template
+    std::unique_ptr<FakeMessages> m_msg;
+};
+
+void TestReportDesigner::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_path = m_dir->filePath(QStringLiteral("CPReport.fr3"));
+    QVERIFY(writeFile(m_path, bytesOf(kShipped)));
+    m_msg = std::make_unique<FakeMessages>();
+}
+
+void TestReportDesigner::cleanup()
+{
+    m_msg.reset();
+    m_dir.reset();
+}
+
+std::unique_ptr<ReportDesigner> TestReportDesigner::open(const QString &path)
+{
+    auto d = std::make_unique<ReportDesigner>(path);
+    d->show();
+    d->activateWindow();
+    if (!QTest::qWaitForWindowActive(d.get()))
+        qWarning("the designer did not become active");
+    return d;
+}
+
+QPoint TestReportDesigner::centreOf(const ReportDesigner &d, const QString &name)
+{
+    return d.canvas()->objectRect(indexOf(*d.document(), name)).center().toPoint();
+}
+
+void TestReportDesigner::movedObjectIsSavedAndPrintedThere_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QPoint>("delta"); // in report units
+
+    // Far enough for the old place to be clear of the title, onto empty paper.
+    QTest::newRow("document") << QStringLiteral("document") << 1.0 << QPoint(-200, -30);
+    QTest::newRow("mouse drag") << QStringLiteral("mouse") << 1.0 << QPoint(-200, -30);
+    QTest::newRow("mouse drag at 200%") << QStringLiteral("mouse") << 2.0 << QPoint(-200, -30);
+    QTest::newRow("right arrow") << QStringLiteral("right") << 1.0 << QPoint(1, 0);
+    QTest::newRow("shift+up arrow") << QStringLiteral("shift+up") << 1.0 << QPoint(0, -10);
+}
+
+void TestReportDesigner::movedObjectIsSavedAndPrintedThere()
+{
+    QFETCH(QString, how);
+    QFETCH(double, zoom);
+    QFETCH(QPoint, delta);
+    const Template before = loaded(m_path);
+    const QImage pageBefore = printedPage(m_path);
+    const QRectF from = before.object(QStringLiteral("Memo1"))->rect;
+
+    auto d = open(m_path);
+    QVERIFY(d->isLoaded());
+    auto *zoomBox = child<QComboBox>(d.get(), "zoom");
+    zoomBox->setCurrentIndex(zoomBox->findData(zoom));
+    QCOMPARE(d->canvas()->zoom(), zoom);
+    DesignerCanvas *canvas = d->canvas();
+    if (how == QLatin1String("document")) {
+        QVERIFY(d->document()->select(QStringLiteral("Memo1")));
+        QVERIFY(d->document()->moveSelected(delta.x(), delta.y()));
+    } else if (how == QLatin1String("mouse")) {
+        const QPoint start = centreOf(*d, QStringLiteral("Memo1"));
+        const QPoint end = start + delta * zoom;
+        QTest::mousePress(canvas, Qt::LeftButton, {}, start);
+        QTest::mouseMove(canvas, (start + end) / 2);
+        QTest::mouseMove(canvas, end);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, end);
+    } else {
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, centreOf(*d, QStringLiteral("Memo1")));
+        QCOMPARE(d->document()->undoStack()->count(), 0); // a click only selects
+        if (how == QLatin1String("right"))
+            QTest::keyClick(canvas, Qt::Key_Right);
+        else
+            QTest::keyClick(canvas, Qt::Key_Up, Qt::ShiftModifier);
+    }
+    QCOMPARE(d->document()->selected()->name, QStringLiteral("Memo1"));
+    QCOMPARE(d->document()->undoStack()->count(), 1);
+    // Saved by the button and by Ctrl+S.
+    if (how == QLatin1String("mouse"))
+        QTest::keyClick(d.get(), Qt::Key_S, Qt::ControlModifier);
+    else
+        child<QPushButton>(d.get(), "save")->click();
+    QVERIFY(m_msg->shown.isEmpty());
+    QVERIFY(!d->document()->isModified());
+
+    // The file: the object moved, nothing else changed, and equal to what the designer holds.
+    const Template after = loaded(m_path);
+    const QRectF to = after.object(QStringLiteral("Memo1"))->rect;
+    QVERIFY2(near(to, from.translated(delta)), qPrintable(describe(to)));
+    Template expected = before;
+    expected.object(QStringLiteral("Memo1"))->rect = to;
+    QVERIFY(after == expected);
+    QVERIFY(after == d->document()->reportTemplate());
+
+    // The printed page: the title's pixels where it went.
+    const QImage pageAfter = printedPage(m_path);
+    const QRect was = onPage(before, from);
+    const QRect now = was.translated(delta);
+    QVERIFY(!blank(pageBefore.copy(was)));
+    QCOMPARE(pageAfter.copy(now), pageBefore.copy(was));
+    if (!was.intersects(now))
+        QVERIFY(blank(pageAfter.copy(was)));
+}
+
+void TestReportDesigner::shippedTemplateGoesThroughUnchanged()
+{
+    const Template shipped = loaded(kShipped);
+    QCOMPARE(shipped.band.objects.size(), 32);
+    QByteArray first;
+    QImage firstCanvas;
+    {
+        auto d = open(m_path);
+        QVERIFY(d->isLoaded());
+        QVERIFY(d->document()->reportTemplate() == shipped);
+        child<QPushButton>(d.get(), "save")->click();
+        first = bytesOf(m_path);
+        QVERIFY(loaded(m_path) == shipped);
+        firstCanvas = d->canvas()->grab().toImage();
+        d->close();
+    }
+    // Opened again from what it wrote: the same objects, drawn the same, written the same.
+    auto d = open(m_path);
+    QVERIFY(d->document()->reportTemplate() == shipped);
+    QCOMPARE(d->canvas()->grab().toImage(), firstCanvas);
+    QVERIFY(d->save());
+    QCOMPARE(bytesOf(m_path), first);
+    QVERIFY(m_msg->shown.isEmpty());
+}
+
+void TestReportDesigner::damagedTemplateIsNeverWritten_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file at all
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray shipped = bytesOf(kShipped);
+    QByteArray unknown = shipped;
+    unknown.replace("<picture name=\"Picture3\"",
+                    "<chart name=\"Chart1\"/>\n      <picture name=\"Picture3\"");
+    QByteArray badNumber = shipped;
+    badNumber.replace("width=\"226.7718\"", "width=\"22b.7718\"");
+    QVERIFY(unknown != shipped && badNumber != shipped);
+
+    QTest::newRow("truncated") << shipped.left(shipped.size() / 2) << QStringLiteral("第 ");
+    QTest::newRow("unknown element") << unknown << QStringLiteral("<chart>");
+    QTest::newRow("bad number") << badNumber << QStringLiteral("22b.7718");
+    QTest::newRow("empty file") << QByteArray("") << QStringLiteral("不是报表模板");
+    QTest::newRow("missing") << QByteArray() << QStringLiteral("文件不存在");
+}
+
+void TestReportDesigner::damagedTemplateIsNeverWritten()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    const QString path = m_dir->filePath(QStringLiteral("broken.fr3"));
+    if (!content.isNull())
+        QVERIFY(writeFile(path, content));
+
+    auto d = open(path);
+    QVERIFY(!d->isLoaded());
+    QCOMPARE(m_msg->count(FakeMessages::Warning), 1);
+    const QString told = m_msg->last();
+    QVERIFY2(told.startsWith(QStringLiteral("报表模板 %1 无法打开：").arg(QDir::toNativeSeparators(path))),
+             qPrintable(told));
+    QVERIFY2(told.contains(reason), qPrintable(told));
+    m_msg->clear();
+
+    // Whatever the operator tries, nothing is written.
+    auto *save = child<QPushButton>(d.get(), "save");
+    QVERIFY(!save->isEnabled());
+    save->click();
+    QTest::keyClick(d.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!d->save());
+    for (const char *add : {"addText", "addLine", "addPicture"}) {
+        QVERIFY(!child<QPushButton>(d.get(), add)->isEnabled());
+        child<QPushButton>(d.get(), add)->click();
+    }
+    QCOMPARE(d->document()->addObject(ObjectKind::Text), QString());
+    QVERIFY(d->document()->objects().isEmpty());
+    QVERIFY(!d->document()->save());
+    d->close();
+    QVERIFY(!d->isVisible());
+    QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('\n'))));
+
+    QCOMPARE(QFile::exists(path), !content.isNull());
+    QCOMPARE(bytesOf(path), content.isNull() ? QByteArray() : content);
+    // No half-written file beside it either.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), content.isNull() ? 1 : 2);
+}
+
+void TestReportDesigner::handlesResize_data()
+{
+    QTest::addColumn<DesignerCanvas::Handle>("handle");
+    QTest::addColumn<QPoint>("drag");
+    QTest::addColumn<QRectF>("change"); // added to left, top, width, height
+
+    QTest::newRow("bottom-right corner")
+        << DesignerCanvas::BottomRight << QPoint(20, 10) << QRectF(0, 0, 20, 10);
+    QTest::newRow("top-left corner") << DesignerCanvas::TopLeft << QPoint(20, 10) << QRectF(20, 10, -20, -10);
+    QTest::newRow("top-right corner") << DesignerCanvas::TopRight << QPoint(-5, -8) << QRectF(0, -8, -5, 8);
+    QTest::newRow("right edge ignores up and down")
+        << DesignerCanvas::Right << QPoint(15, 40) << QRectF(0, 0, 15, 0);
+    QTest::newRow("top edge ignores sideways")
+        << DesignerCanvas::Top << QPoint(30, -12) << QRectF(0, -12, 0, 12);
+    QTest::newRow("bottom edge") << DesignerCanvas::Bottom << QPoint(0, -100) << QRectF(0, 0, 0, -100);
+    // Dragged across the other side: the box turns over instead of going negative.
+    QTest::newRow("left edge past the right")
+        << DesignerCanvas::Left << QPoint(400, 0) << QRectF(347.71676, 0, 400 - 2 * 347.71676, 0);
+}
+
+void TestReportDesigner::handlesResize()
+{
+    QFETCH(DesignerCanvas::Handle, handle);
+    QFETCH(QPoint, drag);
+    QFETCH(QRectF, change);
+    auto d = open(m_path);
+    DesignerDocument *doc = d->document();
+    DesignerCanvas *canvas = d->canvas();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, centreOf(*d, QStringLiteral("Picture1")));
+    QCOMPARE(doc->selected()->name, QStringLiteral("Picture1"));
+    const QRectF from = doc->selected()->rect;
+
+    const QPoint start = canvas->handleCentre(handle).toPoint();
+    QCOMPARE(canvas->handleAt(start), handle);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, start);
+    QTest::mouseMove(canvas, start + drag / 2);
+    QTest::mouseMove(canvas, start + drag);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, start + drag);
+
+    const QRectF expected(from.left() + change.left(), from.top() + change.top(),
+                          from.width() + change.width(), from.height() + change.height());
+    QVERIFY2(near(doc->selected()->rect, expected), qPrintable(describe(doc->selected()->rect)));
+    QCOMPARE(doc->selected()->name, QStringLiteral("Picture1"));
+    QCOMPARE(doc->undoStack()->count(), 1);
+    doc->undoStack()->undo();
+    QCOMPARE(doc->selected()->rect, from);
+}
+
+void TestReportDesigner::undoAndRedo_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("selectedAfterUndo");
+
+    QTest::newRow("move") << Edit([](DesignerDocument &doc) {
+        doc.select(QStringLiteral("Memo2"));
+        doc.moveSelected(5, 7);
+    }) << QStringLiteral("Memo2");
+    QTest::newRow("delete") << Edit([](DesignerDocument &doc) {
+        doc.select(QStringLiteral("Memo2"));
+        doc.deleteSelected();
+    }) << QStringLiteral("Memo2");
+    QTest::newRow("resize") << Edit([](DesignerDocument &doc) {
+        doc.select(QStringLiteral("Picture1"));
+        doc.resizeSelected(QRectF(10, 400, 200, 150));
+    }) << QStringLiteral("Picture1");
+    // Typing is one step, however many keys it took.
+    QTest::newRow("text typed") << Edit([](DesignerDocument &doc) {
+        doc.select(QStringLiteral("Memo2"));
+        doc.setText(QStringLiteral("检"));
+        doc.setText(QStringLiteral("检查"));
+    }) << QStringLiteral("Memo2");
+    QTest::newRow("add") << Edit([](DesignerDocument &doc) { doc.addObject(ObjectKind::Line); }) << QString();
+}
+
+void TestReportDesigner::undoAndRedo()
+{
+    QFETCH(Edit, edit);
+    QFETCH(QString, selectedAfterUndo);
+    auto d = open(m_path);
+    DesignerDocument *doc = d->document();
+    auto *undo = child<QPushButton>(d.get(), "undo");
+    auto *redo = child<QPushButton>(d.get(), "redo");
+    QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+    const Template before = doc->reportTemplate();
+    edit(*doc);
+    const Template after = doc->reportTemplate();
+    QVERIFY(!(after == before));
+    QCOMPARE(doc->undoStack()->count(), 1);
+    QVERIFY(doc->isModified());
+    QVERIFY(undo->isEnabled() && !redo->isEnabled());
+
+    undo->click();
+    QVERIFY(doc->reportTemplate() == before);
+    QVERIFY(!doc->isModified());
+    QCOMPARE(doc->selected() ? doc->selected()->name : QString(), selectedAfterUndo);
+    QVERIFY(!undo->isEnabled() && redo->isEnabled());
+
+    QTest::keyClick(d.get(), Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(doc->reportTemplate() == after);
+    QVERIFY(doc->isModified());
+    QTest::keyClick(d.get(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(doc->reportTemplate() == before);
+    redo->click();
+    QVERIFY(doc->reportTemplate() == after);
+}
+
+void TestReportDesigner::newObjects_data()
+{
+    QTest::addColumn<ObjectKind>("kind");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("names");
+
+    // Numbered past the highest of any kind and case: Memo2, memo10 and a picture called Memo9
+    // (the file refuses two names that differ only in case).
+    QTest::newRow("text") << ObjectKind::Text << QStringLiteral("addText")
+                          << QStringList{QStringLiteral("Memo11"), QStringLiteral("Memo12")};
+    QTest::newRow("line") << ObjectKind::Line << QStringLiteral("addLine")
+                          << QStringList{QStringLiteral("Line2"), QStringLiteral("Line3")};
+    QTest::newRow("picture") << ObjectKind::Picture << QStringLiteral("addPicture")
+                             << QStringList{QStringLiteral("Picture1"), QStringLiteral("Picture2")};
+}
+
+void TestReportDesigner::newObjects()
+{
+    QFETCH(ObjectKind, kind);
+    QFETCH(QString, button);
+    QFETCH(QStringList, names);
+    Template t = newTemplate();
+    t.defaultFont.family = QStringLiteral("宋体");
+    t.defaultFont.pixelSize = 15;
+    for (const auto &[k, name] :
+         {std::pair{ObjectKind::Text, "Memo2"}, std::pair{ObjectKind::Text, "memo10"},
+          std::pair{ObjectKind::Line, "Line1"}, std::pair{ObjectKind::Picture, "Memo9"}}) {
+        Object o;
+        o.kind = k;
+        o.name = QLatin1String(name);
+        o.rect = QRectF(100, 100, 50, 20);
+        t.band.objects << o;
+    }
+    const QString path = m_dir->filePath(QStringLiteral("new.fr3"));
+    QVERIFY(TemplateFile::save(path, t, nullptr));
+
+    auto d = open(path);
+    DesignerDocument *doc = d->document();
+    auto *add = child<QPushButton>(d.get(), button.toUtf8().constData());
+    add->click();
+    add->click();
+    QCOMPARE(doc->objects().size(), 6);
+    const Object &first = doc->objects().at(4);
+    const Object &second = doc->objects().at(5);
+    QCOMPARE(QStringList({first.name, second.name}), names);
+    QCOMPARE(doc->selected()->name, names.at(1));
+    for (const Object &o : {first, second}) {
+        QCOMPARE(o.kind, kind);
+        QVERIFY(o.rect.width() > 0);
+        if (kind == ObjectKind::Text)
+            QVERIFY(o.font == t.defaultFont);
+    }
+    // The second does not hide the first.
+    QVERIFY(first.rect.topLeft() != second.rect.topLeft());
+    QCOMPARE(doc->undoStack()->count(), 2);
+
+    QVERIFY(d->save());
+    QVERIFY(loaded(path) == doc->reportTemplate());
+}
+
+void TestReportDesigner::panelShowsAndEditsTheSelection()
+{
+    auto d = open(m_path);
+    DesignerDocument *doc = d->document();
+    DesignerCanvas *canvas = d->canvas();
+    auto *name = child<QLineEdit>(d.get(), "propName");
+    auto *text = child<QPlainTextEdit>(d.get(), "propText");
+    auto *family = child<QComboBox>(d.get(), "propFontFamily");
+    auto *size = child<QDoubleSpinBox>(d.get(), "propFontSize");
+    auto *bold = child<QCheckBox>(d.get(), "propBold");
+    auto *frameTop = child<QCheckBox>(d.get(), "propFrameTop");
+    auto *frameBottom = child<QCheckBox>(d.get(), "propFrameBottom");
+    auto *left = child<QDoubleSpinBox>(d.get(), "propLeft");
+    auto *top = child<QDoubleSpinBox>(d.get(), "propTop");
+    auto *width = child<QDoubleSpinBox>(d.get(), "propWidth");
+    auto *height = child<QDoubleSpinBox>(d.get(), "propHeight");
+    QVERIFY(!name->isEnabled()); // nothing selected yet
+
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, centreOf(*d, QStringLiteral("Memo2")));
+    const Object original = *doc->selected();
+    QCOMPARE(name->text(), QStringLiteral("Memo2"));
+    QCOMPARE(text->toPlainText(), QStringLiteral("检查日期：[CPDate]"));
+    QCOMPARE(family->currentText(), QStringLiteral("Arial"));
+    QCOMPARE(size->value(), 13.0);
+    QVERIFY(!bold->isChecked() && !frameTop->isChecked());
+    // Millimetres from the band's corner: 4.53544 x 68.03154, 147.40167 x 18.89765 units.
+    QCOMPARE(left->value(), 1.2);
+    QCOMPARE(top->value(), 18.0);
+    QCOMPARE(width->value(), 39.0);
+    QCOMPARE(height->value(), 5.0);
+    QVERIFY(text->isEnabled());
+
+    text->setPlainText(QStringLiteral("随访日期：[CPDate]"));
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, QStringLiteral(" 2"));
+    family->setCurrentIndex(family->findText(QStringLiteral("宋体")));
+    size->setValue(16);
+    bold->setChecked(true);
+    frameTop->setChecked(true);
+    frameBottom->setChecked(true);
+    left->setValue(50);
+    width->setValue(40);
+    // Taking back the value the box shows does not move the object by its rounding.
+    top->setValue(18.0);
+
+    Object expected = original;
+    expected.text = QStringLiteral("随访日期：[CPDate] 2");
+    expected.font.family = QStringLiteral("宋体");
+    expected.font.pixelSize = 16;
+    expected.font.bold = true;
+    expected.frame.top = expected.frame.bottom = true;
+    expected.rect = QRectF(188.9765, original.rect.top(), 151.1812, original.rect.height());
+    QVERIFY(*doc->selected() == expected);
+    // One step each; the typing merged into the text change.
+    QCOMPARE(doc->undoStack()->count(), 8);
+    QVERIFY(d->save());
+    QVERIFY(*loaded(m_path).object(QStringLiteral("Memo2")) == expected);
+
+    // A line: no text or font to edit, its top frame shown.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, centreOf(*d, QStringLiteral("Line1")));
+    QCOMPARE(name->text(), QStringLiteral("Line1"));
+    QVERIFY(!text->isEnabled() && !family->isEnabled() && !bold->isEnabled());
+    QVERIFY(frameTop->isChecked() && frameTop->isEnabled());
+
+    // Undone to the start, the panel shows the object as it was.
+    doc->select(QStringLiteral("Memo2"));
+    while (doc->undoStack()->canUndo())
+        doc->undoStack()->undo();
+    QVERIFY(*doc->selected() == original);
+    QCOMPARE(text->toPlainText(), original.text);
+    QCOMPARE(family->currentText(), QStringLiteral("Arial"));
+    QCOMPARE(left->value(), 1.2);
+    QVERIFY(!bold->isChecked() && !frameTop->isChecked());
+
+    // A click on empty paper selects nothing.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(QPointF(20, 20)).toPoint());
+    QVERIFY(!doc->selected());
+    QVERIFY(!name->isEnabled());
+}
+
+void TestReportDesigner::closingAsksAboutUnsavedChanges_data()
+{
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<bool>("undoIt");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("OK saves") << true << false << true << QStringLiteral("close button");
+    QTest::newRow("Cancel discards") << true << false << false << QStringLiteral("window");
+    QTest::newRow("OK saves, closed by Esc") << true << false << true << QStringLiteral("escape");
+    QTest::newRow("nothing changed") << false << false << true << QStringLiteral("close button");
+    QTest::newRow("changed and undone") << true << true << true << QStringLiteral("window");
+}
+
+void TestReportDesigner::closingAsksAboutUnsavedChanges()
+{
+    QFETCH(bool, change);
+    QFETCH(bool, undoIt);
+    QFETCH(bool, answer);
+    QFETCH(QString, how);
+    const QByteArray before = bytesOf(m_path);
+    auto d = open(m_path);
+    DesignerDocument *doc = d->document();
+    if (change) {
+        doc->select(QStringLiteral("Memo3"));
+        doc->moveSelected(0, 40);
+    }
+    if (undoIt)
+        doc->undoStack()->undo();
+    const Template edited = doc->reportTemplate();
+
+    m_msg->answer(answer);
+    if (how == QLatin1String("close button"))
+        child<QPushButton>(d.get(), "close")->click();
+    else if (how == QLatin1String("escape"))
+        QTest::keyClick(d.get(), Qt::Key_Escape);
+    else
+        d->close();
+    QVERIFY(!d->isVisible());
+
+    const bool asked = change && !undoIt;
+    QCOMPARE(m_msg->texts(), asked ? QStringList{QStringLiteral("是否保存修改？")} : QStringList());
+    QCOMPARE(m_msg->shown.isEmpty() || m_msg->shown.first().kind == FakeMessages::Confirm, true);
+    if (asked && answer)
+        QVERIFY(loaded(m_path) == edited);
+    else
+        QCOMPARE(bytesOf(m_path), before);
+}
+
+void TestReportDesigner::failedSaveKeepsTheChanges()
+{
+    // The folder goes away under the open designer: nowhere to write.
+    const QString folder = m_dir->filePath(QStringLiteral("gone"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/CPReport.fr3");
+    QVERIFY(QFile::copy(m_path, path));
+    auto d = open(path);
+    DesignerDocument *doc = d->document();
+    doc->select(QStringLiteral("Memo3"));
+    doc->moveSelected(0, 40);
+    const Template edited = doc->reportTemplate();
+    QVERIFY(QDir(folder).removeRecursively());
+
+    child<QPushButton>(d.get(), "save")->click();
+    QCOMPARE(m_msg->count(FakeMessages::Warning), 1);
+    QVERIFY2(m_msg->last().startsWith(
+                 QStringLiteral("报表模板 %1 保存失败：").arg(QDir::toNativeSeparators(path))),
+             qPrintable(m_msg->last()));
+    QVERIFY(doc->isModified());
+    QVERIFY(doc->reportTemplate() == edited);
+    QVERIFY(child<QPushButton>(d.get(), "undo")->isEnabled());
+
+    // Closing: OK tries again, fails, and the designer stays open with the changes.
+    m_msg->clear();
+    m_msg->answer(true);
+    d->close();
+    QVERIFY(d->isVisible());
+    QCOMPARE(m_msg->shown.size(), 2);
+    QCOMPARE(m_msg->shown.at(0).kind, FakeMessages::Confirm);
+    QCOMPARE(m_msg->shown.at(1).kind, FakeMessages::Warning);
+    QVERIFY(doc->reportTemplate() == edited);
+
+    // The folder back, the same designer saves.
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(d->save());
+    QVERIFY(loaded(path) == edited);
+    d->close();
+    QVERIFY(!d->isVisible());
+}
+
+void TestReportDesigner::designerAsDrawn()
+{
+    // The designer as the operator sees it, kept beside the tests.
+    const QString out =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("designer-pictures"));
+    QDir().mkpath(out);
+    auto d = open(m_path);
+    d->resize(1180, 800);
+    DesignerDocument *doc = d->document();
+    DesignerCanvas *canvas = d->canvas();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, centreOf(*d, QStringLiteral("Memo11")));
+    QTest::qWait(20);
+    QVERIFY(d->grab().save(out + QStringLiteral("/designer.png")));
+
+    // The title on the canvas is the title on the printed page, pixel for pixel.
+    const Template &t = doc->reportTemplate();
+    const QRectF title = t.object(QStringLiteral("Memo1"))->rect;
+    const QImage shown = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect inner = onPage(t, title).adjusted(2, 2, -2, -2);
+    const QPoint offset = canvas->toWidget(QPointF(0, 0)).toPoint();
+    QCOMPARE(shown.copy(inner.translated(offset)), printedPage(m_path).copy(inner));
+    // A picture without its picture: a shaded box, not empty paper.
+    const QRectF picture = canvas->objectRect(indexOf(*doc, QStringLiteral("Picture1")));
+    QCOMPARE(shown.pixelColor((picture.topLeft() + QPointF(6, 6)).toPoint()), QColor(0xf3, 0xf6, 0xf9));
+    // The selection's handles.
+    const QColor handle = shown.pixelColor(canvas->handleCentre(DesignerCanvas::BottomRight).toPoint());
+    QCOMPARE(handle, QColor(0x2f, 0x7f, 0xbf));
+
+    // Twice the zoom, twice the page.
+    const QSize at100 = canvas->size();
+    const QRectF memoAt100 = canvas->objectRect(indexOf(*doc, QStringLiteral("Memo11")));
+    auto *zoom = child<QComboBox>(d.get(), "zoom");
+    zoom->setCurrentIndex(zoom->findData(2.0));
+    QVERIFY(std::abs(canvas->width() - (2 * at100.width() - 48)) <= 1);
+    const QRectF memoAt200 = canvas->objectRect(indexOf(*doc, QStringLiteral("Memo11")));
+    QVERIFY(near(QRectF(QPointF(), memoAt200.size()), QRectF(QPointF(), memoAt100.size() * 2)));
+}
+
+QTEST_MAIN(TestReportDesigner)
+#include "tst_reportdesigner.moc"
