@@ -177,13 +177,16 @@ const QString &chineseFallback()
     return family;
 }
 
-QFont fontOf(const Font &f, double dotsPerUnit)
+// The font at its exact size on the device: a pixel size rounded to a whole
+// device pixel would make text wider than the box it was laid out for.
+QFont fontOf(const Font &f, double dotsPerUnit, const QPaintDevice *device)
 {
     QFont q(f.family);
     if (!chineseFallback().isEmpty())
         q.setFamilies({QFont::substitute(f.family).isEmpty() ? f.family : QFont::substitute(f.family),
                        chineseFallback()});
-    q.setPixelSize(std::max(1, int(std::lround(f.pixelSize * dotsPerUnit))));
+    const int dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
+    q.setPointSizeF(std::max(0.5, f.pixelSize * dotsPerUnit * 72.0 / dpi));
     q.setBold(f.bold);
     q.setItalic(f.italic);
     q.setUnderline(f.underline);
@@ -211,7 +214,7 @@ void paintText(QPainter &p, const QRectF &box, const QString &text, const Object
 {
     p.save();
     p.setClipRect(box);
-    p.setFont(fontOf(o.font, dpu));
+    p.setFont(fontOf(o.font, dpu, p.device()));
     p.setPen(o.font.color);
     int flags = int(o.alignment);
     if (o.wordWrap)

@@ -16,6 +16,7 @@
 #include "support/testdb.h"
 #include "support/widgets.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -195,6 +196,11 @@ void TestChartReport::reportTakesTheAssessmentsTexts()
                                 .arg(o->picture.width())
                                 .arg(o->picture.height());
         QVERIFY(engine.exportPdf(pdf));
+        // The page as the preview shows it, kept beside the tests.
+        const QString artefacts =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("chart-pictures"));
+        QDir().mkpath(artefacts);
+        QVERIFY(engine.pageImage(0, 100).save(artefacts + QStringLiteral("/report.png")));
     });
     child<QPushButton>(w.get(), "btnReport")->click();
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
@@ -213,7 +219,8 @@ void TestChartReport::reportTakesTheAssessmentsTexts()
     QCOMPARE(p.exitCode(), 0);
     // The PDF maps a few CJK glyphs back to their Kangxi radicals (⼩ for 小):
     // compared in compatibility form.
-    const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    const QString text =
+        QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     QVERIFY(QFileInfo(pdf).size() < 1024 * 1024);
     for (const auto &[name, value] : AssessmentReport::variables(snapshot, m_db->session().currentBaby)) {
         if (value.isEmpty())
