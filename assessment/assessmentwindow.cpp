@@ -262,18 +262,26 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
     connect(bsSkinButton2, &QPushButton::clicked, this, [this] { chartButtonClick(1); });
     connect(bsSkinButton3, &QPushButton::clicked, this, [this] { chartButtonClick(2); });
     connect(bsSkinButton4, &QPushButton::clicked, this, [this] { chartButtonClick(3); });
-    // The port button belongs to the scale reader, which this window does not hold yet.
+    // The scale: its port button, and its readings into the weight box.
+    connect(btnGetData, &QPushButton::clicked, &m_scale, &ScaleReader::btnGetDataClick);
+    connect(&m_scale, &ScaleReader::captionChanged, btnGetData, &QPushButton::setText);
+    connect(&m_scale, &ScaleReader::weightReceived, this, &TfrmCpFx::setWeightText);
 
     FormCreate();
 }
 
-TfrmCpFx::~TfrmCpFx() = default;
+TfrmCpFx::~TfrmCpFx()
+{
+    m_scale.FormDestroy();
+}
 
 void TfrmCpFx::FormCreate()
 {
     bsSkinDBSpinEdit7->setDecimals(2);
     bsSkinDBSpinEdit8->setDecimals(2);
     m_logic.open();
+    m_scale.FormCreate();
+    btnGetData->setText(m_scale.caption());
     ClearLogoLabels();
 }
 

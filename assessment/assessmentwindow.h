@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assessment/assessmentlogic.h"
+#include "scale/scalereader.h"
 
 #include <QDialog>
 
@@ -22,6 +23,7 @@ public:
     ~TfrmCpFx() override;
 
     AssessmentLogic &logic() { return m_logic; }
+    ScaleReader &scale() { return m_scale; }
 
     // The window is active again after a box or a window of this program.
     void FormActivate() { m_logic.activated(); }
@@ -59,6 +61,7 @@ private:
     void chartButtonClick(int which);
 
     AssessmentLogic m_logic;
+    ScaleReader m_scale;
     class BabyListModel *m_babyModel = nullptr;
     bool m_syncing = false;
     bool m_shown = false;

@@ -4,28 +4,57 @@
 
 #include <QLineEdit>
 
-NumberBox::NumberBox(QWidget *parent) : QDoubleSpinBox(parent)
+NumberBox::NumberBox(QWidget *parent) : QAbstractSpinBox(parent)
 {
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    setLocale(c);
     setDecimals(2);
     setSingleStep(0.1);
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     lineEdit()->setMaxLength(10);
     connect(lineEdit(), &QLineEdit::textChanged, this, &NumberBox::editTextChanged);
 }
 
-QString NumberBox::textFromValue(double value) const
+void NumberBox::setRange(double minimum, double maximum)
 {
-    return NumFmt::fixed(value, decimals());
+    m_min = minimum;
+    m_max = std::max(minimum, maximum);
 }
 
 void NumberBox::showText(const QString &t)
 {
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (ok && v >= minimum() && v <= maximum())
-        setValue(v);
-    if (text() != t)
+    if (lineEdit()->text() != t)
         lineEdit()->setText(t);
 }
+
+void NumberBox::stepBy(int steps)
+{
+    // The arrows step from what the box holds, or from the bottom of the range
+    // when it holds no number, and keep within the range.
+    bool ok = false;
+    double v = lineEdit()->text().trimmed().toDouble(&ok);
+    if (!ok)
+        v = m_min;
+    v = qBound(m_min, v + steps * m_step, m_max);
+    showText(NumFmt::fixed(v, m_decimals));
+}
+
+QAbstractSpinBox::StepEnabled NumberBox::stepEnabled() const
+{
+    bool ok = false;
+    const double v = lineEdit()->text().trimmed().toDouble(&ok);
+    if (!ok)
+        return StepUpEnabled | StepDownEnabled;
+    StepEnabled e = StepNone;
+    if (v < m_max)
+        e |= StepUpEnabled;
+    if (v > m_min)
+        e |= StepDownEnabled;
+    return e;
+}
+
+QValidator::State NumberBox::validate(QString &, int &) const
+{
+    // Whatever is typed stays; the checks come when it is used.
+    return QValidator::Acceptable;
+}
+
+void NumberBox::fixup(QString &) const {}

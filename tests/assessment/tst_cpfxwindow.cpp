@@ -307,6 +307,17 @@ void TestCpFxWindow::weightTextWrittenAsItStands()
     QCOMPARE(child<QLabel>(w.get(), "LWei")->text(), QStringLiteral("严重体重不足"));
     QCOMPARE(child<QLabel>(w.get(), "LabBMi")->text(), QStringLiteral("-1.69")); // -0.62 / 0.605²
     QVERIFY(m_msg->shown.isEmpty());
+    // The box keeps it when the focus leaves it, and so does the classification.
+    NumberBox *weight = child<NumberBox>(w.get(), "bsSkinDBSpinEdit8");
+    weight->setFocus();
+    child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->setFocus();
+    QCoreApplication::processEvents();
+    QCOMPARE(weight->text(), QStringLiteral("-0.62"));
+    QCOMPARE(w->logic().weightText(), QStringLiteral("-0.62"));
+    QCOMPARE(child<QLabel>(w.get(), "LWei")->text(), QStringLiteral("严重体重不足"));
+    // The arrows step back into the range.
+    weight->stepBy(1);
+    QCOMPARE(weight->text(), QStringLiteral("1.00"));
 }
 
 void TestCpFxWindow::saveKeepsTheChosenBaby()
@@ -403,7 +414,7 @@ void TestCpFxWindow::returnFromOwnWindowReloadsButNotFromOthers()
     // Another program takes the focus and gives it back: the typing stays.
     QApplication::setActiveWindow(nullptr);
     QApplication::setActiveWindow(w.get());
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->value(), 66.0);
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("66"));
 
     // A window of this program opens over it and closes: the stored visit is back.
     QDialog other(w.get());

@@ -1,0 +1,81 @@
+#include "scale/frameparser.h"
+
+#include "app/numfmt.h"
+
+#include <cmath>
+
+namespace ScaleFrame {
+
+bool isNumberText(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('.'))
+            return false;
+    return true;
+}
+
+QString keepNumberChars(const QString &text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (isNumberText(QString(c)))
+            out += c;
+    return out;
+}
+
+namespace {
+// A decimal number made of the kept characters: an optional leading minus,
+// digits with at most one point, at least one digit.
+bool toNumber(const QString &s, double *v)
+{
+    int i = 0, digits = 0, points = 0;
+    if (s.startsWith(QLatin1Char('-')))
+        ++i;
+    for (; i < s.size(); ++i) {
+        if (s.at(i) == QLatin1Char('.'))
+            ++points;
+        else if (s.at(i).isDigit())
+            ++digits;
+        else
+            return false; // a minus sign after the first character
+    }
+    if (digits == 0 || points > 1)
+        return false;
+    bool ok = false;
+    *v = s.toDouble(&ok);
+    return ok && std::isfinite(*v);
+}
+} // namespace
+
+Reading parse(const QByteArray &chunk)
+{
+    Reading r;
+    // Single-byte characters; blanks and control characters around the frame go.
+    QString text = QString::fromLatin1(chunk);
+    int from = 0, to = int(text.size());
+    while (from < to && text.at(from).unicode() <= 32)
+        ++from;
+    while (to > from && text.at(to - 1).unicode() <= 32)
+        --to;
+    text = text.mid(from, to - from);
+    if (text.size() < 11)
+        return r;
+    const QString kept = keepNumberChars(text.left(11));
+    r.kind = Reading::Weight;
+    if (kept.isEmpty()) {
+        r.text = QStringLiteral("0");
+        return r;
+    }
+    double v = 0;
+    if (!toNumber(kept, &v)) {
+        r.kind = Reading::Error;
+        r.text = QStringLiteral("“%1”不是有效的数字").arg(kept);
+        return r;
+    }
+    r.text = NumFmt::fixed(v, 2);
+    return r;
+}
+
+} // namespace ScaleFrame

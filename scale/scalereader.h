@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/commsettings.h"
+#include "scale/scaleport.h"
+
+#include <QObject>
+
+// The assessment window's scale: the port button "开串口" / "关串口" (its
+// caption is the port's state), opening at the window's creation when the
+// settings say so, and every chunk the scale sends turned into a weight for
+// the weight box.
+class ScaleReader : public QObject
+{
+    Q_OBJECT
+public:
+    // iniPath empty: ZIRiru.ini next to the program.
+    explicit ScaleReader(const QString &iniPath = QString(), QObject *parent = nullptr);
+
+    // The window's creation: the settings read, the port opened when InOpen is 1.
+    void FormCreate();
+    // The port button: the settings read again, then open or close by the caption.
+    void btnGetDataClick();
+    // The window's destruction: an open port is closed.
+    void FormDestroy();
+    // One chunk from the scale.
+    void Comm1ReceiveData(const QByteArray &chunk);
+
+    QString caption() const { return m_caption; }
+    ScalePort &Comm1() { return m_port; }
+
+    static const char *const kOpen;  // "开串口"
+    static const char *const kClose; // "关串口"
+
+signals:
+    void captionChanged(const QString &caption);
+    // A reading for the weight box, as the scale sent it.
+    void weightReceived(const QString &text);
+
+private:
+    void applySettings();
+    void setCaption(const char *caption);
+    void failed(const QString &error);
+
+    QString m_iniPath;
+    CommSettings m_settings;
+    ScalePort m_port;
+    QString m_caption;
+};
