@@ -229,9 +229,19 @@ void AssessmentLogic::classify(MeasureKind kind)
                    : kind == mkWeight ? &r.weightDeviation
                                       : &r.bmiDeviation;
     ResultState *state = kind == mkLength ? &r.lengthState : kind == mkWeight ? &r.weightState : &r.bmiState;
+    QString *z = kind == mkLength ? &r.lengthZ : kind == mkWeight ? &r.weightZ : &r.bmiZ;
+    QString *pct = kind == mkLength   ? &r.lengthPercentile
+                   : kind == mkWeight ? &r.weightPercentile
+                                      : &r.bmiPercentile;
+    ResultState *zState = kind == mkLength   ? &r.lengthZState
+                          : kind == mkWeight ? &r.weightZState
+                                             : &r.bmiZState;
     *word = c.word;
     *dev = c.deviation;
     *state = c.state;
+    *z = c.zText;
+    *pct = c.percentileText;
+    *zState = c.zState;
     r.overallWord = c.overall;
     r.overallState = c.overallState;
     emit changed();
@@ -312,6 +322,12 @@ ChartSnapshot AssessmentLogic::chartSnapshot() const
     s.VLen = m_results.lengthDeviation;
     s.VWei = m_results.weightDeviation;
     s.VBmi = m_results.bmiDeviation;
+    s.ZLen = m_results.lengthZ;
+    s.ZWei = m_results.weightZ;
+    s.ZBmi = m_results.bmiZ;
+    s.PLen = m_results.lengthPercentile;
+    s.PWei = m_results.weightPercentile;
+    s.PBmi = m_results.bmiPercentile;
     return s;
 }
 

@@ -40,12 +40,20 @@ public:
         QString lengthWord, lengthDeviation;
         QString weightWord, weightDeviation;
         QString bmiWord, bmiDeviation;
+        // Z-score and percentile of each measure; the overall row has none.
+        QString lengthZ, lengthPercentile;
+        QString weightZ, weightPercentile;
+        QString bmiZ, bmiPercentile;
         QString overallWord;
         Growth::ResultState lengthState = Growth::ResultState::None;
         Growth::ResultState weightState = Growth::ResultState::None;
         Growth::ResultState bmiState = Growth::ResultState::None;
         Growth::ResultState overallState = Growth::ResultState::None;
-        bool visible = false; // the seven, shown and hidden together
+        // A z-score beyond ±3 takes its word's state.
+        Growth::ResultState lengthZState = Growth::ResultState::None;
+        Growth::ResultState weightZState = Growth::ResultState::None;
+        Growth::ResultState bmiZState = Growth::ResultState::None;
+        bool visible = false; // all result labels, shown and hidden together
     };
 
     AssessmentLogic(Connection &c, ReferenceLines &lines, Session &session, QObject *parent = nullptr);

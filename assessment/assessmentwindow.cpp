@@ -180,8 +180,18 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
     LBmi = value(this, QStringLiteral("LBmi"));
     VBmi = value(this, QStringLiteral("VBmi"));
     Ltog = value(this, QStringLiteral("Ltog"));
+    Zlen = value(this, QStringLiteral("Zlen"));
+    Plen = value(this, QStringLiteral("Plen"));
+    ZWei = value(this, QStringLiteral("ZWei"));
+    PWei = value(this, QStringLiteral("PWei"));
+    ZBmi = value(this, QStringLiteral("ZBmi"));
+    PBmi = value(this, QStringLiteral("PBmi"));
+    for (QLabel *label : {Zlen, Plen, ZWei, PWei, ZBmi, PBmi}) {
+        label->setMinimumWidth(70);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
     // Hidden results keep their room, so the curve buttons do not move when they show.
-    for (QLabel *label : {Llen, Vlen, LWei, VWei, LBmi, VBmi, Ltog}) {
+    for (QLabel *label : resultLabels()) {
         QSizePolicy p = label->sizePolicy();
         p.setRetainSizeWhenHidden(true);
         label->setSizePolicy(p);
@@ -194,22 +204,30 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
     auto *results = new QGridLayout;
     results->addWidget(new QLabel(QStringLiteral("发育情况"), this), 0, 1);
     results->addWidget(new QLabel(QStringLiteral("偏差值"), this), 0, 2);
+    results->addWidget(new QLabel(QStringLiteral("Z值"), this), 0, 4);
+    results->addWidget(new QLabel(QStringLiteral("百分位"), this), 0, 5);
     results->addWidget(caption("身长--年龄", this), 1, 0);
     results->addWidget(Llen, 1, 1);
     results->addWidget(Vlen, 1, 2);
     results->addWidget(bsSkinButton1, 1, 3);
+    results->addWidget(Zlen, 1, 4);
+    results->addWidget(Plen, 1, 5);
     results->addWidget(caption("体重--年龄", this), 2, 0);
     results->addWidget(LWei, 2, 1);
     results->addWidget(VWei, 2, 2);
     results->addWidget(bsSkinButton2, 2, 3);
+    results->addWidget(ZWei, 2, 4);
+    results->addWidget(PWei, 2, 5);
     results->addWidget(caption("BMI--年龄", this), 3, 0);
     results->addWidget(LBmi, 3, 1);
     results->addWidget(VBmi, 3, 2);
     results->addWidget(bsSkinButton3, 3, 3);
+    results->addWidget(ZBmi, 3, 4);
+    results->addWidget(PBmi, 3, 5);
     results->addWidget(caption("综合发育指标", this), 4, 0);
     results->addWidget(Ltog, 4, 1);
     results->addWidget(bsSkinButton4, 4, 3);
-    results->setColumnStretch(4, 1);
+    results->setColumnStretch(6, 1);
 
     bsSkinButton9 = button("关闭", this, QStringLiteral("bsSkinButton9"));
     auto *bottom = new QHBoxLayout;
@@ -337,14 +355,30 @@ void TfrmCpFx::sync()
     set(LBmi, r.bmiWord);
     set(VBmi, r.bmiDeviation);
     set(Ltog, r.overallWord);
+    set(Zlen, r.lengthZ);
+    set(Plen, r.lengthPercentile);
+    set(ZWei, r.weightZ);
+    set(PWei, r.weightPercentile);
+    set(ZBmi, r.bmiZ);
+    set(PBmi, r.bmiPercentile);
     // The style sheet colours a word by what it says (property "result").
     const std::pair<QLabel *, Growth::ResultState> words[] = {
         {Llen, r.lengthState}, {LWei, r.weightState}, {LBmi, r.bmiState}, {Ltog, r.overallState}};
     for (const auto &[label, state] : words)
         Look::setResultState(label, resultName(state));
-    for (QLabel *label : {Llen, Vlen, LWei, VWei, LBmi, VBmi, Ltog})
+    // A z-score is written as a deviation is, in its word's colour only beyond ±3.
+    const std::pair<QLabel *, Growth::ResultState> zScores[] = {
+        {Zlen, r.lengthZState}, {ZWei, r.weightZState}, {ZBmi, r.bmiZState}};
+    for (const auto &[label, state] : zScores)
+        Look::setResultState(label, state == Growth::ResultState::None ? "plain" : resultName(state));
+    for (QLabel *label : resultLabels())
         label->setVisible(r.visible);
     m_syncing = false;
+}
+
+QList<QLabel *> TfrmCpFx::resultLabels() const
+{
+    return {Llen, Vlen, LWei, VWei, LBmi, VBmi, Ltog, Zlen, Plen, ZWei, PWei, ZBmi, PBmi};
 }
 
 void TfrmCpFx::chartButtonClick(int which)

@@ -46,6 +46,9 @@ private:
     QLabel *LabBMi = nullptr;
     QLabel *Llen = nullptr, *Vlen = nullptr, *LWei = nullptr, *VWei = nullptr;
     QLabel *LBmi = nullptr, *VBmi = nullptr, *Ltog = nullptr;
+    // Z-score and percentile of each measure, right of its curve button.
+    QLabel *Zlen = nullptr, *Plen = nullptr, *ZWei = nullptr, *PWei = nullptr, *ZBmi = nullptr,
+           *PBmi = nullptr;
     QLabel *bsSkinStdLabel18 = nullptr; // age
     QLabel *birthdayText = nullptr, *smallNameText = nullptr, *genderText = nullptr;
     QPushButton *bsSkinButton1 = nullptr, *bsSkinButton2 = nullptr, *bsSkinButton3 = nullptr,
@@ -57,6 +60,7 @@ private:
 
     void FormCreate();
     void sync();
+    QList<QLabel *> resultLabels() const;
     void resetBabyModel();
     void chartButtonClick(int which);
 

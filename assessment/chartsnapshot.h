@@ -5,7 +5,7 @@
 #include <QString>
 
 // What the assessment window shows when a chart window opens, saved or not:
-// the sixteen texts of the assessment report, named as its variables.
+// the texts of the assessment report, named as its variables.
 struct ChartSnapshot
 {
     QString CPDate;  // visit date, with the time of day only when not midnight
@@ -19,6 +19,8 @@ struct ChartSnapshot
     QString BBBmi;                  // "##0.00"
     QString LLen, LWei, LBmi, LTog; // category words and the overall word
     QString VLen, VWei, VBmi;       // deviations as shown
+    QString ZLen, ZWei, ZBmi;       // z-scores as shown ("+1.70")
+    QString PLen, PWei, PBmi;       // percentiles as shown ("95.5", "<0.1")
 
     // (report variable, text) in the order above.
     QList<QPair<QString, QString>> variables() const
@@ -30,6 +32,9 @@ struct ChartSnapshot
                 {QStringLiteral("BBBmi"), BBBmi},     {QStringLiteral("LLen"), LLen},
                 {QStringLiteral("LWei"), LWei},       {QStringLiteral("LBmi"), LBmi},
                 {QStringLiteral("LTog"), LTog},       {QStringLiteral("VLen"), VLen},
-                {QStringLiteral("VWei"), VWei},       {QStringLiteral("VBmi"), VBmi}};
+                {QStringLiteral("VWei"), VWei},       {QStringLiteral("VBmi"), VBmi},
+                {QStringLiteral("ZLen"), ZLen},       {QStringLiteral("ZWei"), ZWei},
+                {QStringLiteral("ZBmi"), ZBmi},       {QStringLiteral("PLen"), PLen},
+                {QStringLiteral("PWei"), PWei},       {QStringLiteral("PBmi"), PBmi}};
     }
 };

@@ -3,6 +3,7 @@
 #include "app/numfmt.h"
 #include "assessment/age.h"
 #include "assessment/referencequery.h"
+#include "assessment/zscore.h"
 
 #include <cmath>
 
@@ -38,6 +39,11 @@ const Band &bandOf(const ReferenceRow &row, MeasureKind kind)
     return kind == mkLength ? row.length : kind == mkWeight ? row.weight : row.bmi;
 }
 } // namespace
+
+double measureZScore(MeasureKind kind, double value, const Lms &lms)
+{
+    return zScore(value, lms, kind != mkLength);
+}
 
 MeasureResult classifyValue(MeasureKind kind, double v, const Band &band)
 {
@@ -138,6 +144,15 @@ Classification Classify(ReferenceLines &lines, MeasureFlags &flags, MeasureKind 
     c.word = r.word;
     c.deviation = deviationText(kind, r.deviation);
     c.state = r.ok ? ResultState::Normal : ResultState::NotNormal;
+    c.z = measureZScore(kind, v,
+                        kind == mkLength   ? row.lengthLms
+                        : kind == mkWeight ? row.weightLms
+                                           : row.bmiLms);
+    c.zText = zText(c.z);
+    c.percentileText = percentileText(c.z);
+    // Coloured when what is shown lies beyond ±3.
+    if (std::fabs(zPlain(c.z).toDouble()) > 3)
+        c.zState = c.state;
     c.overall = overallWord(flags);
     c.overallState =
         flags.lengthOk && flags.weightOk && flags.bmiOk ? ResultState::Normal : ResultState::NotNormal;

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QString>
 
+#include <limits>
+
 // The assessment of one visit: for length-, weight- and BMI-for-age a
 // category word and a deviation against the day's reference lines, and the
 // overall word from the latest result of each measure.
@@ -64,12 +66,22 @@ struct Classification
     QString overall;
     ResultState state = ResultState::None;        // of word
     ResultState overallState = ResultState::None; // of overall
+    // The place in the reference population, from the same day's L, M, S:
+    // NaN, and both texts empty, without one.
+    double z = std::numeric_limits<double>::quiet_NaN();
+    QString zText;                          // "+1.70", "−0.58"
+    QString percentileText;                 // "22.0", "<0.1", ">99.9"
+    ResultState zState = ResultState::None; // the word's state beyond ±3, else None
 };
 
 // One measure of one visit against the day's lines for the baby's sex. Sets
 // the measure's flag (false when the age has no lines).
 Classification Classify(ReferenceLines &lines, MeasureFlags &flags, MeasureKind kind,
                         const ClassifyInput &in);
+
+// The z-score of a value of a measure against the day's L, M, S: the plain
+// formula for length, the restricted one beyond ±3 for weight and BMI.
+double measureZScore(MeasureKind kind, double value, const Lms &lms);
 
 // The BMI of two box texts; false when either is not a number or the length is 0.
 bool bmiOf(const QString &lengthText, const QString &weightText, double *bmi);

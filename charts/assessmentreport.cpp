@@ -30,16 +30,30 @@ QString templatePath()
 
 QList<QPair<QString, QString>> variables(const ChartSnapshot &s, const CurrentBabyRecord &baby)
 {
-    return {
-        {QStringLiteral("CPDate"), s.CPDate},   {QStringLiteral("BBName"), s.BBName},
-        {QStringLiteral("BBSName"), s.BBSName}, {QStringLiteral("BBBir"), Query::displayText(baby.Birthday)},
-        {QStringLiteral("BBSex"), s.BBSex},     {QStringLiteral("BBArge"), s.BBArge},
-        {QStringLiteral("BBDay"), s.BBDay},     {QStringLiteral("BBLen"), s.BBLen},
-        {QStringLiteral("BBWei"), s.BBWei},     {QStringLiteral("BBBmi"), s.BBBmi},
-        {QStringLiteral("LLen"), s.LLen},       {QStringLiteral("LWei"), s.LWei},
-        {QStringLiteral("LBmi"), s.LBmi},       {QStringLiteral("LTog"), s.LTog},
-        {QStringLiteral("VLen"), s.VLen},       {QStringLiteral("VWei"), s.VWei},
-        {QStringLiteral("VBmi"), s.VBmi}};
+    return {{QStringLiteral("CPDate"), s.CPDate},
+            {QStringLiteral("BBName"), s.BBName},
+            {QStringLiteral("BBSName"), s.BBSName},
+            {QStringLiteral("BBBir"), Query::displayText(baby.Birthday)},
+            {QStringLiteral("BBSex"), s.BBSex},
+            {QStringLiteral("BBArge"), s.BBArge},
+            {QStringLiteral("BBDay"), s.BBDay},
+            {QStringLiteral("BBLen"), s.BBLen},
+            {QStringLiteral("BBWei"), s.BBWei},
+            {QStringLiteral("BBBmi"), s.BBBmi},
+            {QStringLiteral("LLen"), s.LLen},
+            {QStringLiteral("LWei"), s.LWei},
+            {QStringLiteral("LBmi"), s.LBmi},
+            {QStringLiteral("LTog"), s.LTog},
+            {QStringLiteral("VLen"), s.VLen},
+            {QStringLiteral("VWei"), s.VWei},
+            {QStringLiteral("VBmi"), s.VBmi},
+            // Then the z-scores and percentiles.
+            {QStringLiteral("ZLen"), s.ZLen},
+            {QStringLiteral("ZWei"), s.ZWei},
+            {QStringLiteral("ZBmi"), s.ZBmi},
+            {QStringLiteral("PLen"), s.PLen},
+            {QStringLiteral("PWei"), s.PWei},
+            {QStringLiteral("PBmi"), s.PBmi}};
 }
 
 namespace {

@@ -72,6 +72,22 @@ QVector<QPointF> ChartQueries::measuredPoints(const QString &column) const
     return points(m_measured, column);
 }
 
+bool ChartQueries::lms(ReferenceQuery::Sex sex, Growth::MeasureKind kind, int day, Growth::Lms *lms) const
+{
+    const QString table = QLatin1String(sex == ReferenceQuery::Sex::Boys ? "Boy" : "Gir") +
+                          QLatin1String(kind == Growth::mkLength   ? "Len"
+                                        : kind == Growth::mkWeight ? "Wei"
+                                                                   : "BMI");
+    Query q(m_conn);
+    q.setSql(QStringLiteral("select L,M,S from %1 where day=:day").arg(table));
+    q.setParam(QStringLiteral("day"), day);
+    if (!q.open() || q.recordCount() == 0)
+        return false;
+    const QVector<QVariant> &row = q.rows().at(0);
+    *lms = Growth::Lms{row.at(0).toDouble(), row.at(1).toDouble(), row.at(2).toDouble()};
+    return true;
+}
+
 bool ChartQueries::referenceValue(int day, const QString &column, double *value) const
 {
     const auto it = m_referenceRowOfDay.constFind(day);

@@ -3,6 +3,8 @@
 #include "charts/rangehint.h"
 
 #include "app/query.h"
+#include "assessment/classification.h"
+#include "assessment/referencequery.h"
 
 #include <QHash>
 #include <QPointF>
@@ -32,6 +34,9 @@ public:
     // A column of the reference row of a day; nothing when the day is not shown.
     bool referenceValue(int day, const QString &column, double *value) const;
     int referenceRows() const { return m_reference.recordCount(); }
+    // The Box-Cox parameters of one measure, sex and day; false when the
+    // day has no row or the database fails.
+    bool lms(ReferenceQuery::Sex sex, Growth::MeasureKind kind, int day, Growth::Lms *lms) const;
 
     // The baby's visits, day -> length.
     bool visits(RangeHint::Visits *visits, QString *error) const;

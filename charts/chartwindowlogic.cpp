@@ -7,6 +7,9 @@
 #include "assessment/age.h"
 #include "assessment/classification.h"
 #include "assessment/referencequery.h"
+#include "assessment/zscore.h"
+
+#include <cmath>
 
 using namespace ReferenceQuery;
 
@@ -322,6 +325,14 @@ QString ChartWindowLogic::pointTip(ChartId chart, int day, double value) const
         const Growth::Band band{sd3neg, sd2neg, sd0, sd2, sd3};
         tip += QStringLiteral("  ") +
                Growth::classifyValue(measureKindOf(measure), bmi ? shown.toDouble() : value, band).word;
+    }
+    // Its z-score and percentile against the same day's L, M, S.
+    Growth::Lms lms;
+    const Growth::MeasureKind kind = measureKindOf(measure);
+    if (m_queries.lms(ReferenceQuery::sexOf(m_baby.Sex), kind, day, &lms)) {
+        const double z = Growth::measureZScore(kind, bmi ? shown.toDouble() : value, lms);
+        if (!std::isnan(z))
+            tip += QStringLiteral("\nZ值 %1  百分位 %2").arg(Growth::zText(z), Growth::percentileText(z));
     }
     return tip;
 }

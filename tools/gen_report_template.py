@@ -48,6 +48,18 @@ OBJECTS = [
     ('Memo24', 'text', 102.0, 75.0, 25.0, 5.0, DEFAULT, '[VBmi]'),
     ('Memo18', 'text', 27.0, 85.0, 25.0, 5.0, ('宋体', 15, True, GREY), '综合发育指标'),
     ('Memo21', 'text', 62.0, 85.0, 25.0, 5.0, DEFAULT, '[LTog]'),
+    # The z-score and percentile columns, right of the deviations, under the
+    # double rule carried on.
+    ('Memo26', 'text', 132.5, 44.0, 20.0, 5.0, ('宋体', 15, True, GREY), 'Z值'),
+    ('Memo27', 'text', 157.5, 44.0, 20.0, 5.0, ('宋体', 15, True, GREY), '百分位'),
+    ('Line5', 'line', 114.6, 49.6, 62.4, 0.0, None, None),
+    ('Line6', 'line', 114.6, 50.0, 62.4, 0.0, None, None),
+    ('Memo28', 'text', 132.0, 55.0, 20.0, 5.0, DEFAULT, '[ZLen]'),
+    ('Memo29', 'text', 157.0, 55.0, 20.0, 5.0, DEFAULT, '[PLen]'),
+    ('Memo30', 'text', 132.0, 65.0, 20.0, 5.0, DEFAULT, '[ZWei]'),
+    ('Memo31', 'text', 157.0, 65.0, 20.0, 5.0, DEFAULT, '[PWei]'),
+    ('Memo32', 'text', 132.0, 75.0, 20.0, 5.0, DEFAULT, '[ZBmi]'),
+    ('Memo33', 'text', 157.0, 75.0, 20.0, 5.0, DEFAULT, '[PBmi]'),
     ('Line2', 'line', 1.0, 94.0, 188.0, 0.0, None, None),
     ('Memo25', 'text', 81.5, 96.5, 26.0, 5.0, ('宋体', 15, True, BLACK), '生长发育曲线'),
     ('Picture1', 'picture', 0.7, 105.1, 92.0, 71.0, None, None),
@@ -56,7 +68,8 @@ OBJECTS = [
 ]
 
 VARIABLES = ['CPDate', 'BBName', 'BBAge', 'BBSName', 'BBBir', 'BBLen', 'BBWei', 'BBBmi',
-             'LLen', 'LWei', 'LBmi', 'LTog', 'VLen', 'VWei', 'VBmi']
+             'LLen', 'LWei', 'LBmi', 'LTog', 'VLen', 'VWei', 'VBmi',
+             'ZLen', 'ZWei', 'ZBmi', 'PLen', 'PWei', 'PBmi']
 
 
 def font(f):

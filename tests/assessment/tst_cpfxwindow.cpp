@@ -216,13 +216,15 @@ void TestCpFxWindow::dateWithoutVisitHidesResults()
     for (QLabel *l :
          {child<QLabel>(w.get(), "Llen"), child<QLabel>(w.get(), "Vlen"), child<QLabel>(w.get(), "LWei"),
           child<QLabel>(w.get(), "VWei"), child<QLabel>(w.get(), "LBmi"), child<QLabel>(w.get(), "VBmi"),
-          child<QLabel>(w.get(), "Ltog")})
+          child<QLabel>(w.get(), "Ltog"), child<QLabel>(w.get(), "Zlen"), child<QLabel>(w.get(), "Plen"),
+          child<QLabel>(w.get(), "ZWei"), child<QLabel>(w.get(), "PWei"), child<QLabel>(w.get(), "ZBmi"),
+          child<QLabel>(w.get(), "PBmi")})
         QVERIFY(!l->isVisible());
     QCOMPARE(child<QLabel>(w.get(), "bsSkinStdLabel18")->text(), QStringLiteral("3月9天  (共101天)"));
     // Back to the visit's date.
     child<QDateEdit>(w.get(), "DateTimePicker1")->setDate(kToday);
     QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("60.50"));
-    QVERIFY(child<QLabel>(w.get(), "Ltog")->isVisible());
+    QVERIFY(child<QLabel>(w.get(), "Ltog")->isVisible() && child<QLabel>(w.get(), "PBmi")->isVisible());
 }
 
 void TestCpFxWindow::noFrontPageBaby()
@@ -289,7 +291,21 @@ void TestCpFxWindow::typingClassifiesAtOnce()
     QCOMPARE(colour("LBmi"), red);
     QCOMPARE(child<QLabel>(w.get(), "Vlen")->text(), QStringLiteral("2.5"));
     QCOMPARE(child<QLabel>(w.get(), "LabBMi")->text(), QStringLiteral("11.80")); // 6.2 / 0.725²
+    // Z-scores come from the tables' L, M, S (not the test's lines); beyond ±3
+    // in the word's colour.
+    QCOMPARE(child<QLabel>(w.get(), "Zlen")->text(), QStringLiteral("+5.65"));
+    QCOMPARE(child<QLabel>(w.get(), "Plen")->text(), QStringLiteral(">99.9"));
+    QCOMPARE(colour("Zlen"), green);
+    QCOMPARE(child<QLabel>(w.get(), "ZBmi")->text(), QChar(0x2212) + QStringLiteral("3.55"));
+    QCOMPARE(child<QLabel>(w.get(), "PBmi")->text(), QStringLiteral("<0.1"));
+    QCOMPARE(colour("ZBmi"), red);
+    QCOMPARE(child<QLabel>(w.get(), "ZWei")->text(), QStringLiteral("+0.23"));
+    QCOMPARE(child<QLabel>(w.get(), "PWei")->text(), QStringLiteral("59.1"));
+    const QString plain = colour("Vlen");
+    QCOMPARE(colour("ZWei"), plain);
     typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("61"));
+    QCOMPARE(child<QLabel>(w.get(), "Zlen")->text(), QStringLiteral("+0.24"));
+    QCOMPARE(colour("Zlen"), plain);
     QCOMPARE(child<QLabel>(w.get(), "Llen")->text(), QStringLiteral("矮小"));
     QCOMPARE(child<QLabel>(w.get(), "Vlen")->text(), QStringLiteral("-1.0"));
     QCOMPARE(child<QLabel>(w.get(), "Ltog")->text(), QStringLiteral("异常"));
@@ -390,8 +406,11 @@ void TestCpFxWindow::snapshotCarriesUnsavedValues()
     QCOMPARE(snap.VLen, child<QLabel>(w.get(), "Vlen")->text());
     QCOMPARE(snap.VWei, child<QLabel>(w.get(), "VWei")->text());
     QCOMPARE(snap.VBmi, child<QLabel>(w.get(), "VBmi")->text());
-    QVERIFY(!snap.LLen.isEmpty() && !snap.VBmi.isEmpty());
-    QCOMPARE(snap.variables().size(), 16);
+    QCOMPARE(snap.ZLen, child<QLabel>(w.get(), "Zlen")->text());
+    QCOMPARE(snap.PWei, child<QLabel>(w.get(), "PWei")->text());
+    QCOMPARE(snap.ZBmi, child<QLabel>(w.get(), "ZBmi")->text());
+    QVERIFY(!snap.LLen.isEmpty() && !snap.VBmi.isEmpty() && !snap.ZBmi.isEmpty() && !snap.PBmi.isEmpty());
+    QCOMPARE(snap.variables().size(), 22);
     // The stored visit is untouched.
     QCOMPARE(m_db->scalar(QStringLiteral("select Length from CpFx where BBCode='A01'")).toDouble(), 60.5);
 

@@ -181,7 +181,8 @@ void TestChartReport::reportTakesTheAssessmentsTexts()
 {
     // The visit of today, 80 cm and 10.5 kg, as the assessment window shows it.
     const ChartSnapshot snapshot = assessmentOf(QStringLiteral("80"), QStringLiteral("10.5"));
-    QCOMPARE(snapshot.BBBmi, QStringLiteral("16.41")); // 10.5 / 0.64 = 16.40625
+    QCOMPARE(snapshot.BBBmi, QStringLiteral("16.41"));             // 10.5 / 0.64 = 16.40625
+    QVERIFY(!snapshot.ZLen.isEmpty() && !snapshot.PBmi.isEmpty()); // the z-score columns are filled
     auto w = openChart(CurveKind::Overall, snapshot);
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("report.pdf"));
@@ -231,6 +232,7 @@ void TestChartReport::reportTakesTheAssessmentsTexts()
     }
     QVERIFY(text.contains(QStringLiteral("王O'明")));
     QVERIFY(text.contains(QStringLiteral("16.41")));
+    QVERIFY(text.contains(QStringLiteral("Z值")) && text.contains(QStringLiteral("百分位")));
     QVERIFY(text.contains(QStringLiteral("朗瑞婴幼儿测评报表")));
     QVERIFY(text.contains(QStringLiteral("2023-03-13"))); // the birthday
 }

@@ -400,7 +400,8 @@ void TestChartWindow::pointTipTellsTheVisit()
     auto w = openChart(CurveKind::Length);
     const QString tip = w->logic().pointTip(ChartId::Main, 100, 61.3);
     QVERIFY2(tip.startsWith(QStringLiteral("2023-06-21\n3月8天  (共100天)\n身长 61.3 cm")), qPrintable(tip));
-    QVERIFY2(tip.endsWith(QStringLiteral("正常")), qPrintable(tip));
+    // The word, then the z-score and percentile against the boys' L, M, S of day 100.
+    QVERIFY2(tip.endsWith(QStringLiteral("cm  正常\nZ值 −0.43  百分位 33.4")), qPrintable(tip));
     child<QPushButton>(w.get(), "bsSkinButton3")->click();
     const QString bmi = w->logic().pointTip(ChartId::Main, 100, 6.3 / (0.613 * 0.613));
     QVERIFY2(bmi.contains(QStringLiteral("BMI 16.77 kg/㎡")), qPrintable(bmi));

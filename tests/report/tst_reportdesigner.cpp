@@ -244,7 +244,7 @@ void TestReportDesigner::movedObjectIsSavedAndPrintedThere()
 void TestReportDesigner::shippedTemplateGoesThroughUnchanged()
 {
     const Template shipped = loaded(kShipped);
-    QCOMPARE(shipped.band.objects.size(), 32);
+    QCOMPARE(shipped.band.objects.size(), 42);
     QByteArray first;
     QImage firstCanvas;
     {

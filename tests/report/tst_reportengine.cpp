@@ -65,7 +65,7 @@ void TestReportEngine::shippedTemplateIsTheDesign()
     QCOMPARE(t.marginLeftMm, 10.0);
     QCOMPARE(t.band.name, QStringLiteral("PageHeader1"));
     QCOMPARE(t.band.rect.top(), 18.89765); // 5 mm below the top margin
-    QCOMPARE(t.band.objects.size(), 32);
+    QCOMPARE(t.band.objects.size(), 42);
     // A few objects of the design, in report units (3.77953 per millimetre).
     QCOMPARE(t.object(QStringLiteral("Memo1"))->rect, QRectF(253.22851, 18.89765, 226.7718, 26.45671));
     QCOMPARE(t.object(QStringLiteral("Memo1"))->font.pixelSize, 19.0);
@@ -75,12 +75,19 @@ void TestReportEngine::shippedTemplateIsTheDesign()
     QCOMPARE(t.object(QStringLiteral("Picture3"))->rect.size(), QSizeF(347.71676, 268.34663));
     QCOMPARE(t.object(QStringLiteral("Memo2"))->text, QStringLiteral("检查日期：[CPDate]"));
     QCOMPARE(t.object(QStringLiteral("Line4"))->kind, ObjectKind::Line);
+    // The z-score and percentile columns on the result rows, right of the deviations.
+    QCOMPARE(t.object(QStringLiteral("Memo28"))->text, QStringLiteral("[ZLen]"));
+    QCOMPARE(t.object(QStringLiteral("Memo28"))->rect.top(), t.object(QStringLiteral("Memo22"))->rect.top());
+    QCOMPARE(t.object(QStringLiteral("Memo33"))->text, QStringLiteral("[PBmi]"));
+    QCOMPARE(t.object(QStringLiteral("Memo33"))->rect.top(), t.object(QStringLiteral("Memo24"))->rect.top());
+    QVERIFY(t.object(QStringLiteral("Memo33"))->rect.right() <= t.band.rect.width());
     QCOMPARE(t.variableCategory, QStringLiteral(" New Category1"));
     QStringList names;
     for (const Variable &v : t.variables)
         names << v.name;
-    QCOMPARE(names, (QStringList{"CPDate", "BBName", "BBAge", "BBSName", "BBBir", "BBLen", "BBWei", "BBBmi",
-                                 "LLen", "LWei", "LBmi", "LTog", "VLen", "VWei", "VBmi"}));
+    QCOMPARE(names, (QStringList{"CPDate", "BBName", "BBAge", "BBSName", "BBBir", "BBLen", "BBWei",
+                                 "BBBmi",  "LLen",   "LWei",  "LBmi",    "LTog",  "VLen",  "VWei",
+                                 "VBmi",   "ZLen",   "ZWei",  "ZBmi",    "PLen",  "PWei",  "PBmi"}));
 }
 
 void TestReportEngine::writtenTemplateReadsBackTheSame()
@@ -175,7 +182,7 @@ void TestReportEngine::variablesAreAddedWhenMissing()
     QCOMPARE(e.value(QStringLiteral("BBSex")), QStringLiteral("男"));
     QCOMPARE(e.value(QStringLiteral("BBName")), QStringLiteral("李"));
     QCOMPARE(e.value(QStringLiteral("BBAge")), QString()); // shown nowhere, never filled
-    QCOMPARE(e.reportTemplate().variables.size(), 16);
+    QCOMPARE(e.reportTemplate().variables.size(), 22);
     // A second run replaces the first one's values.
     e.setVariable(QStringLiteral("BBName"), ReportEngine::quoted(QStringLiteral("王")));
     e.prepare();
