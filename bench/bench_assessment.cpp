@@ -1,5 +1,6 @@
 // The assessment window on a database of 10,000 babies and 200,000 visits:
-// one classification (the day's reference lines included), next to a bare
+// one classification (the day's reference lines included) and the part of it
+// the z-score and percentile take, next to a bare
 // indexed select of one reference row on the same connection, with the ratio
 // of the two printed at the end; one keystroke in the length box (length and
 // BMI classified); and opening the window (baby list, front-page baby, its
@@ -13,6 +14,7 @@
 #include "assessment/assessmentwindow.h"
 #include "assessment/classification.h"
 #include "assessment/referencelines.h"
+#include "assessment/zscore.h"
 #include "bench/benchdatabase.h"
 
 #include <benchmark/benchmark.h>
@@ -49,6 +51,37 @@ void BM_Classify(benchmark::State &state)
     state.counters["visits"] = BenchDatabase::kBabies * BenchDatabase::kVisitsPerBaby;
 }
 BENCHMARK(BM_Classify)->Unit(benchmark::kMicrosecond);
+
+// What the z-score and percentile add to one classification: the z-score
+// from the row's L, M, S and its two texts (part of BM_Classify's time).
+void BM_ClassifyZScorePart(benchmark::State &state)
+{
+    BenchDatabase &f = BenchDatabase::get();
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> day(0, 1800);
+    std::uniform_int_distribution<int> kind(1, 3);
+    std::uniform_real_distribution<double> value(2, 110);
+    QVector<Growth::ReferenceRow> rows;
+    for (int d = 0; d <= 1800; ++d) {
+        Growth::ReferenceRow r;
+        bool found = false;
+        QString error;
+        f.lines->row(ReferenceQuery::Sex::Boys, d, &r, &found, &error);
+        rows << r;
+    }
+    qsizetype chars = 0;
+    for (auto _ : state) {
+        const Growth::ReferenceRow &r = rows.at(day(rng));
+        const auto k = Growth::MeasureKind(kind(rng));
+        const double z = Growth::measureZScore(k, value(rng),
+                                               k == Growth::mkLength   ? r.lengthLms
+                                               : k == Growth::mkWeight ? r.weightLms
+                                                                       : r.bmiLms);
+        chars += Growth::zText(z).size() + Growth::percentileText(z).size() + Growth::zPlain(z).size();
+    }
+    benchmark::DoNotOptimize(chars);
+}
+BENCHMARK(BM_ClassifyZScorePart)->Unit(benchmark::kMicrosecond);
 
 // The yardstick: one reference row by its day, on the same connection.
 void BM_BareSelect(benchmark::State &state)
