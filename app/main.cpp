@@ -17,6 +17,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Shift held at start: the login window waits instead of logging in automatically.
+    const bool shiftAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
     QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
     Look::apply(app);
 
@@ -36,6 +38,8 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         TfrmLogin login(db, session);
+        if (shiftAtStart)
+            login.logic().holdBackAutoLogin();
         login.show();
         rc = app.exec();
     }

@@ -53,12 +53,23 @@ void LoginLogic::boxClosed()
         AutoLogin();
 }
 
+bool LoginLogic::shiftHeld() const
+{
+    return keyboardModifiers && keyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
 void LoginLogic::openMainWindow()
 {
     ++m_opened;
     notify();
-    if (!m_opener || m_opener())
+    if (!m_opener || m_opener()) {
         m_ending = true;
+        return;
+    }
+    // Logged out: whoever sits down next types the password again, unless
+    // the operator filled in below has it remembered.
+    fields.password.clear();
+    fields.passwordRemembered = false;
 }
 
 void LoginLogic::loginClicked()
@@ -79,8 +90,11 @@ void LoginLogic::loginClicked()
         boxClosed();
         return;
     }
-    // The placeholder is the remembered credential of one operator only.
-    const bool remembered = found && fields.passwordRemembered && op.rememberPassword == 1 &&
+    // The placeholder is the remembered credential of one operator only. An
+    // operator with the automatic login held back by Shift gets in with it as
+    // the automatic login would have let them.
+    const bool remembered = found && fields.passwordRemembered &&
+                            (op.rememberPassword == 1 || op.autoLogin == 1) &&
                             m_rememberedCode.compare(fields.code, Qt::CaseInsensitive) == 0;
     bool accepted = remembered;
     if (!found)
@@ -102,6 +116,7 @@ void LoginLogic::loginClicked()
         return;
     }
 
+    m_holdBack = false; // the stored choices are the operator's own again
     openMainWindow();
     if (!m_ending)
         AutoLogin(); // the login window is active again
@@ -169,6 +184,12 @@ bool LoginLogic::autoLoginStep()
     fillRemembered();
     fields.autoLogin = true;
     fields.remember = true;
+    if (m_holdBack || shiftHeld()) {
+        // Shown as stored, so that the operator can untick it and log in.
+        m_holdBack = true;
+        notify();
+        return false;
+    }
     m_session.operatorName = op.name;
     m_session.operatorRight = op.right;
     // Nothing else is written on this path; a failure is retried next time.

@@ -4,6 +4,7 @@
 #include "app/session.h"
 
 #include <QString>
+#include <Qt>
 
 #include <functional>
 
@@ -25,7 +26,8 @@ struct LoginFields
 //
 // Passwords are never read back into the window: a remembered password shows
 // as a placeholder, which logs in only while untouched and only for the
-// operator it was filled in for, as long as that operator still has FJzmm 1.
+// operator it was filled in for, as long as that operator still has FJzmm 1
+// (or FZddl 1, when Shift held the automatic login back).
 class LoginLogic
 {
 public:
@@ -41,6 +43,15 @@ public:
     std::function<void()> fieldsChanged;
     // Asks the window to put the focus into the code box.
     std::function<void()> focusCode;
+    // The keyboard's modifiers at this moment; the window asks the windowing
+    // system, tests answer themselves. Empty: none held.
+    std::function<Qt::KeyboardModifiers()> keyboardModifiers;
+
+    // Shift held while the program starts or while the main window closes
+    // keeps the automatic login back: the window waits, showing the stored
+    // choices, until the operator logs in with "确定". main() calls this when
+    // Shift was down at the very start.
+    void holdBackAutoLogin() { m_holdBack = true; }
 
     // "确定".
     void loginClicked();
@@ -65,6 +76,7 @@ private:
     // One pass of the automatic login; true when the main window should open.
     bool autoLoginStep();
     void openMainWindow();
+    bool shiftHeld() const;
     // Replaces an old plain password of the operator in fields.code by its hash.
     bool rehashPlainPassword(const QString &stored, QString *error);
     // A box of the login window has closed: the window is active again.
@@ -77,5 +89,6 @@ private:
     QString m_rememberedCode; // whose credential the placeholder stands for
     bool m_ending = false;
     bool m_inAutoLogin = false;
+    bool m_holdBack = false; // the automatic login waits for a login through "确定"
     int m_opened = 0;
 };

@@ -77,6 +77,7 @@ private slots:
     void placeholderOnlyStandsForItsOperator();
     void autoLoginTickAlsoTicksRemember();
     void closingMainWindowLogsInAgainWhileAutoLoginIsOn();
+    void heldBackAutoLoginWaitsForOneLogin();
     void mostRecentOperatorComesFirst();
     void emptyUserTable();
     void databaseErrorShowsOnceAndOpensNothing();
@@ -349,6 +350,32 @@ void TestLogin::closingMainWindowLogsInAgainWhileAutoLoginIsOn()
     // Once the program ends nothing opens again.
     run.logic.AutoLogin();
     QCOMPARE(run.shown.size(), 3);
+}
+
+void TestLogin::heldBackAutoLoginWaitsForOneLogin()
+{
+    // Shift at start: main() holds the automatic login back.
+    TestDb db("abc123");
+    QVERIFY(db.ok());
+    QVERIFY(db.exec("update TUser set FZddl=1, FJzmm=0, FInDate='2024-05-01 08:00:00', FUserName='管理员'"));
+    FakeMessages msgs;
+    Run run(db, 2); // closed through the frame once, then "退出系统"
+    run.logic.holdBackAutoLogin();
+    run.logic.AutoLogin();
+    QVERIFY(run.shown.isEmpty());
+    QVERIFY(run.logic.fields.autoLogin && run.logic.fields.remember);
+    QCOMPARE(run.logic.fields.password, LoginLogic::placeholder());
+    // Every later activation (here after a box) waits as well.
+    run.logic.AutoLogin();
+    QVERIFY(run.shown.isEmpty());
+
+    // "确定" with the choices left as they are logs in and stores them; from
+    // then on the automatic login works again.
+    run.logic.loginClicked();
+    QCOMPARE(msgs.texts(), QStringList());
+    QCOMPARE(run.shown, (QStringList{"管理员/系统管理员", "管理员/系统管理员"}));
+    QCOMPARE(db.scalar("select FZddl from TUser").toInt(), 1);
+    QCOMPARE(db.scalar("select FJzmm from TUser").toInt(), 1);
 }
 
 void TestLogin::mostRecentOperatorComesFirst()

@@ -1,5 +1,6 @@
 // The shell's windows as the operator meets them: the login window's keys,
-// limits and first activation, the information pages with their link areas,
+// limits and first activation, Shift keeping its automatic login back, the
+// password box emptied on logging out, the information pages with their link areas,
 // the two small dialogs, and what the shell registers for the main window.
 #include "app/appdir.h"
 #include "app/ui/navigation.h"
@@ -43,6 +44,10 @@ private slots:
     void loginPasswordTakesSixCharacters();
     void loginTypingReplacesRememberedPassword();
     void loginCancelCloses();
+    void loginShiftAtStartWaitsForOk();
+    void loginShiftWhileMainWindowClosesWaitsForOk();
+    void loginPasswordEmptiedWhenMainWindowCloses_data();
+    void loginPasswordEmptiedWhenMainWindowCloses();
 
     void linkAreas_data();
     void linkAreas();
@@ -170,6 +175,131 @@ void TestShellWindows::loginCancelCloses()
     w.show();
     child<QPushButton>(&w, "btnCancel")->click();
     QVERIFY(!w.isVisible());
+}
+
+void TestShellWindows::loginShiftAtStartWaitsForOk()
+{
+    TestDb db("abc123");
+    QVERIFY(db.ok());
+    QVERIFY(db.exec("update TUser set FZddl=1, FJzmm=1, FInDate='2024-05-01 08:00:00'"));
+    FakeMessages msgs;
+    int shown = 0;
+    {
+        TfrmLogin w(db.connection(), db.session(), [&] {
+            ++shown;
+            return true;
+        });
+        w.logic().keyboardModifiers = [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); };
+        w.show();
+        QTest::qWait(50); // the first activation has run
+        QCOMPARE(shown, 0);
+        QVERIFY(w.isVisible());
+        // The stored choices are shown so that the operator can change them.
+        QCOMPARE(child<QLineEdit>(&w, "Eduser")->text(), QStringLiteral("Admin"));
+        QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), LoginLogic::placeholder());
+        QVERIFY(child<QCheckBox>(&w, "cbAutoLogin")->isChecked());
+
+        // Shift let go: the window still waits until the operator logs in.
+        w.logic().keyboardModifiers = {};
+        QTest::mouseClick(child<QCheckBox>(&w, "cbAutoLogin"), Qt::LeftButton, {},
+                          QPoint(4, child<QCheckBox>(&w, "cbAutoLogin")->height() / 2));
+        QVERIFY(!child<QCheckBox>(&w, "cbAutoLogin")->isChecked());
+        QCOMPARE(shown, 0);
+        child<QPushButton>(&w, "btnOk")->click();
+        QCOMPARE(shown, 1);
+        QCOMPARE(msgs.texts(), QStringList());
+    }
+    QCOMPARE(db.scalar("select FZddl from TUser where FUserCode='Admin'").toInt(), 0);
+    QCOMPARE(db.scalar("select FJzmm from TUser where FUserCode='Admin'").toInt(), 1);
+
+    // The next start, without Shift, waits with the remembered password.
+    TfrmLogin next(db.connection(), db.session(), [&] {
+        ++shown;
+        return true;
+    });
+    next.logic().keyboardModifiers = {};
+    next.show();
+    QTest::qWait(50);
+    QCOMPARE(shown, 1);
+    QCOMPARE(child<QLineEdit>(&next, "EdPassWd")->text(), LoginLogic::placeholder());
+}
+
+void TestShellWindows::loginShiftWhileMainWindowClosesWaitsForOk()
+{
+    TestDb db("abc123");
+    QVERIFY(db.ok());
+    QVERIFY(db.exec("update TUser set FZddl=1, FJzmm=0, FInDate='2024-05-01 08:00:00'"));
+    FakeMessages msgs;
+    Qt::KeyboardModifiers held = Qt::NoModifier;
+    int shown = 0;
+    TfrmLogin w(db.connection(), db.session(), [&] {
+        ++shown;
+        if (shown == 1) {
+            held = Qt::ShiftModifier; // the operator holds Shift and closes the main window
+            return false;
+        }
+        return true; // "退出系统"
+    });
+    w.logic().keyboardModifiers = [&] { return held; };
+    w.show();
+    QTRY_COMPARE(shown, 1);
+    QTest::qWait(50);
+    QCOMPARE(shown, 1); // not logged in again
+    QVERIFY(w.isVisible());
+    QCOMPARE(child<QLineEdit>(&w, "Eduser")->text(), QStringLiteral("Admin"));
+    QVERIFY(child<QCheckBox>(&w, "cbAutoLogin")->isChecked());
+
+    // A box of the login window brings it back to the front: it keeps waiting.
+    held = Qt::NoModifier;
+    child<QLineEdit>(&w, "Eduser")->clear();
+    QTest::keyClicks(child<QLineEdit>(&w, "Eduser"), "x");
+    child<QPushButton>(&w, "btnOk")->click();
+    QCOMPARE(msgs.texts(), QStringList{"您输入的用户名或密码错误！"});
+    QCOMPARE(shown, 1);
+
+    // Its remembered credential still logs in with "确定".
+    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), LoginLogic::placeholder());
+    child<QPushButton>(&w, "btnOk")->click();
+    QCOMPARE(shown, 2);
+    QTRY_VERIFY(!w.isVisible());
+}
+
+void TestShellWindows::loginPasswordEmptiedWhenMainWindowCloses_data()
+{
+    QTest::addColumn<bool>("remember");
+    QTest::newRow("password not remembered") << false;
+    QTest::newRow("password remembered") << true;
+}
+
+void TestShellWindows::loginPasswordEmptiedWhenMainWindowCloses()
+{
+    QFETCH(bool, remember);
+    TestDb db("abc123");
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    int shown = 0;
+    TfrmLogin w(db.connection(), db.session(), [&] {
+        ++shown;
+        return false; // closed through its frame: back to the login window
+    });
+    w.logic().keyboardModifiers = {};
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QLineEdit *password = child<QLineEdit>(&w, "EdPassWd");
+    password->setFocus();
+    QTest::keyClicks(password, "abc123");
+    if (remember)
+        child<QCheckBox>(&w, "cbRemember")->click();
+    child<QPushButton>(&w, "btnOk")->click();
+    QCOMPARE(shown, 1);
+    QCOMPARE(msgs.texts(), QStringList());
+
+    QCOMPARE(child<QLineEdit>(&w, "Eduser")->text(), QStringLiteral("Admin"));
+    QCOMPARE(password->text(), remember ? LoginLogic::placeholder() : QString());
+    // Without the remembered password nobody gets in with one click.
+    child<QPushButton>(&w, "btnOk")->click();
+    QCOMPARE(shown, remember ? 2 : 1);
+    QCOMPARE(msgs.texts(), remember ? QStringList() : QStringList{"您输入的用户名或密码错误！"});
 }
 
 void TestShellWindows::linkAreas_data()
