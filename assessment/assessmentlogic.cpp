@@ -106,20 +106,14 @@ void AssessmentLogic::loadVisit()
         fail(found.error);
         return;
     }
-    if (!found.exists) {
-        m_results.visible = false;
-        emit changed();
-        setLength(50);
-        setWeight(5);
-    } else {
-        setLength(found.length);
-        setWeight(found.weight);
-        m_results.visible = true;
-        emit changed();
-        classify(mkLength);
-        classify(mkWeight);
-        classify(mkBmi);
-    }
+    // Both boxes change before anything is classified, so a text the
+    // operator left in one box is not checked again against the other's new
+    // value; the hidden labels of a day without a visit are classified too.
+    m_results.visible = found.exists;
+    if (!found.exists)
+        setMeasures(50, 5);
+    else
+        setMeasures(found.length, found.weight);
     if (m_code.trimmed().isEmpty()) {
         m_ageText.clear();
         m_session.currentBaby.AgeDisplay.clear();
@@ -162,34 +156,57 @@ void AssessmentLogic::visitDateChanged(const QDate &date)
 void AssessmentLogic::lengthEdited(const QString &text)
 {
     m_lengthText = text;
+    m_lengthPending = isNumberBeginning(text);
     calcFields();
     emit changed();
-    // With the other box empty there is nothing to classify yet.
-    if (!text.trimmed().isEmpty() && !m_weightText.trimmed().isEmpty()) {
-        classify(mkLength);
-        classify(mkBmi);
-    }
+    if (!m_lengthPending)
+        classifyEdited(mkLength);
 }
 
 void AssessmentLogic::weightEdited(const QString &text)
 {
     m_weightText = text;
+    m_weightPending = isNumberBeginning(text);
     calcFields();
     emit changed();
-    if (!text.trimmed().isEmpty() && !m_lengthText.trimmed().isEmpty()) {
-        classify(mkWeight);
+    if (!m_weightPending)
+        classifyEdited(mkWeight);
+}
+
+void AssessmentLogic::lengthFinished()
+{
+    if (!m_lengthPending)
+        return;
+    m_lengthPending = false;
+    classifyEdited(mkLength);
+}
+
+void AssessmentLogic::weightFinished()
+{
+    if (!m_weightPending)
+        return;
+    m_weightPending = false;
+    classifyEdited(mkWeight);
+}
+
+void AssessmentLogic::classifyEdited(MeasureKind kind)
+{
+    // With either box empty there is nothing to classify yet.
+    if (m_lengthText.trimmed().isEmpty() || m_weightText.trimmed().isEmpty())
+        return;
+    if (classify(kind))
         classify(mkBmi);
-    }
 }
 
-void AssessmentLogic::setLength(double cm)
+void AssessmentLogic::setMeasures(double cm, double kg)
 {
-    lengthEdited(NumFmt::fixed(qBound(kLengthMin, cm, kLengthMax), 2));
-}
-
-void AssessmentLogic::setWeight(double kg)
-{
-    weightEdited(NumFmt::fixed(qBound(kWeightMin, kg, kWeightMax), 2));
+    m_lengthText = NumFmt::fixed(qBound(Visits::kLengthMin, cm, Visits::kLengthMax), 2);
+    m_weightText = NumFmt::fixed(qBound(Visits::kWeightMin, kg, Visits::kWeightMax), 2);
+    m_lengthPending = m_weightPending = false;
+    calcFields();
+    emit changed();
+    if (classify(mkLength) && classify(mkWeight))
+        classify(mkBmi);
 }
 
 ClassifyInput AssessmentLogic::classifyInput() const
@@ -205,19 +222,19 @@ ClassifyInput AssessmentLogic::classifyInput() const
     return in;
 }
 
-void AssessmentLogic::classify(MeasureKind kind)
+bool AssessmentLogic::classify(MeasureKind kind)
 {
     const Classification c = Growth::Classify(m_lines, m_session.measures, kind, classifyInput());
     switch (c.status) {
     case Classification::NotANumber:
     case Classification::ZeroLength:
         warn(c.message);
-        return;
+        return false;
     case Classification::DatabaseError:
         m_results.bmi = c.bmi;
         emit changed();
         fail(c.message);
-        return;
+        return false;
     case Classification::OutOfRange:
     case Classification::Done:
         break;
@@ -245,10 +262,13 @@ void AssessmentLogic::classify(MeasureKind kind)
     r.overallWord = c.overall;
     r.overallState = c.overallState;
     emit changed();
+    return true;
 }
 
 void AssessmentLogic::saveVisit()
 {
+    // The save checks the texts as they stand and says what is wrong.
+    m_lengthPending = m_weightPending = false;
     Visits::VisitInput in;
     in.babyCode = m_code;
     in.visitDate = m_visitDate;

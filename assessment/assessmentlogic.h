@@ -72,6 +72,10 @@ public:
     void visitDateChanged(const QDate &date);
     void lengthEdited(const QString &text);
     void weightEdited(const QString &text);
+    // The operator finished typing in a box (Enter, or the focus left it): a
+    // text held back while it was the beginning of a number is checked now.
+    void lengthFinished();
+    void weightFinished();
     void saveVisit();   // "保存"
     void deleteVisit(); // "删除"
     // A "生长发育曲线" button: the session's current baby is already up to
@@ -79,11 +83,12 @@ public:
     ChartSnapshot chartSnapshot() const;
     QString babyName(const QString &code) const;
 
-    void classify(Growth::MeasureKind kind);
+    // False when it showed a warning or an error.
+    bool classify(Growth::MeasureKind kind);
 
-    // Values written by the program: limited to the box's range, two decimals.
-    void setLength(double cm);
-    void setWeight(double kg);
+    // Values written by the program into both boxes: each limited to its
+    // box's range, two decimals; then classified.
+    void setMeasures(double cm, double kg);
 
     const QVector<Baby> &babies() const { return m_babies; }
     int babyIndex(const QString &code) const; // -1 when not in the list
@@ -104,9 +109,6 @@ public:
     int currentAgeDays = 0;
     bool firstActivation = true;
 
-    static constexpr double kLengthMin = 1, kLengthMax = 200;
-    static constexpr double kWeightMin = 1, kWeightMax = 100;
-
 signals:
     void changed();     // anything shown changed
     void babiesReset(); // the baby list was read again
@@ -120,6 +122,9 @@ private:
     bool ask(const QString &text);
     void beforeBox();
     Growth::ClassifyInput classifyInput() const;
+    // A box's text changed: its measure, then BMI, stopping at the first
+    // warning, so one change raises at most one box.
+    void classifyEdited(Growth::MeasureKind kind);
 
     Connection &m_conn;
     ReferenceLines &m_lines;
@@ -134,6 +139,9 @@ private:
     QString m_weightText;
     Results m_results;
     QString m_ageText;
+    // A box holds the beginning of a number whose check waits for its end.
+    bool m_lengthPending = false;
+    bool m_weightPending = false;
     bool m_loading = false;
     bool m_skipActivation = false;
 };

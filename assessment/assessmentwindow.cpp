@@ -4,9 +4,10 @@
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
 #include "assessment/assessmentwindows.h"
+#include "assessment/babychooser.h"
 #include "assessment/numberbox.h"
+#include "assessment/visitrecords.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -17,39 +18,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeView>
+#include <QTimer>
 #include <QVBoxLayout>
-
-// The chooser's list: code and name of each baby; the box shows the name.
-class BabyListModel : public QAbstractTableModel
-{
-public:
-    explicit BabyListModel(const AssessmentLogic &logic, QObject *parent)
-        : QAbstractTableModel(parent), m_logic(logic)
-    {
-    }
-
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_logic.babies().size());
-    }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 2; }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
-            return QVariant();
-        const AssessmentLogic::Baby &b = m_logic.babies().at(index.row());
-        return index.column() == 0 ? b.code : b.bigName;
-    }
-    void reset()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-
-private:
-    const AssessmentLogic &m_logic;
-};
 
 namespace {
 const char *resultName(Growth::ResultState s)
@@ -118,10 +88,10 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
     birthdayText = value(this, QStringLiteral("lok_BBBirDay"));
     bsSkinDBSpinEdit7 = new NumberBox(this);
     bsSkinDBSpinEdit7->setObjectName(QStringLiteral("bsSkinDBSpinEdit7"));
-    bsSkinDBSpinEdit7->setRange(AssessmentLogic::kLengthMin, AssessmentLogic::kLengthMax);
+    bsSkinDBSpinEdit7->setRange(Visits::kLengthMin, Visits::kLengthMax);
     bsSkinDBSpinEdit8 = new NumberBox(this);
     bsSkinDBSpinEdit8->setObjectName(QStringLiteral("bsSkinDBSpinEdit8"));
-    bsSkinDBSpinEdit8->setRange(AssessmentLogic::kWeightMin, AssessmentLogic::kWeightMax);
+    bsSkinDBSpinEdit8->setRange(Visits::kWeightMin, Visits::kWeightMax);
     LabBMi = value(this, QStringLiteral("LabBMi"));
     bsSkinButton6 = button("保存", this, QStringLiteral("bsSkinButton6"));
     bsSkinButton8 = button("删除", this, QStringLiteral("bsSkinButton8"));
@@ -141,21 +111,17 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
     row1->addWidget(bsSkinButton8, 0, 11);
 
     // Row 2: the baby chooser, pet name, sex, age.
-    bsSkinDBLookupComboBox1 = new QComboBox(this);
+    bsSkinDBLookupComboBox1 = new BabyChooser(this);
     bsSkinDBLookupComboBox1->setObjectName(QStringLiteral("bsSkinDBLookupComboBox1"));
-    m_babyModel = new BabyListModel(m_logic, this);
-    auto *list = new QTreeView(bsSkinDBLookupComboBox1);
-    list->setHeaderHidden(true);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setItemsExpandable(false);
-    list->setAllColumnsShowFocus(true);
-    bsSkinDBLookupComboBox1->setModel(m_babyModel);
-    bsSkinDBLookupComboBox1->setView(list);
-    bsSkinDBLookupComboBox1->setModelColumn(1);
-    // Sizing to the contents would measure every baby's name.
-    bsSkinDBLookupComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    bsSkinDBLookupComboBox1->setMinimumContentsLength(10);
+    m_babyModel =
+        new BabyListModel({[this] { return int(m_logic.babies().size()); },
+                           [this](int row) -> const BabySummary & { return m_logic.babies().at(row); }},
+                          this);
+    bsSkinDBLookupComboBox1->setBabies(m_babyModel);
+    // The chosen baby's code beside its name: two babies of one name differ there.
+    babyCodeText = new QLabel(this);
+    babyCodeText->setObjectName(QStringLiteral("babyCodeText"));
+    babyCodeText->setToolTip(QStringLiteral("宝宝编号"));
     smallNameText = value(this, QStringLiteral("lok_BBSmallName"));
     genderText = value(this, QStringLiteral("lok_Gender"));
     bsSkinStdLabel18 = value(this, QStringLiteral("bsSkinStdLabel18"));
@@ -163,7 +129,10 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
 
     auto *row2 = new QGridLayout;
     row2->addWidget(caption("宝宝姓名", this), 0, 0);
-    row2->addWidget(bsSkinDBLookupComboBox1, 0, 1);
+    auto *chooser = new QHBoxLayout;
+    chooser->addWidget(bsSkinDBLookupComboBox1, 1);
+    chooser->addWidget(babyCodeText);
+    row2->addLayout(chooser, 0, 1);
     row2->addWidget(caption("乳名", this), 0, 2);
     row2->addWidget(smallNameText, 0, 3);
     row2->addWidget(caption("性别", this), 0, 4);
@@ -266,6 +235,10 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
         if (!m_syncing)
             m_logic.weightEdited(t);
     });
+    connect(bsSkinDBSpinEdit7, &NumberBox::editingFinished, this,
+            [this] { finishTyping(&AssessmentLogic::lengthFinished); });
+    connect(bsSkinDBSpinEdit8, &NumberBox::editingFinished, this,
+            [this] { finishTyping(&AssessmentLogic::weightFinished); });
     connect(bsSkinDBLookupComboBox1, &QComboBox::currentIndexChanged, this, [this](int row) {
         if (m_syncing)
             return;
@@ -313,6 +286,20 @@ void TfrmCpFx::setWeightText(const QString &text)
     m_logic.weightEdited(text); // the box follows through sync()
 }
 
+void TfrmCpFx::finishTyping(void (AssessmentLogic::*check)(), int delayMs)
+{
+    // The check runs once the event that ended the typing is through: a click
+    // that took the focus away ("保存") completes first and checks the text
+    // itself, so a box never swallows it.
+    QTimer::singleShot(delayMs, this, [this, check] {
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+            finishTyping(check, 20);
+            return;
+        }
+        (m_logic.*check)();
+    });
+}
+
 void TfrmCpFx::resetBabyModel()
 {
     m_syncing = true;
@@ -339,6 +326,7 @@ void TfrmCpFx::sync()
             label->setText(text);
     };
     set(birthdayText, birthday);
+    set(babyCodeText, b ? b->code : QString());
     set(smallNameText, b ? b->smallName : QString());
     set(genderText, b ? b->gender : QString());
     set(bsSkinStdLabel18, l.ageText());

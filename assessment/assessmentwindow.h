@@ -5,8 +5,8 @@
 
 #include <QDialog>
 
+class BabyChooser;
 class NumberBox;
-class QComboBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
@@ -42,7 +42,8 @@ private:
     QDateEdit *DateTimePicker1 = nullptr;
     NumberBox *bsSkinDBSpinEdit7 = nullptr; // length
     NumberBox *bsSkinDBSpinEdit8 = nullptr; // weight
-    QComboBox *bsSkinDBLookupComboBox1 = nullptr;
+    BabyChooser *bsSkinDBLookupComboBox1 = nullptr;
+    QLabel *babyCodeText = nullptr; // the chosen baby's code
     QLabel *LabBMi = nullptr;
     QLabel *Llen = nullptr, *Vlen = nullptr, *LWei = nullptr, *VWei = nullptr;
     QLabel *LBmi = nullptr, *VBmi = nullptr, *Ltog = nullptr;
@@ -63,6 +64,8 @@ private:
     QList<QLabel *> resultLabels() const;
     void resetBabyModel();
     void chartButtonClick(int which);
+    // Runs the logic's check of a box the operator finished typing in.
+    void finishTyping(void (AssessmentLogic::*check)(), int delayMs = 0);
 
     AssessmentLogic m_logic;
     ScaleReader m_scale;

@@ -1,5 +1,7 @@
 #include "assessment/classification.h"
 
+#include <QRegularExpression>
+
 #include "app/numfmt.h"
 #include "assessment/age.h"
 #include "assessment/referencequery.h"
@@ -83,6 +85,17 @@ bool parseMeasure(const QString &text, double *value)
         return false;
     *value = v;
     return true;
+}
+
+bool isNumberBeginning(const QString &text)
+{
+    double ignored = 0;
+    const QString t = text.trimmed();
+    if (t.isEmpty() || parseMeasure(t, &ignored))
+        return false;
+    static const QRegularExpression beginning(
+        QStringLiteral("^[+-]?(\\.|(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d*)?)?$"));
+    return beginning.match(t).hasMatch();
 }
 
 bool bmiOf(const QString &lengthText, const QString &weightText, double *bmi)

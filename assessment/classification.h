@@ -83,6 +83,11 @@ Classification Classify(ReferenceLines &lines, MeasureFlags &flags, MeasureKind 
 // formula for length, the restricted one beyond ±3 for weight and BMI.
 double measureZScore(MeasureKind kind, double value, const Lms &lms);
 
+// A text the operator is still typing into a number: a beginning of one that
+// is not a number yet (".", "-", "-.", "1e"). Its check waits until the
+// typing is done.
+bool isNumberBeginning(const QString &text);
+
 // The BMI of two box texts; false when either is not a number or the length is 0.
 bool bmiOf(const QString &lengthText, const QString &weightText, double *bmi);
 

@@ -11,6 +11,8 @@ const char *const kDateBeforeBirthday = "[访问日期]不能小于生日，请�
 const char *const kNoBaby = "[宝宝姓名]不能为空！";
 const char *const kNoLength = "[身长]不能为空！";
 const char *const kNoWeight = "[体重]不能为空！";
+const char *const kLengthRange = "[身长]必须在1到200之间！";
+const char *const kWeightRange = "[体重]必须在1到100之间！";
 const char *const kSaved = "保存成功！";
 const char *const kSaveFailed = "保存出错！";
 const char *const kConfirmDelete = "确定要删除吗？";
@@ -47,6 +49,13 @@ QString CheckVisitInput(const VisitInput &in)
         return QString::fromUtf8(kNoLength);
     if (in.weightText.trimmed().isEmpty())
         return QString::fromUtf8(kNoWeight);
+    // A number outside its box's range (typed, or sent by the scale) is
+    // refused; a text that is no number is the save's to report.
+    double v = 0;
+    if (Growth::parseMeasure(in.lengthText, &v) && (v < kLengthMin || v > kLengthMax))
+        return QString::fromUtf8(kLengthRange);
+    if (Growth::parseMeasure(in.weightText, &v) && (v < kWeightMin || v > kWeightMax))
+        return QString::fromUtf8(kWeightRange);
     return QString();
 }
 

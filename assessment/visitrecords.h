@@ -27,6 +27,10 @@ struct Found
     QString error;
 };
 
+// The ranges of the length and weight boxes; a value outside is not saved.
+constexpr double kLengthMin = 1, kLengthMax = 200;
+constexpr double kWeightMin = 1, kWeightMax = 100;
+
 // The checks before a save, in order; the first failing check's warning, or
 // an empty text when the input may be saved.
 QString CheckVisitInput(const VisitInput &in);
@@ -64,6 +68,8 @@ extern const char *const kDateBeforeBirthday; // "[访问日期]不能小于生�
 extern const char *const kNoBaby;             // "[宝宝姓名]不能为空！"
 extern const char *const kNoLength;           // "[身长]不能为空！"
 extern const char *const kNoWeight;           // "[体重]不能为空！"
+extern const char *const kLengthRange;        // "[身长]必须在1到200之间！"
+extern const char *const kWeightRange;        // "[体重]必须在1到100之间！"
 extern const char *const kSaved;              // "保存成功！"
 extern const char *const kSaveFailed;         // "保存出错！"
 extern const char *const kConfirmDelete;      // "确定要删除吗？"

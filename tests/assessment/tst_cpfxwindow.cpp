@@ -5,6 +5,8 @@
 #include "app/ui/navigation.h"
 #include "assessment/assessmentwindow.h"
 #include "assessment/assessmentwindows.h"
+#include "assessment/babychooser.h"
+#include "assessment/classification.h"
 #include "assessment/numberbox.h"
 #include "assessment/referencelines.h"
 #include "assessment/visitrecords.h"
@@ -14,10 +16,12 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -43,7 +47,12 @@ private slots:
     void warningReloadsTheBoxes();
     void typingClassifiesAtOnce();
     void weightTextWrittenAsItStands();
+    void oneWarningPerChange_data();
+    void oneWarningPerChange();
+    void saveRefusesValuesOutsideTheRange_data();
+    void saveRefusesValuesOutsideTheRange();
     void saveKeepsTheChosenBaby();
+    void chooserTellsBabiesApart();
     void enterMovesThroughTheFields();
     void snapshotCarriesUnsavedValues();
     void returnFromOwnWindowReloadsButNotFromOthers();
@@ -334,6 +343,201 @@ void TestCpFxWindow::weightTextWrittenAsItStands()
     // The arrows step back into the range.
     weight->stepBy(1);
     QCOMPARE(weight->text(), QStringLiteral("1.00"));
+}
+
+void TestCpFxWindow::oneWarningPerChange_data()
+{
+    // Select all in a box and type: the warnings while typing, then those
+    // when the text is complete (Enter).
+    QTest::addColumn<QByteArray>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("whileTyping");
+    QTest::addColumn<QStringList>("atEnter");
+    const QString lengthNaN = QString::fromUtf8(Growth::kLengthNotANumber);
+    const QString weightNaN = QString::fromUtf8(Growth::kWeightNotANumber);
+    const QString lengthZero = QString::fromUtf8(Growth::kLengthZero);
+    const QByteArray length("bsSkinDBSpinEdit7"), weight("bsSkinDBSpinEdit8");
+    QTest::newRow("length 0") << length << "0" << QStringList{lengthZero} << QStringList{};
+    QTest::newRow("length .") << length << "." << QStringList{} << QStringList{lengthNaN};
+    QTest::newRow("length -") << length << "-" << QStringList{} << QStringList{lengthNaN};
+    QTest::newRow("length 7.") << length << "7." << QStringList{} << QStringList{};
+    QTest::newRow("length x") << length << "x" << QStringList{lengthNaN} << QStringList{};
+    QTest::newRow("weight .") << weight << "." << QStringList{} << QStringList{weightNaN};
+    QTest::newRow("weight -.") << weight << "-." << QStringList{} << QStringList{weightNaN};
+    QTest::newRow("weight 1e") << weight << "1e" << QStringList{} << QStringList{weightNaN};
+    QTest::newRow("weight 1e2") << weight << "1e2" << QStringList{} << QStringList{};
+    QTest::newRow("weight a") << weight << "a" << QStringList{weightNaN} << QStringList{};
+    QTest::newRow("weight 0") << weight << "0" << QStringList{} << QStringList{};
+}
+
+void TestCpFxWindow::oneWarningPerChange()
+{
+    QFETCH(QByteArray, box);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, whileTyping);
+    QFETCH(QStringList, atEnter);
+    auto w = openWindow();
+    QApplication::setActiveWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    NumberBox *b = child<NumberBox>(w.get(), box.constData());
+    QLineEdit *edit = b->findChild<QLineEdit *>();
+    b->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), b);
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QVERIFY2(m_msg->texts() == whileTyping, qPrintable(m_msg->texts().join(QLatin1Char('|'))));
+    m_msg->clear();
+    QTest::keyClick(b, Qt::Key_Return);
+    QTest::qWait(20);
+    QCOMPARE(m_msg->texts(), atEnter);
+}
+
+void TestCpFxWindow::saveRefusesValuesOutsideTheRange_data()
+{
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("weight");
+    QTest::addColumn<QString>("refusal"); // empty: saved
+    const QString lengthRange = QStringLiteral("[身长]必须在1到200之间！");
+    const QString weightRange = QStringLiteral("[体重]必须在1到100之间！");
+    QTest::newRow("weight 0") << "60.5"
+                              << "0" << weightRange;
+    QTest::newRow("scale reading below") << "60.5"
+                                         << "-0.62" << weightRange;
+    QTest::newRow("weight 100.01") << "60.5"
+                                   << "100.01" << weightRange;
+    QTest::newRow("length 0.99") << "0.99"
+                                 << "6.2" << lengthRange;
+    QTest::newRow("length 200.5") << "200.5"
+                                  << "6.2" << lengthRange;
+    QTest::newRow("both outside: length first") << "250"
+                                                << "0" << lengthRange;
+    QTest::newRow("lowest") << "1"
+                            << "1" << QString();
+    QTest::newRow("highest") << "200"
+                             << "100" << QString();
+}
+
+void TestCpFxWindow::saveRefusesValuesOutsideTheRange()
+{
+    QFETCH(QString, length);
+    QFETCH(QString, weight);
+    QFETCH(QString, refusal);
+    auto w = openWindow();
+    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")
+        ->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
+    m_msg->afterBox = nullptr; // keep what was typed on screen after the box
+    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), length);
+    w->setWeightText(weight);
+    m_msg->clear();
+    child<QPushButton>(w.get(), "bsSkinButton6")->click();
+    const auto stored = [this] {
+        return m_db->scalar(QStringLiteral("select count(*) from CpFx where BBCode='A03'")).toInt();
+    };
+    if (refusal.isEmpty()) {
+        QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kSaved)});
+        QCOMPARE(stored(), 1);
+        return;
+    }
+    QCOMPARE(m_msg->texts(), QStringList{refusal});
+    QCOMPARE(stored(), 0);
+    // What the boxes show is what was classified: nothing swapped in.
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), length);
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), weight);
+    QCOMPARE(w->logic().lengthText(), length);
+    QCOMPARE(w->logic().weightText(), weight);
+}
+
+// Typed text of any script, as an input method delivers it.
+static void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+void TestCpFxWindow::chooserTellsBabiesApart()
+{
+    // Two babies of one name, told apart by code, pet name and birthday; a
+    // long name that must not be cut.
+    const QString longName = QStringLiteral("欧阳娜娜丽莎·玛丽亚·克里斯蒂娜");
+    QVERIFY(m_db->exec(
+        QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,FirPage) values "
+                       "('B0107','李小花','花花',:b1,'女','否'),('B0212','李小花','朵朵',:b2,'女','否'),"
+                       "('C0001',:long,'',:b2,'男','否')"),
+        {{QStringLiteral("b1"), kBorn1},
+         {QStringLiteral("b2"), kBorn2},
+         {QStringLiteral("long"), longName}}));
+    auto w = openWindow();
+    QApplication::setActiveWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto *chooser = child<BabyChooser>(w.get(), "bsSkinDBLookupComboBox1");
+    QCOMPARE(child<QLabel>(w.get(), "babyCodeText")->text(), QStringLiteral("A01"));
+
+    // Opened, it lists every baby in four columns wide enough for the longest entry.
+    chooser->showPopup();
+    QTreeView *list = chooser->list();
+    QVERIFY(chooser->popup()->isVisible());
+    QCOMPARE(list->model()->rowCount(), 6);
+    QStringList headers;
+    for (int c = 0; c < list->model()->columnCount(); ++c)
+        headers << list->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headers, (QStringList{"编号", "姓名", "乳名", "生日"}));
+    const QFontMetrics fm(list->font());
+    QVERIFY(list->header()->sectionSize(1) > fm.horizontalAdvance(longName));
+    QVERIFY(list->header()->sectionSize(3) > fm.horizontalAdvance(QStringLiteral("2024-06-15")));
+    QVERIFY(chooser->popup()->width() >= list->header()->length());
+    auto row = [list](int r) {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c)
+            cells << list->model()->index(r, c).data().toString();
+        return cells.join(QLatin1Char('|'));
+    };
+    QCOMPARE(row(3), QStringLiteral("B0107|李小花|花花|") + kBorn1.toString(Qt::ISODate));
+    QCOMPARE(row(4), QStringLiteral("B0212|李小花|朵朵|") + kBorn2.toString(Qt::ISODate));
+    QTest::keyClick(chooser->searchBox(), Qt::Key_Escape);
+    QVERIFY(!chooser->popup()->isVisible());
+    QCOMPARE(w->logic().babyCode(), QStringLiteral("A01"));
+
+    // Typing into the closed chooser opens it filtered by name; the second
+    // 李小花 is one step down, and its code shows beside the name.
+    chooser->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), chooser);
+    QTest::keyClick(chooser, Qt::Key_Shift); // nothing typed: stays closed
+    QVERIFY(!chooser->popup() || !chooser->popup()->isVisible());
+    typeText(chooser, QStringLiteral("李"));
+    QVERIFY(chooser->popup()->isVisible());
+    typeText(chooser->searchBox(), QStringLiteral("小花"));
+    QCOMPARE(chooser->searchBox()->text(), QStringLiteral("李小花"));
+    QCOMPARE(list->model()->rowCount(), 2);
+    QTest::keyClick(chooser->searchBox(), Qt::Key_Down);
+    QTest::keyClick(chooser->searchBox(), Qt::Key_Return);
+    QVERIFY(!chooser->popup()->isVisible());
+    QCOMPARE(w->logic().babyCode(), QStringLiteral("B0212"));
+    QCOMPARE(chooser->currentText(), QStringLiteral("李小花"));
+    QCOMPARE(child<QLabel>(w.get(), "babyCodeText")->text(), QStringLiteral("B0212"));
+    QCOMPARE(child<QLabel>(w.get(), "lok_BBSmallName")->text(), QStringLiteral("朵朵"));
+
+    // By code, in either case; Enter takes the first match.
+    const QList<std::pair<QString, QString>> byCode{{QStringLiteral("b01"), QStringLiteral("B0107")},
+                                                    {QStringLiteral("A02"), QStringLiteral("A02")},
+                                                    {QStringLiteral("c"), QStringLiteral("C0001")}};
+    for (const auto &[typed, code] : byCode) {
+        chooser->showPopup();
+        QTest::keyClicks(chooser->searchBox(), typed);
+        QCOMPARE(list->model()->rowCount(), 1);
+        QTest::keyClick(chooser->searchBox(), Qt::Key_Return);
+        QCOMPARE(w->logic().babyCode(), code);
+    }
+    // Nothing found: Enter chooses nothing.
+    chooser->showPopup();
+    QTest::keyClicks(chooser->searchBox(), QStringLiteral("X9"));
+    QCOMPARE(list->model()->rowCount(), 0);
+    QTest::keyClick(chooser->searchBox(), Qt::Key_Return);
+    QCOMPARE(w->logic().babyCode(), QStringLiteral("C0001"));
+    QVERIFY(m_msg->shown.isEmpty());
 }
 
 void TestCpFxWindow::saveKeepsTheChosenBaby()
