@@ -1,6 +1,7 @@
 #include "assessment/assessmentwindow.h"
 
 #include "app/query.h"
+#include "app/ui/datebox.h"
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
 #include "assessment/assessmentwindows.h"
@@ -81,10 +82,8 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
     top->addWidget(btnGetData);
 
     // Row 1: visit date, birthday, length, weight, BMI, save, delete.
-    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1 = new DateBox(this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     birthdayText = value(this, QStringLiteral("lok_BBBirDay"));
     bsSkinDBSpinEdit7 = new NumberBox(this);
     bsSkinDBSpinEdit7->setObjectName(QStringLiteral("bsSkinDBSpinEdit7"));

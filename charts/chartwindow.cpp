@@ -1,6 +1,7 @@
 #include "charts/chartwindow.h"
 
 #include "app/messages.h"
+#include "app/ui/datebox.h"
 #include "app/ui/look.h"
 #include "charts/assessmentreport.h"
 #include "charts/chartexport.h"
@@ -193,16 +194,12 @@ void TfrmDBChart::buildBottomPanel()
     // The box's own controls sit in the box's coordinates.
     auto *caption = new QLabel(QStringLiteral("日期范围"), range);
     caption->move(8, 31);
-    DateTimePicker1 = new QDateEdit(range);
+    DateTimePicker1 = new DateBox(range);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setGeometry(72, 32, 105, 21);
-    DateTimePicker2 = new QDateEdit(range);
+    DateTimePicker2 = new DateBox(range);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
     DateTimePicker2->setGeometry(240, 32, 105, 21);
-    for (QDateEdit *d : {DateTimePicker1, DateTimePicker2}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
     auto *arrow = new QLabel(QStringLiteral(">"), range);
     arrow->move(192, 32);
     bsSkinSpeedButton1 =

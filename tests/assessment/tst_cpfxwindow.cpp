@@ -53,6 +53,7 @@ private slots:
     void saveRefusesValuesOutsideTheRange();
     void saveKeepsTheChosenBaby();
     void chooserTellsBabiesApart();
+    void typedVisitDateLoadsItsVisit();
     void enterMovesThroughTheFields();
     void snapshotCarriesUnsavedValues();
     void returnFromOwnWindowReloadsButNotFromOthers();
@@ -538,6 +539,27 @@ void TestCpFxWindow::chooserTellsBabiesApart()
     QTest::keyClick(chooser->searchBox(), Qt::Key_Return);
     QCOMPARE(w->logic().babyCode(), QStringLiteral("C0001"));
     QVERIFY(m_msg->shown.isEmpty());
+}
+
+void TestCpFxWindow::typedVisitDateLoadsItsVisit()
+{
+    auto w = openWindow();
+    QApplication::setActiveWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto *picker = child<QDateEdit>(w.get(), "DateTimePicker1");
+    picker->setDate(kToday.addDays(5));
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("50.00"));
+    // A click into the date selects all of it; the typed date is taken at Enter.
+    QLineEdit *edit = picker->findChild<QLineEdit *>();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() / 2, edit->height() / 2));
+    QTRY_COMPARE(edit->selectedText(), kToday.addDays(5).toString(Qt::ISODate));
+    QTest::keyClicks(nullptr, kToday.toString(QStringLiteral("yyyy/M/d")));
+    QCOMPARE(w->logic().visitDate(), kToday.addDays(5));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(w->logic().visitDate(), kToday);
+    QCOMPARE(picker->text(), kToday.toString(Qt::ISODate));
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("60.50"));
+    QVERIFY(child<QLabel>(w.get(), "Llen")->isVisible());
 }
 
 void TestCpFxWindow::saveKeepsTheChosenBaby()

@@ -1,0 +1,170 @@
+#include "app/ui/datebox.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QTimer>
+
+DateBox::DateBox(QWidget *parent) : QDateEdit(parent)
+{
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    setCalendarPopup(true);
+}
+
+QDate DateBox::parseTyped(const QString &text)
+{
+    static const QRegularExpression separated(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
+    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    const QString t = text.trimmed();
+    QRegularExpressionMatch m = separated.match(t);
+    if (!m.hasMatch())
+        m = compact.match(t);
+    if (!m.hasMatch())
+        return QDate();
+    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+bool DateBox::typing() const
+{
+    return m_typed && m_typed->isVisible();
+}
+
+void DateBox::beginTyping()
+{
+    if (!m_typed) {
+        m_typed = new QLineEdit(this);
+        m_typed->setObjectName(QStringLiteral("dateTyped"));
+        m_typed->setFrame(false);
+        m_typed->setMaxLength(10);
+        // Only what can still become a date can be typed.
+        m_typed->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("\\s*\\d{0,8}([-/.]\\d{0,2}([-/.]\\d{0,2})?)?\\s*")), m_typed));
+        m_typed->installEventFilter(this);
+    }
+    m_typed->setFont(lineEdit()->font());
+    m_typed->setAlignment(lineEdit()->alignment());
+    m_typed->setGeometry(lineEdit()->geometry());
+    m_typed->clear();
+    m_typed->show();
+    m_typed->setFocus(Qt::OtherFocusReason);
+}
+
+void DateBox::endTyping(End how)
+{
+    if (!typing())
+        return;
+    QDate d = parseTyped(m_typed->text());
+    // A year alone keeps the month and day (the 29th of February becomes the 28th).
+    static const QRegularExpression yearOnly(QStringLiteral("^\\s*(\\d{4})\\s*$"));
+    const QRegularExpressionMatch year = yearOnly.match(m_typed->text());
+    if (year.hasMatch()) {
+        const QDate first(year.captured(1).toInt(), date().month(), 1);
+        d = QDate(first.year(), first.month(), qMin(date().day(), first.daysInMonth()));
+    }
+    const bool hadFocus = m_typed->hasFocus();
+    m_typed->hide();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+    // Anything that is no date in range leaves the date as it was.
+    if (how == End::Take && d.isValid() && d >= minimumDate() && d <= maximumDate())
+        setDate(d);
+    if (hadFocus)
+        selectAll();
+}
+
+void DateBox::stepBy(int steps)
+{
+    endTyping(End::Take);
+    QDateEdit::stepBy(steps);
+}
+
+void DateBox::focusInEvent(QFocusEvent *e)
+{
+    QDateEdit::focusInEvent(e);
+    // After the click that brought the focus has placed the cursor.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus())
+            selectAll();
+    });
+}
+
+void DateBox::mousePressEvent(QMouseEvent *e)
+{
+    endTyping(End::Take);
+    QDateEdit::mousePressEvent(e);
+}
+
+void DateBox::resizeEvent(QResizeEvent *e)
+{
+    QDateEdit::resizeEvent(e);
+    if (m_typed)
+        m_typed->setGeometry(lineEdit()->geometry());
+}
+
+void DateBox::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // Enter takes what is in the box; the date is said to have changed
+        // only when it did.
+        const QDateTime before = dateTime();
+        {
+            const QSignalBlocker quiet(this);
+            QDateEdit::keyPressEvent(e);
+        }
+        if (dateTime() != before) {
+            emit dateTimeChanged(dateTime());
+            emit dateChanged(date());
+        }
+        emit editingFinished();
+        return;
+    }
+    const QString text = lineEdit()->text();
+    const bool wholeSelected = !text.isEmpty() && lineEdit()->selectedText() == text;
+    const QString t = e->text();
+    const bool typed =
+        !t.isEmpty() && t.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    const bool erase = e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete;
+    if (wholeSelected && (typed || erase || e->matches(QKeySequence::Paste))) {
+        beginTyping();
+        if (!erase)
+            QApplication::sendEvent(m_typed, e);
+        return;
+    }
+    QDateEdit::keyPressEvent(e);
+}
+
+bool DateBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_typed)
+        return QDateEdit::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) {
+        // The focus went elsewhere (not back to this box by endTyping).
+        QTimer::singleShot(0, this, [this] { endTyping(End::Take); });
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // The key goes on to the box, as it would have without the typing.
+        endTyping(End::Take);
+        QApplication::sendEvent(this, event);
+        return true;
+    case Qt::Key_Escape:
+        endTyping(End::Drop);
+        return true;
+    default:
+        return false;
+    }
+}
