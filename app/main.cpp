@@ -20,6 +20,7 @@ int main(int argc, char **argv)
     // Shift held at start: the login window waits instead of logging in automatically.
     const bool shiftAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
     QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
+    Look::useChinese(app);
     Look::apply(app);
 
     QtMessages messages;

@@ -10,8 +10,9 @@ PACKAGES=(
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
   libxlsxwriter-dev libsodium-dev
   libbenchmark-dev
-  # running: the SQLite driver, the Chinese fonts, carrying older databases over
-  libqt6sql6-sqlite fonts-noto-cjk fonts-arphic-ukai fonts-liberation2 mdbtools
+  # running: the SQLite driver, the Chinese fonts and Qt's Chinese texts,
+  # carrying older databases over
+  libqt6sql6-sqlite qt6-translations-l10n fonts-noto-cjk fonts-arphic-ukai fonts-liberation2 mdbtools
   # testing: the export and the report read back, the format check
   python3 python3-openpyxl poppler-utils clang-format
 )

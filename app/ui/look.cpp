@@ -1,18 +1,46 @@
 #include "app/ui/look.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
+#include <QTranslator>
 #include <QWidget>
+
+#include <algorithm>
+
+bool Look::useChinese(QApplication &app)
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+    QLocale::setDefault(chinese);
+    const QStringList folders{QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    bool loaded = false;
+    for (const char *name : {"qtbase", "qtserialport"}) {
+        auto *t = new QTranslator(&app);
+        const bool found = std::any_of(folders.begin(), folders.end(), [&](const QString &folder) {
+            return t->load(chinese, QString::fromLatin1(name), QStringLiteral("_"), folder);
+        });
+        if (!found || !QCoreApplication::installTranslator(t)) {
+            delete t;
+            continue;
+        }
+        if (qstrcmp(name, "qtbase") == 0)
+            loaded = true;
+    }
+    return loaded;
+}
 
 QString Look::pickFamily(const QStringList &wanted)
 {

@@ -17,6 +17,11 @@ void mapFonts();
 // The first installed family of the wanted ones, or empty.
 QString pickFamily(const QStringList &wanted);
 void apply(QApplication &app);
+// Chinese for the widgets whatever the machine's language: the locale (month
+// and weekday names of the calendars) and Qt's own translations of its
+// dialogs and buttons, from a "translations" folder beside the program or
+// else Qt's installed ones. False when no translation could be loaded.
+bool useChinese(QApplication &app);
 // The one style sheet of every window (resources/style.qss).
 QString styleSheet();
 
