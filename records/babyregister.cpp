@@ -30,10 +30,10 @@ void BabyRegister::setBirthday(const QDate &d)
     if (!d.isValid())
         return;
     m_birthday = d;
-    // A changed birthday counts as a change of the row, so a navigator move
-    // saves it instead of dropping it.
-    if (adoqr_bbInFor.isEditing())
-        adoqr_bbInFor.setValue(QStringLiteral("BBBirDay"), d);
+    // A birthday picked by the operator is a change of the row, as typing in
+    // the other fields is: it starts an edit while browsing, and leaving the
+    // row asks whether to save it.
+    adoqr_bbInFor.setValue(QStringLiteral("BBBirDay"), d);
 }
 
 void BabyRegister::showPicker(const QDate &d)

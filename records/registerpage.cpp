@@ -35,8 +35,28 @@ bool RegisterPage::post()
     return false;
 }
 
+bool RegisterPage::leaveRow()
+{
+    if (!m_rows.isEditing())
+        return true;
+    if (m_rows.modified() && Messages::get().confirm(QStringLiteral("是否保存修改？")))
+        return post();
+    dropChanges();
+    return true;
+}
+
+void RegisterPage::dropChanges()
+{
+    const bool wasEditing = m_rows.state() == DataSet::Edit;
+    m_rows.cancel();
+    if (wasEditing)
+        afterCancel();
+}
+
 bool RegisterPage::move(const std::function<bool(DataSet &)> &step)
 {
+    if (!leaveRow())
+        return false;
     if (step(m_rows))
         return true;
     showError();

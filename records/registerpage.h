@@ -28,8 +28,15 @@ public:
     // Posts a row in editing (the before-save hook decides); false when the
     // hook abandoned it or the engine refused (the error is shown).
     bool post();
-    // Runs a navigator move, which first saves a changed row.
+    // Runs a navigator move after leaving the row in editing (leaveRow).
     bool move(const std::function<bool(DataSet &)> &step);
+    // Before the current row changes under a row in editing: a changed row
+    // is saved or dropped as the operator answers "是否保存修改？", an
+    // unchanged one is dropped. False when the save failed or its hook
+    // abandoned it; the row then stays in editing.
+    bool leaveRow();
+    // "取消": drops what was typed (a new row disappears).
+    void dropChanges();
     // "删除": after the page's question, the current row goes. A row never
     // saved is only dropped.
     bool remove();

@@ -35,8 +35,8 @@ QToolButton *navButton(Qt::ArrowType arrow, const QString &tip, const QString &n
 
 RegisterPageView::RegisterPageView(SettingsWindowLogic &logic, SettingsWindowLogic::Page page,
                                    const QString &prefix, QWidget *fields, DataSetModel *model,
-                                   QWidget *parent)
-    : QWidget(parent), m_logic(logic), m_page(page), m_model(model)
+                                   int nameColumn, QWidget *parent)
+    : QWidget(parent), m_logic(logic), m_page(page), m_model(model), m_nameColumn(nameColumn)
 {
     auto *v = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
@@ -49,7 +49,7 @@ RegisterPageView::RegisterPageView(SettingsWindowLogic &logic, SettingsWindowLog
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionsClickable(true);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->horizontalHeader()->setStretchLastSection(false);
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_tabs->addTab(fields, QStringLiteral("编辑"));
     m_tabs->addTab(m_grid, QStringLiteral("浏览"));
@@ -106,6 +106,9 @@ RegisterPageView::RegisterPageView(SettingsWindowLogic &logic, SettingsWindowLog
                 selectRow(m_logic.page(m_page).rows().recNo());
             });
     m_grid->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
+    connect(model, &QAbstractItemModel::modelReset, this, &RegisterPageView::fitColumns);
+    connect(model, &QAbstractItemModel::dataChanged, this, &RegisterPageView::fitColumns);
 
     // The grid follows the rows.
     DataSet &rows = m_logic.page(m_page).rows();
@@ -150,8 +153,30 @@ void RegisterPageView::selectRow(int row)
         m_grid->selectRow(row);
 }
 
+void RegisterPageView::fitColumns()
+{
+    if (!m_grid->isVisible()) {
+        m_columnsStale = true;
+        return;
+    }
+    m_columnsStale = false;
+    int used = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        m_grid->resizeColumnToContents(c);
+        used += m_grid->columnWidth(c);
+    }
+    const int spare = m_grid->viewport()->width() - used;
+    if (spare > 0)
+        m_grid->setColumnWidth(m_nameColumn, m_grid->columnWidth(m_nameColumn) + spare);
+}
+
 bool RegisterPageView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    else if (watched == m_grid && event->type() == QEvent::Show && m_columnsStale)
+        fitColumns();
+
     // Enter on the grid edits the row, as a double click does.
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -19,8 +19,10 @@ class RegisterPageView : public QWidget
 {
     Q_OBJECT
 public:
+    // The grid's columns are as wide as what they show; nameColumn takes the
+    // width left over.
     RegisterPageView(SettingsWindowLogic &logic, SettingsWindowLogic::Page page, const QString &prefix,
-                     QWidget *fields, DataSetModel *model, QWidget *parent = nullptr);
+                     QWidget *fields, DataSetModel *model, int nameColumn, QWidget *parent = nullptr);
 
     // A button after "保存" on this page only ("导出" of the baby page).
     void addButton(QPushButton *button);
@@ -33,6 +35,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Sizes the columns to their titles and values, the name column taking
+    // what is left of the grid's width; deferred while the grid is hidden.
+    void fitColumns();
+
     SettingsWindowLogic &m_logic;
     SettingsWindowLogic::Page m_page;
     DataSetModel *m_model;
@@ -41,5 +47,7 @@ private:
     QPushButton *m_add, *m_modify, *m_cancel, *m_remove, *m_save;
     QPushButton *m_extra = nullptr;
     class QHBoxLayout *m_buttonRow;
+    int m_nameColumn;
     bool m_updating = false;
+    bool m_columnsStale = true;
 };

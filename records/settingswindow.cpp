@@ -32,6 +32,8 @@
 
 namespace {
 using Logic = SettingsWindowLogic;
+// Both grids show the name second ("宝宝姓名", "用户姓名"); it takes the spare width.
+constexpr int kNameColumn = 1;
 
 // A radio group of two items; the item ids are 0 and 1.
 QGroupBox *makeRadioGroup(const QString &title, const QStringList &items, const QString &name,
@@ -96,12 +98,12 @@ TfrmBBInFor::TfrmBBInFor(Connection &c, Session &session, Mode mode, QWidget *pa
 
     auto *top = new QVBoxLayout(this);
     auto *logoRow = new QHBoxLayout;
-    auto *logo = new QLabel(QStringLiteral("朗  瑞"), this);
-    logo->setObjectName(QStringLiteral("lblLogo"));
-    auto *logoLatin = new QLabel(QStringLiteral("LANGRUI"), this);
-    logoLatin->setObjectName(QStringLiteral("lblLogoLatin"));
-    logoRow->addWidget(logo);
-    logoRow->addWidget(logoLatin);
+    m_logo = new QLabel(QStringLiteral("朗  瑞"), this);
+    m_logo->setObjectName(QStringLiteral("lblLogo"));
+    m_logoLatin = new QLabel(QStringLiteral("LANGRUI"), this);
+    m_logoLatin->setObjectName(QStringLiteral("lblLogoLatin"));
+    logoRow->addWidget(m_logo);
+    logoRow->addWidget(m_logoLatin);
     logoRow->addStretch();
     top->addLayout(logoRow);
 
@@ -124,15 +126,15 @@ TfrmBBInFor::TfrmBBInFor(Connection &c, Session &session, Mode mode, QWidget *pa
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("pages"));
-    m_babyView =
-        new RegisterPageView(m_logic, Logic::BabyPage, QStringLiteral("baby"), buildBabyFields(), babyModel);
+    m_babyView = new RegisterPageView(m_logic, Logic::BabyPage, QStringLiteral("baby"), buildBabyFields(),
+                                      babyModel, kNameColumn);
     auto *exportButton = new QPushButton(QStringLiteral("导出"));
     exportButton->setObjectName(QStringLiteral("bsSkinButton12"));
     exportButton->setAutoDefault(false);
     m_babyView->addButton(exportButton);
     connect(exportButton, &QPushButton::clicked, &m_logic, &Logic::bsSkinButton12Click);
-    m_userView =
-        new RegisterPageView(m_logic, Logic::UserPage, QStringLiteral("user"), buildUserFields(), userModel);
+    m_userView = new RegisterPageView(m_logic, Logic::UserPage, QStringLiteral("user"), buildUserFields(),
+                                      userModel, kNameColumn);
     m_pages->addTab(m_babyView, QStringLiteral("宝宝资料设置"));
     m_pages->addTab(m_userView, QStringLiteral("用户设置"));
     m_pages->addTab(buildSerialPage(), QStringLiteral("串口设置"));
@@ -240,6 +242,11 @@ QWidget *TfrmBBInFor::buildSerialPage()
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\r\\n]*")), editComm));
     editBau = lineEdit(QStringLiteral("editBau"), 0, page);
     editReadTimeOut = lineEdit(QStringLiteral("editReadTimeOut"), 0, page);
+    // The numbers are typed as digits only, nine at most, so what the boxes
+    // hold is always a whole number the file can take.
+    for (QLineEdit *number : {editBau, editReadTimeOut})
+        number->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), number));
     btnSave = new QPushButton(QStringLiteral("保存设置"), page);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnSave->setAutoDefault(false);
@@ -364,6 +371,9 @@ void TfrmBBInFor::showUser(bool withPassword)
 void TfrmBBInFor::ClearLogoLabels()
 {
     Look::clearLogoLabels(this);
+    // An emptied logo row would leave a blank band above the pages.
+    for (QLabel *logo : {m_logo, m_logoLatin})
+        logo->setVisible(!logo->text().isEmpty());
 }
 
 void TfrmBBInFor::fillSerialPage()

@@ -51,6 +51,8 @@ private:
     RegisterPageView *view(SettingsWindowLogic::Page page) const;
 
     SettingsWindowLogic m_logic;
+    QLabel *m_logo = nullptr;
+    QLabel *m_logoLatin = nullptr;
     QTabWidget *m_pages = nullptr;
     RegisterPageView *m_babyView = nullptr;
     RegisterPageView *m_userView = nullptr;

@@ -5,6 +5,18 @@
 SettingsWindowLogic::SettingsWindowLogic(Connection &c, Session &session, Mode mode, QObject *parent)
     : QObject(parent), babies(c), users(c), m_session(session), m_mode(mode)
 {
+    // Typing into a page's fields starts an edit of the current row; the
+    // buttons show it at once, so "取消" can undo it. They also follow the
+    // end of an edit that a navigator move or a title click brought.
+    for (Page p : {BabyPage, UserPage})
+        connect(&page(p).rows(), &DataSet::stateChanged, this, [this, p](DataSet::State s) {
+            const bool editing = s == DataSet::Edit || s == DataSet::Insert;
+            bool &was = m_rowEditing[p == BabyPage ? 0 : 1];
+            if (editing != was) {
+                was = editing;
+                SetPageButtons(editing);
+            }
+        });
 }
 
 bool SettingsWindowLogic::mayOpen(Mode mode, const Session &session)
@@ -84,8 +96,11 @@ void showError(const DataSet &ds)
 
 void SettingsWindowLogic::add(Page p)
 {
-    DataSet &ds = page(p).rows();
+    RegisterPage &pg = page(p);
+    DataSet &ds = pg.rows();
     switchTo(p, EditTab);
+    if (!pg.leaveRow())
+        return;
     if (!ds.append()) {
         showError(ds);
         return;
@@ -111,11 +126,7 @@ void SettingsWindowLogic::modify(Page p)
 
 void SettingsWindowLogic::cancel(Page p)
 {
-    RegisterPage &pg = page(p);
-    const bool wasEditing = pg.rows().state() == DataSet::Edit;
-    pg.rows().cancel();
-    if (wasEditing)
-        pg.afterCancel();
+    page(p).dropChanges();
     SetPageButtons(false);
 }
 
@@ -149,6 +160,10 @@ void SettingsWindowLogic::bsSkinButton12Click()
 
 void SettingsWindowLogic::sortGrid(DataSet &grid, const QString &field)
 {
+    // Sorting moves the rows under a row in editing: it is left first.
+    for (RegisterPage *pg : {static_cast<RegisterPage *>(&babies), static_cast<RegisterPage *>(&users)})
+        if (&pg->rows() == &grid && !pg->leaveRow())
+            return;
     if (!grid.sort(field, !m_session.sortDescNext)) {
         showError(grid);
         return;

@@ -90,4 +90,5 @@ private:
     Mode m_mode;
     InnerTab m_tabs[2] = {BrowseTab, BrowseTab};
     PageButtons m_buttons[2];
+    bool m_rowEditing[2] = {false, false}; // a row of the page is in editing
 };

@@ -12,6 +12,7 @@ namespace {
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 const QString kReplace = QStringLiteral("已经有一个宝宝被推荐到首页，确定替换当前已推荐宝宝？");
+const QString kSaveChanges = QStringLiteral("是否保存修改？");
 const QDate kToday(2024, 3, 15);
 
 // A register window's logic over a fresh database.
@@ -83,6 +84,9 @@ private slots:
     void failedWriteKeepsTheOtherRecommendation();
     void emptyCodeIsRefused();
     void navigatorSavesChangedAndDropsUnchanged();
+    void leavingAChangedRowAsks_data();
+    void leavingAChangedRowAsks();
+    void typingWhileBrowsingShowsTheEdit();
     void pickerFollowsRowsAndCancel();
     void closingDropsUnsavedChanges();
     void deleteRemovesTheBabysVisitsOnly();
@@ -254,8 +258,8 @@ void TestBabyRegister::frontPageMovedByNavigatorIsShownAtOnce()
     QVERIFY(r.goTo(QStringLiteral("A02")));
     r.w.modify(SettingsWindowLogic::BabyPage);
     r.w.babies.setField(QStringLiteral("FirPage"), kYes);
-    r.w.move(SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.first(); }); // saves on the way
-    QCOMPARE(r.msgs.count(FakeMessages::Confirm), 1);
+    r.w.move(SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.first(); }); // OK saves on the way
+    QCOMPARE(r.msgs.texts(), (QStringList{kSaveChanges, kReplace}));
     QCOMPARE(r.recommended(), QStringList{"A02"});
     // The register was not re-read, yet A01 no longer shows the recommendation,
     // so choosing it again asks again and still leaves one.
@@ -264,7 +268,7 @@ void TestBabyRegister::frontPageMovedByNavigatorIsShownAtOnce()
     r.w.modify(SettingsWindowLogic::BabyPage);
     r.w.babies.setField(QStringLiteral("FirPage"), kYes);
     r.w.save(SettingsWindowLogic::BabyPage);
-    QCOMPARE(r.msgs.count(FakeMessages::Confirm), 2);
+    QCOMPARE(r.msgs.texts(), (QStringList{kSaveChanges, kReplace, kReplace}));
     QCOMPARE(r.recommended(), QStringList{"A01"});
 }
 
@@ -314,7 +318,9 @@ void TestBabyRegister::navigatorSavesChangedAndDropsUnchanged()
     QCOMPARE(r.ds.recordCount(), 2);
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 2);
 
-    r.w.add(SettingsWindowLogic::BabyPage);
+    QVERIFY(r.msgs.shown.isEmpty()); // nothing to ask about
+
+    r.w.add(SettingsWindowLogic::BabyPage); // OK to "是否保存修改？" saves
     r.w.babies.setField(QStringLiteral("BBSmallName"), QStringLiteral("豆豆"));
     r.w.move(SettingsWindowLogic::BabyPage, first);
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor where BBCode='A03' and BBSmallName='豆豆' "
@@ -326,6 +332,108 @@ void TestBabyRegister::navigatorSavesChangedAndDropsUnchanged()
     r.w.move(SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.next(); });
     QCOMPARE(r.db.scalar(QStringLiteral("select BBBirDay from BBInfor where BBCode='A01'")).toString(),
              QStringLiteral("2023-01-02 00:00:00"));
+    QCOMPARE(r.msgs.texts(), QStringList(2, kSaveChanges));
+}
+
+void TestBabyRegister::leavingAChangedRowAsks_data()
+{
+    QTest::addColumn<bool>("newRow");    // a new baby rather than A01 edited
+    QTest::addColumn<QString>("action"); // what leaves the row: "next", "新增" or a title click
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("left"); // the row was left and the command went on
+
+    QTest::newRow("move, OK saves") << false << "next" << QList<bool>{true} << 1 << true << true;
+    QTest::newRow("move, Cancel drops") << false << "next" << QList<bool>{false} << 1 << false << true;
+    QTest::newRow("新增, OK saves") << false << "新增" << QList<bool>{true} << 1 << true << true;
+    QTest::newRow("新增, Cancel drops") << false << "新增" << QList<bool>{false} << 1 << false << true;
+    QTest::newRow("title click, Cancel drops") << false << "sort" << QList<bool>{false} << 1 << false << true;
+    QTest::newRow("new row, move, Cancel drops")
+        << true << "next" << QList<bool>{false} << 1 << false << true;
+    QTest::newRow("new row, 新增, OK saves") << true << "新增" << QList<bool>{true} << 1 << true << true;
+    // The second answer goes to the front-page question of the save.
+    QTest::newRow("save abandoned by its hook: stays")
+        << false << "新增" << QList<bool>{true, false} << 2 << false << false;
+}
+
+void TestBabyRegister::leavingAChangedRowAsks()
+{
+    QFETCH(bool, newRow);
+    QFETCH(QString, action);
+    QFETCH(QList<bool>, answers);
+    QFETCH(int, questions);
+    QFETCH(bool, saved);
+    QFETCH(bool, left);
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
+    r.addBaby(QStringLiteral("A02"), QStringLiteral("乙"), kYes);
+    QVERIFY(r.w.create());
+    if (newRow)
+        r.w.add(SettingsWindowLogic::BabyPage); // A03
+    r.w.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("丙"));
+    if (answers.size() > 1) // the save asks about the front page as well
+        r.w.babies.setField(QStringLiteral("FirPage"), kYes);
+    for (bool a : answers)
+        r.msgs.answer(a);
+    const bool add = action == QLatin1String("新增");
+    if (add)
+        r.w.add(SettingsWindowLogic::BabyPage);
+    else if (action == QLatin1String("sort"))
+        r.w.sortGrid(r.ds, QStringLiteral("BBBigName"));
+    else
+        r.w.move(SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.next(); });
+
+    QCOMPARE(r.msgs.count(FakeMessages::Confirm), questions);
+    QCOMPARE(r.msgs.shown.size(), questions);
+    QCOMPARE(r.msgs.shown.first().text, kSaveChanges);
+    QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor where BBBigName='丙'")), saved ? 1 : 0);
+    QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor where BBBigName='甲'")),
+             saved && !newRow ? 0 : 1);
+    if (!left) { // still editing what was typed
+        QCOMPARE(r.ds.asString(QStringLiteral("BBBigName")), QStringLiteral("丙"));
+        QCOMPARE(r.ds.state(), newRow ? DataSet::Insert : DataSet::Edit);
+        QVERIFY(r.w.babyButtons().save);
+    } else if (add) { // a new baby follows
+        QCOMPARE(r.ds.state(), DataSet::Insert);
+        QCOMPARE(r.ds.asString(QStringLiteral("BBCode")),
+                 saved && newRow ? QStringLiteral("A04") : QStringLiteral("A03"));
+        QVERIFY(r.w.babyButtons().save && !r.w.babyButtons().add);
+    } else {
+        QCOMPARE(r.ds.state(), DataSet::Browse);
+        QCOMPARE(r.ds.recordCount(), newRow && saved ? 3 : 2);
+        QVERIFY(!r.w.babyButtons().save && r.w.babyButtons().modify);
+    }
+}
+
+void TestBabyRegister::typingWhileBrowsingShowsTheEdit()
+{
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"), kNo, QStringLiteral("2023-05-01 00:00:00"));
+    QVERIFY(r.w.create());
+    const auto editingShown = [&r] {
+        for (const PageButtons &b : {r.w.babyButtons(), r.w.userButtons()})
+            if (!b.save || !b.cancel || b.modify || b.remove || b.exportList)
+                return false;
+        return true;
+    };
+    QVERIFY(!editingShown());
+    r.w.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("甲乙"));
+    QCOMPARE(r.ds.state(), DataSet::Edit);
+    QVERIFY(editingShown());
+    r.w.cancel(SettingsWindowLogic::BabyPage);
+    QVERIFY(!editingShown());
+
+    // Picking a birthday is typing as well, and "取消" undoes it.
+    r.w.babies.setBirthday(QDate(2022, 2, 2));
+    QCOMPARE(r.ds.state(), DataSet::Edit);
+    QVERIFY(editingShown());
+    r.w.cancel(SettingsWindowLogic::BabyPage);
+    QCOMPARE(r.w.babies.birthday(), QDate(2023, 5, 1));
+    QCOMPARE(r.db.scalar(QStringLiteral("select BBBigName||BBBirDay from BBInfor")).toString(),
+             QStringLiteral("甲2023-05-01 00:00:00"));
     QVERIFY(r.msgs.shown.isEmpty());
 }
 

@@ -53,6 +53,7 @@ private slots:
     void passwordsAreHashedAndMasked();
     void operatorWithoutRightIsOrdinary();
     void pageIsNotReReadAfterSave();
+    void passwordDroppedWhenLeavingUnsaved();
     void failedHashStoresNothing_data();
     void failedHashStoresNothing();
 };
@@ -203,6 +204,32 @@ void TestOperatorAccounts::pageIsNotReReadAfterSave()
     QVERIFY(!o.w.userButtons().save && o.w.userButtons().modify);
     QCOMPARE(o.stored(code, QStringLiteral("FUserRight")).toString(), QStringLiteral("一般用户"));
     QVERIFY(o.stored(code, QStringLiteral("FZddl")).isNull());
+}
+
+void TestOperatorAccounts::passwordDroppedWhenLeavingUnsaved()
+{
+    Operators o;
+    QVERIFY(o.db.ok());
+    QVERIFY(o.db.exec(QStringLiteral("insert into TUser(FUserCode,FUserName) values ('A01','甲')")));
+    QVERIFY(o.w.create());
+    const QVariant adminBefore = o.stored(QStringLiteral("Admin"), QStringLiteral("FUserPassWd"));
+
+    // A password typed while browsing starts an edit the buttons show.
+    o.w.users.setPassword(QStringLiteral("secret"));
+    QCOMPARE(o.ds.state(), DataSet::Edit);
+    QVERIFY(o.w.userButtons().save && o.w.userButtons().cancel && !o.w.userButtons().modify);
+    o.msgs.answer(false);
+    o.w.move(SettingsWindowLogic::UserPage, [](DataSet &d) { return d.next(); });
+    QCOMPARE(o.msgs.texts(), QStringList{"是否保存修改？"});
+    QCOMPARE(o.stored(QStringLiteral("Admin"), QStringLiteral("FUserPassWd")), adminBefore);
+    QVERIFY(!o.w.userButtons().save && o.w.userButtons().modify);
+
+    // The dropped password does not follow to the next row saved.
+    o.w.users.setField(QStringLiteral("FUserName"), QStringLiteral("甲乙"));
+    o.w.save(SettingsWindowLogic::UserPage);
+    QCOMPARE(o.stored(QStringLiteral("A01"), QStringLiteral("FUserName")).toString(), QStringLiteral("甲乙"));
+    QVERIFY(o.stored(QStringLiteral("A01"), QStringLiteral("FUserPassWd")).isNull());
+    QCOMPARE(o.msgs.shown.size(), 1);
 }
 
 void TestOperatorAccounts::failedHashStoresNothing_data()

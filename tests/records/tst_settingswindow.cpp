@@ -6,6 +6,7 @@
 #include "app/ui/look.h"
 #include "app/ui/navigation.h"
 #include "records/recordswindows.h"
+#include "records/serialsettingspage.h"
 #include "records/settingswindow.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"
@@ -18,6 +19,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -37,6 +39,11 @@ private slots:
     void operatorPasswordNeverShown();
     void serialPageFillsAndSaves();
     void closingWhileAddingWritesNothing();
+    void typingShowsTheEditAndLeavingAsks_data();
+    void typingShowsTheEditAndLeavingAsks();
+    void numberBoxesTakeDigitsOnly();
+    void gridColumnsFitTheirContent();
+    void noEmptyBandAndCodesLookReadOnly();
     void mainWindowItemsOpenTheWindow();
 };
 
@@ -266,6 +273,182 @@ void TestSettingsWindow::closingWhileAddingWritesNothing()
     }
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from BBInfor")).toInt(), 0);
     QVERIFY(msgs.shown.isEmpty());
+}
+
+void TestSettingsWindow::typingShowsTheEditAndLeavingAsks_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("prefix"); // of the page's control names
+    QTest::addColumn<QString>("nameOf"); // the stored name of the row with code :c
+    QTest::newRow("babies") << int(SettingsWindowLogic::RegisterMode) << "baby"
+                            << "select BBBigName from BBInfor where BBCode=:c";
+    QTest::newRow("operators") << int(SettingsWindowLogic::AdministrationMode) << "user"
+                               << "select FUserName from TUser where FUserCode=:c";
+}
+
+void TestSettingsWindow::typingShowsTheEditAndLeavingAsks()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, prefix);
+    QFETCH(QString, nameOf);
+    TestDb db;
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    QVERIFY(
+        db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBBirDay,Gender,Feed,FirPage) values "
+                               "('A01','O''Brien','2023-05-01 00:00:00','女','否','否'),"
+                               "('A02','乙','2022-01-02 00:00:00','男','是','否')")));
+    QVERIFY(db.exec(QStringLiteral("update TUser set FUserName='O''Brien'")));
+    QVERIFY(db.exec(QStringLiteral("insert into TUser(FUserCode,FUserName) values ('A01','乙')")));
+    const bool babies = prefix == QLatin1String("baby");
+    const QString first = babies ? QStringLiteral("A01") : QStringLiteral("Admin");
+    const QString second = babies ? QStringLiteral("A02") : QStringLiteral("A01");
+    const auto stored = [&](const QString &code) { return db.scalar(nameOf, {{"c", code}}).toString(); };
+
+    TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::Mode(mode));
+    w.show();
+    const auto control = [&](const char *role) { return (prefix + QLatin1String(role)).toUtf8(); };
+    const auto button = [&](const char *role) {
+        return child<QAbstractButton>(&w, control(role).constData());
+    };
+    QLineEdit *name = child<QLineEdit>(&w, control("Name").constData());
+    const auto editingShown = [&] {
+        return button("Save")->isEnabled() && button("Cancel")->isEnabled() && !button("Modify")->isEnabled();
+    };
+
+    // Browsing on the edit tab, as after "取消": typing starts an edit the buttons show.
+    button("Modify")->click();
+    button("Cancel")->click();
+    QVERIFY(!editingShown());
+    QTest::keyClicks(name, QStringLiteral("Y"));
+    QVERIFY(editingShown());
+    button("Cancel")->click();
+    QCOMPARE(name->text(), QStringLiteral("O'Brien"));
+    QVERIFY(!editingShown());
+
+    // A navigator move asks; Cancel drops the change and moves on.
+    QTest::keyClicks(name, QStringLiteral("Y"));
+    msgs.answer(false);
+    button("Next")->click();
+    QCOMPARE(msgs.texts(), QStringList{"是否保存修改？"});
+    QCOMPARE(msgs.shown.first().kind, FakeMessages::Confirm);
+    QCOMPARE(stored(first), QStringLiteral("O'Brien"));
+    QCOMPARE(name->text(), QStringLiteral("乙"));
+    QVERIFY(!editingShown());
+
+    // OK saves it.
+    button("First")->click();
+    QTest::keyClicks(name, QStringLiteral("Y"));
+    button("Next")->click();
+    QCOMPARE(msgs.texts().size(), 2);
+    QCOMPARE(stored(first), QStringLiteral("O'BrienY"));
+
+    // "新增" while another row is being edited asks as well; Cancel drops the edit.
+    QTest::keyClicks(name, QStringLiteral("Z"));
+    msgs.answer(false);
+    button("Add")->click();
+    QCOMPARE(msgs.texts(), QStringList(3, QStringLiteral("是否保存修改？")));
+    QCOMPARE(stored(second), QStringLiteral("乙"));
+    QVERIFY(editingShown() && !button("Add")->isEnabled());
+    QVERIFY(name->text().isEmpty()); // the new row
+}
+
+void TestSettingsWindow::numberBoxesTakeDigitsOnly()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
+    w.show();
+    for (const char *box : {"editBau", "editReadTimeOut"}) {
+        QLineEdit *e = child<QLineEdit>(&w, box);
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, QStringLiteral("abc"));
+        QCOMPARE(e->text(), QString());
+        QTest::keyClicks(e, QStringLiteral(" 9a6-0,0.5"));
+        QCOMPARE(e->text(), QStringLiteral("96005"));
+    }
+    // More digits than a whole number holds are not taken either.
+    child<QLineEdit>(&w, "editBau")->selectAll();
+    QTest::keyClicks(child<QLineEdit>(&w, "editBau"), QStringLiteral("12345678901"));
+    QCOMPARE(child<QLineEdit>(&w, "editBau")->text(), QStringLiteral("123456789"));
+    child<QPushButton>(&w, "btnSave")->click();
+    QCOMPARE(msgs.texts(), QStringList{"设置成功！"});
+    const CommSettings s = SerialSettingsPage().fill();
+    QCOMPARE(s.baudRate, 123456789);
+    QCOMPARE(s.readTimeOut, 96005);
+}
+
+void TestSettingsWindow::gridColumnsFitTheirContent()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    const QString longName = QStringLiteral("欧阳") + QString(18, QChar(0x5a1c)); // 20 characters
+    QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,Feed) "
+                                   "values ('A01',:n,'豆豆','2023-05-01 00:00:00','女','是')"),
+                    {{"n", longName}}));
+    TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTableView *grid = child<QTableView>(&w, "babyGrid");
+    const auto needed = [grid](int c) {
+        const QAbstractItemView *view = grid; // the hint is public there
+        return qMax(view->sizeHintForColumn(c), grid->horizontalHeader()->sectionSizeHint(c));
+    };
+    const auto check = [&] {
+        int total = 0;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            QVERIFY2(grid->columnWidth(c) >= needed(c), qPrintable(QString::number(c)));
+            if (c != 1) // only the name column is wider than its content
+                QCOMPARE(grid->columnWidth(c), needed(c));
+            total += grid->columnWidth(c);
+        }
+        QCOMPARE(total, grid->viewport()->width()); // the name column takes the spare width
+    };
+    check();
+    w.resize(w.width() + 120, w.height());
+    QTRY_COMPARE(grid->viewport()->width() > 0, true);
+    check();
+
+    // A longer pet name saved from the edit tab widens its column when the grid shows again.
+    child<QPushButton>(&w, "babyModify")->click();
+    QTest::keyClicks(child<QLineEdit>(&w, "babyPetName"), QStringLiteral("Doudou the little one"));
+    child<QPushButton>(&w, "babySave")->click();
+    child<QTabWidget>(&w, "babyTabs")->setCurrentIndex(1);
+    check();
+    QVERIFY(msgs.shown.isEmpty());
+}
+
+void TestSettingsWindow::noEmptyBandAndCodesLookReadOnly()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName) values ('A01','甲')")));
+    for (int mode : {int(SettingsWindowLogic::RegisterMode), int(SettingsWindowLogic::AdministrationMode)}) {
+        TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::Mode(mode));
+        w.setStyleSheet(Look::styleSheet());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The page control starts at the window's top margin.
+        const int margin = w.layout()->contentsMargins().top();
+        QCOMPARE(child<QTabWidget>(&w, "pages")->geometry().top(), margin);
+
+        // A code field is drawn unlike the fields that take typing.
+        const char *const prefix = mode == int(SettingsWindowLogic::RegisterMode) ? "baby" : "user";
+        child<QTabWidget>(&w, (QByteArray(prefix) + "Tabs").constData())->setCurrentIndex(0);
+        const auto background = [&w](const QByteArray &name) {
+            QLineEdit *e = child<QLineEdit>(&w, name.constData());
+            const QImage shot = e->grab().toImage();
+            return shot.pixelColor(shot.width() - 6, shot.height() / 2);
+        };
+        const QByteArray p(prefix);
+        QVERIFY(child<QLineEdit>(&w, (p + "Code").constData())->isReadOnly());
+        QVERIFY(background(p + "Code") != background(p + "Name"));
+        w.reject();
+    }
 }
 
 void TestSettingsWindow::mainWindowItemsOpenTheWindow()
