@@ -3,6 +3,8 @@
 #include "app/numfmt.h"
 
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 NumberBox::NumberBox(QWidget *parent) : QAbstractSpinBox(parent)
 {
@@ -35,6 +37,29 @@ void NumberBox::stepBy(int steps)
         v = m_min;
     v = qBound(m_min, v + steps * m_step, m_max);
     showText(NumFmt::fixed(v, m_decimals));
+}
+
+QSize NumberBox::sizeHint() const
+{
+    ensurePolished();
+    // The plain spin box knows no range to measure, so it would be squeezed
+    // to its arrows.
+    QString widest;
+    for (double v : {m_min, m_max}) {
+        const QString t = NumFmt::fixed(v, m_decimals);
+        if (t.size() > widest.size())
+            widest = t;
+    }
+    const int width = fontMetrics().horizontalAdvance(widest + QStringLiteral("0 ")) + 4;
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &option,
+                                     QSize(width, lineEdit()->sizeHint().height()), this);
+}
+
+QSize NumberBox::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 QAbstractSpinBox::StepEnabled NumberBox::stepEnabled() const

@@ -26,6 +26,9 @@ public:
     void showText(const QString &t);
 
     void stepBy(int steps) override;
+    // Room for the widest number of the range with its decimals.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     // Every change of the text.

@@ -126,6 +126,10 @@ void TestCpFxWindow::controlsAsDesigned()
         QCOMPARE(box->singleStep(), 0.1);
         QCOMPARE(box->findChild<QLineEdit *>()->maxLength(), 10);
         QCOMPARE(box->minimum(), 1.0);
+        // Wide enough to show the widest number of its range, not squeezed to its arrows.
+        QLineEdit *edit = box->findChild<QLineEdit *>();
+        QVERIFY2(edit->width() > edit->fontMetrics().horizontalAdvance(QStringLiteral("200.00")),
+                 qPrintable(QString::number(edit->width())));
     }
     QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->maximum(), 200.0);
     QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->maximum(), 100.0);
