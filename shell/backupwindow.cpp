@@ -13,6 +13,9 @@ TForm1::TForm1(Connection &c, QWidget *parent) : QDialog(parent), m_logic(c)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("数据库备份"));
+    // A fixed size: a close box and no maximise box.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(16, 14, 16, 12);

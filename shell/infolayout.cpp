@@ -1,8 +1,12 @@
 #include "shell/infolayout.h"
 
-#ifndef ZIRIRU_WEB_ADDRESS
-#define ZIRIRU_WEB_ADDRESS "https://www.example.com/"
-#endif
+#include "app/commsettings.h"
+#include "app/inifile.h"
+
+namespace {
+constexpr quint32 kOnBand = 0xffffff; // on the title and foot bands
+constexpr quint32 kOnPage = 0x2f7fbf; // on the pale band of the page
+} // namespace
 
 const InfoLayout::Page &InfoLayout::useInfor()
 {
@@ -11,20 +15,35 @@ const InfoLayout::Page &InfoLayout::useInfor()
                         QPoint(-5, 0),
                         QSize(1000, 7273),
                         7224,
-                        {{"Label2", QRect(652, 188, 264, 21)},
-                         {"Label1", QRect(74, 3616, 275, 21)},
-                         {"Label3", QRect(694, 7077, 275, 21)}}};
+                        {{"Label2", QRect(652, 188, 264, 21), "官方网站：", kOnBand},
+                         {"Label1", QRect(74, 3616, 275, 21), "在线帮助：", kOnPage},
+                         {"Label3", QRect(694, 7077, 275, 21), "技术支持：", kOnBand}}};
     return p;
 }
 
 const InfoLayout::Page &InfoLayout::proffInfor()
 {
-    static const Page p{"生长发育知识",   "SZFYZS.jpg", QPoint(-40, 0),
-                        QSize(1059, 965), 964,          {{"Label1", QRect(664, 201, 264, 21)}}};
+    static const Page p{
+        "生长发育知识",   "SZFYZS.jpg", QPoint(-40, 0),
+        QSize(1059, 965), 964,          {{"Label1", QRect(664, 201, 264, 21), "更多育儿知识：", kOnBand}}};
     return p;
 }
 
-QString InfoLayout::webAddress()
+QUrl InfoLayout::webAddress()
 {
-    return QStringLiteral(ZIRIRU_WEB_ADDRESS);
+    const IniFile ini(CommSettings::iniPath());
+    return webAddressFrom(ini.readString(QStringLiteral("Maker"), QStringLiteral("WebAddress"), QString()));
+}
+
+QUrl InfoLayout::webAddressFrom(const QString &setting)
+{
+    const QString text = setting.trimmed();
+    if (text.isEmpty())
+        return QUrl();
+    const QUrl url = QUrl::fromUserInput(text);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QUrl();
+    return url;
 }

@@ -5,16 +5,19 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QUrl>
 
-// Where things lie on the two information pages. The artwork draws its link
-// texts under the link areas, so both the pages and the artwork generator
-// take the positions from here.
+// Where things lie on the two information pages. The artwork leaves the link
+// areas free and the pages draw the links there, so both take the positions
+// from here.
 namespace InfoLayout {
 
 struct Link
 {
     const char *name; // the link area's object name
     QRect area;       // in the scroll box, with the picture at picture()
+    const char *lead; // what the link says before the web host
+    quint32 color;    // its text as 0xRRGGBB, chosen for the picture underneath
 };
 
 struct Page
@@ -26,7 +29,7 @@ struct Page
     int scrollRangeMax; // the scroll bar's range is 0 .. this, with a page of kScrollPage
     QList<Link> links;
 
-    // A link area in picture coordinates, where the artwork draws its text.
+    // A link area in picture coordinates.
     QRect linkInPicture(const Link &l) const { return l.area.translated(-picturePos); }
 };
 
@@ -38,7 +41,12 @@ constexpr int kScrollPage = 698;
 const Page &useInfor();   // "操作说明", CZSM.jpg
 const Page &proffInfor(); // "生长发育知识", SZFYZS.jpg
 
-// The maker's web address (a build setting).
-QString webAddress();
+// The web address the link areas open: key WebAddress of section [Maker] in
+// ZIRiru.ini, read anew for each page. Empty when none is set: the pages
+// then show no address and their link areas do nothing.
+QUrl webAddress();
+// The setting's text as an address: an http or https address, a bare host
+// taken as http; anything else (blank, another scheme, no host) is none.
+QUrl webAddressFrom(const QString &setting);
 
 } // namespace InfoLayout

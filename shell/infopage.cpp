@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QUrl>
@@ -18,23 +19,67 @@ InfoPage::UrlOpener &urlOpener()
     static InfoPage::UrlOpener o;
     return o;
 }
+
+// The globe before the link text.
+constexpr int kGlobeRoom = 22;
 } // namespace
 
 LinkArea::LinkArea(QWidget *parent) : QLabel(parent)
 {
-    // No text of its own: the picture underneath shows what to click.
+    // Nothing to see until the page gives it an address.
     setText(QString(12, QLatin1Char(' ')));
     QFont f(Look::familyFor(QStringLiteral("宋体")));
     f.setPixelSize(21);
     setFont(f);
     setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void LinkArea::setLink(const QString &lead, const QColor &color, const QUrl &address)
+{
+    m_link = !address.isEmpty();
+    if (!m_link) {
+        setText(QString(12, QLatin1Char(' ')));
+        unsetCursor();
+        return;
+    }
+    // Drawn by paintEvent in a font of its own (the style sheet does not reach it).
+    const QString text = lead + address.host();
+    m_font = QFont(Look::familyFor(QStringLiteral("微软雅黑")));
+    m_font.setUnderline(true);
+    const int room = width() - kGlobeRoom - 4;
+    int px = 17;
+    m_font.setPixelSize(px);
+    while (px > 10 && QFontMetrics(m_font).horizontalAdvance(text) > room)
+        m_font.setPixelSize(--px);
+    m_color = color;
+    setText(QFontMetrics(m_font).elidedText(text, Qt::ElideRight, room));
     // The hand shows over the link area only, and leaving it restores the arrow.
     setCursor(Qt::PointingHandCursor);
 }
 
+void LinkArea::paintEvent(QPaintEvent *e)
+{
+    if (!m_link) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(m_font);
+    p.setPen(m_color);
+    p.drawText(rect().adjusted(kGlobeRoom, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    p.setPen(QPen(m_color, 1.4));
+    p.setBrush(Qt::NoBrush);
+    const QPointF c(kGlobeRoom / 2.0, height() / 2.0);
+    p.drawEllipse(c, 7.5, 7.5);
+    p.drawEllipse(c, 3.2, 7.5);
+    p.drawLine(QPointF(c.x() - 7.5, c.y()), QPointF(c.x() + 7.5, c.y()));
+}
+
 void LinkArea::mousePressEvent(QMouseEvent *e)
 {
-    m_pressed = e->button() == Qt::LeftButton;
+    m_pressed = m_link && e->button() == Qt::LeftButton;
     e->accept();
 }
 
@@ -47,7 +92,8 @@ void LinkArea::mouseReleaseEvent(QMouseEvent *e)
         emit clicked();
 }
 
-InfoPage::InfoPage(const InfoLayout::Page &layout, QWidget *parent) : QDialog(parent), m_layout(layout)
+InfoPage::InfoPage(const InfoLayout::Page &layout, QWidget *parent)
+    : QDialog(parent), m_layout(layout), m_address(InfoLayout::webAddress())
 {
     setWindowTitle(QString::fromUtf8(layout.caption));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -92,9 +138,12 @@ InfoPage::InfoPage(const InfoLayout::Page &layout, QWidget *parent) : QDialog(pa
 void InfoPage::placeContents()
 {
     Image1->setGeometry(QRect(m_layout.picturePos, m_layout.pictureSize));
-    for (const InfoLayout::Link &l : m_layout.links)
-        if (LinkArea *a = link(QString::fromLatin1(l.name)))
+    for (const InfoLayout::Link &l : m_layout.links) {
+        if (LinkArea *a = link(QString::fromLatin1(l.name))) {
             a->setGeometry(l.area.translated(0, Image1->y()));
+            a->setLink(QString::fromUtf8(l.lead), QColor::fromRgb(l.color), m_address);
+        }
+    }
     const QString file = AppDir::file(QString::fromUtf8(m_layout.pictureFile));
     if (QFile::exists(file))
         Image1->setPixmap(QPixmap(file));
@@ -117,13 +166,14 @@ QList<LinkArea *> InfoPage::links() const
     return content->findChildren<LinkArea *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void InfoPage::openWebAddress()
+void InfoPage::openWebAddress() const
 {
-    const QUrl url(InfoLayout::webAddress());
+    if (m_address.isEmpty())
+        return;
     if (urlOpener())
-        urlOpener()(url);
+        urlOpener()(m_address);
     else
-        QDesktopServices::openUrl(url); // a browser that does not start goes unnoticed
+        QDesktopServices::openUrl(m_address); // a browser that does not start goes unnoticed
 }
 
 void InfoPage::setUrlOpener(UrlOpener opener)

@@ -2,30 +2,41 @@
 
 #include "shell/infolayout.h"
 
+#include <QColor>
 #include <QDialog>
+#include <QFont>
 #include <QLabel>
+#include <QUrl>
 
 #include <functional>
 
 class QScrollBar;
-class QUrl;
 
-// An invisible area over the picture that opens the maker's web address.
+// An area over the picture that links to the web address. Without an
+// address it is an empty label that takes no clicks; with one it shows its
+// lead and the address's host, underlined, behind a small globe.
 class LinkArea : public QLabel
 {
     Q_OBJECT
 public:
     explicit LinkArea(QWidget *parent = nullptr);
 
+    void setLink(const QString &lead, const QColor &color, const QUrl &address);
+    bool isLink() const { return m_link; }
+
 signals:
     void clicked();
 
 protected:
+    void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
+    bool m_link = false;
     bool m_pressed = false;
+    QFont m_font;
+    QColor m_color;
 };
 
 // A long picture in a scrolling box, with link areas laid over it.
@@ -38,9 +49,12 @@ public:
     LinkArea *link(const QString &name) const;
     QList<LinkArea *> links() const;
 
-    // Opens the web address in the desktop's browser; what was asked for is
-    // not looked at. Tests put their own opener here.
-    static void openWebAddress();
+    // The address the links open, read when the page was made; empty when
+    // none is set.
+    QUrl webAddress() const { return m_address; }
+    // Opens it in the desktop's browser (nothing without one); what was asked
+    // for is not looked at. Tests put their own opener here.
+    void openWebAddress() const;
     using UrlOpener = std::function<void(const QUrl &)>;
     static void setUrlOpener(UrlOpener opener); // empty restores the desktop's
 
@@ -58,6 +72,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     const InfoLayout::Page &m_layout;
+    const QUrl m_address;
 };
 
 // "操作说明": the operating instructions.

@@ -137,6 +137,11 @@ TfrmLogin::TfrmLogin(Connection &c, Session &session, LoginLogic::MainWindowOpen
     connect(btnOk, &QPushButton::clicked, this, &TfrmLogin::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmLogin::btnCancelClick);
 
+    // The program's own window at a fixed size: it can be minimised and
+    // closed, not maximised.
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(sizeHint().expandedTo(QSize(440, 0)));
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

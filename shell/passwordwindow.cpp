@@ -72,6 +72,9 @@ TfrmPassWd::TfrmPassWd(Connection &c, QWidget *parent) : QDialog(parent), m_logi
     connect(bsSkinButton1, &QPushButton::clicked, this, &TfrmPassWd::bsSkinButton1Click);
     connect(bsSkinButton2, &QPushButton::clicked, this, &TfrmPassWd::bsSkinButton2Click);
 
+    // A fixed size: a close box and no maximise box.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(319, 207);
     FormCreate();
 }

@@ -2,9 +2,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace {
+// What a title bar holds beside its caption: the window's icon on the left,
+// the close button (and on some desktops two more) on the right.
+constexpr int kTitleBarRoom = 130;
+
 QString captionOr(const QString &caption)
 {
     return caption.isEmpty() ? QString::fromUtf8(kAppTitle) : caption;
@@ -20,9 +27,29 @@ QMessageBox::StandardButton show(QMessageBox::Icon icon, const QString &caption,
     }
     if (QAbstractButton *cancel = box.button(QMessageBox::Cancel))
         cancel->setText(QStringLiteral("取消"));
+    // The box sizes itself to its text and allows only a little for the
+    // caption, which the frame then cuts off: a row of the caption's width
+    // keeps the box at least that wide.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const QMargins m = grid->contentsMargins();
+        const int width = QtMessages::captionWidth(box.windowTitle(), box.font()) - m.left() - m.right();
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
+    }
     return QMessageBox::StandardButton(box.exec());
 }
 } // namespace
+
+int QtMessages::captionWidth(const QString &caption, const QFont &boxFont)
+{
+    QFont title(boxFont);
+    title.setBold(true);
+    if (title.pointSizeF() > 0)
+        title.setPointSizeF(title.pointSizeF() * 1.2);
+    else
+        title.setPixelSize(qRound(title.pixelSize() * 1.2));
+    return QFontMetrics(title).horizontalAdvance(caption) + kTitleBarRoom;
+}
 
 void QtMessages::warning(const QString &text, const QString &caption)
 {

@@ -2,6 +2,8 @@
 
 #include "app/messages.h"
 
+class QFont;
+
 // Message boxes shown as real modal boxes.
 class QtMessages : public Messages
 {
@@ -10,4 +12,9 @@ public:
     void information(const QString &text, const QString &caption = QString()) override;
     bool confirm(const QString &text, const QString &caption = QString()) override;
     void error(const QString &text) override;
+
+    // The width a box needs for its caption to show whole in the frame's
+    // title bar: the caption in a title font (bold, a fifth larger than the
+    // box's own) and the room of the bar's icon and buttons.
+    static int captionWidth(const QString &caption, const QFont &boxFont);
 };

@@ -1,12 +1,18 @@
 // The shell's windows as the operator meets them: the login window's keys,
 // limits and first activation, Shift keeping its automatic login back, the
-// password box emptied on logging out, the information pages with their link areas,
-// the two small dialogs, and what the shell registers for the main window.
+// password box emptied on logging out, the information pages with their link
+// areas (live only with a web address in ZIRiru.ini), the two small dialogs,
+// the small windows' frames, message boxes wide enough for their caption, and
+// what the shell registers for the main window.
 #include "app/appdir.h"
+#include "app/commsettings.h"
+#include "app/inifile.h"
 #include "app/ui/navigation.h"
+#include "app/ui/qtmessages.h"
 #include "shell/backupwindow.h"
 #include "shell/infopage.h"
 #include "shell/loginwindow.h"
+#include "shell/mainwindow.h"
 #include "shell/passwordwindow.h"
 #include "shell/shellwindows.h"
 #include "support/fakemessages.h"
@@ -16,12 +22,39 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
+const QString kAddress = QStringLiteral("https://help.ziriru.test/baby/");
+
+// The web address of the information pages, as an installer sets it.
+void setWebAddress(const QString &value)
+{
+    QVERIFY(IniFile(CommSettings::iniPath()).writeString("Maker", "WebAddress", value));
+}
+
+// How many pixels of the picture are of `color` (the cores of the glyphs
+// drawn in it, on a dark picture far from every link colour).
+int pixelsOf(const QImage &img, const QColor &color)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            n += qAbs(qRed(p) - color.red()) + qAbs(qGreen(p) - color.green()) +
+                             qAbs(qBlue(p) - color.blue()) <
+                         100
+                     ? 1
+                     : 0;
+        }
+    return n;
+}
+
 // The next control the Tab key reaches.
 QWidget *nextTab(QWidget *w)
 {
@@ -49,14 +82,21 @@ private slots:
     void loginPasswordEmptiedWhenMainWindowCloses_data();
     void loginPasswordEmptiedWhenMainWindowCloses();
 
+    void webAddressSetting_data();
+    void webAddressSetting();
     void linkAreas_data();
     void linkAreas();
+    void linksDrawnOnlyWithAnAddress_data();
+    void linksDrawnOnlyWithAnAddress();
     void pagesWithoutPictures();
     void pagesLoadTheirPictures();
     void scrollingMovesPictureAndLinks();
 
     void passwordWindow();
     void backupWindow();
+    void smallWindowsCannotBeMaximised();
+    void messageBoxIsAsWideAsItsCaption_data();
+    void messageBoxIsAsWideAsItsCaption();
     void registeredItems();
 };
 
@@ -313,6 +353,43 @@ void TestShellWindows::linkAreas_data()
     QTest::newRow("knowledge Label1") << false << "Label1" << QRect(664, 201, 264, 21);
 }
 
+void TestShellWindows::webAddressSetting_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("address"); // empty: none
+    QTest::newRow("https") << "https://help.ziriru.test/baby/"
+                           << "https://help.ziriru.test/baby/";
+    QTest::newRow("blanks around") << "  http://help.ziriru.test  "
+                                   << "http://help.ziriru.test";
+    QTest::newRow("bare host") << "www.ziriru.test"
+                               << "http://www.ziriru.test";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blanks") << "   "
+                            << "";
+    QTest::newRow("no host") << "https://"
+                             << "";
+    QTest::newRow("local file") << "file:///etc/passwd"
+                                << "";
+    QTest::newRow("script") << "javascript:alert(1)"
+                            << "";
+    QTest::newRow("other scheme") << "mailto:help@ziriru.test"
+                                  << "";
+}
+
+void TestShellWindows::webAddressSetting()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, address);
+    QCOMPARE(InfoLayout::webAddressFrom(setting), address.isEmpty() ? QUrl() : QUrl(address));
+
+    TestDb db;
+    QVERIFY(db.ok());
+    QVERIFY(InfoLayout::webAddress().isEmpty()); // no ZIRiru.ini
+    setWebAddress(setting);
+    QCOMPARE(InfoLayout::webAddress(), InfoLayout::webAddressFrom(setting));
+}
+
 void TestShellWindows::linkAreas()
 {
     QFETCH(bool, instructions);
@@ -320,6 +397,7 @@ void TestShellWindows::linkAreas()
     QFETCH(QRect, area);
     TestDb db;
     QVERIFY(db.ok());
+    setWebAddress(kAddress);
     QList<QUrl> opened;
     InfoPage::setUrlOpener([&](const QUrl &u) { opened << u; });
     std::unique_ptr<InfoPage> page(instructions ? static_cast<InfoPage *>(new TfrmUseInfor)
@@ -330,18 +408,67 @@ void TestShellWindows::linkAreas()
     LinkArea *link = page->link(name);
     QVERIFY(link);
     QCOMPARE(link->geometry(), area);
-    QVERIFY(link->text().trimmed().isEmpty()); // nothing of its own to see
+    QVERIFY(link->isLink());
+    QVERIFY2(link->text().endsWith(QStringLiteral("help.ziriru.test")), qPrintable(link->text()));
     // The hand over the link only; the picture keeps the arrow.
     QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(child<QLabel>(page.get(), "Image1")->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(child<QWidget>(page.get(), "content")->cursor().shape(), Qt::ArrowCursor);
 
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(10, 10));
-    QCOMPARE(opened, QList<QUrl>{QUrl(InfoLayout::webAddress())});
+    QCOMPARE(opened, QList<QUrl>{QUrl(kAddress)});
     // A press that ends outside the area is no click.
     QTest::mousePress(link, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(-20, 10));
     QCOMPARE(opened.size(), 1);
+}
+
+void TestShellWindows::linksDrawnOnlyWithAnAddress_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::newRow("no address") << "";
+    QTest::newRow("address") << kAddress;
+}
+
+void TestShellWindows::linksDrawnOnlyWithAnAddress()
+{
+    QFETCH(QString, setting);
+    TestDb db;
+    QVERIFY(db.ok());
+    if (!setting.isEmpty())
+        setWebAddress(setting);
+    // Dark pictures, far from every link colour.
+    for (const InfoLayout::Page *p : {&InfoLayout::useInfor(), &InfoLayout::proffInfor()}) {
+        QImage img(p->pictureSize, QImage::Format_RGB32);
+        img.fill(QColor(0x30, 0x30, 0x30));
+        QVERIFY(img.save(AppDir::file(QString::fromUtf8(p->pictureFile)), "JPG"));
+    }
+    QList<QUrl> opened;
+    InfoPage::setUrlOpener([&](const QUrl &u) { opened << u; });
+    TfrmUseInfor use;
+    TfrmProffInfor proff;
+    for (InfoPage *page : {static_cast<InfoPage *>(&use), static_cast<InfoPage *>(&proff)}) {
+        const InfoLayout::Page &layout = page == &use ? InfoLayout::useInfor() : InfoLayout::proffInfor();
+        QCOMPARE(page->webAddress().isEmpty(), setting.isEmpty());
+        for (const InfoLayout::Link &l : layout.links) {
+            LinkArea *link = page->link(QString::fromLatin1(l.name));
+            QVERIFY(link);
+            const QImage shown = child<QWidget>(page, "content")->grab(link->geometry()).toImage();
+            if (setting.isEmpty()) {
+                // Nothing to see, nothing to click.
+                QVERIFY(!link->isLink());
+                QVERIFY(link->text().trimmed().isEmpty());
+                QCOMPARE(link->cursor().shape(), Qt::ArrowCursor);
+                QCOMPARE(pixelsOf(shown, QColor::fromRgb(l.color)), 0);
+            } else {
+                QVERIFY(link->isLink());
+                QVERIFY2(link->text().startsWith(QString::fromUtf8(l.lead)), l.name);
+                QVERIFY2(pixelsOf(shown, QColor::fromRgb(l.color)) >= 150, l.name); // the lead and the host
+            }
+            QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(30, 10));
+        }
+    }
+    QCOMPARE(opened.size(), setting.isEmpty() ? 0 : 4);
 }
 
 void TestShellWindows::pagesWithoutPictures()
@@ -349,6 +476,7 @@ void TestShellWindows::pagesWithoutPictures()
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(!QFile::exists(AppDir::file("CZSM.jpg")));
+    setWebAddress(kAddress);
     int opened = 0;
     InfoPage::setUrlOpener([&](const QUrl &) { ++opened; });
     TfrmUseInfor use;
@@ -455,6 +583,70 @@ void TestShellWindows::backupWindow()
     QVERIFY(QFile::exists(out.filePath("b.mdb")));
     child<QPushButton>(&w, "bsSkinButton2")->click();
     QVERIFY(!w.isVisible());
+}
+
+void TestShellWindows::smallWindowsCannotBeMaximised()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    TfrmLogin login(db.connection(), db.session(), [] { return true; });
+    TfrmPassWd password(db.connection());
+    TForm1 backup(db.connection());
+    for (QWidget *w : {static_cast<QWidget *>(&login), static_cast<QWidget *>(&password),
+                       static_cast<QWidget *>(&backup)}) {
+        const Qt::WindowFlags f = w->windowFlags();
+        // Only the buttons asked for: a close box, and no maximise box.
+        QVERIFY2(f.testFlag(Qt::CustomizeWindowHint), qPrintable(w->windowTitle()));
+        QVERIFY2(f.testFlag(Qt::WindowCloseButtonHint), qPrintable(w->windowTitle()));
+        QVERIFY2(!f.testFlag(Qt::WindowMaximizeButtonHint), qPrintable(w->windowTitle()));
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+    }
+    // The login window is the program's: it can still be minimised.
+    QVERIFY(login.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!login.windowFlags().testFlag(Qt::Dialog));
+
+    // The large windows keep theirs.
+    TfrmYYMain main(db.connection(), db.session());
+    TfrmUseInfor use;
+    for (QWidget *w : {static_cast<QWidget *>(&main), static_cast<QWidget *>(&use)})
+        QVERIFY2(w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint), qPrintable(w->windowTitle()));
+}
+
+void TestShellWindows::messageBoxIsAsWideAsItsCaption_data()
+{
+    QTest::addColumn<QString>("caption"); // empty: the application title
+    QTest::addColumn<QString>("text");
+    QTest::newRow("application title") << ""
+                                       << "保存成功！";
+    QTest::newRow("own caption") << "数据库备份"
+                                 << "请选择备份路径！";
+    QTest::newRow("long text") << ""
+                               << QString(
+                                      QStringLiteral("备份作业出错，请检查您的路径及文件名是否输入正确！"));
+}
+
+void TestShellWindows::messageBoxIsAsWideAsItsCaption()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QtMessages messages;
+    QString shownCaption;
+    int width = 0;
+    QFont font;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        shownCaption = box->windowTitle();
+        width = box->width();
+        font = box->font();
+        box->accept();
+    });
+    messages.warning(text, caption);
+    QCOMPARE(shownCaption, caption.isEmpty() ? QString::fromUtf8(kAppTitle) : caption);
+    // The caption in the box's font, with room beside it for the title bar's
+    // icon and close box.
+    QVERIFY2(width >= QFontMetrics(font).horizontalAdvance(shownCaption) + 100,
+             qPrintable(QString::number(width)));
 }
 
 void TestShellWindows::registeredItems()

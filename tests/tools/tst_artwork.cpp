@@ -1,8 +1,8 @@
 // The pictures of the two information pages, drawn from docs/manual.html and
-// docs/growth-knowledge.html: their sizes, the link texts inside the link
-// areas with nothing of the documents near them, every heading placed and
-// drawn, the flow of a document around a reserved band, and the generator
-// stopping with a message when a document is missing or wrong.
+// docs/growth-knowledge.html: their sizes, the link areas left free for the
+// pages' own links, every heading placed and drawn, the flow of a document
+// around a reserved band, and the generator stopping with a message when a
+// document is missing or wrong.
 #include "app/ui/look.h"
 #include "shell/infolayout.h"
 #include "tools/artwork/documentrender.h"
@@ -21,8 +21,6 @@
 using namespace Artwork;
 
 namespace {
-const QColor kLinkBlue(0x2f, 0x7f, 0xbf);
-
 QString docPath(const char *name)
 {
     return QStringLiteral(ZR_SOURCE_DIR "/docs/") + QLatin1String(name);
@@ -49,17 +47,6 @@ int distance(QRgb a, QRgb b)
     return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
 }
 
-// How many pixels inside `area` are of `color` (the cores of the glyphs drawn
-// in it; the backgrounds around the links are far from their colours).
-int pixelsOf(const QImage &img, const QRect &area, const QColor &color)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += distance(img.pixel(x, y), color.rgb()) < 100 ? 1 : 0;
-    return n;
-}
-
 // The largest step between neighbouring pixels (`step` apart) inside `area`:
 // small on a plain or gradient background, large at any stroke of text.
 int largestStep(const QImage &img, const QRect &area, int step)
@@ -73,13 +60,11 @@ int largestStep(const QImage &img, const QRect &area, int step)
     return largest;
 }
 
-// Rows just above and just below a link area, from the globe before it to a
-// little past its end.
-QList<QRect> besideLink(const QRect &link, int gap, int rows)
+// A link area with a little room around it: the page draws its link there,
+// so the picture keeps it plain.
+QRect aroundLink(const InfoLayout::Page &page, const InfoLayout::Link &link)
 {
-    const int left = link.left() - 24, right = link.right() + 10;
-    return {QRect(QPoint(left, link.top() - gap - rows + 1), QPoint(right, link.top() - gap)),
-            QRect(QPoint(left, link.bottom() + gap), QPoint(right, link.bottom() + gap + rows - 1))};
+    return page.linkInPicture(link).adjusted(-24, -10, 10, 10);
 }
 
 struct PageCase
@@ -87,13 +72,12 @@ struct PageCase
     const InfoLayout::Page *page;
     const char *document;
     const char *picture;
-    QList<QColor> linkColors; // in the order of page.links
 };
 
 QList<PageCase> pageCases()
 {
-    return {{&InfoLayout::useInfor(), "manual.html", "CZSM.jpg", {Qt::white, kLinkBlue, Qt::white}},
-            {&InfoLayout::proffInfor(), "growth-knowledge.html", "SZFYZS.jpg", {Qt::white}}};
+    return {{&InfoLayout::useInfor(), "manual.html", "CZSM.jpg"},
+            {&InfoLayout::proffInfor(), "growth-knowledge.html", "SZFYZS.jpg"}};
 }
 
 bool drawPage(const PageCase &c, const FigureSource &figures, Picture *out, QString *error)
@@ -160,14 +144,8 @@ void TestArtwork::generatedPictures()
     const PageCase c = pageCases().at(page);
     const QImage img(m_out.filePath(QLatin1String(c.picture)));
     QCOMPARE(img.size(), c.page->pictureSize);
-    for (int i = 0; i < c.page->links.size(); ++i) {
-        const QRect link = c.page->linkInPicture(c.page->links.at(i));
-        // The lead and the host, in the link's colour, inside the area.
-        QVERIFY2(pixelsOf(img, link, c.linkColors.at(i)) >= 150, c.page->links.at(i).name);
-        // Only background just outside it (two rows left for the JPEG's blur).
-        for (const QRect &r : besideLink(link, 3, 10))
-            QVERIFY2(largestStep(img, r, 2) < 100, c.page->links.at(i).name);
-    }
+    for (const InfoLayout::Link &l : c.page->links)
+        QVERIFY2(largestStep(img, aroundLink(*c.page, l), 2) < 100, l.name);
     QVERIFY(!QImage(m_out.filePath(QStringLiteral("Main.jpg"))).isNull());
 }
 
@@ -186,14 +164,11 @@ void TestArtwork::documentKeepsClearOfLinks()
     QCOMPARE(pic.image.size(), c.page->pictureSize);
     QVERIFY(pic.blocks.size() > 10);
 
-    for (int i = 0; i < c.page->links.size(); ++i) {
-        const QRect link = c.page->linkInPicture(c.page->links.at(i));
-        const QRect keepOut = link.adjusted(-24, -10, 10, 10);
+    for (const InfoLayout::Link &l : c.page->links) {
+        const QRect keepOut = aroundLink(*c.page, l);
         for (const PlacedBlock &b : pic.blocks)
             QVERIFY2(!b.rect.intersects(keepOut), qPrintable(b.part + ": " + b.text));
-        QVERIFY(pixelsOf(pic.image, link, c.linkColors.at(i)) >= 150);
-        for (const QRect &r : besideLink(link, 1, 10))
-            QVERIFY2(largestStep(pic.image, r, 1) < 100, c.page->links.at(i).name);
+        QVERIFY2(largestStep(pic.image, keepOut, 1) < 100, l.name);
     }
     // The manual's body stays off the whole middle band, and every part stays in the picture.
     const QRect mid = c.page->linkInPicture(c.page->links.value(1));
@@ -309,15 +284,10 @@ void TestArtwork::wrongDocumentsFail_data()
     QTest::newRow("part twice") << QStringLiteral("<!-- part: footer -->")
                                 << QStringLiteral("<!-- part: band -->")
                                 << QStringLiteral("the part \"band\" appears twice");
-    QTest::newRow("link not marked") << QStringLiteral("<a href=\"link:Label1\">在线帮助：</a>")
-                                     << QStringLiteral("在线帮助：")
-                                     << QStringLiteral("no <a href=\"link:Label1\">");
-    QTest::newRow("link marked twice")
-        << QStringLiteral("<a href=\"link:Label3\">") << QStringLiteral("<a href=\"link:Label2\">")
-        << QStringLiteral("the link Label2 is marked twice");
-    QTest::newRow("no such link") << QStringLiteral("<a href=\"link:Label3\">")
-                                  << QStringLiteral("<a href=\"link:Label9\">")
-                                  << QStringLiteral("no such link");
+    // Only the page's link areas can be clicked.
+    QTest::newRow("a link") << QStringLiteral("<h2>13")
+                            << QStringLiteral("<p><a href=\"https://help.ziriru.test/\">网站</a></p><h2>13")
+                            << QStringLiteral("a picture cannot be clicked");
     QTest::newRow("unknown figure") << QStringLiteral("figure:backup") << QStringLiteral("figure:chart")
                                     << QStringLiteral("unknown figure \"chart\"");
     QTest::newRow("picture file") << QStringLiteral("figure:backup") << QStringLiteral("backup.png")

@@ -1,10 +1,7 @@
 #include "tools/artwork/documentrender.h"
 
-#include "shell/infolayout.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
-#include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -87,7 +84,6 @@ DocumentPart::~DocumentPart() = default;
 
 namespace {
 const QString kFigureScheme = QStringLiteral("figure:");
-const QString kLinkScheme = QStringLiteral("link:");
 
 // The block or table an iterator of the root frame stands on. A table's own
 // bounding rectangle is off by its first cell's offset, so it is taken from
@@ -173,27 +169,17 @@ bool DocumentPart::load(const QString &html, const PartStyle &style, int width, 
         QTextImageFormat format;
     };
     QList<Image> images;
-    struct Anchor
-    {
-        int position, length;
-        QString name, text;
-    };
-    QList<Anchor> anchors;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const QTextCharFormat cf = frag.charFormat();
             if (cf.isImageFormat()) {
                 images.append({frag.position(), cf.toImageFormat()});
-            } else if (cf.isAnchor() && cf.anchorHref().startsWith(kLinkScheme)) {
-                if (!anchors.isEmpty() && anchors.last().name == cf.anchorHref().mid(kLinkScheme.size()) &&
-                    anchors.last().position + anchors.last().length == frag.position()) {
-                    anchors.last().length += frag.length(); // one anchor split over formats
-                    anchors.last().text += frag.text();
-                } else {
-                    anchors.append({frag.position(), frag.length(), cf.anchorHref().mid(kLinkScheme.size()),
-                                    frag.text()});
-                }
+            } else if (cf.isAnchor() && !cf.anchorHref().isEmpty()) {
+                *error = QStringLiteral("<a href=\"%1\">%2</a>: a picture cannot be clicked; the page's "
+                                        "links are its link areas (shell/infolayout.cpp)")
+                             .arg(cf.anchorHref(), frag.text());
+                return false;
             }
         }
     }
@@ -221,26 +207,6 @@ bool DocumentPart::load(const QString &html, const PartStyle &style, int width, 
         c.setCharFormat(f);
     }
 
-    // The link anchors leave the text; a paragraph left empty goes with them.
-    m_links.clear();
-    for (const Anchor &a : anchors)
-        m_links.append({a.name, a.text.trimmed()});
-    for (auto a = anchors.crbegin(); a != anchors.crend(); ++a) {
-        QTextCursor c(&doc);
-        c.setPosition(a->position);
-        c.setPosition(a->position + a->length, QTextCursor::KeepAnchor);
-        c.removeSelectedText();
-        const QTextBlock b = c.block();
-        if (b.text().trimmed().isEmpty() && doc.blockCount() > 1) {
-            QTextCursor d(b);
-            d.select(QTextCursor::BlockUnderCursor);
-            if (!d.hasSelection()) { // the first block: take the separator after it
-                d.movePosition(QTextCursor::EndOfBlock);
-                d.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-            }
-            d.removeSelectedText();
-        }
-    }
     // Edits lay out only what they touch: lay the whole document out anew.
     doc.markContentsDirty(0, doc.characterCount());
     return true;
@@ -336,40 +302,6 @@ QList<PlacedBlock> DocumentPart::blocks() const
         out.append({r.toAlignedRect(), b.blockFormat().headingLevel(), b.text(), QString()});
     }
     return out;
-}
-
-QString webHost()
-{
-    const QUrl url(InfoLayout::webAddress());
-    return url.host().isEmpty() ? InfoLayout::webAddress() : url.host();
-}
-
-void drawLink(QPainter &p, const QRect &area, const QString &lead, const QColor &color,
-              const QString &fontFamily)
-{
-    const QString text = lead + webHost();
-    QFont f(fontFamily);
-    int px = 17;
-    f.setPixelSize(px);
-    while (px > 9 && QFontMetrics(f).horizontalAdvance(text) > area.width() - 4)
-        f.setPixelSize(--px);
-    f.setUnderline(true);
-    p.save();
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setClipRect(area);
-    p.setFont(f);
-    p.setPen(color);
-    p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, text);
-    p.setClipping(false);
-    // A small globe before the area.
-    const QPointF c(area.left() - 13, area.center().y() + 0.5);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, 1.4));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(c, 7.5, 7.5);
-    p.drawEllipse(c, 3.2, 7.5);
-    p.drawLine(QPointF(c.x() - 7.5, c.y()), QPointF(c.x() + 7.5, c.y()));
-    p.restore();
 }
 
 } // namespace Artwork

@@ -15,9 +15,9 @@ class QTextDocument;
 
 // The pictures' text comes from HTML documents under docs/, drawn with
 // QTextDocument. A document is split into parts by "<!-- part: NAME -->"
-// comments; each part goes to one region of its picture. A link area is
-// marked with <a href="link:NAME">lead text</a>: the anchor is taken out of
-// the text and the lead, followed by the web host, is drawn in the area.
+// comments; each part goes to one region of its picture. A picture cannot be
+// clicked: the links are the pages' own link areas (shell/infolayout.h),
+// which the pictures leave free, so a document holds no <a href>.
 namespace Artwork {
 
 // The parts of one HTML file, by name, in the order they appear.
@@ -54,12 +54,6 @@ struct PlacedBlock
     QString part; // the part of the document it belongs to
 };
 
-struct LinkMark
-{
-    QString name;
-    QString lead;
-};
-
 // How a part looks: a style sheet, the text's font, and the headings' sizes
 // in pixels (QTextDocument gives headings fixed sizes whatever the style sheet
 // says).
@@ -78,13 +72,11 @@ public:
     DocumentPart();
     ~DocumentPart();
 
-    // Loads the HTML with the style sheet, asks `figures` for its pictures and
-    // takes the link anchors out. False on an unknown figure or an image that is
-    // not a figure.
+    // Loads the HTML with the style sheet and asks `figures` for its pictures.
+    // False on an unknown figure, an image that is not a figure, or a link.
     bool load(const QString &html, const PartStyle &style, int width, const FigureSource &figures,
               QString *error);
 
-    const QList<LinkMark> &links() const { return m_links; }
     int height() const;
 
     // Lays the part out from `top` downwards and moves every top-level block or
@@ -103,15 +95,6 @@ public:
 
 private:
     std::unique_ptr<QTextDocument> m_doc;
-    QList<LinkMark> m_links;
 };
-
-// The link text: `lead` and the maker's web host, underlined, inside `area`
-// (shrunk until it fits), with a small globe just left of the area.
-void drawLink(QPainter &p, const QRect &area, const QString &lead, const QColor &color,
-              const QString &fontFamily);
-
-// The host part of the maker's web address.
-QString webHost();
 
 } // namespace Artwork

@@ -11,7 +11,6 @@ namespace Artwork {
 
 namespace {
 const QColor kInk(0x2b, 0x3a, 0x46);
-const QColor kBlue(0x2f, 0x7f, 0xbf);
 const QColor kPale(0xee, 0xf5, 0xfb);
 const QColor kRule(0xc9, 0xda, 0xe7);
 const QColor kMarker(0xe0, 0x6c, 0x3c);
@@ -55,7 +54,8 @@ const InfoLayout::Link *findLink(const InfoLayout::Page &page, const QString &na
     return nullptr;
 }
 
-// The link areas this drawing of the page was made for, in picture coordinates.
+// The link areas this drawing of the page leaves free for the page's links, in
+// picture coordinates.
 bool linkAreas(const InfoLayout::Page &page, const QStringList &names, QList<QRect> *areas, QString *error)
 {
     for (const QString &n : names) {
@@ -65,33 +65,6 @@ bool linkAreas(const InfoLayout::Page &page, const QStringList &names, QList<QRe
             return false;
         }
         areas->append(page.linkInPicture(*l));
-    }
-    return true;
-}
-
-// Each link of the page is marked once in the document, and nothing else is.
-bool collectLinks(const InfoLayout::Page &page, const QList<const DocumentPart *> &parts, const QString &file,
-                  QMap<QString, QString> *leads, QString *error)
-{
-    for (const DocumentPart *part : parts) {
-        for (const LinkMark &m : part->links()) {
-            if (!findLink(page, m.name)) {
-                *error = QStringLiteral("%1: <a href=\"link:%2\">: the picture has no such link")
-                             .arg(file, m.name);
-                return false;
-            }
-            if (leads->contains(m.name)) {
-                *error = QStringLiteral("%1: the link %2 is marked twice").arg(file, m.name);
-                return false;
-            }
-            leads->insert(m.name, m.lead);
-        }
-    }
-    for (const InfoLayout::Link &l : page.links) {
-        if (!leads->contains(QString::fromLatin1(l.name))) {
-            *error = QStringLiteral("%1: no <a href=\"link:%2\"> for the link area %2").arg(file, l.name);
-            return false;
-        }
     }
     return true;
 }
@@ -192,9 +165,6 @@ bool manualPicture(const HtmlParts &doc, const FigureSource &figures, Picture *o
         !loadPart(footer, doc, QStringLiteral("footer"), footerStyle, foot.left() - 40 - left, figures,
                   error))
         return false;
-    QMap<QString, QString> leads;
-    if (!collectLinks(page, {&header, &body, &bandText, &footer}, doc.file, &leads, error))
-        return false;
 
     // The body keeps clear of the middle band and ends above the footer.
     const QList<Band> reserved{{band.top() - 16, band.bottom() + 17}};
@@ -242,10 +212,6 @@ bool manualPicture(const HtmlParts &doc, const FigureSource &figures, Picture *o
     fg.setColorAt(1, QColor(0x1d, 0x4f, 0x78));
     p.fillRect(QRect(0, footTop, W, H - footTop), fg);
     footer.paint(p, footAt, Qt::white);
-
-    drawLink(p, top, leads.value(QStringLiteral("Label2")), Qt::white, sansFamily());
-    drawLink(p, mid, leads.value(QStringLiteral("Label1")), kBlue, sansFamily());
-    drawLink(p, foot, leads.value(QStringLiteral("Label3")), Qt::white, sansFamily());
     p.end();
 
     out->image = img;
@@ -291,9 +257,6 @@ bool knowledgePicture(const HtmlParts &doc, const FigureSource &figures, Picture
         !loadPart(body, doc, QStringLiteral("body"), pageStyle, width, figures, error) ||
         !loadPart(footer, doc, QStringLiteral("footer"), pageStyle, width, figures, error))
         return false;
-    QMap<QString, QString> leads;
-    if (!collectLinks(page, {&header, &body, &footer}, doc.file, &leads, error))
-        return false;
 
     const QPoint bodyAt(left, headerBottom + 20);
     const int footTop = H - 14 - footer.height();
@@ -323,8 +286,6 @@ bool knowledgePicture(const HtmlParts &doc, const FigureSource &figures, Picture
     p.fillRect(QRect(0, footTop - 14, W, H - footTop + 14), kPale);
     footer.paint(p, footAt, kInk);
     markHeadings(p, footer, footAt, width);
-
-    drawLink(p, link, leads.value(QStringLiteral("Label1")), Qt::white, sansFamily());
     p.end();
 
     out->image = img;

@@ -20,7 +20,23 @@ void settle()
     }
 }
 
-QImage framed(const QImage &shot, const QString &title)
+// The buttons of the title bar, as the window asks for them: a window of its
+// own gets all three unless it chooses, a dialog only what it names.
+struct TitleButtons
+{
+    bool minimise = false;
+    bool maximise = false;
+};
+
+TitleButtons titleButtons(const QWidget &window)
+{
+    const Qt::WindowFlags f = window.windowFlags();
+    const bool defaults = window.windowType() == Qt::Window && !f.testFlag(Qt::CustomizeWindowHint);
+    return {defaults || f.testFlag(Qt::WindowMinimizeButtonHint),
+            defaults || f.testFlag(Qt::WindowMaximizeButtonHint)};
+}
+
+QImage framed(const QImage &shot, const QString &title, const TitleButtons &buttons)
 {
     const int bar = 30, border = 1, shadow = 8;
     const QSize inner(shot.width() + 2 * border, shot.height() + bar + border);
@@ -57,12 +73,21 @@ QImage framed(const QImage &shot, const QString &title)
     f.setBold(true);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(QRect(36, 0, inner.width() - 80, bar), Qt::AlignLeft | Qt::AlignVCenter, title);
-    // The close box of the frame.
+    const int boxes = 36 + 28 * (int(buttons.minimise) + int(buttons.maximise));
+    p.drawText(QRect(36, 0, inner.width() - 36 - boxes, bar), Qt::AlignLeft | Qt::AlignVCenter, title);
+    // The boxes of the frame, right to left: close, maximise, minimise.
     p.setPen(QPen(Qt::white, 1.6));
-    const QPointF x(inner.width() - 18, bar / 2.0);
+    QPointF x(inner.width() - 18, bar / 2.0);
     p.drawLine(x + QPointF(-5, -5), x + QPointF(5, 5));
     p.drawLine(x + QPointF(-5, 5), x + QPointF(5, -5));
+    if (buttons.maximise) {
+        x.rx() -= 28;
+        p.drawRect(QRectF(x + QPointF(-5, -5), QSizeF(10, 10)));
+    }
+    if (buttons.minimise) {
+        x.rx() -= 28;
+        p.drawLine(x + QPointF(-5, 0.5), x + QPointF(5, 0.5));
+    }
     p.end();
     return img;
 }
@@ -82,7 +107,7 @@ QImage shootWindow(QWidget &window, const QSize &size, const std::function<void(
     const QImage shot = window.grab().toImage();
     window.hide();
     settle();
-    return framed(shot, window.windowTitle());
+    return framed(shot, window.windowTitle(), titleButtons(window));
 }
 
 QImage fitWidth(const QImage &picture, int width)
