@@ -1,6 +1,7 @@
 #include "records/settingswindow.h"
 
 #include "app/datamodule.h"
+#include "app/ui/datebox.h"
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
 #include "records/datasetmodel.h"
@@ -180,10 +181,8 @@ QWidget *TfrmBBInFor::buildBabyFields()
     m_babyCode->setReadOnly(true);
     m_babyName = lineEdit(QStringLiteral("babyName"), 20, edit);
     m_babyPetName = lineEdit(QStringLiteral("babyPetName"), 20, edit);
-    m_babyBirthday = new QDateEdit(edit);
+    m_babyBirthday = new DateBox(edit);
     m_babyBirthday->setObjectName(QStringLiteral("babyBirthday"));
-    m_babyBirthday->setCalendarPopup(true);
-    m_babyBirthday->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     form->addRow(QStringLiteral("宝宝代号"), m_babyCode);
     form->addRow(QStringLiteral("宝宝姓名"), m_babyName);
     form->addRow(QStringLiteral("宝宝乳名"), m_babyPetName);

@@ -29,7 +29,7 @@ QDate DateBox::parseTyped(const QString &text)
 
 bool DateBox::typing() const
 {
-    return m_typed && m_typed->isVisible();
+    return m_typed && !m_typed->isHidden();
 }
 
 void DateBox::beginTyping()

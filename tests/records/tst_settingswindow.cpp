@@ -44,6 +44,7 @@ private slots:
     void numberBoxesTakeDigitsOnly();
     void gridColumnsFitTheirContent();
     void noEmptyBandAndCodesLookReadOnly();
+    void typedBirthdayIsSaved();
     void mainWindowItemsOpenTheWindow();
 };
 
@@ -449,6 +450,35 @@ void TestSettingsWindow::noEmptyBandAndCodesLookReadOnly()
         QVERIFY(background(p + "Code") != background(p + "Name"));
         w.reject();
     }
+}
+
+void TestSettingsWindow::typedBirthdayIsSaved()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBBirDay,Gender,Feed,FirPage) "
+                                   "values ('A01','甲','2023-05-01 00:00:00','女','否','否')")));
+    TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    child<QTabWidget>(&w, "babyTabs")->setCurrentIndex(0);
+    auto *birthday = child<QDateEdit>(&w, "babyBirthday");
+    QVERIFY(birthday->isVisible());
+    QLineEdit *edit = birthday->findChild<QLineEdit *>();
+    // A click selects the whole date; the typed one replaces it at Enter and
+    // starts the edit as any typing does.
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() / 2, edit->height() / 2));
+    QTRY_COMPARE(edit->selectedText(), QStringLiteral("2023-05-01"));
+    QTest::keyClicks(nullptr, QStringLiteral("20211230"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(birthday->date(), QDate(2021, 12, 30));
+    QVERIFY(child<QPushButton>(&w, "babySave")->isEnabled());
+    child<QPushButton>(&w, "babySave")->click();
+    QCOMPARE(db.scalar(QStringLiteral("select date(BBBirDay) from BBInfor where BBCode='A01'")).toString(),
+             QStringLiteral("2021-12-30"));
+    QVERIFY2(msgs.shown.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('|'))));
 }
 
 void TestSettingsWindow::mainWindowItemsOpenTheWindow()
