@@ -262,6 +262,16 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
 
 TfrmCpFx::~TfrmCpFx()
 {
+    // The boxes lose the focus while the window's children go; that is no
+    // end of typing to check any more.
+    for (QWidget *box :
+         {static_cast<QWidget *>(bsSkinDBSpinEdit7), static_cast<QWidget *>(bsSkinDBSpinEdit8)})
+        disconnect(box, nullptr, this, nullptr);
+    // The chooser and its list read the logic's babies: they go before it does.
+    delete bsSkinDBLookupComboBox1;
+    bsSkinDBLookupComboBox1 = nullptr;
+    delete m_babyModel;
+    m_babyModel = nullptr;
     m_scale.FormDestroy();
 }
 
@@ -301,6 +311,8 @@ void TfrmCpFx::finishTyping(void (AssessmentLogic::*check)(), int delayMs)
 
 void TfrmCpFx::resetBabyModel()
 {
+    if (!m_babyModel)
+        return;
     m_syncing = true;
     m_babyModel->reset();
     m_syncing = false;
@@ -309,7 +321,7 @@ void TfrmCpFx::resetBabyModel()
 
 void TfrmCpFx::sync()
 {
-    if (m_syncing)
+    if (m_syncing || !bsSkinDBLookupComboBox1) // nothing to show while the window goes
         return;
     m_syncing = true;
     const AssessmentLogic &l = m_logic;
