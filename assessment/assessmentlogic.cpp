@@ -240,27 +240,9 @@ bool AssessmentLogic::classify(MeasureKind kind)
         break;
     }
     m_results.bmi = c.bmi;
-    Results &r = m_results;
-    QString *word = kind == mkLength ? &r.lengthWord : kind == mkWeight ? &r.weightWord : &r.bmiWord;
-    QString *dev = kind == mkLength   ? &r.lengthDeviation
-                   : kind == mkWeight ? &r.weightDeviation
-                                      : &r.bmiDeviation;
-    ResultState *state = kind == mkLength ? &r.lengthState : kind == mkWeight ? &r.weightState : &r.bmiState;
-    QString *z = kind == mkLength ? &r.lengthZ : kind == mkWeight ? &r.weightZ : &r.bmiZ;
-    QString *pct = kind == mkLength   ? &r.lengthPercentile
-                   : kind == mkWeight ? &r.weightPercentile
-                                      : &r.bmiPercentile;
-    ResultState *zState = kind == mkLength   ? &r.lengthZState
-                          : kind == mkWeight ? &r.weightZState
-                                             : &r.bmiZState;
-    *word = c.word;
-    *dev = c.deviation;
-    *state = c.state;
-    *z = c.zText;
-    *pct = c.percentileText;
-    *zState = c.zState;
-    r.overallWord = c.overall;
-    r.overallState = c.overallState;
+    m_results.of(kind) = MeasureResult{c.word, c.deviation, c.zText, c.percentileText, c.state, c.zState};
+    m_results.overallWord = c.overall;
+    m_results.overallState = c.overallState;
     emit changed();
     return true;
 }
@@ -335,19 +317,20 @@ ChartSnapshot AssessmentLogic::chartSnapshot() const
         s.BBWei = NumFmt::general(weight);
     if (bmiOf(m_lengthText, m_weightText, &bmi))
         s.BBBmi = NumFmt::fixed(bmi, 2);
-    s.LLen = m_results.lengthWord;
-    s.LWei = m_results.weightWord;
-    s.LBmi = m_results.bmiWord;
-    s.LTog = m_results.overallWord;
-    s.VLen = m_results.lengthDeviation;
-    s.VWei = m_results.weightDeviation;
-    s.VBmi = m_results.bmiDeviation;
-    s.ZLen = m_results.lengthZ;
-    s.ZWei = m_results.weightZ;
-    s.ZBmi = m_results.bmiZ;
-    s.PLen = m_results.lengthPercentile;
-    s.PWei = m_results.weightPercentile;
-    s.PBmi = m_results.bmiPercentile;
+    const Results &r = m_results;
+    s.LLen = r.length.word;
+    s.LWei = r.weight.word;
+    s.LBmi = r.bmiForAge.word;
+    s.LTog = r.overallWord;
+    s.VLen = r.length.deviation;
+    s.VWei = r.weight.deviation;
+    s.VBmi = r.bmiForAge.deviation;
+    s.ZLen = r.length.z;
+    s.ZWei = r.weight.z;
+    s.ZBmi = r.bmiForAge.z;
+    s.PLen = r.length.percentile;
+    s.PWei = r.weight.percentile;
+    s.PBmi = r.bmiForAge.percentile;
     return s;
 }
 

@@ -33,27 +33,27 @@ public:
         }
     };
 
+    // One result row: the word, the deviation, the z-score and percentile.
+    struct MeasureResult
+    {
+        QString word, deviation, z, percentile;
+        Growth::ResultState state = Growth::ResultState::None;
+        Growth::ResultState zState = Growth::ResultState::None; // the word's state beyond ±3
+    };
+
     // The result labels and the BMI label, with what each word says.
     struct Results
     {
         QString bmi;
-        QString lengthWord, lengthDeviation;
-        QString weightWord, weightDeviation;
-        QString bmiWord, bmiDeviation;
-        // Z-score and percentile of each measure; the overall row has none.
-        QString lengthZ, lengthPercentile;
-        QString weightZ, weightPercentile;
-        QString bmiZ, bmiPercentile;
-        QString overallWord;
-        Growth::ResultState lengthState = Growth::ResultState::None;
-        Growth::ResultState weightState = Growth::ResultState::None;
-        Growth::ResultState bmiState = Growth::ResultState::None;
+        MeasureResult length, weight, bmiForAge;
+        QString overallWord; // the overall row has no z-score
         Growth::ResultState overallState = Growth::ResultState::None;
-        // A z-score beyond ±3 takes its word's state.
-        Growth::ResultState lengthZState = Growth::ResultState::None;
-        Growth::ResultState weightZState = Growth::ResultState::None;
-        Growth::ResultState bmiZState = Growth::ResultState::None;
         bool visible = false; // all result labels, shown and hidden together
+
+        MeasureResult &of(Growth::MeasureKind kind)
+        {
+            return kind == Growth::mkLength ? length : kind == Growth::mkWeight ? weight : bmiForAge;
+        }
     };
 
     AssessmentLogic(Connection &c, ReferenceLines &lines, Session &session, QObject *parent = nullptr);

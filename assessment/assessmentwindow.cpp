@@ -347,29 +347,26 @@ void TfrmCpFx::sync()
         bsSkinDBSpinEdit8->showText(l.weightText());
     const AssessmentLogic::Results &r = l.results();
     set(LabBMi, r.bmi);
-    set(Llen, r.lengthWord);
-    set(Vlen, r.lengthDeviation);
-    set(LWei, r.weightWord);
-    set(VWei, r.weightDeviation);
-    set(LBmi, r.bmiWord);
-    set(VBmi, r.bmiDeviation);
     set(Ltog, r.overallWord);
-    set(Zlen, r.lengthZ);
-    set(Plen, r.lengthPercentile);
-    set(ZWei, r.weightZ);
-    set(PWei, r.weightPercentile);
-    set(ZBmi, r.bmiZ);
-    set(PBmi, r.bmiPercentile);
-    // The style sheet colours a word by what it says (property "result").
-    const std::pair<QLabel *, Growth::ResultState> words[] = {
-        {Llen, r.lengthState}, {LWei, r.weightState}, {LBmi, r.bmiState}, {Ltog, r.overallState}};
-    for (const auto &[label, state] : words)
-        Look::setResultState(label, resultName(state));
-    // A z-score is written as a deviation is, in its word's colour only beyond ±3.
-    const std::pair<QLabel *, Growth::ResultState> zScores[] = {
-        {Zlen, r.lengthZState}, {ZWei, r.weightZState}, {ZBmi, r.bmiZState}};
-    for (const auto &[label, state] : zScores)
-        Look::setResultState(label, state == Growth::ResultState::None ? "plain" : resultName(state));
+    // The style sheet colours a word by what it says (property "result"); a
+    // z-score is written as a deviation is, in its word's colour only beyond ±3.
+    Look::setResultState(Ltog, resultName(r.overallState));
+    struct Row
+    {
+        QLabel *word, *deviation, *z, *percentile;
+        const AssessmentLogic::MeasureResult &result;
+    };
+    for (const Row &line : {Row{Llen, Vlen, Zlen, Plen, r.length}, Row{LWei, VWei, ZWei, PWei, r.weight},
+                            Row{LBmi, VBmi, ZBmi, PBmi, r.bmiForAge}}) {
+        set(line.word, line.result.word);
+        set(line.deviation, line.result.deviation);
+        set(line.z, line.result.z);
+        set(line.percentile, line.result.percentile);
+        Look::setResultState(line.word, resultName(line.result.state));
+        Look::setResultState(line.z, line.result.zState == Growth::ResultState::None
+                                         ? "plain"
+                                         : resultName(line.result.zState));
+    }
     for (QLabel *label : resultLabels())
         label->setVisible(r.visible);
     m_syncing = false;
@@ -401,21 +398,7 @@ bool TfrmCpFx::event(QEvent *e)
 {
     // Coming back from a box or a window of this program reloads the visit;
     // coming back from another program keeps what was typed.
-    switch (e->type()) {
-    case QEvent::WindowDeactivate: {
-        QWidget *active = QApplication::activeWindow();
-        QWidget *modal = QApplication::activeModalWidget();
-        m_awayInOwnWindow = (active && active != this) || (modal && modal != this);
-        break;
-    }
-    case QEvent::WindowActivate:
-        if (m_awayInOwnWindow) {
-            m_awayInOwnWindow = false;
-            FormActivate();
-        }
-        break;
-    default:
-        break;
-    }
+    if (m_return.returned(this, e))
+        FormActivate();
     return QDialog::event(e);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/ownwindowreturn.h"
 #include "assessment/assessmentlogic.h"
 #include "scale/scalereader.h"
 
@@ -72,5 +73,5 @@ private:
     class BabyListModel *m_babyModel = nullptr;
     bool m_syncing = false;
     bool m_shown = false;
-    bool m_awayInOwnWindow = false;
+    OwnWindowReturn m_return; // back from a box or a window of this program
 };

@@ -111,7 +111,7 @@ void BM_LengthKeystroke(benchmark::State &state)
     int i = 0;
     for (auto _ : state)
         logic.lengthEdited(QString::number(60 + (i++ % 300) * 0.1, 'f', 1));
-    benchmark::DoNotOptimize(logic.results().lengthWord);
+    benchmark::DoNotOptimize(logic.results().length.word);
     state.counters["babies"] = BenchDatabase::kBabies;
 }
 BENCHMARK(BM_LengthKeystroke)->Unit(benchmark::kMicrosecond);

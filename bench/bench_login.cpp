@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 namespace {
@@ -57,12 +56,3 @@ void BM_RefusedUnknownCode(benchmark::State &state)
 BENCHMARK(BM_RefusedKnownCode)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RefusedUnknownCode)->Unit(benchmark::kMillisecond)->Iterations(10);
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -402,22 +402,8 @@ bool TfrmDBChart::event(QEvent *e)
 {
     // Back from a box or a window of this program: active again. Coming back
     // from another program changes nothing.
-    switch (e->type()) {
-    case QEvent::WindowDeactivate: {
-        QWidget *active = QApplication::activeWindow();
-        QWidget *modal = QApplication::activeModalWidget();
-        m_awayInOwnWindow = (active && active != this) || (modal && modal != this);
-        break;
-    }
-    case QEvent::WindowActivate:
-        if (m_awayInOwnWindow) {
-            m_awayInOwnWindow = false;
-            FormActivate();
-        }
-        break;
-    default:
-        break;
-    }
+    if (m_return.returned(this, e))
+        FormActivate();
     return QDialog::event(e);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/ownwindowreturn.h"
 #include "charts/chartwindowlogic.h"
 
 #include <QDialog>
@@ -101,5 +102,5 @@ private:
     DesignerOpener m_designerOpener;
     bool m_syncing = false;
     bool m_shown = false;
-    bool m_awayInOwnWindow = false;
+    OwnWindowReturn m_return; // back from a box or a window of this program
 };
