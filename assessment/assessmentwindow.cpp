@@ -54,14 +54,6 @@ QLabel *value(QWidget *parent, const QString &name)
     return l;
 }
 
-QPushButton *button(const char *text, QWidget *parent, const QString &name)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false); // Enter belongs to the fields
-    return b;
-}
-
 } // namespace
 
 TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidget *parent)
@@ -73,7 +65,7 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
     // Top: the two logo labels and the scale's port button.
     auto *logo1 = new QLabel(QStringLiteral("朗  瑞"), this);
     auto *logo2 = new QLabel(QStringLiteral("LANGRUI"), this);
-    btnGetData = button("开串口", this, QStringLiteral("btnGetData"));
+    btnGetData = EnterMovesFocus::button(QStringLiteral("开串口"), QStringLiteral("btnGetData"), this);
     btnGetData->setFont(QFont(QStringLiteral("宋体"), 9));
     auto *top = new QHBoxLayout;
     top->addWidget(logo1);
@@ -92,8 +84,8 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
     bsSkinDBSpinEdit8->setObjectName(QStringLiteral("bsSkinDBSpinEdit8"));
     bsSkinDBSpinEdit8->setRange(Visits::kWeightMin, Visits::kWeightMax);
     LabBMi = value(this, QStringLiteral("LabBMi"));
-    bsSkinButton6 = button("保存", this, QStringLiteral("bsSkinButton6"));
-    bsSkinButton8 = button("删除", this, QStringLiteral("bsSkinButton8"));
+    bsSkinButton6 = EnterMovesFocus::button(QStringLiteral("保存"), QStringLiteral("bsSkinButton6"), this);
+    bsSkinButton8 = EnterMovesFocus::button(QStringLiteral("删除"), QStringLiteral("bsSkinButton8"), this);
 
     auto *row1 = new QGridLayout;
     row1->addWidget(caption("访问日期", this), 0, 0);
@@ -164,10 +156,14 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
         p.setRetainSizeWhenHidden(true);
         label->setSizePolicy(p);
     }
-    bsSkinButton1 = button("生长发育曲线", this, QStringLiteral("bsSkinButton1"));
-    bsSkinButton2 = button("生长发育曲线", this, QStringLiteral("bsSkinButton2"));
-    bsSkinButton3 = button("生长发育曲线", this, QStringLiteral("bsSkinButton3"));
-    bsSkinButton4 = button("生长发育曲线", this, QStringLiteral("bsSkinButton4"));
+    bsSkinButton1 =
+        EnterMovesFocus::button(QStringLiteral("生长发育曲线"), QStringLiteral("bsSkinButton1"), this);
+    bsSkinButton2 =
+        EnterMovesFocus::button(QStringLiteral("生长发育曲线"), QStringLiteral("bsSkinButton2"), this);
+    bsSkinButton3 =
+        EnterMovesFocus::button(QStringLiteral("生长发育曲线"), QStringLiteral("bsSkinButton3"), this);
+    bsSkinButton4 =
+        EnterMovesFocus::button(QStringLiteral("生长发育曲线"), QStringLiteral("bsSkinButton4"), this);
 
     auto *results = new QGridLayout;
     results->addWidget(new QLabel(QStringLiteral("发育情况"), this), 0, 1);
@@ -197,7 +193,7 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
     results->addWidget(bsSkinButton4, 4, 3);
     results->setColumnStretch(6, 1);
 
-    bsSkinButton9 = button("关闭", this, QStringLiteral("bsSkinButton9"));
+    bsSkinButton9 = EnterMovesFocus::button(QStringLiteral("关闭"), QStringLiteral("bsSkinButton9"), this);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(bsSkinButton9);

@@ -2,6 +2,7 @@
 
 #include "app/messages.h"
 #include "app/ui/datebox.h"
+#include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
 #include "charts/assessmentreport.h"
 #include "charts/chartexport.h"
@@ -69,10 +70,8 @@ protected:
 
 QPushButton *button(const QString &text, const QString &name, const QRect &r, QWidget *parent)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
+    QPushButton *b = EnterMovesFocus::button(text, name, parent);
     b->setGeometry(r);
-    b->setAutoDefault(false);
     return b;
 }
 

@@ -1,5 +1,7 @@
 #include "report/reportdesigner.h"
 
+#include "app/ui/enterfocus.h"
+
 #include "app/messages.h"
 #include "report/designercanvas.h"
 #include "report/reportdesignerdocument.h"
@@ -25,14 +27,6 @@
 using namespace Report;
 
 namespace {
-QPushButton *toolButton(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    // Enter in a field of the panel must not press a button.
-    b->setAutoDefault(false);
-    return b;
-}
 
 QDoubleSpinBox *mmBox(const char *name, double min)
 {
@@ -84,19 +78,19 @@ ReportDesigner::ReportDesigner(const QString &templatePath, QWidget *parent)
     QString error;
     const bool loaded = m_doc->load(templatePath, &error);
 
-    m_save = toolButton(QStringLiteral("保存"), "save", this);
-    m_undo = toolButton(QStringLiteral("撤销"), "undo", this);
-    m_redo = toolButton(QStringLiteral("重做"), "redo", this);
-    m_addText = toolButton(QStringLiteral("添加文本"), "addText", this);
-    m_addLine = toolButton(QStringLiteral("添加线条"), "addLine", this);
-    m_addPicture = toolButton(QStringLiteral("添加图片"), "addPicture", this);
-    m_delete = toolButton(QStringLiteral("删除"), "delete", this);
+    m_save = EnterMovesFocus::button(QStringLiteral("保存"), QStringLiteral("save"), this);
+    m_undo = EnterMovesFocus::button(QStringLiteral("撤销"), QStringLiteral("undo"), this);
+    m_redo = EnterMovesFocus::button(QStringLiteral("重做"), QStringLiteral("redo"), this);
+    m_addText = EnterMovesFocus::button(QStringLiteral("添加文本"), QStringLiteral("addText"), this);
+    m_addLine = EnterMovesFocus::button(QStringLiteral("添加线条"), QStringLiteral("addLine"), this);
+    m_addPicture = EnterMovesFocus::button(QStringLiteral("添加图片"), QStringLiteral("addPicture"), this);
+    m_delete = EnterMovesFocus::button(QStringLiteral("删除"), QStringLiteral("delete"), this);
     m_zoom = new QComboBox(this);
     m_zoom->setObjectName(QStringLiteral("zoom"));
     for (int pct : {50, 75, 100, 125, 150, 200})
         m_zoom->addItem(QStringLiteral("%1%").arg(pct), pct / 100.0);
     m_zoom->setCurrentIndex(2);
-    auto *close = toolButton(QStringLiteral("关闭"), "close", this);
+    auto *close = EnterMovesFocus::button(QStringLiteral("关闭"), QStringLiteral("close"), this);
 
     auto *bar = new QHBoxLayout;
     for (QWidget *w : {m_save, m_undo, m_redo})

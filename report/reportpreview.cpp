@@ -1,5 +1,7 @@
 #include "report/reportpreview.h"
 
+#include "app/ui/enterfocus.h"
+
 #include "app/messages.h"
 #include "report/reportengine.h"
 
@@ -16,13 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton *toolButton(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 } // namespace
 
 ReportPreview::ReportPreview(const ReportEngine &engine, QWidget *parent) : QDialog(parent), m_engine(engine)
@@ -33,10 +28,10 @@ ReportPreview::ReportPreview(const ReportEngine &engine, QWidget *parent) : QDia
     resize(900, 760);
 
     auto *bar = new QHBoxLayout;
-    auto *print = toolButton(QStringLiteral("打印..."), "btnPrint", this);
-    auto *pdf = toolButton(QStringLiteral("保存为 PDF..."), "btnSavePdf", this);
-    auto *prior = toolButton(QStringLiteral("上一页"), "btnPrior", this);
-    auto *next = toolButton(QStringLiteral("下一页"), "btnNext", this);
+    auto *print = EnterMovesFocus::button(QStringLiteral("打印..."), QStringLiteral("btnPrint"), this);
+    auto *pdf = EnterMovesFocus::button(QStringLiteral("保存为 PDF..."), QStringLiteral("btnSavePdf"), this);
+    auto *prior = EnterMovesFocus::button(QStringLiteral("上一页"), QStringLiteral("btnPrior"), this);
+    auto *next = EnterMovesFocus::button(QStringLiteral("下一页"), QStringLiteral("btnNext"), this);
     m_pageLabel = new QLabel(this);
     m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
     m_zoomBox = new QComboBox(this);
@@ -44,7 +39,7 @@ ReportPreview::ReportPreview(const ReportEngine &engine, QWidget *parent) : QDia
     for (int pct : {50, 75, 100, 125, 150, 200})
         m_zoomBox->addItem(QStringLiteral("%1%").arg(pct), pct / 100.0);
     m_zoomBox->setCurrentIndex(2);
-    auto *close = toolButton(QStringLiteral("关闭"), "btnClose", this);
+    auto *close = EnterMovesFocus::button(QStringLiteral("关闭"), QStringLiteral("btnClose"), this);
     for (QWidget *w : {static_cast<QWidget *>(print), static_cast<QWidget *>(pdf),
                        static_cast<QWidget *>(prior), static_cast<QWidget *>(next),
                        static_cast<QWidget *>(m_pageLabel), static_cast<QWidget *>(m_zoomBox)})

@@ -44,12 +44,7 @@ void ScaleReader::FormCreate()
         setCaption(kOpen);
         return;
     }
-    QString error;
-    if (!m_port.open(&error)) {
-        failed(error);
-        return;
-    }
-    setCaption(kClose);
+    openPort();
 }
 
 void ScaleReader::btnGetDataClick()
@@ -61,6 +56,11 @@ void ScaleReader::btnGetDataClick()
         setCaption(kOpen);
         return;
     }
+    openPort();
+}
+
+void ScaleReader::openPort()
+{
     QString error;
     if (!m_port.open(&error)) {
         failed(error);

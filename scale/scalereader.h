@@ -38,6 +38,8 @@ signals:
 
 private:
     void applySettings();
+    // Opens the port; the caption says 关串口 then, or the failure is reported.
+    void openPort();
     void setCaption(const char *caption);
     void failed(const QString &error);
 

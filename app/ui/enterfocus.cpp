@@ -1,6 +1,7 @@
 #include "app/ui/enterfocus.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
 
 void EnterMovesFocus::install(std::initializer_list<QWidget *> widgets)
@@ -10,6 +11,14 @@ void EnterMovesFocus::install(std::initializer_list<QWidget *> widgets)
     auto *filter = new EnterMovesFocus((*widgets.begin())->window());
     for (QWidget *w : widgets)
         w->installEventFilter(filter);
+}
+
+QPushButton *EnterMovesFocus::button(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false); // Enter belongs to the fields
+    return b;
 }
 
 bool EnterMovesFocus::eventFilter(QObject *watched, QEvent *event)
