@@ -91,6 +91,13 @@ void DateBox::focusInEvent(QFocusEvent *e)
     });
 }
 
+bool DateBox::focusNextPrevChild(bool next)
+{
+    // Tab leaves the box, as in every other field, instead of stepping through
+    // the parts of the date; those are reached with the left and right keys.
+    return QWidget::focusNextPrevChild(next);
+}
+
 void DateBox::mousePressEvent(QMouseEvent *e)
 {
     endTyping(End::Take);

@@ -8,8 +8,9 @@ class QLineEdit;
 // the box gets the focus, and a typed full date replaces it
 // ("2022-03-10", "2022/3/10", "2022.3.10", "20220310", or a year alone, which
 // keeps the month and day), taking effect when the
-// typing ends (Enter, or the focus leaves; Esc drops it). The arrows, the
-// arrow keys on a part of the date and the calendar work as in any date box.
+// typing ends (Enter, or the focus leaves; Esc drops it). Tab leaves the box
+// as it leaves any field. The arrows, the arrow keys on a part of the date and
+// the calendar work as in any date box.
 class DateBox : public QDateEdit
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -24,6 +24,7 @@ private slots:
     void typedDate();
     void typingEndsWhenTheFocusLeaves();
     void arrowsAndCalendarStillWork();
+    void tabLeavesTheBox();
 
 private:
     QWidget *m_window = nullptr;
@@ -133,6 +134,21 @@ void TestDateBox::arrowsAndCalendarStillWork()
     calendar->setSelectedDate(QDate(2025, 1, 2));
     emit calendar->clicked(QDate(2025, 1, 2));
     QCOMPARE(m_box->date(), QDate(2025, 1, 2));
+}
+
+void TestDateBox::tabLeavesTheBox()
+{
+    // Not part by part: one Tab goes on to the next field, also in the middle of typing.
+    m_box->setFocus();
+    QTRY_VERIFY(m_box->hasFocus());
+    QTest::keyClick(m_box, Qt::Key_Tab);
+    QTRY_VERIFY(m_other->hasFocus());
+    QTest::keyClick(m_other, Qt::Key_Backtab);
+    QTRY_COMPARE(m_box->findChild<QLineEdit *>()->selectedText(), QStringLiteral("2026-03-10"));
+    QTest::keyClicks(nullptr, QStringLiteral("2024-1-2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(m_other->hasFocus());
+    QCOMPARE(m_box->date(), QDate(2024, 1, 2));
 }
 
 QTEST_MAIN(TestDateBox)
