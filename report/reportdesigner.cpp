@@ -1,8 +1,7 @@
 #include "report/reportdesigner.h"
 
-#include "app/ui/enterfocus.h"
-
 #include "app/messages.h"
+#include "app/ui/enterfocus.h"
 #include "report/designercanvas.h"
 #include "report/reportdesignerdocument.h"
 

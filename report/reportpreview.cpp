@@ -1,8 +1,7 @@
 #include "report/reportpreview.h"
 
-#include "app/ui/enterfocus.h"
-
 #include "app/messages.h"
+#include "app/ui/enterfocus.h"
 #include "report/reportengine.h"
 
 #include <QComboBox>
