@@ -141,6 +141,14 @@ void RegisterPageView::showTab(SettingsWindowLogic::InnerTab tab)
 {
     const QScopedValueRollback<bool> guard(m_updating, true);
     m_tabs->setCurrentIndex(tab == Logic::EditTab ? 0 : 1);
+    if (tab != Logic::EditTab)
+        focusGrid();
+}
+
+void RegisterPageView::focusGrid()
+{
+    // Browsing is done from the keyboard in the grid: arrows move, Enter edits.
+    m_grid->setFocus();
 }
 
 void RegisterPageView::selectRow(int row)

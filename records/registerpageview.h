@@ -28,6 +28,7 @@ public:
     void addButton(QPushButton *button);
     void showButtons();
     void showTab(SettingsWindowLogic::InnerTab tab);
+    void focusGrid();
     // The grid follows the current row.
     void selectRow(int row);
 

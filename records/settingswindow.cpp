@@ -389,6 +389,9 @@ void TfrmBBInFor::showEvent(QShowEvent *e)
     ClearLogoLabels();
     fillSerialPage();
     QDialog::showEvent(e);
+    const auto page = Logic::Page(m_pages->currentIndex());
+    if ((page == Logic::BabyPage || page == Logic::UserPage) && m_logic.tab(page) == Logic::BrowseTab)
+        view(page)->focusGrid();
 }
 
 void TfrmBBInFor::done(int r)

@@ -463,6 +463,8 @@ void TestSettingsWindow::typedBirthdayIsSaved()
     w.show();
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
+    // The window opens browsing, with the keyboard in the grid.
+    QTRY_COMPARE(QApplication::focusWidget(), child<QTableView>(&w, "babyGrid"));
     child<QTabWidget>(&w, "babyTabs")->setCurrentIndex(0);
     auto *birthday = child<QDateEdit>(&w, "babyBirthday");
     QVERIFY(birthday->isVisible());
