@@ -1,5 +1,6 @@
 #include "app/connection.h"
 
+#include "app/busywait.h"
 #include "app/jetsql.h"
 #include "app/query.h"
 #include "app/schema.h"
@@ -77,6 +78,10 @@ bool Connection::open()
         m_lastError = db.lastError().text();
         return false;
     }
+    // Before the first read: a program saving back to back must not keep
+    // the start-up out.
+    m_wait = std::make_unique<BusyWait>(m_busyTimeoutMs);
+    m_wait->install(db);
     // SQLite opens any file lazily; read the schema now so that a file that is
     // not a database, or cannot be read, fails here and not at the first query.
     {

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class BusyWait;
+
 class QSqlQuery;
 
 // The program's one database connection. The connection string names the
@@ -38,8 +40,8 @@ public:
     QSqlDatabase database() const;
     QString name() const { return m_name; }
 
-    // How long a statement waits for another program's lock (3 s). Takes
-    // effect at the next open.
+    // How long opening and each statement wait for another program's lock
+    // (3 s), trying again every millisecond. Takes effect at the next open.
     void setBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
     int busyTimeout() const { return m_busyTimeoutMs; }
     // Counts the successful opens: what was read on an earlier one (the
@@ -79,6 +81,7 @@ private:
     QString m_lastError;
     bool m_versionProblem = false;
     int m_busyTimeoutMs = 3000;
+    std::unique_ptr<BusyWait> m_wait;
     int m_depth = 0;
     quint64 m_generation = 0;
     friend class Transaction;

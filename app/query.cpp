@@ -167,6 +167,12 @@ bool Query::run(bool select)
                 QStringLiteral("statement parameter :%1 has no value: %2").arg(st->parameters.at(i), m_sql);
             return false;
         }
+        // Half a character (a lone surrogate) would be stored as invalid text.
+        if (v->metaType().id() == QMetaType::QString && !v->toString().isValidUtf16()) {
+            m_lastError =
+                QStringLiteral("文本含有不完整的字符（:%1），没有写入数据库。").arg(st->parameters.at(i));
+            return false;
+        }
         q.bindValue(i, toEngine(v.value()));
     }
     // The statement is reset whatever happens, so it holds no lock afterwards.

@@ -270,10 +270,15 @@ void AssessmentLogic::saveVisit()
         warn(r.message);
         return;
     }
-    if (r.status == Visits::SaveResult::Saved)
+    if (r.status == Visits::SaveResult::Saved) {
         inform(QString::fromUtf8(Visits::kSaved));
-    else
-        warn(QString::fromUtf8(Visits::kSaveFailed));
+    } else {
+        // Coming back from this box keeps what was typed: reloading would put
+        // the stored visit into the boxes, and a retry would save that.
+        beforeBox();
+        m_skipActivation = true;
+        Messages::get().warning(QString::fromUtf8(Visits::kSaveFailed));
+    }
     m_results.visible = true;
     emit changed();
     classify(mkLength);

@@ -4,6 +4,7 @@
 #include "app/ui/datebox.h"
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
+#include "app/ui/textlimit.h"
 #include "records/datasetmodel.h"
 #include "records/operatoraccounts.h"
 #include "records/registerpageview.h"
@@ -72,7 +73,7 @@ QLineEdit *lineEdit(const QString &name, int maxLength, QWidget *parent)
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     if (maxLength > 0)
-        e->setMaxLength(maxLength);
+        TextLimit::apply(e, maxLength);
     return e;
 }
 

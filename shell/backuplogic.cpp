@@ -1,6 +1,7 @@
 #include "shell/backuplogic.h"
 
 #include "app/appdir.h"
+#include "app/busywait.h"
 #include "app/connection.h"
 #include "app/datamodule.h"
 #include "app/messages.h"
@@ -22,6 +23,8 @@
 
 namespace {
 const char *const kFailed = "备份作业出错，请检查您的路径及文件名是否输入正确！";
+const char *const kDiskFull =
+    "备份作业出错：目标磁盘已满，备份没有完成，原有的备份文件没有改动。请腾出空间或换一个位置后再备份！";
 } // namespace
 
 void BackupLogic::reopen()
@@ -51,83 +54,109 @@ bool BackupLogic::sameFile(const QString &a, const QString &b)
 }
 
 namespace {
-// Writes all of data or fails: a full disk shows as a short or failed write.
-bool writeAll(int fd, const char *data, qint64 size)
+bool diskFull(int err)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
+    return err == ENOSPC || err == EFBIG || err == EDQUOT;
 }
 
-// SQLite's own check of a copied file, on a connection of its own that
-// only reads.
+// SQLite's words for a write that found no room.
+bool diskFullText(const QString &engineError)
+{
+    return engineError.contains(QLatin1String("disk is full"), Qt::CaseInsensitive) ||
+           engineError.contains(QLatin1String("database or disk is full"), Qt::CaseInsensitive);
+}
+
+// A connection of its own to one file, removed again when it goes.
+class OwnConnection
+{
+public:
+    OwnConnection(const QString &path, bool readOnly, int busyTimeoutMs)
+        : m_name(QStringLiteral("backup-") + QUuid::createUuid().toString(QUuid::Id128)),
+          m_wait(busyTimeoutMs)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        // mode=ro|rw: a missing file is an error, never created.
+        db.setDatabaseName(QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()) +
+                           (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+        if (!db.open())
+            m_error = db.lastError().text();
+        else
+            m_wait.install(db);
+    }
+    ~OwnConnection()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool ok() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+    BusyWait m_wait;
+    QString m_error;
+};
+
+// SQLite's full check of a copied file: every page, every index entry.
 bool databaseIntact(const QString &path, QString *error)
 {
-    const QString name = QStringLiteral("backup-check-") + QUuid::createUuid().toString(QUuid::Id128);
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()) +
-                           QStringLiteral("?mode=ro"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("pragma quick_check")) && q.next() &&
-                 q.value(0).toString() == QLatin1String("ok");
-            if (!ok)
-                *error = q.lastError().isValid() ? q.lastError().text() : q.value(0).toString();
-        } else {
-            *error = db.lastError().text();
-        }
-        db.close();
+    OwnConnection c(path, true, 0);
+    if (!c.ok()) {
+        *error = c.error();
+        return false;
     }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+    QSqlQuery q(c.db());
+    if (!q.exec(QStringLiteral("pragma integrity_check")) || !q.next()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    const QString first = q.value(0).toString();
+    if (first == QLatin1String("ok"))
+        return true;
+    *error = first;
+    return false;
 }
 } // namespace
 
-bool BackupLogic::copyFile(const QString &source, const QString &destination, QString *error)
+BackupLogic::CopyResult BackupLogic::copyFile(const QString &source, const QString &destination,
+                                              int busyTimeoutMs)
 {
-    auto fail = [&](const QString &e) {
-        if (error)
-            *error = e;
-        return false;
+    auto fail = [](const QString &e, bool full = false) {
+        CopyResult r;
+        r.error = e;
+        r.diskFull = full;
+        return r;
     };
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in.errorString());
-    const qint64 expected = in.size();
+    if (!QFileInfo(source).isFile())
+        return fail(QStringLiteral("找不到数据库文件 ") + source);
 
     // The copy grows in a temporary file beside the destination and replaces
-    // an earlier backup there only once it is on the disk and checked.
+    // an earlier backup there only once it is complete, checked and on the
+    // disk. SQLite writes it (VACUUM INTO needs an empty file); the file
+    // object only reserves the name and removes it on failure.
     QTemporaryFile out(destination + QStringLiteral(".XXXXXX.part"));
     if (!out.open())
-        return fail(out.errorString());
-    const int fd = out.handle();
-    QByteArray buf;
-    qint64 copied = 0;
-    while (!in.atEnd()) {
-        buf = in.read(1 << 20);
-        if (buf.isEmpty() && in.error() != QFileDevice::NoError)
-            return fail(in.errorString());
-        if (!writeAll(fd, buf.constData(), buf.size()))
-            return fail(QString::fromLocal8Bit(strerror(errno ? errno : EIO)));
-        copied += buf.size();
+        return fail(out.errorString(), diskFull(errno));
+    {
+        // One read transaction: the copy is the database as it stood at one
+        // moment, whatever other programs save meanwhile.
+        OwnConnection in(source, true, busyTimeoutMs);
+        if (!in.ok())
+            return fail(in.error());
+        QSqlQuery q(in.db());
+        if (!q.prepare(QStringLiteral("vacuum into ?")))
+            return fail(q.lastError().text());
+        q.addBindValue(out.fileName());
+        if (!q.exec()) {
+            const QString e = q.lastError().text();
+            return fail(e, diskFullText(e));
+        }
     }
-    if (in.error() != QFileDevice::NoError)
-        return fail(in.errorString());
-    if (::fsync(fd) != 0)
-        return fail(QString::fromLocal8Bit(strerror(errno)));
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_size != expected || copied != expected)
-        return fail(QStringLiteral("备份文件大小与数据库不符"));
+    // SQLite does not flush what VACUUM INTO wrote.
+    if (::fsync(out.handle()) != 0)
+        return fail(QString::fromLocal8Bit(strerror(errno)), diskFull(errno));
     QString why;
     if (!databaseIntact(out.fileName(), &why))
         return fail(why);
@@ -135,7 +164,7 @@ bool BackupLogic::copyFile(const QString &source, const QString &destination, QS
     // rename() replaces the earlier file in one step.
     if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(destination).constData()) !=
         0)
-        return fail(QString::fromLocal8Bit(strerror(errno)));
+        return fail(QString::fromLocal8Bit(strerror(errno)), diskFull(errno));
     out.setAutoRemove(false);
     // The new name itself on the disk as well.
     const QByteArray dir = QFile::encodeName(QFileInfo(destination).absolutePath());
@@ -144,7 +173,7 @@ bool BackupLogic::copyFile(const QString &source, const QString &destination, QS
         ::fsync(dfd);
         ::close(dfd);
     }
-    return true;
+    return CopyResult{};
 }
 
 bool BackupLogic::backup(const QString &pathText)
@@ -162,8 +191,9 @@ bool BackupLogic::backup(const QString &pathText)
     }
 
     m_conn.close();
-    if (!copyFile(source, path)) {
-        Messages::get().warning(QString::fromUtf8(kFailed));
+    const CopyResult copied = copyFile(source, path, m_conn.busyTimeout());
+    if (!copied.ok()) {
+        Messages::get().warning(copied.diskFull ? QString::fromUtf8(kDiskFull) : QString::fromUtf8(kFailed));
         reopen();
         return false;
     }

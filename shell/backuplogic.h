@@ -4,8 +4,8 @@
 
 class Connection;
 
-// The database backup: a byte copy of the open database file to a path the
-// operator names, made while the connection is closed.
+// The database backup: a copy of the open database to a path the operator
+// names, made while the program's own connection is closed.
 class BackupLogic
 {
 public:
@@ -22,11 +22,19 @@ public:
     // hard link). A destination that does not exist is never the same file.
     static bool sameFile(const QString &a, const QString &b);
 
-    // Copies source into a temporary file beside destination, checks every
-    // write, flushes it to the disk, verifies it (same size as the source,
-    // SQLite's quick_check says ok) and only then renames it into place. On
-    // any failure the temporary file goes and an earlier file there stays.
-    static bool copyFile(const QString &source, const QString &destination, QString *error = nullptr);
+    struct CopyResult
+    {
+        QString error;         // empty when the copy is in place
+        bool diskFull = false; // the disk (or the file-size limit) had no room
+        bool ok() const { return error.isEmpty(); }
+    };
+
+    // Copies the database source, as one consistent snapshot even while other
+    // programs save into it, into a temporary file beside destination;
+    // flushes it to the disk, checks it (SQLite's integrity_check) and only
+    // then renames it into place. On any failure the temporary file goes and
+    // an earlier file there stays.
+    static CopyResult copyFile(const QString &source, const QString &destination, int busyTimeoutMs = 3000);
 
 private:
     void reopen();

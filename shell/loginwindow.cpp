@@ -3,6 +3,7 @@
 #include "app/messages.h"
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
+#include "app/ui/textlimit.h"
 #include "shell/mainwindow.h"
 
 #include <QCheckBox>
@@ -73,7 +74,7 @@ TfrmLogin::TfrmLogin(Connection &c, Session &session, LoginLogic::MainWindowOpen
     EdPassWd = new QLineEdit(body);
     EdPassWd->setObjectName(QStringLiteral("EdPassWd"));
     EdPassWd->setEchoMode(QLineEdit::Password);
-    EdPassWd->setMaxLength(6);
+    TextLimit::apply(EdPassWd, 6);
     auto *lUser = new QLabel(QStringLiteral("用户名："), body);
     auto *lPass = new QLabel(QStringLiteral("密    码："), body);
     lUser->setBuddy(Eduser);

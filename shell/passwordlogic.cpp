@@ -23,8 +23,14 @@ bool PasswordLogic::change(const QString &code, const QString &current, const QS
         msg.error(error);
         return false;
     }
-    // An empty stored password accepts any current password.
-    if (!found || !Password::verify(op.password, current)) {
+    // An empty stored password accepts any current password. An unknown code
+    // costs one hash check too, so the time taken does not tell which exist.
+    bool accepted = false;
+    if (found)
+        accepted = Password::verify(op.password, current);
+    else
+        Password::verifyUnknown(current);
+    if (!accepted) {
         msg.warning(QStringLiteral("您输入的用户名或密码错误！"));
         return false;
     }

@@ -1,6 +1,7 @@
 #include "shell/passwordwindow.h"
 
 #include "app/ui/enterfocus.h"
+#include "app/ui/textlimit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@ TfrmPassWd::TfrmPassWd(Connection &c, QWidget *parent) : QDialog(parent), m_logi
         e->setObjectName(QString::fromLatin1(name));
         if (masked) {
             e->setEchoMode(QLineEdit::Password);
-            e->setMaxLength(6);
+            TextLimit::apply(e, 6);
         }
         return e;
     };

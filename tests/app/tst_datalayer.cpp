@@ -30,6 +30,7 @@ private slots:
     void jetTranslation_data();
     void jetTranslation();
     void namedParameters();
+    void halfACharacterIsNeverStored();
     void statementsArePreparedOnce();
     void codeLookupIgnoresCase();
     void descendingSortPutsNullLast();
@@ -304,6 +305,28 @@ void TestDataLayer::namedParameters()
     unset.setParam(QStringLiteral("other"), QVariant());
     QVERIFY(unset.open());
     QCOMPARE(unset.asInt(QStringLiteral("n")), 1);
+}
+
+void TestDataLayer::halfACharacterIsNeverStored()
+{
+    // A lone surrogate would reach the file as invalid UTF-8.
+    TestDb db;
+    QVERIFY(db.ok());
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString cut = QStringLiteral("a") + emoji.left(1);
+    QVERIFY(!cut.isValidUtf16());
+    Query q(db.connection());
+    q.setSql(QStringLiteral("insert into BBInfor(BBCode,BBBigName) values(:code,:name)"));
+    q.setParam(QStringLiteral("code"), QStringLiteral("A01"));
+    q.setParam(QStringLiteral("name"), cut);
+    QVERIFY(!q.exec());
+    QVERIFY2(q.lastError().contains(QStringLiteral(":name")), qPrintable(q.lastError()));
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from BBInfor")).toInt(), 0);
+    // Whole characters, also beyond the Basic Multilingual Plane, are stored.
+    q.setParam(QStringLiteral("name"), QStringLiteral("a") + emoji);
+    QVERIFY2(q.exec(), qPrintable(q.lastError()));
+    QCOMPARE(db.scalar(QStringLiteral("select BBBigName from BBInfor")).toString(),
+             QStringLiteral("a") + emoji);
 }
 
 void TestDataLayer::statementsArePreparedOnce()

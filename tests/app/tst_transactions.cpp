@@ -81,6 +81,7 @@ private slots:
     void failedCommitRollsBackAndConnectionGoesOn();
     void postInsideTransactionWithItsHook();
     void twoProgramsSavingLoseNothing();
+    void openingWaitsForAProgramSavingBackToBack();
 };
 
 void TestTransactions::nestedTransactionsAreSavepoints()
@@ -255,6 +256,55 @@ void TestTransactions::twoProgramsSavingLoseNothing()
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from CpFx where BBCode='A01'")).toInt(), countA);
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from CpFx where BBCode='A02'")).toInt(), countB);
     qInfo("saves acknowledged in %d s: %d and %d", seconds, countA, countB);
+}
+
+void TestTransactions::openingWaitsForAProgramSavingBackToBack()
+{
+    // Another program saves without a pause between saves while this one
+    // starts again and again: every start gets its turn within the time-out.
+    TestDb db;
+    QVERIFY(db.ok());
+    const QString path = db.dbPath();
+    db.connection().close();
+    const int seconds = 4;
+    const Child writer = startChild([path, seconds]() -> QString {
+        Connection c(QStringLiteral("writer"));
+        c.setConnectionString(Connection::connectionStringFor(path));
+        if (!c.open())
+            return QStringLiteral("open: ") + c.lastError();
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q(c.database());
+        for (int day = 0; t.elapsed() < seconds * 1000; ++day) {
+            // One visit a transaction, each one's commit on the disk before the next.
+            if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")) ||
+                !q.exec(QStringLiteral("insert into CpFx(BBCode,Bday,Length,Weight) values('A01',%1,60,6)")
+                            .arg(day)) ||
+                !q.exec(QStringLiteral("COMMIT")))
+                return QStringLiteral("save failed on day %1: %2").arg(day).arg(q.lastError().text());
+        }
+        return QString();
+    });
+    QThread::msleep(200);
+    QStringList failed;
+    int opens = 0;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < (seconds - 1) * 1000) {
+        Connection c(QStringLiteral("start-%1").arg(opens));
+        c.setConnectionString(Connection::connectionStringFor(path));
+        ++opens;
+        if (!c.open())
+            failed << c.lastError();
+    }
+    const QString writerOutcome = waitForChild(writer);
+    QVERIFY2(writerOutcome.isEmpty(), qPrintable(writerOutcome));
+    QVERIFY2(failed.isEmpty(), qPrintable(QStringLiteral("%1 of %2 starts failed: %3")
+                                              .arg(failed.size())
+                                              .arg(opens)
+                                              .arg(failed.join('|'))));
+    QVERIFY(db.scalar(QStringLiteral("select count(*) from CpFx")).toInt() > 10);
+    qInfo("%d starts", opens);
 }
 
 QTEST_GUILESS_MAIN(TestTransactions)

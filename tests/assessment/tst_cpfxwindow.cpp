@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTreeView>
 #include <QtTest>
 
@@ -52,6 +54,7 @@ private slots:
     void saveRefusesValuesOutsideTheRange_data();
     void saveRefusesValuesOutsideTheRange();
     void saveKeepsTheChosenBaby();
+    void failedSaveKeepsWhatWasTyped();
     void chooserTellsBabiesApart();
     void typedVisitDateLoadsItsVisit();
     void enterMovesThroughTheFields();
@@ -583,6 +586,40 @@ void TestCpFxWindow::saveKeepsTheChosenBaby()
     QVERIFY(child<QLabel>(w.get(), "Ltog")->isVisible());
     QCOMPARE(m_db->scalar(QStringLiteral("select BMI from CpFx where BBCode='A03' and Bday=200")).toDouble(),
              16.538); // 8.15 / 0.702² = 16.5380…
+}
+
+void TestCpFxWindow::failedSaveKeepsWhatWasTyped()
+{
+    // Another program holds the database while "保存" runs: the save fails,
+    // coming back from its box keeps the typed values, and the retry saves them.
+    m_db->connection().setBusyTimeout(100);
+    m_db->connection().close();
+    QVERIFY(m_db->connection().open());
+    auto w = openWindow();
+    QCOMPARE(w->logic().babyCode(), QStringLiteral("A01"));
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("6.20"));
+    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"), QStringLiteral("6.25"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(m_db->dbPath());
+        QVERIFY(other.open());
+        QSqlQuery hold(other);
+        QVERIFY(hold.exec(QStringLiteral("begin exclusive")));
+        child<QPushButton>(w.get(), "bsSkinButton6")->click();
+        QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kSaveFailed)});
+        QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("6.25"));
+        QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("60.50"));
+        QVERIFY(hold.exec(QStringLiteral("rollback")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    m_msg->clear();
+    child<QPushButton>(w.get(), "bsSkinButton6")->click();
+    QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kSaved)});
+    QCOMPARE(
+        m_db->scalar(QStringLiteral("select Weight from CpFx where BBCode='A01' and Bday=100")).toDouble(),
+        6.25);
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("6.25"));
 }
 
 void TestCpFxWindow::enterMovesThroughTheFields()

@@ -45,6 +45,8 @@ private slots:
     void gridColumnsFitTheirContent();
     void noEmptyBandAndCodesLookReadOnly();
     void typedBirthdayIsSaved();
+    void textLimitsKeepWholeCharacters_data();
+    void textLimitsKeepWholeCharacters();
     void mainWindowItemsOpenTheWindow();
 };
 
@@ -481,6 +483,46 @@ void TestSettingsWindow::typedBirthdayIsSaved()
     QCOMPARE(db.scalar(QStringLiteral("select date(BBBirDay) from BBInfor where BBCode='A01'")).toString(),
              QStringLiteral("2021-12-30"));
     QVERIFY2(msgs.shown.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('|'))));
+}
+
+void TestSettingsWindow::textLimitsKeepWholeCharacters_data()
+{
+    // The name box holds 20 characters; an emoji is one character of two
+    // UTF-16 units.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString ext = QString::fromUtf8("\xF0\xA0\x80\x80"); // a CJK ideograph beyond the BMP
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("19 letters and an emoji") << QString(19, 'a') + emoji << QString(19, 'a') + emoji;
+    QTest::newRow("20 letters and an emoji") << QString(20, 'a') + emoji << QString(20, 'a');
+    QTest::newRow("emoji only") << emoji.repeated(25) << emoji.repeated(20);
+    QTest::newRow("ideographs beyond the BMP")
+        << QStringLiteral("王") + ext.repeated(21) << QStringLiteral("王") + ext.repeated(19);
+    QTest::newRow("plain chinese") << QStringLiteral("欧阳").repeated(11)
+                                   << QStringLiteral("欧阳").repeated(10);
+}
+
+void TestSettingsWindow::textLimitsKeepWholeCharacters()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, stored);
+    TestDb db;
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBBirDay,Gender,Feed,FirPage) "
+                                   "values ('A01','甲','2023-05-01 00:00:00','女','否','否')")));
+    TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
+    w.show();
+    child<QTabWidget>(&w, "babyTabs")->setCurrentIndex(0);
+    auto *name = child<QLineEdit>(&w, "babyName");
+    name->selectAll();
+    name->insert(pasted); // as a paste puts it in
+    QCOMPARE(name->text(), stored);
+    QVERIFY(name->text().isValidUtf16());
+    child<QPushButton>(&w, "babySave")->click();
+    QVERIFY2(msgs.shown.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('|'))));
+    QCOMPARE(db.scalar(QStringLiteral("select BBBigName from BBInfor where BBCode='A01'")).toString(),
+             stored);
 }
 
 void TestSettingsWindow::mainWindowItemsOpenTheWindow()

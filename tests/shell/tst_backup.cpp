@@ -1,6 +1,7 @@
-// The database backup: the path rules, a copy that replaces an earlier one
-// only when complete, the database itself refused as destination, and the
-// connection open again afterwards.
+// The database backup: the path rules, a copy that is one consistent snapshot
+// even while another program saves, that replaces an earlier one only when
+// complete, the database itself refused as destination, a full disk named as
+// such, and the connection open again afterwards.
 #include "app/query.h"
 #include "shell/backuplogic.h"
 #include "support/childprocess.h"
@@ -9,7 +10,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 #include <csignal>
@@ -29,6 +35,52 @@ int babies(TestDb &db)
 {
     return db.scalar("select count(*) from BBInfor").toInt();
 }
+
+// Every row of every table of a database file, as text: a backup holds what
+// the database holds, whatever its pages look like.
+QStringList dump(const QString &path)
+{
+    QStringList out;
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            return {"cannot open " + path};
+        QSqlQuery tables(db);
+        tables.exec("select name from sqlite_master where type='table' order by name");
+        while (tables.next()) {
+            const QString t = tables.value(0).toString();
+            out << t;
+            QSqlQuery rows(db);
+            rows.exec("select * from " + t + " order by rowid");
+            while (rows.next()) {
+                QStringList fields;
+                for (int i = 0; i < rows.record().count(); ++i)
+                    fields << rows.value(i).toString();
+                out << fields.join('|');
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+QString integrity(const QString &path)
+{
+    return TestDb::fileScalar(path, "pragma integrity_check").toString();
+}
+
+// Adds n visits with some text to them: a database of several megabytes.
+void grow(TestDb &db, int n)
+{
+    for (int i = 0; i < n; i += 1000)
+        db.exec(QStringLiteral("with recursive n(i) as (select %1 union all select i+1 from n where i<%2) "
+                               "insert into CpFx(BBCode,Bday,Length,Weight,BMI,Memo) "
+                               "select 'A'||(i%500),i,50,5,20,hex(randomblob(20)) from n")
+                    .arg(i)
+                    .arg(i + 999));
+}
 } // namespace
 
 class TestBackup : public QObject
@@ -47,6 +99,8 @@ private slots:
     void fullDiskKeepsEarlierBackup_data();
     void fullDiskKeepsEarlierBackup();
     void damagedDatabaseIsNoBackup();
+    void backupWhileAnotherProgramSaves();
+    void fullDiskIsSaidAsSuch();
 };
 
 void TestBackup::blankPathIsRefused_data()
@@ -104,7 +158,8 @@ void TestBackup::copiesToThePathAsTyped()
     QVERIFY(!openDuringBox);
 
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{written});
-    QCOMPARE(contents(out.filePath(written)), contents(db.dbPath()));
+    QCOMPARE(integrity(out.filePath(written)), QStringLiteral("ok"));
+    QCOMPARE(dump(out.filePath(written)), dump(db.dbPath()));
     // The program works on: the connection is open and queries run.
     QVERIFY(db.connection().isOpen());
     Query tmp(db.connection());
@@ -125,7 +180,8 @@ void TestBackup::secondBackupReplacesFirst()
     QCOMPARE(babies(db), 1);
     QVERIFY(BackupLogic(db.connection()).backup(path));
     QCOMPARE(msgs.texts(), (QStringList{"数据备份完成！", "数据备份完成！"}));
-    QCOMPARE(contents(path), contents(db.dbPath()));
+    QCOMPARE(dump(path), dump(db.dbPath()));
+    QCOMPARE(TestDb::fileScalar(path, "select count(*) from BBInfor").toInt(), 1);
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.mdb"}); // no leftovers
 }
 
@@ -183,9 +239,10 @@ void TestBackup::failedCopyKeepsEarlierFile()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("earlier backup");
     f.close();
-    QString err;
-    QVERIFY(!BackupLogic::copyFile(out.filePath("missing.mdb"), dest, &err));
-    QVERIFY(!err.isEmpty());
+    const BackupLogic::CopyResult r = BackupLogic::copyFile(out.filePath("missing.mdb"), dest);
+    QVERIFY(!r.ok());
+    QVERIFY(!r.diskFull);
+    QVERIFY(!QFile::exists(out.filePath("missing.mdb"))); // never created
     QCOMPARE(contents(dest), QByteArray("earlier backup"));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.mdb"});
 }
@@ -231,15 +288,12 @@ void TestBackup::fullDiskKeepsEarlierBackup()
         TestDb db;
         if (!db.ok())
             return QStringLiteral("no database: ") + db.error();
-        for (int i = 0; i < extraVisits; i += 1000) {
-            db.exec(
-                QStringLiteral("with recursive n(i) as (select %1 union all select i+1 from n where i<%2) "
-                               "insert into CpFx(BBCode,Bday,Length,Weight,BMI,Memo) "
-                               "select 'A01',i,50,5,20,hex(randomblob(20)) from n")
-                    .arg(i)
-                    .arg(i + 999));
-        }
-        const qint64 size = QFileInfo(db.dbPath()).size();
+        grow(db, extraVisits);
+        // The size of the copy, which SQLite writes compacted.
+        QTemporaryDir scratch;
+        if (!BackupLogic::copyFile(db.dbPath(), scratch.filePath("c.mdb")).ok())
+            return QStringLiteral("no copy without a limit");
+        const qint64 size = QFileInfo(scratch.filePath("c.mdb")).size();
         if (extraVisits > 0 && size <= (2 << 20))
             return QStringLiteral("database too small for two chunks: %1").arg(size);
         const qint64 cap = limit == "half" ? size / 2 : limit == "nearly all" ? size - 4096 : size - 1;
@@ -285,6 +339,97 @@ void TestBackup::damagedDatabaseIsNoBackup()
     QCOMPARE(msgs.texts().first(), kFailed);
     QCOMPARE(contents(dest), good);
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.mdb"});
+}
+
+void TestBackup::backupWhileAnotherProgramSaves()
+{
+    // Another program saves visits all through the backups, each save a
+    // transaction touching rows and index entries all over the file. Every
+    // backup said complete must be whole: SQLite's full check passes and the
+    // unique index agrees with its table.
+    if (QStandardPaths::findExecutable("python3").isEmpty())
+        QSKIP("python3 is needed for the second program");
+    TestDb db;
+    QVERIFY(db.ok());
+    const int rows = 120000;
+    grow(db, rows);
+    QVERIFY(QFileInfo(db.dbPath()).size() > (8 << 20));
+    const char *const writer = R"py(
+import random, sqlite3, sys, time
+con = sqlite3.connect(sys.argv[1], timeout=10, isolation_level=None)
+saves = 0
+deadline = time.time() + 60
+while time.time() < deadline:
+    con.execute("begin immediate")
+    for _ in range(20):
+        day = random.randrange(int(sys.argv[2]))
+        con.execute("delete from CpFx where BBCode=? and Bday=?", ("A%d" % (day % 500), day))
+        con.execute("insert into CpFx(BBCode,Bday,Length,Weight,BMI,Memo) values(?,?,60,6,16,hex(randomblob(20)))",
+                    ("A%d" % (day % 500), day))
+    con.execute("commit")
+    saves += 1
+    if saves == 1:
+        print("saving", flush=True)
+    time.sleep(random.uniform(0.001, 0.01))
+)py";
+    QProcess second;
+    second.start("python3", {"-c", QString::fromUtf8(writer), db.dbPath(), QString::number(rows)});
+    QVERIFY(second.waitForReadyRead(20000));
+    QTemporaryDir out;
+    FakeMessages msgs;
+    QStringList torn;
+    int done = 0;
+    const int backups = 8;
+    for (int i = 0; i < backups; ++i) {
+        const QString path = out.filePath(QStringLiteral("b%1.mdb").arg(i));
+        if (!BackupLogic(db.connection()).backup(path))
+            continue;
+        ++done;
+        const QString check = integrity(path);
+        const int stored = TestDb::fileScalar(path, "select count(*) from CpFx").toInt();
+        const int indexed = TestDb::fileScalar(path, "select count(*) from CpFx indexed by CpFx_BBCode_Bday "
+                                                     "where BBCode is not null")
+                                .toInt();
+        if (check != "ok" || stored != rows || indexed != rows)
+            torn << QStringLiteral("b%1: %2, %3 rows, %4 indexed").arg(i).arg(check).arg(stored).arg(indexed);
+    }
+    second.kill();
+    second.waitForFinished();
+    QVERIFY2(torn.isEmpty(), qPrintable(torn.join("; ")));
+    // The saves did not stop the backups.
+    QCOMPARE(done, backups);
+    QCOMPARE(msgs.count(FakeMessages::Information), backups);
+}
+
+void TestBackup::fullDiskIsSaidAsSuch()
+{
+    // A small file system of its own that the copy cannot fit on.
+    QTemporaryDir mountPoint;
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", mountPoint.path()}) != 0)
+        QSKIP("mounting a small file system needs root");
+    struct Unmount
+    {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {path}); }
+    } unmount{mountPoint.path()};
+    const QString dest = mountPoint.path() + "/b.mdb";
+    {
+        QFile f(dest);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier backup");
+    }
+    TestDb db;
+    QVERIFY(db.ok());
+    grow(db, 20000);
+    QVERIFY(QFileInfo(db.dbPath()).size() > (2 << 20));
+    FakeMessages msgs;
+    QVERIFY(!BackupLogic(db.connection()).backup(dest));
+    QCOMPARE(msgs.texts().size(), 1);
+    QVERIFY2(msgs.last().contains("磁盘已满"), qPrintable(msgs.last()));
+    QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);
+    QCOMPARE(contents(dest), QByteArray("earlier backup"));
+    QCOMPARE(QDir(mountPoint.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.mdb"});
+    QVERIFY(db.connection().isOpen());
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -107,8 +107,12 @@ void TestPassWd::change()
     QVERIFY(db.exec("update TUser set FUserPassWd=:p", {{"p", value}}));
     FakeMessages msgs;
     PasswordLogic logic(db.connection());
+    const int checksBefore = Password::verifications();
     const bool closed = logic.change(code, current, newPassword, confirmation);
 
+    // One hash check for every code, known or not: the time taken does not
+    // tell which codes exist.
+    QCOMPARE(Password::verifications() - checksBefore, 1);
     QCOMPARE(msgs.texts(), QStringList{message});
     const bool changed = message == "密码修改成功！";
     QCOMPARE(closed, changed);

@@ -172,7 +172,11 @@ void TestShellWindows::loginPasswordTakesSixCharacters()
     TestDb db;
     QVERIFY(db.ok());
     TfrmLogin w(db.connection(), db.session(), [] { return true; });
-    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->maxLength(), 6);
+    // Six whole characters: an emoji at the end is kept whole, never halved.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    child<QLineEdit>(&w, "EdPassWd")->insert("abcde" + emoji + "x");
+    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), "abcde" + emoji);
+    child<QLineEdit>(&w, "EdPassWd")->clear();
     QTest::keyClicks(child<QLineEdit>(&w, "EdPassWd"), "abcdefg");
     QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), QStringLiteral("abcdef"));
     QCOMPARE(w.logic().fields.password, QStringLiteral("abcdef"));

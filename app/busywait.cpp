@@ -1,0 +1,29 @@
+#include "app/busywait.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <thread>
+
+bool BusyWait::install(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.constData());
+    return engine && sqlite3_busy_handler(engine, &BusyWait::retry, this) == SQLITE_OK;
+}
+
+int BusyWait::retry(void *self, int count)
+{
+    auto *w = static_cast<BusyWait *>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0)
+        w->m_start = now;
+    else if (now - w->m_start >= std::chrono::milliseconds(w->m_timeoutMs))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
