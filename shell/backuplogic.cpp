@@ -5,6 +5,7 @@
 #include "app/connection.h"
 #include "app/datamodule.h"
 #include "app/messages.h"
+#include "app/samefile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,16 +42,7 @@ QString BackupLogic::sourcePath() const
 
 bool BackupLogic::sameFile(const QString &a, const QString &b)
 {
-    const QFileInfo fa(a), fb(b);
-    if (!fa.exists() || !fb.exists())
-        return false;
-    if (fa.canonicalFilePath() == fb.canonicalFilePath())
-        return true;
-    struct stat sa, sb;
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
-        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return SameFile::paths(a, b);
 }
 
 namespace {

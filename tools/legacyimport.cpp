@@ -1,9 +1,11 @@
 #include "tools/legacyimport.h"
 
+#include "app/databasecheck.h"
 #include "app/password.h"
 #include "app/query.h"
 #include "tools/setupdb.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -71,16 +73,31 @@ namespace {
 
 bool exportTable(const QString &mdb, const QString &table, Table *out, QString *error)
 {
+    const QString file = QDir::toNativeSeparators(mdb);
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("mdb-export"));
     if (tool.isEmpty()) {
-        *error = QStringLiteral("mdb-export not found (Debian package mdbtools)");
+        *error = QStringLiteral("找不到 mdb-export 程序，无法读取旧数据库 %1。\n"
+                                "请先安装 Debian 的 mdbtools 软件包（sudo apt-get install mdbtools）。")
+                     .arg(file);
         return false;
     }
     QProcess p;
     p.start(tool, {QStringLiteral("-T"), QStringLiteral("%Y-%m-%d %H:%M:%S"), mdb, table});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error =
-            QStringLiteral("mdb-export %1: %2").arg(table, QString::fromLocal8Bit(p.readAllStandardError()));
+    if (!p.waitForStarted()) {
+        *error = QStringLiteral("无法运行 %1：%2").arg(tool, p.errorString());
+        return false;
+    }
+    const bool finished = p.waitForFinished(120000);
+    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (!finished)
+            p.kill();
+        const QString said = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        const QString how = !finished ? QStringLiteral("两分钟内没有完成")
+                            : p.exitStatus() != QProcess::NormalExit
+                                ? QStringLiteral("异常终止")
+                                : QStringLiteral("失败（退出码 %1）").arg(p.exitCode());
+        *error = QStringLiteral("mdb-export 读取旧数据库 %1 的表 %2 时%3。mdb-export 的出错信息：\n%4")
+                     .arg(file, table, how, said.isEmpty() ? QStringLiteral("（无）") : said);
         return false;
     }
     *out = parseCsv(p.readAllStandardOutput());
@@ -89,6 +106,20 @@ bool exportTable(const QString &mdb, const QString &table, Table *out, QString *
         return false;
     }
     return true;
+}
+
+// Why the file cannot be an older installation's database, or nothing when
+// it begins as an Access (Jet or ACE) file.
+QString notAccessFile(const QString &path)
+{
+    if (DatabaseCheck::isAccessFile(path))
+        return QString();
+    const QString file = QDir::toNativeSeparators(path);
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16))
+        return QStringLiteral("文件 %1 已是本程序的数据库，不是旧版程序的 Access 数据库，无需转入。")
+            .arg(file);
+    return QStringLiteral("文件 %1 不是 Access 数据库（旧版程序的 ZIRiru.mdb），无法转入。").arg(file);
 }
 
 QVariant cellOf(const Table &t, const QVector<QVariant> &row, const QString &column)
@@ -214,6 +245,9 @@ bool run(const QString &legacyMdb, const QString &newPath, const QString &adminP
         return fail(QStringLiteral("cannot read ") + legacyMdb);
     if (QFileInfo::exists(newPath))
         return fail(QStringLiteral("文件已存在，不会覆盖：") + newPath);
+    const QString notAccess = notAccessFile(legacyMdb);
+    if (!notAccess.isEmpty())
+        return fail(notAccess);
     Table users, babies, visits;
     if (!exportTable(legacyMdb, QStringLiteral("TUser"), &users, &err) ||
         !exportTable(legacyMdb, QStringLiteral("BBInfor"), &babies, &err) ||

@@ -2,12 +2,18 @@
 // reason without stopping the run, the file's form (line ends, byte-order
 // mark, quoting, Chinese text) kept, and the program's arguments and exits.
 #include "assessment/referencelines.h"
+#include "support/childprocess.h"
 #include "support/testdb.h"
 #include "tools/anthro/anthrobatch.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QByteArray kHeader("id,name,sex,birthday,visit_date,age_days,length_cm,weight_kg");
@@ -27,6 +33,10 @@ private slots:
     void unusableInput_data();
     void unusableInput();
     void program();
+    void refusesToWriteOverItsOwnFiles_data();
+    void refusesToWriteOverItsOwnFiles();
+    void failedWriteNamesItsCause_data();
+    void failedWriteNamesItsCause();
 
 private:
     QByteArray run(const QByteArray &csv, Anthro::Summary *summary = nullptr);
@@ -126,6 +136,49 @@ void TestAnthro::rows_data()
     QTest::newRow("more fields than the header")
         << QByteArray("16,x,1,,,1000,100,15,extra")
         << QByteArray("16,x,1,,,1000,100,15,,,,,,,,,,,\"line 2 has 9 fields, the header 8\"") << true;
+
+    // Values no child can have (20 to 250 cm, 0.2 to 300 kg) are slips, not results.
+    const QByteArray range(" 超出可测量的范围（20–250 cm）\"");
+    const QByteArray weightRange(" 超出可测量的范围（0.2–300 kg）\"");
+    QTest::newRow("length 1e308") << QByteArray("17,x,1,,,1000,1e308,15")
+                                  << "17,x,1,,,1000,1e308,15,,,,,,,,,,,\"length_cm \"\"1e308\"\"" + range
+                                  << true;
+    QTest::newRow("length 1e-308") << QByteArray("18,x,1,,,1000,1e-308,15")
+                                   << "18,x,1,,,1000,1e-308,15,,,,,,,,,,,\"length_cm \"\"1e-308\"\"" + range
+                                   << true;
+    QTest::newRow("length just below 20")
+        << QByteArray("19,x,1,,,0,19.99,3")
+        << "19,x,1,,,0,19.99,3,,,,,,,,,,,\"length_cm \"\"19.99\"\"" + range << true;
+    QTest::newRow("length just above 250")
+        << QByteArray("20,x,1,,,1000,250.01,15")
+        << "20,x,1,,,1000,250.01,15,,,,,,,,,,,\"length_cm \"\"250.01\"\"" + range << true;
+    QTest::newRow("weight just below 0.2")
+        << QByteArray("21,x,1,,,0,50,0.19")
+        << "21,x,1,,,0,50,0.19,,,,,,,,,,,\"weight_kg \"\"0.19\"\"" + weightRange << true;
+    QTest::newRow("weight 1e308") << QByteArray("22,x,1,,,1000,,1e308")
+                                  << "22,x,1,,,1000,,1e308,,,,,,,,,,,\"weight_kg \"\"1e308\"\"" + weightRange
+                                  << true;
+    QTest::newRow("lowest ends") << QByteArray("23,x,1,,,0,20,0.2")
+                                 << QByteArray("23,x,1,,,0,20,0.2,5.00,-15.79,-7.96,-8.46,0.0,0.0,0.0,"
+                                               "严重矮小,严重体重不足,严重消瘦,")
+                                 << false;
+    QTest::newRow("highest ends") << QByteArray("24,x,2,,,1000,250,300")
+                                  << QByteArray("24,x,2,,,1000,250,300,48.00,42.88,109.60,17.82,100.0,100.0,"
+                                                "100.0,非常高大,严重超重,肥胖,")
+                                  << false;
+    // Texts that read as numbers but are none a range check could catch.
+    QTest::newRow("length nan") << QByteArray("25,x,1,,,1000,nan,15")
+                                << QByteArray("25,x,1,,,1000,nan,15,,,,,,,,,,,"
+                                              "\"length_cm \"\"nan\"\" is not a positive number\"")
+                                << true;
+    QTest::newRow("weight inf") << QByteArray("26,x,1,,,1000,100,inf")
+                                << QByteArray("26,x,1,,,1000,100,inf,,,,,,,,,,,"
+                                              "\"weight_kg \"\"inf\"\" is not a positive number\"")
+                                << true;
+    QTest::newRow("length -0") << QByteArray("27,x,1,,,1000,-0,15")
+                               << QByteArray("27,x,1,,,1000,-0,15,,,,,,,,,,,"
+                                             "\"length_cm \"\"-0\"\" is not a positive number\"")
+                               << true;
 }
 
 void TestAnthro::rows()
@@ -254,6 +307,177 @@ void TestAnthro::program()
         else
             QVERIFY(p.readAllStandardOutput().contains("zlen, zwei, zbmi"));
     }
+}
+
+namespace {
+// What a folder holds: each name with its kind and size, to see that nothing was touched.
+QStringList listing(const QString &folder)
+{
+    QStringList l;
+    const QDir dir(folder);
+    for (const QString &name :
+         dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        struct stat st;
+        if (::lstat(QFile::encodeName(dir.filePath(name)).constData(), &st) != 0)
+            return {QStringLiteral("cannot stat ") + name};
+        l << QStringLiteral("%1 mode %2 size %3").arg(name).arg(st.st_mode, 0, 8).arg(qint64(st.st_size));
+    }
+    return l;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+} // namespace
+
+// The result never goes over the input or the database, whatever the name or
+// link it is given by, nor into something that is not a regular file; the
+// tool says why and touches nothing.
+void TestAnthro::refusesToWriteOverItsOwnFiles_data()
+{
+    QTest::addColumn<QString>("output"); // in the folder of in.csv and ZIRiru.mdb
+    QTest::addColumn<QString>("make");   // what output is made as beforehand
+    QTest::addColumn<bool>("toStdout");  // standard output appended to output instead
+    QTest::addColumn<bool>("defaultDb"); // no --db: the database next to the program
+    QTest::addColumn<QString>("says");
+
+    const QString input = QStringLiteral("就是输入文件");
+    const QString database = QStringLiteral("就是数据库");
+    const QString notRegular = QStringLiteral("不是普通文件");
+    QTest::newRow("the input") << "in.csv"
+                               << "" << false << false << input;
+    QTest::newRow("the input by another spelling") << "sub/../in.csv"
+                                                   << "" << false << false << input;
+    QTest::newRow("a symbolic link to the input") << "link.csv"
+                                                  << "symlink in.csv" << false << false << input;
+    QTest::newRow("a hard link to the input") << "hard.csv"
+                                              << "hardlink in.csv" << false << false << input;
+    QTest::newRow("the database") << "ZIRiru.mdb"
+                                  << "" << false << false << database;
+    QTest::newRow("the database by another spelling") << "./sub/../ZIRiru.mdb"
+                                                      << "" << false << false << database;
+    QTest::newRow("a symbolic link to the database") << "link.mdb"
+                                                     << "symlink ZIRiru.mdb" << false << false << database;
+    QTest::newRow("a hard link to the database") << "hard.mdb"
+                                                 << "hardlink ZIRiru.mdb" << false << false << database;
+    QTest::newRow("the database next to the program") << "ZIRiru.mdb"
+                                                      << "" << false << true << database;
+    QTest::newRow("standard output appended to the database")
+        << "ZIRiru.mdb"
+        << "" << true << false << QStringLiteral("标准输出指向数据库");
+    QTest::newRow("standard output appended to the input")
+        << "in.csv"
+        << "" << true << false << QStringLiteral("标准输出指向输入文件");
+    QTest::newRow("a named pipe") << "pipe.csv"
+                                  << "fifo" << false << false << notRegular;
+    QTest::newRow("a folder") << "sub"
+                              << "" << false << false << notRegular;
+}
+
+void TestAnthro::refusesToWriteOverItsOwnFiles()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, make);
+    QFETCH(bool, toStdout);
+    QFETCH(bool, defaultDb);
+    QFETCH(QString, says);
+
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    const QString db = dir.filePath(QStringLiteral("ZIRiru.mdb"));
+    const QByteArray csv = kHeader + "\n1,a,1,,,1000,100,15\n";
+    QVERIFY(writeFile(in, csv));
+    QVERIFY(QFile::copy(m_db->dbPath(), db));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QString out = dir.filePath(output);
+    const QByteArray target = QFile::encodeName(dir.filePath(make.section(QLatin1Char(' '), 1)));
+    if (make.startsWith(QLatin1String("symlink")))
+        QVERIFY(::symlink(target.constData(), QFile::encodeName(out).constData()) == 0);
+    else if (make.startsWith(QLatin1String("hardlink")))
+        QVERIFY(::link(target.constData(), QFile::encodeName(out).constData()) == 0);
+    else if (make == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(QFile::encodeName(out).constData(), 0644) == 0);
+
+    QString program = QStringLiteral(ZR_ANTHRO_EXE);
+    QStringList args;
+    if (defaultDb) {
+        program = dir.filePath(QStringLiteral("ziriru-anthro"));
+        QVERIFY(QFile::copy(QStringLiteral(ZR_ANTHRO_EXE), program));
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    } else {
+        args << QStringLiteral("--db") << QStringLiteral("ZIRiru.mdb");
+    }
+    args << QStringLiteral("in.csv");
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    if (toStdout)
+        p.setStandardOutputFile(out, QIODevice::Append);
+    else
+        args << output;
+    const QByteArray dbBytes = TestDb::fileContents(db);
+    const QStringList before = listing(dir.path());
+
+    p.start(program, args);
+    QVERIFY(p.waitForFinished(30000));
+    const QByteArray said = p.readAllStandardError();
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY2(QString::fromUtf8(said).contains(says), said.constData());
+    QVERIFY2(said.contains(output.toUtf8()) || toStdout, said.constData());
+    QCOMPARE(listing(dir.path()), before);
+    QCOMPARE(TestDb::fileContents(in), csv);
+    QVERIFY(TestDb::fileContents(db) == dbBytes);
+}
+
+// A write that fails says why, and an earlier result file stays as it was.
+void TestAnthro::failedWriteNamesItsCause_data()
+{
+    QTest::addColumn<bool>("toStdout");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("standard output on a full disk") << true << QStringLiteral("磁盘已满");
+    QTest::newRow("a file past the size limit") << false << QStringLiteral("文件超过了允许的大小");
+}
+
+void TestAnthro::failedWriteNamesItsCause()
+{
+    QFETCH(bool, toStdout);
+    QFETCH(QString, says);
+    const char *const full = "/dev/full";
+    struct stat st;
+    if (toStdout && (::stat(full, &st) != 0 || !S_ISCHR(st.st_mode)))
+        QSKIP("no /dev/full device here");
+
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    QByteArray csv = kHeader + "\n";
+    for (int i = 0; i < 2000; ++i)
+        csv += "1,a,1,,,1000,100,15\n"; // a result of about 140 kB
+    QVERIFY(writeFile(in, csv));
+    const QString out = dir.filePath(QStringLiteral("结果.csv"));
+    QVERIFY(writeFile(out, "earlier result"));
+    const QStringList before = listing(dir.path());
+
+    QProcess p;
+    QStringList args{QStringLiteral("--db"), m_db->dbPath(), in};
+    if (toStdout) {
+        p.setStandardOutputFile(QString::fromLatin1(full));
+    } else {
+        args << out;
+        p.setChildProcessModifier([] {
+            std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of the process
+            setSoftLimit(RLIMIT_FSIZE, 64 * 1024);
+        });
+    }
+    p.start(QStringLiteral(ZR_ANTHRO_EXE), args);
+    QVERIFY(p.waitForFinished(30000));
+    const QString said = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(said.contains(says), qPrintable(said));
+    if (!toStdout)
+        QVERIFY2(said.contains(out), qPrintable(said));
+    QCOMPARE(listing(dir.path()), before);
+    QCOMPARE(TestDb::fileContents(out), QByteArray("earlier result"));
 }
 
 QTEST_MAIN(TestAnthro)

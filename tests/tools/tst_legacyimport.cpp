@@ -17,6 +17,8 @@ private slots:
     void parseCsv();
     void carriesOverOlderInstallation();
     void refusesExistingTarget();
+    void unusableOlderFile_data();
+    void unusableOlderFile();
 };
 
 void TestLegacyImport::parseCsv()
@@ -137,6 +139,70 @@ void TestLegacyImport::refusesExistingTarget()
                                &err));
     QVERIFY(!err.isEmpty());
     QCOMPARE(QFileInfo(target).size(), qint64(1));
+}
+
+// A file that is no older database, or an mdb-export that is missing or
+// fails, is told in words naming the file; nothing is created.
+void TestLegacyImport::unusableOlderFile_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("withoutMdbExport"); // a PATH where it cannot be found
+    QTest::addColumn<QString>("says");
+
+    const QByteArray jet = QByteArray("\x00\x01\x00\x00Standard Jet DB", 19) + QByteArray(8192, '\0');
+    const QString notAccess = QStringLiteral("不是 Access 数据库");
+    QTest::newRow("a text file") << QByteArray("姓名,身长\n张三,50\n") << false << notAccess;
+    QTest::newRow("an empty file") << QByteArray() << false << notAccess;
+    QTest::newRow("this program's own database")
+        << QByteArray("SQLite format 3\0", 16) + QByteArray(4096, '\0') << false
+        << QStringLiteral("已是本程序的数据库");
+    QTest::newRow("an Access header with nothing behind it")
+        << jet << false << QStringLiteral("mdb-export 读取旧数据库");
+    QTest::newRow("no mdb-export") << jet << true << QStringLiteral("找不到 mdb-export 程序");
+}
+
+void TestLegacyImport::unusableOlderFile()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, withoutMdbExport);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString old = dir.filePath(QStringLiteral("旧 诊所.mdb"));
+    {
+        QFile f(old);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(contents), qint64(contents.size()));
+    }
+    const QString target = dir.filePath(QStringLiteral("ZIRiru.mdb"));
+
+    // What mdb-export itself says about the file, when it gets to read it.
+    QString mdbExportSaid;
+    if (says.startsWith(QLatin1String("mdb-export"))) {
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("mdb-export"));
+        if (tool.isEmpty())
+            QSKIP("mdbtools not installed");
+        QProcess p;
+        p.start(tool, {old, QStringLiteral("TUser")});
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(p.exitCode() != 0);
+        mdbExportSaid = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        QVERIFY(!mdbExportSaid.isEmpty());
+    }
+
+    const QByteArray path = qgetenv("PATH");
+    if (withoutMdbExport)
+        qputenv("PATH", QFile::encodeName(dir.path()));
+    LegacyImport::Result r;
+    QString err;
+    const bool ok = LegacyImport::run(old, target, QString(), &r, &err);
+    qputenv("PATH", path);
+    QVERIFY(!ok);
+    QVERIFY2(err.contains(says), qPrintable(err));
+    QVERIFY2(err.contains(old), qPrintable(err));
+    if (withoutMdbExport)
+        QVERIFY2(err.contains(QLatin1String("mdbtools")), qPrintable(err));
+    QVERIFY2(err.contains(mdbExportSaid), qPrintable(err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(old).fileName()});
 }
 
 QTEST_GUILESS_MAIN(TestLegacyImport)

@@ -4,11 +4,11 @@
 #include "app/connection.h"
 #include "assessment/referencelines.h"
 #include "tools/anthro/anthrobatch.h"
+#include "tools/anthro/resultfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 int main(int argc, char **argv)
@@ -47,6 +47,12 @@ int main(int argc, char **argv)
     }
     if (db.isEmpty())
         db = AppDir::file(QStringLiteral("ZIRiru.mdb"));
+    // Before anything is read or written.
+    const QString refused = ResultFile::refusal(out, in, db);
+    if (!refused.isEmpty()) {
+        err << refused << "\n";
+        return 2;
+    }
     if (!QFileInfo(db).isFile()) {
         err << "no database at " << db << " (give one with --db)\n";
         return 1;
@@ -75,19 +81,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    if (out.isEmpty()) {
-        QFile stdoutFile;
-        if (!stdoutFile.open(stdout, QIODevice::WriteOnly) || stdoutFile.write(result) != result.size() ||
-            !stdoutFile.flush()) {
-            err << "writing the result failed\n";
-            return 1;
-        }
-    } else {
-        QSaveFile file(out);
-        if (!file.open(QIODevice::WriteOnly) || file.write(result) != result.size() || !file.commit()) {
-            err << "cannot write " << out << ": " << file.errorString() << "\n";
-            return 1;
-        }
+    const bool written =
+        out.isEmpty() ? ResultFile::writeStdout(result, &error) : ResultFile::write(out, result, &error);
+    if (!written) {
+        err << error << "\n";
+        return 1;
     }
     if (summary.bad > 0)
         err << summary.bad << " of " << summary.rows

@@ -150,6 +150,10 @@ bool isoDate(const QByteArray &text, QDate *d)
     return d->isValid();
 }
 
+// The lengths (cm) and weights (kg) a child can have, ends included.
+constexpr double kLengthRange[2] = {20, 250};
+constexpr double kWeightRange[2] = {0.2, 300};
+
 struct Columns
 {
     int sex = -1, birthday = -1, visitDate = -1, ageDays = -1, length = -1, weight = -1;
@@ -206,6 +210,17 @@ void assess(const Record &row, const Columns &c, ReferenceLines &lines, QByteArr
     if (hasWeight == Number::Bad || (hasWeight == Number::Ok && weight <= 0))
         return fail(QStringLiteral("weight_kg \"%1\" is not a positive number")
                         .arg(QString::fromUtf8(trimmed(at(c.weight)))));
+    // Beyond what any child can measure: a typing or unit slip, not a result.
+    if (hasLength == Number::Ok && (length < kLengthRange[0] || length > kLengthRange[1]))
+        return fail(QStringLiteral("length_cm \"%1\" 超出可测量的范围（%2–%3 cm）")
+                        .arg(QString::fromUtf8(trimmed(at(c.length))))
+                        .arg(kLengthRange[0])
+                        .arg(kLengthRange[1]));
+    if (hasWeight == Number::Ok && (weight < kWeightRange[0] || weight > kWeightRange[1]))
+        return fail(QStringLiteral("weight_kg \"%1\" 超出可测量的范围（%2–%3 kg）")
+                        .arg(QString::fromUtf8(trimmed(at(c.weight))))
+                        .arg(kWeightRange[0])
+                        .arg(kWeightRange[1]));
 
     Growth::ReferenceRow ref;
     bool found = false;
@@ -378,10 +393,15 @@ QString usage()
                           "  reason                          why a row has no results\n"
                           "\n"
                           "A row with a bad value (not a number, not positive, not a date, an unknown\n"
-                          "sex, an age outside the reference days) gets empty results and a reason;\n"
-                          "the count of such rows is printed on standard error. Exit status: 0 when\n"
+                          "sex, an age outside the reference days, a length outside 20-250 cm or a\n"
+                          "weight outside 0.2-300 kg) gets empty results and a reason; the count of\n"
+                          "such rows is printed on standard error.\n"
+                          "\n"
+                          "The result never replaces the input or the database (by any name or link)\n"
+                          "and goes only into a regular file or standard output. Exit status: 0 when\n"
                           "the file was processed, 1 when it could not be (no database, not UTF-8,\n"
-                          "a required column missing), 2 on wrong arguments.\n");
+                          "a required column missing, a failed write), 2 on wrong arguments or such\n"
+                          "an output (nothing is written then).\n");
 }
 
 } // namespace Anthro
