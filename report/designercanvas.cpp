@@ -197,9 +197,10 @@ QRectF DesignerCanvas::draggedRect(const QPointF &pos) const
     // Whole report units: what the arrow keys step by and the file keeps tidy.
     const double dx = std::round((pos.x() - m_pressPos.x()) / m_zoom);
     const double dy = std::round((pos.y() - m_pressPos.y()) / m_zoom);
+    // Where the document will put it, so the box never shows off the paper.
     QRectF r = m_startRect;
     if (m_drag == Drag::Move)
-        return r.translated(dx, dy);
+        return m_doc->movedOntoPage(r.translated(dx, dy));
     if (m_handle == TopLeft || m_handle == Left || m_handle == BottomLeft)
         r.setLeft(r.left() + dx);
     if (m_handle == TopRight || m_handle == Right || m_handle == BottomRight)
@@ -208,7 +209,7 @@ QRectF DesignerCanvas::draggedRect(const QPointF &pos) const
         r.setTop(r.top() + dy);
     if (m_handle == BottomLeft || m_handle == Bottom || m_handle == BottomRight)
         r.setBottom(r.bottom() + dy);
-    return r.normalized();
+    return m_doc->cutToPage(r);
 }
 
 void DesignerCanvas::mousePressEvent(QMouseEvent *e)

@@ -314,15 +314,21 @@ void ReportDesigner::editRect(int which, double mm)
     if (toMm(now[which]) == mm)
         return;
     const double units = mm * kUnitsPerMm;
-    if (which == 0)
-        r.moveLeft(units);
-    else if (which == 1)
-        r.moveTop(units);
-    else if (which == 2)
-        r.setWidth(units);
-    else
-        r.setHeight(units);
-    m_doc->resizeSelected(r);
+    bool changed = false;
+    if (which == 0) {
+        changed = m_doc->moveSelected(units - r.left(), 0);
+    } else if (which == 1) {
+        changed = m_doc->moveSelected(0, units - r.top());
+    } else {
+        if (which == 2)
+            r.setWidth(units);
+        else
+            r.setHeight(units);
+        changed = m_doc->resizeSelected(r);
+    }
+    // Stopped at the paper's edge: the box shows where the object is.
+    if (!changed)
+        refreshPanel();
 }
 
 void ReportDesigner::refreshPanel()

@@ -8,6 +8,7 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Report;
@@ -113,6 +114,12 @@ QRectF tidy(const QRectF &r)
     return QRectF(tidy(r.left()), tidy(r.top()), tidy(r.width()), tidy(r.height()));
 }
 
+// The low bound wins should rounding put it a hair above the high one.
+double keptWithin(double v, double low, double high)
+{
+    return std::max(low, std::min(v, high));
+}
+
 } // namespace
 
 DesignerDocument::DesignerDocument(QObject *parent) : QObject(parent), m_undo(new QUndoStack(this))
@@ -186,12 +193,31 @@ bool DesignerDocument::replaceSelected(const Object &after, const QString &what,
     return true;
 }
 
+QRectF DesignerDocument::movedOntoPage(const QRectF &rect) const
+{
+    const QRectF page = m_template.pageInBand();
+    const double w = std::min(rect.width(), page.width());
+    const double h = std::min(rect.height(), page.height());
+    return QRectF(keptWithin(rect.left(), page.left(), page.right() - w),
+                  keptWithin(rect.top(), page.top(), page.bottom() - h), w, h);
+}
+
+QRectF DesignerDocument::cutToPage(const QRectF &rect) const
+{
+    const QRectF page = m_template.pageInBand();
+    const QRectF r = rect.normalized();
+    return QRectF(QPointF(keptWithin(r.left(), page.left(), page.right()),
+                          keptWithin(r.top(), page.top(), page.bottom())),
+                  QPointF(keptWithin(r.right(), page.left(), page.right()),
+                          keptWithin(r.bottom(), page.top(), page.bottom())));
+}
+
 bool DesignerDocument::moveSelected(double dx, double dy)
 {
     if (!selected())
         return false;
     Object o = *selected();
-    o.rect = tidy(o.rect.translated(dx, dy));
+    o.rect = tidy(movedOntoPage(o.rect.translated(dx, dy)));
     return replaceSelected(o, QStringLiteral("移动 %1"));
 }
 
@@ -200,7 +226,7 @@ bool DesignerDocument::resizeSelected(const QRectF &rect)
     if (!selected())
         return false;
     Object o = *selected();
-    o.rect = tidy(rect.normalized());
+    o.rect = tidy(cutToPage(rect));
     return replaceSelected(o, QStringLiteral("改变 %1 的位置和大小"));
 }
 
@@ -289,7 +315,7 @@ QString DesignerDocument::addObject(ObjectKind kind)
         if (taken)
             at += QPointF(2 * mm, 2 * mm);
     }
-    o.rect = tidy(QRectF(at, o.rect.size()));
+    o.rect = tidy(movedOntoPage(QRectF(at, o.rect.size())));
     m_undo->push(new InsertObject(this, objects().size(), o));
     return o.name;
 }

@@ -32,10 +32,14 @@ public:
     bool select(const QString &name);
 
     // Each change is one step on the undo stack; false when nothing is
-    // selected (or nothing would change).
+    // selected (or nothing would change). Objects stay on the paper: a move
+    // stops at its edge, a resize cuts the box there.
     bool moveSelected(double dx, double dy);
     // The new rectangle, relative to the band like Object::rect.
     bool resizeSelected(const QRectF &rect);
+    // Where a move or a resize puts a box (relative to the band).
+    QRectF movedOntoPage(const QRectF &rect) const;
+    QRectF cutToPage(const QRectF &rect) const;
     bool setText(const QString &text); // typing into the same object merges into one step
     bool setFont(const Report::Font &font);
     bool setFrame(const Report::Frame &frame);

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 
+#include <cmath>
+
 using namespace Report;
 
 void ReportEngine::clear()
@@ -105,6 +107,9 @@ QString ReportEngine::expand(const QString &text, const QHash<QString, QString> 
 void ReportEngine::prepare()
 {
     m_values.clear();
+    m_prepared = false;
+    if (!m_loaded)
+        return;
     for (const Variable &v : m_template.variables)
         m_values.insert(v.name.toLower(), evaluate(v.expression));
     m_prepared = true;
@@ -117,8 +122,26 @@ void ReportEngine::paintPage(QPainter &p, int page, double dotsPerUnit) const
     paintTemplate(p, m_template, m_values, dotsPerUnit);
 }
 
+QString ReportEngine::problem() const
+{
+    if (!m_loaded)
+        return QStringLiteral("没有载入报表模板");
+    if (!m_prepared)
+        return QStringLiteral("报表还没有准备好");
+    return Report::problem(m_template);
+}
+
+double ReportEngine::maxImageDpi() const
+{
+    const QSizeF units = pageSizeUnits();
+    // A hair below the limit, so that rounding the size up stays within it.
+    return 96.0 * std::sqrt(double(kMaxImagePixels) / (units.width() * units.height())) * 0.999;
+}
+
 QImage ReportEngine::pageImage(int page, double dpi) const
 {
+    if (!problem().isEmpty() || !(dpi > 0 && dpi <= maxImageDpi()))
+        return QImage();
     const double dpu = dpi / 96.0;
     const QSizeF size = pageSizeUnits() * dpu;
     QImage img(size.toSize(), QImage::Format_RGB32);
@@ -130,6 +153,8 @@ QImage ReportEngine::pageImage(int page, double dpi) const
 
 bool ReportEngine::print(QPagedPaintDevice &device) const
 {
+    if (!problem().isEmpty())
+        return false;
     device.setPageLayout(QPageLayout(QPageSize(m_template.paperMm, QPageSize::Millimeter),
                                      m_template.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                                      QMarginsF(0, 0, 0, 0)));
@@ -147,6 +172,12 @@ bool ReportEngine::print(QPagedPaintDevice &device) const
 
 bool ReportEngine::exportPdf(const QString &path, QString *error) const
 {
+    // Refused before the writer opens the file, so none is left behind.
+    if (const QString why = problem(); !why.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("报表无法输出：%1").arg(why);
+        return false;
+    }
     QPdfWriter pdf(path);
     pdf.setResolution(300);
     pdf.setCreator(QStringLiteral("ziriru"));

@@ -29,18 +29,28 @@ public:
     // Sets a variable to an expression, adding it when the template lacks it.
     void setVariable(const QString &name, const QString &expression);
 
-    // Evaluates the variables and lays out the pages, replacing any earlier ones.
+    // Evaluates the variables and lays out the pages, replacing any earlier
+    // ones; nothing without a loaded template.
     void prepare();
     int pageCount() const { return m_prepared ? 1 : 0; }
+    // Why the report cannot be drawn or printed: nothing loaded, nothing
+    // prepared, or the template beyond what one may hold (an object moved off
+    // the paper in code after loading, say). Empty when it can.
+    QString problem() const;
     // The value a variable printed with in the last prepare().
     QString value(const QString &name) const { return m_values.value(name.toLower()); }
 
     // Draws a prepared page with its top-left corner at the painter's origin,
     // dotsPerUnit device pixels to one report unit (96 dpi).
     void paintPage(QPainter &p, int page, double dotsPerUnit) const;
-    // The page at a resolution, on white.
+    // The page at a resolution, on white; a null image when problem() says
+    // why, or when the image would take more than kMaxImagePixels.
     QImage pageImage(int page, double dpi) const;
-    // Every prepared page onto a paged device (a printer, a PDF writer) at its resolution.
+    static constexpr qint64 kMaxImagePixels = qint64(1) << 24; // 64 MiB at 32 bits a pixel
+    // The highest resolution pageImage() draws this page at.
+    double maxImageDpi() const;
+    // Every prepared page onto a paged device (a printer, a PDF writer) at
+    // its resolution; false, touching nothing, when problem() says why.
     bool print(QPagedPaintDevice &device) const;
     bool exportPdf(const QString &path, QString *error = nullptr) const;
 

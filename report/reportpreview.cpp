@@ -84,7 +84,13 @@ void ReportPreview::render()
     const int pages = m_engine.pageCount();
     m_pageLabel->setText(QStringLiteral("第 %1 / %2 页").arg(pages ? m_page + 1 : 0).arg(pages));
     const qreal ratio = devicePixelRatioF();
-    QImage img = m_engine.pageImage(m_page, 96 * m_zoom * ratio);
+    // A large page at a high zoom is shown smaller rather than taking gigabytes.
+    QImage img = m_engine.pageImage(m_page, std::min(96 * m_zoom * ratio, m_engine.maxImageDpi()));
+    if (img.isNull()) {
+        m_pageView->clear();
+        m_pageView->adjustSize();
+        return;
+    }
     img.setDevicePixelRatio(ratio);
     // A thin outline shows where the paper ends.
     QPainter p(&img);

@@ -95,6 +95,8 @@ struct Template
     QSizeF pageSizeUnits() const;
     // The band's rectangle on the page, in report units.
     QRectF bandOnPage() const;
+    // The page's rectangle in the band's coordinates, where objects live.
+    QRectF pageInBand() const;
 
     Object *object(const QString &name);
     const Object *object(const QString &name) const;
@@ -105,5 +107,27 @@ struct Template
 // A new, empty template with the defaults of a new report: A4 portrait,
 // margins of 10 mm, Arial 13 px.
 Template newTemplate();
+
+// What a template may hold: paper of 50 to 1,200 mm a side, margins that
+// leave room on it, the band starting on the page and no larger than the
+// largest paper, every object wholly on the page, fonts of 1 to 400 units
+// and frame lines of at most 100 units. The file's reader refuses anything
+// else, the designer keeps its edits inside, and the engine neither draws
+// nor prints a template beyond them.
+constexpr double kMinPaperMm = 50;
+constexpr double kMaxPaperMm = 1200;
+constexpr double kMinFontSize = 1;
+constexpr double kMaxFontSize = 400;
+constexpr double kMaxFrameWidth = 100;
+
+// Each says what is wrong, or nothing. The page checks (paper, band,
+// objects) need the paper and its margins set first.
+QString paperProblem(const Template &t);
+QString bandProblem(const Template &t);
+QString objectProblem(const Template &t, const Object &o);
+QString fontProblem(const Font &f);
+QString frameProblem(const Frame &f);
+// The first of them anywhere in the template.
+QString problem(const Template &t);
 
 } // namespace Report

@@ -83,10 +83,14 @@ private:
         *r = QRectF(x, y, w, h);
         return true;
     }
+    // Refuses what a template may not hold (reporttemplate.h) at the line
+    // where it stands.
+    bool within(const QString &problem) { return problem.isEmpty() || fail(problem); }
+    bool prolog();
     bool font(Font *f);
     bool frame(Frame *f);
-    bool object(ObjectKind kind, Object *o);
-    bool band(Band *b);
+    bool object(const Template &t, ObjectKind kind, Object *o);
+    bool band(Template *t);
     bool page(Template *t);
     bool variables(Template *t);
     // Skips to the end of an element that may hold only whitespace.
@@ -114,8 +118,9 @@ bool Reader::font(Font *f)
     const QStringView family = m_xml.attributes().value(QLatin1String("family"));
     if (!family.isNull())
         f->family = family.toString();
-    return number("size", &f->pixelSize, false) && flag("bold", &f->bold) && flag("italic", &f->italic) &&
-           flag("underline", &f->underline) && colour("color", &f->color) && endOfEmpty();
+    return number("size", &f->pixelSize, false) && within(fontProblem(*f)) && flag("bold", &f->bold) &&
+           flag("italic", &f->italic) && flag("underline", &f->underline) && colour("color", &f->color) &&
+           endOfEmpty();
 }
 
 bool Reader::frame(Frame *f)
@@ -123,8 +128,8 @@ bool Reader::frame(Frame *f)
     if (!onlyAttributes({"left", "top", "right", "bottom", "width", "color"}))
         return false;
     return flag("left", &f->left) && flag("top", &f->top) && flag("right", &f->right) &&
-           flag("bottom", &f->bottom) && number("width", &f->width, false) && colour("color", &f->color) &&
-           endOfEmpty();
+           flag("bottom", &f->bottom) && number("width", &f->width, false) && within(frameProblem(*f)) &&
+           colour("color", &f->color) && endOfEmpty();
 }
 
 namespace {
@@ -152,7 +157,7 @@ Qt::Alignment alignmentOf(QStringView h, QStringView v, bool *ok)
 }
 } // namespace
 
-bool Reader::object(ObjectKind kind, Object *o)
+bool Reader::object(const Template &t, ObjectKind kind, Object *o)
 {
     o->kind = kind;
     if (kind == ObjectKind::Text) {
@@ -175,7 +180,7 @@ bool Reader::object(ObjectKind kind, Object *o)
     o->name = m_xml.attributes().value(QLatin1String("name")).toString();
     if (o->name.isEmpty())
         return fail(QStringLiteral("对象缺少名称"));
-    if (!rect(&o->rect))
+    if (!rect(&o->rect) || !within(objectProblem(t, *o)))
         return false;
     bool haveContent = false;
     while (m_xml.readNextStartElement()) {
@@ -197,25 +202,26 @@ bool Reader::object(ObjectKind kind, Object *o)
     return !m_xml.hasError();
 }
 
-bool Reader::band(Band *b)
+bool Reader::band(Template *t)
 {
     if (!onlyAttributes({"name", "left", "top", "width", "height"}))
         return false;
+    Band *b = &t->band;
     b->name = m_xml.attributes().value(QLatin1String("name")).toString();
-    if (!rect(&b->rect))
+    if (!rect(&b->rect) || !within(bandProblem(*t)))
         return false;
     QSet<QString> names;
     while (m_xml.readNextStartElement()) {
         Object o;
         const QStringView n = m_xml.name();
         if (n == QLatin1String("text")) {
-            if (!object(ObjectKind::Text, &o))
+            if (!object(*t, ObjectKind::Text, &o))
                 return false;
         } else if (n == QLatin1String("line")) {
-            if (!object(ObjectKind::Line, &o))
+            if (!object(*t, ObjectKind::Line, &o))
                 return false;
         } else if (n == QLatin1String("picture")) {
-            if (!object(ObjectKind::Picture, &o))
+            if (!object(*t, ObjectKind::Picture, &o))
                 return false;
         } else {
             return unexpected();
@@ -242,13 +248,15 @@ bool Reader::page(Template *t)
     if (!o.isNull() && o != QLatin1String("portrait") && o != QLatin1String("landscape"))
         return fail(QStringLiteral("不认识的纸张方向：%1").arg(o));
     t->landscape = o == QLatin1String("landscape");
+    if (!within(paperProblem(*t)))
+        return false;
     bool haveBand = false;
     while (m_xml.readNextStartElement()) {
         if (m_xml.name() == QLatin1String("font")) {
             if (!font(&t->defaultFont))
                 return false;
         } else if (m_xml.name() == QLatin1String("band") && !haveBand) {
-            if (!band(&t->band))
+            if (!band(t))
                 return false;
             haveBand = true;
         } else {
@@ -280,11 +288,28 @@ bool Reader::variables(Template *t)
     return !m_xml.hasError();
 }
 
+bool Reader::prolog()
+{
+    // A document type could declare entities, and an external one is read as
+    // empty text: a template has none, only the declaration, comments and blanks.
+    while (!m_xml.atEnd()) {
+        switch (m_xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            return true;
+        case QXmlStreamReader::DTD:
+            return fail(QStringLiteral("模板中不能有 DOCTYPE 或实体声明"));
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 bool Reader::read(Template *t, QString *error)
 {
     Template result;
     result.band.objects.clear();
-    bool ok = m_xml.readNextStartElement() && m_xml.name() == QLatin1String("report");
+    bool ok = prolog() && m_xml.name() == QLatin1String("report");
     if (!ok) {
         fail(QStringLiteral("不是报表模板（缺少 <report>）"));
     } else if (onlyAttributes({"version"})) {
@@ -455,13 +480,22 @@ QByteArray TemplateFile::write(const Template &t)
 
 bool TemplateFile::save(const QString &path, const Template &t, QString *error)
 {
+    // What the reader would refuse is never written: the file stays as it was.
+    if (const QString why = Report::problem(t); !why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    const QByteArray data = write(t);
+    Template check;
+    if (!read(data, &check, error))
+        return false;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error)
             *error = f.errorString();
         return false;
     }
-    const QByteArray data = write(t);
     if (f.write(data) != data.size() || !f.commit()) {
         if (error)
             *error = f.errorString();

@@ -1,8 +1,9 @@
 // The report designer, headless: an object moved by the document, the mouse
 // and the keys is found moved in the saved file and on the printed page; the
 // shipped template goes through unchanged; damaged files are never written;
-// resizing by the handles, undo and redo, new objects, the property panel,
-// closing with unsaved changes, and the designer as drawn.
+// resizing by the handles, objects kept on the paper, undo and redo, new
+// objects, the property panel, closing with unsaved changes, and the designer
+// as drawn.
 #include "app/ui/look.h"
 #include "report/designercanvas.h"
 #include "report/reportdesigner.h"
@@ -30,6 +31,8 @@ using namespace Report;
 
 using Edit = std::function<void(DesignerDocument &)>;
 Q_DECLARE_METATYPE(Edit)
+using Action = std::function<void(ReportDesigner &)>;
+Q_DECLARE_METATYPE(Action)
 Q_DECLARE_METATYPE(Report::ObjectKind)
 Q_DECLARE_METATYPE(DesignerCanvas::Handle)
 
@@ -116,6 +119,8 @@ private slots:
     void damagedTemplateIsNeverWritten();
     void handlesResize_data();
     void handlesResize();
+    void objectsStayOnThePaper_data();
+    void objectsStayOnThePaper();
     void undoAndRedo_data();
     void undoAndRedo();
     void newObjects_data();
@@ -372,6 +377,78 @@ void TestReportDesigner::handlesResize()
     QCOMPARE(doc->undoStack()->count(), 1);
     doc->undoStack()->undo();
     QCOMPARE(doc->selected()->rect, from);
+}
+
+void TestReportDesigner::objectsStayOnThePaper_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QRectF>("expected"); // relative to the band
+
+    const Template shipped = loaded(kShipped);
+    // The paper in the band's coordinates: its left and top edges lie before the band's corner.
+    const QRectF paper(-37.7953, -56.69295, 793.7013, 1122.52041);
+    const auto rectOf = [&](const char *name) { return shipped.object(QLatin1String(name))->rect; };
+    const auto drag = [](ReportDesigner &d, QPointF from, QPoint by) {
+        QTest::mousePress(d.canvas(), Qt::LeftButton, {}, from.toPoint());
+        QTest::mouseMove(d.canvas(), from.toPoint() + by / 2);
+        QTest::mouseMove(d.canvas(), from.toPoint() + by);
+        QTest::mouseRelease(d.canvas(), Qt::LeftButton, {}, from.toPoint() + by);
+    };
+
+    const QRectF memo1 = rectOf("Memo1");
+    QTest::newRow("moved far up and left")
+        << "Memo1" << Action([](ReportDesigner &d) { d.document()->moveSelected(-5000, -5000); })
+        << QRectF(paper.topLeft(), memo1.size());
+    const QRectF picture3 = rectOf("Picture3");
+    QTest::newRow("moved far down and right")
+        << "Picture3" << Action([](ReportDesigner &d) { d.document()->moveSelected(5000, 5000); })
+        << QRectF(paper.bottomRight() - QPointF(picture3.width(), picture3.height()), picture3.size());
+    const QRectF memo2 = rectOf("Memo2");
+    QTest::newRow("dragged past the left edge") << "Memo2" << Action([drag](ReportDesigner &d) {
+        drag(d, d.canvas()->objectRect(d.document()->selectedIndex()).center(), QPoint(-100, 0));
+    }) << QRectF(paper.left(), memo2.top(), memo2.width(), memo2.height());
+    const QRectF picture2 = rectOf("Picture2");
+    QTest::newRow("corner dragged past the right edge") << "Picture2" << Action([drag](ReportDesigner &d) {
+        drag(d, d.canvas()->handleCentre(DesignerCanvas::BottomRight), QPoint(100, 10));
+    }) << QRectF(picture2.left(), picture2.top(), paper.right() - picture2.left(), picture2.height() + 10);
+    const QRectF memo7 = rectOf("Memo7");
+    QTest::newRow("left typed beyond the paper")
+        << "Memo7" << Action([](ReportDesigner &d) { child<QDoubleSpinBox>(&d, "propLeft")->setValue(1000); })
+        << QRectF(paper.right() - memo7.width(), memo7.top(), memo7.width(), memo7.height());
+    QTest::newRow("height typed beyond the paper") << "Memo7" << Action([](ReportDesigner &d) {
+        child<QDoubleSpinBox>(&d, "propHeight")->setValue(1500);
+    }) << QRectF(memo7.left(), memo7.top(), memo7.width(), paper.bottom() - memo7.top());
+    // At the edge already, the arrow key leaves it there (one step in all).
+    QTest::newRow("arrow key at the edge") << "Memo1" << Action([](ReportDesigner &d) {
+        d.document()->moveSelected(-5000, 0);
+        QTest::keyClick(d.canvas(), Qt::Key_Left);
+    }) << QRectF(paper.left(), memo1.top(), memo1.width(), memo1.height());
+}
+
+void TestReportDesigner::objectsStayOnThePaper()
+{
+    QFETCH(QString, name);
+    QFETCH(Action, action);
+    QFETCH(QRectF, expected);
+    auto d = open(m_path);
+    DesignerDocument *doc = d->document();
+    QTest::mouseClick(d->canvas(), Qt::LeftButton, {}, centreOf(*d, name));
+    QCOMPARE(doc->selected()->name, name);
+    action(*d);
+    QCOMPARE(doc->selected()->name, name);
+    QVERIFY2(near(doc->selected()->rect, expected), qPrintable(describe(doc->selected()->rect)));
+    QCOMPARE(doc->undoStack()->count(), 1);
+    // The panel shows where it is, not what was typed.
+    QCOMPARE(child<QDoubleSpinBox>(d.get(), "propLeft")->value(),
+             std::round(expected.left() / kUnitsPerMm * 100) / 100);
+    QCOMPARE(child<QDoubleSpinBox>(d.get(), "propHeight")->value(),
+             std::round(expected.height() / kUnitsPerMm * 100) / 100);
+
+    // Saved, and read back as the designer holds it.
+    QVERIFY(d->save());
+    QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
+    QVERIFY(loaded(m_path) == doc->reportTemplate());
 }
 
 void TestReportDesigner::undoAndRedo_data()

@@ -1,16 +1,27 @@
 // The report engine: the template file read strictly and written back the
-// same, the expressions of the variables, and the page as drawn against the
-// template's layout.
+// same, a template beyond its limits neither read, written nor drawn, the
+// expressions of the variables, and the page as drawn against the template's
+// layout.
 #include "app/ui/look.h"
 #include "report/reportengine.h"
+#include "report/reportpreview.h"
 #include "report/templatefile.h"
+#include "support/fakemessages.h"
+#include "support/widgets.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 using namespace Report;
+
+using Edit = std::function<void(Template &)>;
+Q_DECLARE_METATYPE(Edit)
 
 namespace {
 const QString kShipped = QStringLiteral(ZR_SOURCE_DIR "/data/CPReport.fr3");
@@ -48,6 +59,10 @@ private slots:
     void damagedTemplatesAreRefused_data();
     void damagedTemplatesAreRefused();
     void missingFileIsNotLoaded();
+    void templateBeyondItsLimitsIsNeverWritten_data();
+    void templateBeyondItsLimitsIsNeverWritten();
+    void onlyAPrintableReportIsDrawn();
+    void previewOfALargePageStaysSmall();
     void expressions_data();
     void expressions();
     void variablesAreAddedWhenMissing();
@@ -124,6 +139,63 @@ void TestReportEngine::damagedTemplatesAreRefused_data()
     QTest::newRow("newer version") << QByteArray(good).replace("<report version=\"1\">",
                                                                "<report version=\"2\">")
                                    << "版本";
+
+    // Sizes beyond what a template may hold, refused at their line.
+    const auto with = [&good](const char *from, const char *to) {
+        return QByteArray(good).replace(from, to);
+    };
+    const char *paper = "<page width=\"210\" height=\"297\"";
+    const QString paperRange = QStringLiteral("第 3 行：纸张大小应在 50 到 1200 mm 之间");
+    QTest::newRow("paper of 5 m") << with(paper, "<page width=\"5000\" height=\"5000\"") << paperRange;
+    QTest::newRow("paper of no width") << with(paper, "<page width=\"0\" height=\"297\"") << paperRange;
+    QTest::newRow("paper of negative height")
+        << with(paper, "<page width=\"210\" height=\"-297\"") << paperRange;
+    QTest::newRow("paper just too small") << with(paper, "<page width=\"49.9\" height=\"297\"") << paperRange;
+    QTest::newRow("paper just too large")
+        << with(paper, "<page width=\"210\" height=\"1200.1\"") << paperRange;
+    QTest::newRow("paper of an absurd number")
+        << with(paper, "<page width=\"1e300\" height=\"297\"") << paperRange;
+    QTest::newRow("negative margin") << with("portrait\" left=\"10\"", "portrait\" left=\"-5\"")
+                                     << "第 3 行：页边距不能为负数";
+    QTest::newRow("margins wider than the paper")
+        << with("left=\"10\" top=\"10\" right=\"10\"", "left=\"110\" top=\"10\" right=\"110\"")
+        << "第 3 行：页边距超出纸张";
+    QTest::newRow("band starting off the paper")
+        << with("<band name=\"PageHeader1\" left=\"0\"", "<band name=\"PageHeader1\" left=\"900\"")
+        << "第 5 行：报表区的起点不在纸张上";
+    QTest::newRow("band of an absurd size")
+        << with("height=\"1103.62276\"", "height=\"1e12\"") << "第 5 行：报表区大于最大的纸张";
+    QTest::newRow("object left of the paper")
+        << with("left=\"253.22851\"", "left=\"-40\"") << "第 6 行：对象 Memo1 超出纸张";
+    QTest::newRow("object past the right edge")
+        << with("name=\"Memo7\" left=\"515.52789\" top=\"68.03154\" width=\"200.31509\"",
+                "name=\"Memo7\" left=\"515.52789\" top=\"68.03154\" width=\"300\"")
+        << "第 26 行：对象 Memo7 超出纸张";
+    QTest::newRow("object below the paper")
+        << with("top=\"668.2209\"", "top=\"5000\"") << "第 158 行：对象 Picture3 超出纸张";
+    QTest::newRow("object of an absurd size")
+        << with("top=\"668.2209\" width=\"347.71676\"", "top=\"668.2209\" width=\"1e300\"")
+        << "第 158 行：对象 Picture3 超出纸张";
+    // The page turned: the charts at the foot no longer fit its height.
+    QTest::newRow("landscape") << with("orientation=\"portrait\"", "orientation=\"landscape\"")
+                               << "第 158 行：对象 Picture3 超出纸张";
+    QTest::newRow("font of no size") << with("size=\"19\"", "size=\"0\"")
+                                     << "第 7 行：字号应在 1 到 400 之间";
+    QTest::newRow("font of an absurd size")
+        << with("size=\"19\"", "size=\"1e9\"") << "第 7 行：字号应在 1 到 400 之间";
+    QTest::newRow("frame line of an absurd width")
+        << with("<frame top=\"true\" width=\"1\"", "<frame top=\"true\" width=\"1e6\"")
+        << "第 47 行：边框宽度应在 0 到 100 之间";
+
+    // A document type could declare entities; an external one was read as empty text.
+    QTest::newRow("external entity")
+        << with("<report version=\"1\">",
+                "<!DOCTYPE report [<!ENTITY who SYSTEM \"file:///etc/hostname\">]>\n<report version=\"1\">")
+               .replace("朗瑞婴幼儿测评报表", "&who;")
+        << "第 2 行：模板中不能有 DOCTYPE 或实体声明";
+    QTest::newRow("document type alone")
+        << with("<report version=\"1\">", "<!DOCTYPE report>\n<report version=\"1\">")
+        << "第 2 行：模板中不能有 DOCTYPE 或实体声明";
 }
 
 void TestReportEngine::damagedTemplatesAreRefused()
@@ -146,6 +218,107 @@ void TestReportEngine::missingFileIsNotLoaded()
     QVERIFY(!error.isEmpty());
     QVERIFY(!e.isLoaded());
     QVERIFY(!e.findObject(QStringLiteral("Picture1")));
+}
+
+void TestReportEngine::templateBeyondItsLimitsIsNeverWritten_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("object off the paper")
+        << Edit([](Template &t) { t.object(QStringLiteral("Memo1"))->rect.moveLeft(5000); })
+        << "对象 Memo1 超出纸张";
+    QTest::newRow("paper of 5 m") << Edit([](Template &t) { t.paperMm = QSizeF(5000, 5000); }) << "纸张大小";
+    QTest::newRow("paper of no size") << Edit([](Template &t) { t.paperMm = QSizeF(0, 0); }) << "纸张大小";
+    QTest::newRow("font of no size") << Edit([](Template &t) { t.defaultFont.pixelSize = 0; }) << "字号";
+}
+
+void TestReportEngine::templateBeyondItsLimitsIsNeverWritten()
+{
+    QFETCH(Edit, edit);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CPReport.fr3"));
+    QVERIFY(QFile::copy(kShipped, path));
+    Template t;
+    QVERIFY(TemplateFile::load(path, &t, nullptr));
+    edit(t);
+    QString error;
+    QVERIFY(!TemplateFile::save(path, t, &error));
+    QVERIFY2(error.contains(says), qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), shippedBytes()); // the file as it was
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"CPReport.fr3"});
+}
+
+void TestReportEngine::onlyAPrintableReportIsDrawn()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QString error;
+
+    // Nothing loaded (a refused template): nothing drawn, and no PDF said to be written.
+    ReportEngine none;
+    QVERIFY(!none.loadFromFile(QStringLiteral("/nonexistent/CPReport.fr3")));
+    none.prepare();
+    QCOMPARE(none.pageCount(), 0);
+    QVERIFY(none.pageImage(0, 96).isNull());
+    QVERIFY(!none.exportPdf(pdf, &error));
+    QVERIFY2(error.contains(QStringLiteral("没有载入报表模板")), qPrintable(error));
+    QVERIFY(!QFile::exists(pdf));
+
+    ReportEngine e;
+    QVERIFY(e.loadFromFile(kShipped));
+    e.prepare();
+    // A4 at 300 dpi is drawn; at 700 dpi (190 MB) it would take more memory than a page may.
+    QCOMPARE(e.pageImage(0, 300).size(), QSize(2480, 3508));
+    QVERIFY(e.pageImage(0, 700).isNull());
+
+    // An object moved off the paper in code after loading: as the file would be, refused.
+    e.findObject(QStringLiteral("Memo1"))->rect.moveTop(-500);
+    QVERIFY(e.pageImage(0, 96).isNull());
+    QVERIFY(!e.exportPdf(pdf, &error));
+    QVERIFY2(error.contains(QStringLiteral("对象 Memo1 超出纸张")), qPrintable(error));
+    QVERIFY(!QFile::exists(pdf));
+    QPdfWriter writer(pdf);
+    QVERIFY(!e.print(writer));
+
+    e.findObject(QStringLiteral("Memo1"))->rect.moveTop(18.89765);
+    QVERIFY(e.exportPdf(pdf, &error));
+    QVERIFY(QFileInfo(pdf).size() > 1000);
+}
+
+void TestReportEngine::previewOfALargePageStaysSmall()
+{
+    // The largest paper at twice its size would take 330 MB as one picture: shown smaller.
+    FakeMessages messages;
+    QTemporaryDir dir;
+    Template big = newTemplate();
+    big.paperMm = QSizeF(kMaxPaperMm, kMaxPaperMm);
+    Object title;
+    title.name = QStringLiteral("Memo1");
+    title.text = QStringLiteral("标题");
+    title.rect = QRectF(0, 0, 200, 40);
+    big.band.objects << title;
+    const QString path = dir.filePath(QStringLiteral("big.fr3"));
+    QVERIFY(TemplateFile::save(path, big, nullptr));
+    ReportEngine e;
+    QVERIFY(e.loadFromFile(path));
+    e.prepare();
+    ReportPreview preview(e);
+    preview.setZoom(2);
+    const QPixmap shown = child<QLabel>(&preview, "page")->pixmap();
+    const qint64 pixels = qint64(shown.width()) * shown.height();
+    QVERIFY2(pixels <= ReportEngine::kMaxImagePixels && pixels > ReportEngine::kMaxImagePixels / 2,
+             qPrintable(QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height())));
+
+    // Saved as PDF from the preview after the template went wrong: said, not done.
+    e.findObject(QStringLiteral("Memo1"))->rect.setWidth(1e9);
+    const QString pdf = dir.filePath(QStringLiteral("big.pdf"));
+    QVERIFY(!preview.savePdf(pdf));
+    QCOMPARE(messages.count(FakeMessages::Error), 1);
+    QVERIFY2(messages.last().contains(QStringLiteral("对象 Memo1 超出纸张")), qPrintable(messages.last()));
+    QVERIFY(!QFile::exists(pdf));
 }
 
 void TestReportEngine::expressions_data()
