@@ -74,6 +74,7 @@ private slots:
     void loginWindowControls();
     void loginFirstShowLogsInAutomatically();
     void loginEnterMovesFocus();
+    void loginWrongPasswordEmptiesThePasswordBox();
     void loginPasswordTakesSixCharacters();
     void loginTypingReplacesRememberedPassword();
     void loginCancelCloses();
@@ -165,6 +166,33 @@ void TestShellWindows::loginEnterMovesFocus()
     QTest::keyClick(child<QLineEdit>(&w, "EdPassWd"), Qt::Key_Enter);
     QCOMPARE(QApplication::focusWidget(), child<QPushButton>(&w, "btnOk"));
     QCOMPARE(msgs.texts(), QStringList()); // Enter never logs in from a field
+}
+
+void TestShellWindows::loginWrongPasswordEmptiesThePasswordBox()
+{
+    TestDb db("abc123");
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    TfrmLogin w(db.connection(), db.session(), [] { return true; });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto *code = child<QLineEdit>(&w, "Eduser");
+    auto *password = child<QLineEdit>(&w, "EdPassWd");
+    code->setText(QString());
+    code->setFocus();
+    QTest::keyClicks(code, QStringLiteral("Admin"));
+    password->setFocus();
+    QTest::keyClicks(password, QStringLiteral("abc124"));
+    QTest::mouseClick(child<QPushButton>(&w, "btnOk"), Qt::LeftButton);
+    QCOMPARE(msgs.texts(), QStringList{"您输入的用户名或密码错误！"});
+    // The next try is typed at once, from an empty box; the code stays.
+    QCOMPARE(password->text(), QString());
+    QCOMPARE(w.logic().fields.password, QString());
+    QTRY_COMPARE(QApplication::focusWidget(), password);
+    QCOMPARE(code->text(), QStringLiteral("Admin"));
+    QTest::keyClicks(nullptr, QStringLiteral("abc123"));
+    QCOMPARE(password->text(), QStringLiteral("abc123"));
+    w.close();
 }
 
 void TestShellWindows::loginPasswordTakesSixCharacters()
