@@ -233,8 +233,13 @@ void TestShellWindows::loginTypingReplacesRememberedPassword()
     child<QPushButton>(&w, "btnOk")->click();
     QCOMPARE(shown, 0);
     QCOMPARE(msgs.texts(), QStringList{"您输入的用户名或密码错误！"});
-    // After the box the remembered password is filled in again.
-    QVERIFY(w.logic().fields.passwordRemembered);
+    // After the box the password box is empty: the remembered password is
+    // not filled in again for whoever typed the wrong one.
+    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), QString());
+    QVERIFY(!w.logic().fields.passwordRemembered);
+    child<QPushButton>(&w, "btnOk")->click();
+    QCOMPARE(shown, 0);
+    QTest::keyClicks(child<QLineEdit>(&w, "EdPassWd"), "abc123");
     child<QPushButton>(&w, "btnOk")->click();
     QCOMPARE(shown, 1);
 }
@@ -329,8 +334,10 @@ void TestShellWindows::loginShiftWhileMainWindowClosesWaitsForOk()
     QCOMPARE(msgs.texts(), QStringList{"您输入的用户名或密码错误！"});
     QCOMPARE(shown, 1);
 
-    // Its remembered credential still logs in with "确定".
-    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), LoginLogic::placeholder());
+    // The operator filled in again logs in with the password typed anew.
+    QCOMPARE(child<QLineEdit>(&w, "Eduser")->text(), QStringLiteral("Admin"));
+    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), QString());
+    QTest::keyClicks(child<QLineEdit>(&w, "EdPassWd"), "abc123");
     child<QPushButton>(&w, "btnOk")->click();
     QCOMPARE(shown, 2);
     QTRY_VERIFY(!w.isVisible());
