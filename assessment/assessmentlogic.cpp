@@ -8,6 +8,17 @@
 
 using namespace Growth;
 
+namespace {
+// What a day without a visit puts into the boxes.
+constexpr double kDefaultLength = 50;
+constexpr double kDefaultWeight = 5;
+} // namespace
+
+const char *const AssessmentLogic::kNoMeasures = "请输入宝宝的身长和体重！";
+const char *const AssessmentLogic::kLengthStillDefault = "[身长]仍是默认值50，确定保存吗？";
+const char *const AssessmentLogic::kWeightStillDefault = "[体重]仍是默认值5，确定保存吗？";
+const char *const AssessmentLogic::kConfirmChangeBaby = "输入的身长和体重还没有保存，确定换成另一个宝宝吗？";
+
 AssessmentLogic::AssessmentLogic(Connection &c, ReferenceLines &lines, Session &session, QObject *parent)
     : QObject(parent), m_conn(c), m_lines(lines), m_session(session), m_babyStore(c), m_visits(c)
 {
@@ -111,9 +122,12 @@ void AssessmentLogic::loadVisit()
     // value; the hidden labels of a day without a visit are classified too.
     m_results.visible = found.exists;
     if (!found.exists)
-        setMeasures(50, 5);
+        setMeasures(kDefaultLength, kDefaultWeight);
     else
         setMeasures(found.length, found.weight);
+    // A stored visit counts as entered: saving it again unchanged is allowed.
+    m_lengthDefault = m_weightDefault = !found.exists;
+    m_unsaved = false;
     if (m_code.trimmed().isEmpty()) {
         m_ageText.clear();
         m_session.currentBaby.AgeDisplay.clear();
@@ -145,6 +159,17 @@ void AssessmentLogic::chooseBaby(const QString &code)
     firstActivation = false;
 }
 
+void AssessmentLogic::babyChosen(const QString &code)
+{
+    if (code.compare(m_code, Qt::CaseInsensitive) == 0)
+        return;
+    if (!firstActivation && m_unsaved && !askKeepingInput(QString::fromUtf8(kConfirmChangeBaby))) {
+        emit changed(); // the chooser shows the baby kept
+        return;
+    }
+    chooseBaby(code);
+}
+
 void AssessmentLogic::visitDateChanged(const QDate &date)
 {
     m_visitDate = date;
@@ -156,6 +181,8 @@ void AssessmentLogic::visitDateChanged(const QDate &date)
 void AssessmentLogic::lengthEdited(const QString &text)
 {
     m_lengthText = text;
+    m_lengthDefault = false;
+    m_unsaved = true;
     m_lengthPending = isNumberBeginning(text);
     calcFields();
     emit changed();
@@ -166,6 +193,8 @@ void AssessmentLogic::lengthEdited(const QString &text)
 void AssessmentLogic::weightEdited(const QString &text)
 {
     m_weightText = text;
+    m_weightDefault = false;
+    m_unsaved = true;
     m_weightPending = isNumberBeginning(text);
     calcFields();
     emit changed();
@@ -263,6 +292,15 @@ void AssessmentLogic::saveVisit()
         warn(refused);
         return;
     }
+    // The defaults of a day without a visit are no measurement.
+    if (m_lengthDefault && m_weightDefault) {
+        warn(QString::fromUtf8(kNoMeasures));
+        return;
+    }
+    if (m_lengthDefault && !askKeepingInput(QString::fromUtf8(kLengthStillDefault)))
+        return;
+    if (m_weightDefault && !askKeepingInput(QString::fromUtf8(kWeightStillDefault)))
+        return;
 
     openBabyList();
     const Visits::SaveResult r = m_visits.save(in, currentAgeDays);
@@ -271,6 +309,7 @@ void AssessmentLogic::saveVisit()
         return;
     }
     if (r.status == Visits::SaveResult::Saved) {
+        m_lengthDefault = m_weightDefault = m_unsaved = false;
         inform(QString::fromUtf8(Visits::kSaved));
     } else {
         // Coming back from this box keeps what was typed: reloading would put
@@ -368,4 +407,16 @@ bool AssessmentLogic::ask(const QString &text)
 {
     beforeBox();
     return Messages::get().confirm(text);
+}
+
+bool AssessmentLogic::askKeepingInput(const QString &text)
+{
+    // Coming back from the question must not load the stored visit over what
+    // was entered; after OK the work goes on and reloads as it does anyway.
+    beforeBox();
+    m_skipActivation = true;
+    const bool ok = Messages::get().confirm(text);
+    if (ok)
+        m_skipActivation = false;
+    return ok;
 }

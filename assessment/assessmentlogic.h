@@ -58,6 +58,11 @@ public:
 
     AssessmentLogic(Connection &c, ReferenceLines &lines, Session &session, QObject *parent = nullptr);
 
+    static const char *const kNoMeasures;         // "请输入宝宝的身长和体重！"
+    static const char *const kLengthStillDefault; // "[身长]仍是默认值50，确定保存吗？"
+    static const char *const kWeightStillDefault; // "[体重]仍是默认值5，确定保存吗？"
+    static const char *const kConfirmChangeBaby;  // asked before typed values give way to another baby
+
     // Opens the baby list, puts today into the visit date; the first
     // activation then takes the front-page baby.
     void open();
@@ -69,6 +74,9 @@ public:
 
     // Operator input, as the controls deliver it.
     void chooseBaby(const QString &code);
+    // The operator chose a baby in the chooser: with values entered and not
+    // saved, asks first; Cancel keeps the baby and the values.
+    void babyChosen(const QString &code);
     void visitDateChanged(const QDate &date);
     void lengthEdited(const QString &text);
     void weightEdited(const QString &text);
@@ -120,6 +128,8 @@ private:
     void inform(const QString &text);
     void fail(const QString &text);
     bool ask(const QString &text);
+    // A question whose return keeps what the boxes hold, whatever the answer.
+    bool askKeepingInput(const QString &text);
     void beforeBox();
     Growth::ClassifyInput classifyInput() const;
     // A box's text changed: its measure, then BMI, stopping at the first
@@ -142,6 +152,12 @@ private:
     // A box holds the beginning of a number whose check waits for its end.
     bool m_lengthPending = false;
     bool m_weightPending = false;
+    // Since the last load: a box still holds the default put in for a day
+    // without a visit, entered by neither the operator nor the scale.
+    bool m_lengthDefault = false;
+    bool m_weightDefault = false;
+    // A value was entered since the last load or save.
+    bool m_unsaved = false;
     bool m_loading = false;
     bool m_skipActivation = false;
 };

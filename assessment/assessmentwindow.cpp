@@ -206,11 +206,12 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
     layout->addStretch();
     layout->addLayout(bottom);
 
-    // Tab order: the fields, then the buttons as designed.
-    const QList<QWidget *> order{bsSkinDBSpinEdit7, bsSkinDBSpinEdit8, bsSkinDBLookupComboBox1,
-                                 DateTimePicker1,   bsSkinButton1,     bsSkinButton9,
-                                 bsSkinButton2,     bsSkinButton3,     bsSkinButton4,
-                                 bsSkinButton6,     bsSkinButton8,     btnGetData};
+    // Tab order: the baby and the date first, so that values are typed for a
+    // chosen baby, then the measures and the buttons as designed.
+    const QList<QWidget *> order{bsSkinDBLookupComboBox1, DateTimePicker1, bsSkinDBSpinEdit7,
+                                 bsSkinDBSpinEdit8,       bsSkinButton1,   bsSkinButton9,
+                                 bsSkinButton2,           bsSkinButton3,   bsSkinButton4,
+                                 bsSkinButton6,           bsSkinButton8,   btnGetData};
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order.at(i), order.at(i + 1));
     EnterMovesFocus::install({bsSkinDBSpinEdit7, bsSkinDBSpinEdit8, bsSkinDBLookupComboBox1});
@@ -239,7 +240,7 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
             return;
         const QString code =
             row >= 0 && row < m_logic.babies().size() ? m_logic.babies().at(row).code : QString();
-        m_logic.chooseBaby(code);
+        m_logic.babyChosen(code);
     });
     connect(bsSkinButton6, &QPushButton::clicked, &m_logic, &AssessmentLogic::saveVisit);
     connect(bsSkinButton8, &QPushButton::clicked, &m_logic, &AssessmentLogic::deleteVisit);
@@ -385,8 +386,12 @@ void TfrmCpFx::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (!m_shown) {
         m_shown = true;
-        bsSkinDBSpinEdit7->setFocus();
         FormActivate();
+        // The length box when a baby is chosen already, else the chooser.
+        if (m_logic.baby())
+            bsSkinDBSpinEdit7->setFocus();
+        else
+            bsSkinDBLookupComboBox1->setFocus();
     }
 }
 

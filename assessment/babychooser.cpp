@@ -235,10 +235,29 @@ bool BabyChooser::eventFilter(QObject *watched, QEvent *event)
         QModelIndex row = m_list->currentIndex();
         if (!row.isValid())
             row = m_filter->index(0, 0);
-        if (row.isValid())
-            chooseRow(row);
+        if (!row.isValid()) {
+            // No baby matches: the list closes and the baby stays as it was.
+            hidePopup();
+            return true;
+        }
+        const int chosen = m_filter->mapToSource(row).row();
+        chooseRow(row);
+        // As Enter in a field does, it moves on; not when the choice was
+        // taken back (the window may ask first).
+        if (currentIndex() == chosen && hasFocus())
+            focusNextChild();
         return true;
     }
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // With no baby to go to in the list, Tab leaves it as it leaves the box.
+        if (m_filter->rowCount() == 0) {
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            hidePopup();
+            focusNextPrevChild(!back);
+            return true;
+        }
+        break;
     case Qt::Key_Escape:
         hidePopup();
         return true;

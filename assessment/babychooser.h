@@ -57,7 +57,9 @@ private:
 // baby's name. Its list shows code, name, pet name and birthday in columns
 // wide enough for the longest entry, with a box on top that narrows the list
 // to the babies whose code or name contains what is typed. Typing into the
-// closed chooser opens the list with the typed text in that box.
+// closed chooser opens the list with the typed text in that box. Enter in the
+// list chooses and moves on to the next field; with no baby matching, Enter
+// closes the list and Tab leaves it, the chosen baby staying as it was.
 class BabyChooser : public QComboBox
 {
     Q_OBJECT

@@ -276,8 +276,10 @@ void TfrmBBInFor::wire()
 
     connect(&m_logic, &Logic::buttonsChanged, this, &TfrmBBInFor::showButtons);
     connect(&m_logic, &Logic::tabRequested, this, &TfrmBBInFor::showTab);
+    // The code is the program's to give: the keyboard starts in the name, the
+    // first field that takes typing.
     connect(&m_logic, &Logic::focusCode, this,
-            [this](Logic::Page p) { (p == Logic::BabyPage ? m_babyCode : m_userCode)->setFocus(); });
+            [this](Logic::Page p) { (p == Logic::BabyPage ? m_babyName : m_userName)->setFocus(); });
 
     // Register page: the set shows in the fields...
     connect(&babies, &DataSet::rowsReset, this, &TfrmBBInFor::showBaby);

@@ -104,6 +104,12 @@ void LoginLogic::loginClicked()
     if (!accepted) {
         Messages::get().warning(QString::fromUtf8(kWrongLogin));
         boxClosed();
+        // The next try starts from an empty password box.
+        fields.password.clear();
+        fields.passwordRemembered = false;
+        notify();
+        if (focusPassword)
+            focusPassword();
         return;
     }
     m_session.operatorName = op.name;

@@ -43,6 +43,8 @@ public:
     std::function<void()> fieldsChanged;
     // Asks the window to put the focus into the code box.
     std::function<void()> focusCode;
+    // Asks the window to put the focus into the password box.
+    std::function<void()> focusPassword;
     // The keyboard's modifiers at this moment; the window asks the windowing
     // system, tests answer themselves. Empty: none held.
     std::function<Qt::KeyboardModifiers()> keyboardModifiers;

@@ -128,6 +128,7 @@ TfrmLogin::TfrmLogin(Connection &c, Session &session, LoginLogic::MainWindowOpen
     m_logic.fields.code = Eduser->text();
     m_logic.fieldsChanged = [this] { showFields(); };
     m_logic.focusCode = [this] { Eduser->setFocus(); };
+    m_logic.focusPassword = [this] { EdPassWd->setFocus(); };
     m_logic.keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
 
     connect(Eduser, &QLineEdit::textEdited, this, [this](const QString &t) { m_logic.fields.code = t; });

@@ -1,5 +1,7 @@
 #include "app/ui/datebox.h"
 
+#include "app/messages.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -38,6 +40,11 @@ void DateBox::beginTyping()
         m_typed = new QLineEdit(this);
         m_typed->setObjectName(QStringLiteral("dateTyped"));
         m_typed->setFrame(false);
+        // Flat and opaque over the date's own text, whatever the style sheet
+        // gives line edits, so the old date never shows through the typing.
+        m_typed->setStyleSheet(QStringLiteral("QLineEdit { border: none; border-radius: 0px; margin: 0px; "
+                                              "padding: 0px; min-height: 0px; background: palette(base); }"));
+        m_typed->setAutoFillBackground(true);
         m_typed->setMaxLength(10);
         // Only what can still become a date can be typed.
         m_typed->setValidator(new QRegularExpressionValidator(
@@ -49,30 +56,55 @@ void DateBox::beginTyping()
     m_typed->setGeometry(lineEdit()->geometry());
     m_typed->clear();
     m_typed->show();
+    m_typed->raise();
     m_typed->setFocus(Qt::OtherFocusReason);
 }
 
 void DateBox::endTyping(End how)
 {
-    if (!typing())
+    if (!typing() || m_ending)
         return;
-    QDate d = parseTyped(m_typed->text());
+    m_ending = true;
+    const QString text = m_typed->text().trimmed();
+    // The focus comes back to the box before the typing goes, so it never
+    // passes through the next field on the way.
+    const bool hadFocus = m_typed->hasFocus();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+    m_typed->hide();
+    m_ending = false;
+    if (how == End::Drop || text.isEmpty()) {
+        if (hadFocus)
+            selectAll();
+        return;
+    }
+    QDate d = parseTyped(text);
     // A year alone keeps the month and day (the 29th of February becomes the 28th).
-    static const QRegularExpression yearOnly(QStringLiteral("^\\s*(\\d{4})\\s*$"));
-    const QRegularExpressionMatch year = yearOnly.match(m_typed->text());
+    static const QRegularExpression yearOnly(QStringLiteral("^(\\d{4})$"));
+    const QRegularExpressionMatch year = yearOnly.match(text);
     if (year.hasMatch()) {
         const QDate first(year.captured(1).toInt(), date().month(), 1);
         d = QDate(first.year(), first.month(), qMin(date().day(), first.daysInMonth()));
     }
-    const bool hadFocus = m_typed->hasFocus();
-    m_typed->hide();
-    if (hadFocus)
-        setFocus(Qt::OtherFocusReason);
-    // Anything that is no date in range leaves the date as it was.
-    if (how == End::Take && d.isValid() && d >= minimumDate() && d <= maximumDate())
+    if (d.isValid() && d >= minimumDate() && d <= maximumDate())
         setDate(d);
-    if (hadFocus)
+    else
+        refuse(text, d);
+    if (hasFocus())
         selectAll();
+}
+
+void DateBox::refuse(const QString &typed, const QDate &date)
+{
+    // A window closing under the typing has no one left to tell.
+    if (!isVisible())
+        return;
+    if (date.isValid())
+        Messages::get().warning(
+            QStringLiteral("日期超出范围：%1（%2 至 %3）")
+                .arg(typed, minimumDate().toString(Qt::ISODate), maximumDate().toString(Qt::ISODate)));
+    else
+        Messages::get().warning(QStringLiteral("日期格式不对：%1（应如2024-06-01）").arg(typed));
 }
 
 void DateBox::stepBy(int steps)
@@ -128,13 +160,13 @@ void DateBox::keyPressEvent(QKeyEvent *e)
         emit editingFinished();
         return;
     }
-    const QString text = lineEdit()->text();
-    const bool wholeSelected = !text.isEmpty() && lineEdit()->selectedText() == text;
+    // Typing starts a whole date anew wherever the cursor stands: a digit
+    // never goes into one part of the date, nor a separator to the next part.
     const QString t = e->text();
     const bool typed =
         !t.isEmpty() && t.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     const bool erase = e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete;
-    if (wholeSelected && (typed || erase || e->matches(QKeySequence::Paste))) {
+    if (typed || erase || e->matches(QKeySequence::Paste)) {
         beginTyping();
         if (!erase)
             QApplication::sendEvent(m_typed, e);
@@ -148,8 +180,12 @@ bool DateBox::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_typed)
         return QDateEdit::eventFilter(watched, event);
     if (event->type() == QEvent::FocusOut) {
-        // The focus went elsewhere (not back to this box by endTyping).
-        QTimer::singleShot(0, this, [this] { endTyping(End::Take); });
+        // The focus went to another field (a click on "保存" included): the
+        // date is taken before that field does anything with it. The window
+        // going to the back or a popup keeps the typing.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            endTyping(End::Take);
         return false;
     }
     if (event->type() != QEvent::KeyPress)

@@ -5,12 +5,13 @@
 class QLineEdit;
 
 // A date box as the operator types into it: the whole date is selected when
-// the box gets the focus, and a typed full date replaces it
-// ("2022-03-10", "2022/3/10", "2022.3.10", "20220310", or a year alone, which
-// keeps the month and day), taking effect when the
-// typing ends (Enter, or the focus leaves; Esc drops it). Tab leaves the box
-// as it leaves any field. The arrows, the arrow keys on a part of the date and
-// the calendar work as in any date box.
+// the box gets the focus, and typing always starts a whole date anew, wherever
+// the cursor stands ("2022-03-10", "2022/3/10", "2022.3.10", "20220310", or a
+// year alone, which keeps the month and day), taking effect when the typing
+// ends (Enter, or the focus leaves; Esc drops it). What is no date in the
+// box's range is refused with a message and the date stays as it was. Tab
+// leaves the box as it leaves any field. The arrows, the arrow keys on a part
+// of the date and the calendar work as in any date box.
 class DateBox : public QDateEdit
 {
     Q_OBJECT
@@ -37,6 +38,9 @@ private:
     enum class End { Take, Drop };
     void endTyping(End how);
     bool typing() const;
+    // Tells the operator why a typed text was not taken.
+    void refuse(const QString &typed, const QDate &date);
 
     QLineEdit *m_typed = nullptr;
+    bool m_ending = false;
 };

@@ -32,6 +32,14 @@ const QDate kToday(2024, 6, 15);
 // 200 days with a visit at that age; A03 without visits.
 const QDate kBorn1 = kToday.addDays(-100);
 const QDate kBorn2 = kToday.addDays(-200);
+
+// Where a click puts the cursor before the character at index.
+QPoint at(const QLineEdit *edit, int index)
+{
+    const int x =
+        edit->fontMetrics().horizontalAdvance(edit->text().left(index)) + edit->textMargins().left() + 3;
+    return QPoint(x, edit->height() / 2);
+}
 } // namespace
 
 class TestCpFxWindow : public QObject
@@ -58,6 +66,11 @@ private slots:
     void chooserTellsBabiesApart();
     void typedVisitDateLoadsItsVisit();
     void enterMovesThroughTheFields();
+    void chooserByKeyboard();
+    void typedDateTakenWholeWhereverTheCursorStands();
+    void untouchedDefaultsAreNoMeasurement_data();
+    void untouchedDefaultsAreNoMeasurement();
+    void choosingABabyAsksBeforeTypedValuesGo();
     void snapshotCarriesUnsavedValues();
     void returnFromOwnWindowReloadsButNotFromOthers();
     void opensFromTheNavigation();
@@ -157,10 +170,10 @@ void TestCpFxWindow::controlsAsDesigned()
     QVERIFY(Look::showsBrand(QStringLiteral("瑞...朗")));
     QVERIFY(!Look::showsBrand(QStringLiteral("朗朗")));
 
-    // Tab order: the fields, then the buttons as designed.
+    // Tab order: the baby and the date before the values, then the buttons as designed.
     const QList<QWidget *> order{
-        child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"),       child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"),
         child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1"), child<QDateEdit>(w.get(), "DateTimePicker1"),
+        child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"),       child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"),
         child<QPushButton>(w.get(), "bsSkinButton1"),         child<QPushButton>(w.get(), "bsSkinButton9"),
         child<QPushButton>(w.get(), "bsSkinButton2"),         child<QPushButton>(w.get(), "bsSkinButton3"),
         child<QPushButton>(w.get(), "bsSkinButton4"),         child<QPushButton>(w.get(), "bsSkinButton6"),
@@ -627,18 +640,219 @@ void TestCpFxWindow::enterMovesThroughTheFields()
     auto w = openWindow();
     QApplication::setActiveWindow(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->setFocus();
-    const QList<QWidget *> chain{
-        child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"),
-        child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1"), child<QDateEdit>(w.get(), "DateTimePicker1")};
-    for (int i = 0; i + 1 < chain.size(); ++i) {
-        QTRY_COMPARE(QApplication::focusWidget(), chain.at(i));
+    // The chooser on to the date, the length on to the weight.
+    const QList<std::pair<QWidget *, QWidget *>> steps{
+        {child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1"), child<QDateEdit>(w.get(), "DateTimePicker1")},
+        {child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")}};
+    for (const auto &[from, to] : steps) {
+        from->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), from);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_COMPARE(QApplication::focusWidget(), chain.at(i + 1));
+        QTRY_COMPARE(QApplication::focusWidget(), to);
     }
     // Enter moved the focus and nothing else: no save, no message.
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
     QCOMPARE(child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")->currentText(), QStringLiteral("王小红"));
+}
+
+void TestCpFxWindow::chooserByKeyboard()
+{
+    auto w = openWindow();
+    QApplication::setActiveWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto *chooser = child<BabyChooser>(w.get(), "bsSkinDBLookupComboBox1");
+    auto *date = child<QDateEdit>(w.get(), "DateTimePicker1");
+    chooser->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), chooser);
+    // Chosen with Enter: the focus moves on to the visit date.
+    QTest::keyClick(chooser, Qt::Key_A);
+    QVERIFY(chooser->popup()->isVisible());
+    QTest::keyClicks(chooser->searchBox(), QStringLiteral("02"));
+    QTest::keyClick(chooser->searchBox(), Qt::Key_Return);
+    QVERIFY(!chooser->popup()->isVisible());
+    QCOMPARE(w->logic().babyCode(), QStringLiteral("A02"));
+    QTRY_COMPARE(QApplication::focusWidget(), date);
+
+    // No baby matches: Enter closes the list, Tab leaves it; the baby stays.
+    const QList<std::pair<Qt::Key, QWidget *>> leaving{{Qt::Key_Return, chooser}, {Qt::Key_Tab, date}};
+    for (const auto &[key, focus] : leaving) {
+        chooser->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), chooser);
+        QTest::keyClick(chooser, Qt::Key_X);
+        QVERIFY(chooser->popup()->isVisible());
+        QTest::keyClicks(chooser->searchBox(), QStringLiteral("9"));
+        QCOMPARE(chooser->list()->model()->rowCount(), 0);
+        QTest::keyClick(chooser->searchBox(), key);
+        QVERIFY2(!chooser->popup()->isVisible(), key == Qt::Key_Tab ? "Tab" : "Enter");
+        QTRY_COMPARE(QApplication::focusWidget(), focus);
+        QCOMPARE(w->logic().babyCode(), QStringLiteral("A02"));
+    }
+    QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
+}
+
+void TestCpFxWindow::typedDateTakenWholeWhereverTheCursorStands()
+{
+    // A01 has a second visit ten days ago.
+    const QDate earlier = kToday.addDays(-10);
+    QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,VistDate,Length,Weight,BMI) values "
+                                      "('A01',90,:d,59.1,5.9,16.892)"),
+                       {{QStringLiteral("d"), earlier}}));
+    auto w = openWindow();
+    QApplication::setActiveWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto *picker = child<QDateEdit>(w.get(), "DateTimePicker1");
+    QLineEdit *edit = picker->findChild<QLineEdit *>();
+    // A date typed and taken with Enter: the box keeps the focus.
+    picker->setFocus();
+    QTRY_COMPARE(edit->selectedText(), kToday.toString(Qt::ISODate));
+    QTest::keyClicks(nullptr, kToday.addDays(3).toString(Qt::ISODate));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(w->logic().visitDate(), kToday.addDays(3));
+    QVERIFY(picker->hasFocus());
+    // A click on the month, then a whole date: that date, its visit.
+    edit->setCursorPosition(6);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, at(edit, edit->cursorPosition()));
+    QTest::keyClicks(nullptr, earlier.toString(Qt::ISODate));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(w->logic().visitDate(), earlier);
+    QCOMPARE(picker->text(), earlier.toString(Qt::ISODate));
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("59.10"));
+    QVERIFY(m_msg->shown.isEmpty());
+    // On the day, a date that does not exist: said, and the date and its visit stay.
+    edit->setCursorPosition(9);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, at(edit, edit->cursorPosition()));
+    QTest::keyClicks(nullptr, QStringLiteral("2024-02-30"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(m_msg->shown.size(), 1);
+    QVERIFY2(m_msg->last().startsWith(QStringLiteral("日期格式不对：2024-02-30")), qPrintable(m_msg->last()));
+    QCOMPARE(w->logic().visitDate(), earlier);
+    QCOMPARE(picker->text(), earlier.toString(Qt::ISODate));
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("59.10"));
+}
+
+void TestCpFxWindow::untouchedDefaultsAreNoMeasurement_data()
+{
+    // A03 has no visit today: the boxes start at 50.00 and 5.00.
+    QTest::addColumn<QString>("length"); // typed; empty: left as loaded
+    QTest::addColumn<QString>("weight"); // typed
+    QTest::addColumn<QString>("scale");  // sent by the scale
+    QTest::addColumn<bool>("answer");    // to the question, when one is asked
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("stored"); // "length/weight", empty: nothing written
+    const QString refused = QString::fromUtf8(AssessmentLogic::kNoMeasures);
+    const QString lengthDefault = QString::fromUtf8(AssessmentLogic::kLengthStillDefault);
+    const QString weightDefault = QString::fromUtf8(AssessmentLogic::kWeightStillDefault);
+    const QString saved = QString::fromUtf8(Visits::kSaved);
+    QTest::newRow("both untouched") << ""
+                                    << ""
+                                    << "" << true << QStringList{refused} << "";
+    QTest::newRow("length untouched, cancel") << ""
+                                              << "6.3"
+                                              << "" << false << QStringList{lengthDefault} << "";
+    QTest::newRow("length untouched, OK") << ""
+                                          << "6.3"
+                                          << "" << true << QStringList{lengthDefault, saved} << "50.0/6.3";
+    QTest::newRow("weight untouched, cancel") << "61.5"
+                                              << ""
+                                              << "" << false << QStringList{weightDefault} << "";
+    QTest::newRow("weight untouched, OK") << "61.5"
+                                          << ""
+                                          << "" << true << QStringList{weightDefault, saved} << "61.5/5.0";
+    QTest::newRow("weight from the scale") << "61.5"
+                                           << ""
+                                           << "6.42" << true << QStringList{saved} << "61.5/6.42";
+    QTest::newRow("scale sends the default") << "61.5"
+                                             << ""
+                                             << "5.00" << true << QStringList{saved} << "61.5/5.0";
+    QTest::newRow("the defaults typed") << "50"
+                                        << "5"
+                                        << "" << true << QStringList{saved} << "50.0/5.0";
+}
+
+void TestCpFxWindow::untouchedDefaultsAreNoMeasurement()
+{
+    QFETCH(QString, length);
+    QFETCH(QString, weight);
+    QFETCH(QString, scale);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, stored);
+    auto w = openWindow();
+    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")
+        ->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("50.00"));
+    if (!length.isEmpty())
+        typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), length);
+    if (!weight.isEmpty())
+        typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"), weight);
+    if (!scale.isEmpty())
+        w->setWeightText(scale);
+    m_msg->clear();
+    m_msg->answer(answer);
+    child<QPushButton>(w.get(), "bsSkinButton6")->click();
+    QCOMPARE(m_msg->texts(), shown);
+    const QString row =
+        m_db->scalar(QStringLiteral("select Length || '/' || Weight from CpFx where BBCode='A03'"))
+            .toString();
+    QCOMPARE(row, stored);
+    if (stored.isEmpty() && length.isEmpty() != weight.isEmpty()) {
+        // Cancel keeps what was entered, for the other value to be typed.
+        QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(),
+                 length.isEmpty() ? QStringLiteral("50.00") : length);
+        QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(),
+                 weight.isEmpty() ? QStringLiteral("5.00") : weight);
+    }
+}
+
+void TestCpFxWindow::choosingABabyAsksBeforeTypedValuesGo()
+{
+    // A stored visit saved again unchanged is a measurement; a warning puts
+    // the defaults back, and those are none.
+    {
+        auto w = openWindow();
+        child<QPushButton>(w.get(), "bsSkinButton6")->click();
+        QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kSaved)});
+        child<QDateEdit>(w.get(), "DateTimePicker1")->setDate(kToday.addDays(1));
+        typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("x"));
+        QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("50.00"));
+        m_msg->clear();
+        child<QPushButton>(w.get(), "bsSkinButton6")->click();
+        QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(AssessmentLogic::kNoMeasures)});
+        QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from CpFx")).toInt(), 3);
+    }
+    m_window = nullptr;
+    m_msg->clear();
+
+    // Opened without a baby, the chooser has the focus.
+    QVERIFY(m_db->exec(QStringLiteral("update BBInfor set FirPage='否'")));
+    auto w = openWindow();
+    QApplication::setActiveWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto *chooser = child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1");
+    QTRY_COMPARE(QApplication::focusWidget(), chooser);
+    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("64.5"));
+    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"), QStringLiteral("7.1"));
+    const QString question = QString::fromUtf8(AssessmentLogic::kConfirmChangeBaby);
+    // Cancel: no baby chosen, the values stay.
+    m_msg->answer(false);
+    chooser->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A02")));
+    QCOMPARE(m_msg->texts(), QStringList{question});
+    QCOMPARE(chooser->currentIndex(), -1);
+    QCOMPARE(w->logic().babyCode(), QString());
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("64.5"));
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("7.1"));
+    // OK: the baby and its visit.
+    m_msg->clear();
+    m_msg->answer(true);
+    chooser->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A02")));
+    QCOMPARE(m_msg->texts(), QStringList{question});
+    QCOMPARE(w->logic().babyCode(), QStringLiteral("A02"));
+    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("68.30"));
+    // Nothing typed since: no question.
+    m_msg->clear();
+    chooser->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A01")));
+    QCOMPARE(w->logic().babyCode(), QStringLiteral("A01"));
+    QVERIFY(m_msg->shown.isEmpty());
 }
 
 void TestCpFxWindow::snapshotCarriesUnsavedValues()

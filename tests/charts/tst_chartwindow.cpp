@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTimer>
@@ -60,6 +61,14 @@ void clickNode(TfrmDBChart &w, QTreeWidgetItem *item)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
 }
 
+// Where a click puts the cursor before the character at index.
+QPoint at(const QLineEdit *edit, int index)
+{
+    const int x =
+        edit->fontMetrics().horizontalAdvance(edit->text().left(index)) + edit->textMargins().left() + 3;
+    return QPoint(x, edit->height() / 2);
+}
+
 double maxX(const QLineSeries *s)
 {
     double m = -1;
@@ -90,6 +99,7 @@ private slots:
     void treeNodesSelectTheirRange();
     void viewThenClickOnTheSameNodeBringsItsRangeBack();
     void startBeforeBirthdayChangesNothing();
+    void typedEndDateTakenWhole();
     void curveKindsBindTheirCharts();
     void sexChoosesTheTables_data();
     void sexChoosesTheTables();
@@ -275,6 +285,31 @@ void TestChartWindow::startBeforeBirthdayChangesNothing()
     QCOMPARE(w->logic().axisMode(), AxisMode::TwoYears);
     QCOMPARE(maxX(main->series(0)), 731.0);
     QVERIFY(!w->logic().hintVisible());
+}
+
+void TestChartWindow::typedEndDateTakenWhole()
+{
+    auto w = openChart(CurveKind::Length);
+    QApplication::setActiveWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    const GrowthChart *main = w->chart(ChartId::Main);
+    child<QDateEdit>(w.get(), "DateTimePicker1")->setDate(kBorn.addDays(45));
+    auto *end = child<QDateEdit>(w.get(), "DateTimePicker2");
+    QTRY_COMPARE(QApplication::focusWidget(), end); // the window puts it there
+    // A click into the month of the focused box, then a whole date with its
+    // separators: it stays in the box and is taken whole.
+    QLineEdit *edit = end->findChild<QLineEdit *>();
+    edit->setCursorPosition(6);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, at(edit, edit->cursorPosition()));
+    const QDate typed = kBorn.addDays(245);
+    QTest::keyClicks(nullptr, typed.toString(Qt::ISODate));
+    QVERIFY(QApplication::focusWidget() != child<QPushButton>(w.get(), "bsSkinSpeedButton1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(end->date(), typed);
+    child<QPushButton>(w.get(), "bsSkinSpeedButton1")->click(); // "查看"
+    QCOMPARE(minX(main->series(0)), 45.0);
+    QCOMPARE(maxX(main->series(0)), 245.0);
+    QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
 }
 
 void TestChartWindow::curveKindsBindTheirCharts()

@@ -45,6 +45,8 @@ private slots:
     void gridColumnsFitTheirContent();
     void noEmptyBandAndCodesLookReadOnly();
     void typedBirthdayIsSaved();
+    void addStartsTypingInTheName_data();
+    void addStartsTypingInTheName();
     void textLimitsKeepWholeCharacters_data();
     void textLimitsKeepWholeCharacters();
     void mainWindowItemsOpenTheWindow();
@@ -483,6 +485,35 @@ void TestSettingsWindow::typedBirthdayIsSaved()
     QCOMPARE(db.scalar(QStringLiteral("select date(BBBirDay) from BBInfor where BBCode='A01'")).toString(),
              QStringLiteral("2021-12-30"));
     QVERIFY2(msgs.shown.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('|'))));
+}
+
+void TestSettingsWindow::addStartsTypingInTheName_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("baby") << int(SettingsWindowLogic::RegisterMode) << "baby";
+    QTest::newRow("operator") << int(SettingsWindowLogic::AdministrationMode) << "user";
+}
+
+void TestSettingsWindow::addStartsTypingInTheName()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, prefix);
+    TestDb db;
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::Mode(mode));
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    child<QPushButton>(&w, (prefix + QStringLiteral("Add")).toUtf8().constData())->click();
+    // Not the read-only code: what is typed goes into the name.
+    auto *name = child<QLineEdit>(&w, (prefix + QStringLiteral("Name")).toUtf8().constData());
+    QTRY_COMPARE(QApplication::focusWidget(), name);
+    QTest::keyClicks(nullptr, QStringLiteral("Tom"));
+    QCOMPARE(name->text(), QStringLiteral("Tom"));
+    QVERIFY(child<QLineEdit>(&w, (prefix + QStringLiteral("Code")).toUtf8().constData())->isReadOnly());
+    w.reject();
 }
 
 void TestSettingsWindow::textLimitsKeepWholeCharacters_data()

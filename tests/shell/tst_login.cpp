@@ -213,13 +213,18 @@ void TestLogin::refusalRefillsMostRecentOperator()
         db.exec("update TUser set FJzmm=1, FZddl=0, FInDate='2024-05-01 08:00:00' where FUserCode='Op2'"));
     FakeMessages msgs;
     Run run(db);
+    bool focused = false;
+    run.logic.focusPassword = [&] { focused = true; };
     run.logic.fields.code = "Admin";
     run.logic.fields.password = "nope";
     run.logic.loginClicked();
     QCOMPARE(msgs.texts(), QStringList{"您输入的用户名或密码错误！"});
     QCOMPARE(run.logic.fields.code, QStringLiteral("Op2"));
-    QCOMPARE(run.logic.fields.password, LoginLogic::placeholder());
-    QVERIFY(run.logic.fields.passwordRemembered);
+    // The password box is empty for the next try, with the focus: Op2's
+    // remembered password is not offered to whoever typed a wrong one.
+    QCOMPARE(run.logic.fields.password, QString());
+    QVERIFY(!run.logic.fields.passwordRemembered);
+    QVERIFY(focused);
     QVERIFY(run.logic.fields.remember);
     QVERIFY(!run.logic.fields.autoLogin);
     QVERIFY(run.shown.isEmpty());

@@ -74,6 +74,7 @@ private slots:
     void loginWindowControls();
     void loginFirstShowLogsInAutomatically();
     void loginEnterMovesFocus();
+    void loginWrongPasswordEmptiesThePasswordBox();
     void loginPasswordTakesSixCharacters();
     void loginTypingReplacesRememberedPassword();
     void loginCancelCloses();
@@ -167,6 +168,33 @@ void TestShellWindows::loginEnterMovesFocus()
     QCOMPARE(msgs.texts(), QStringList()); // Enter never logs in from a field
 }
 
+void TestShellWindows::loginWrongPasswordEmptiesThePasswordBox()
+{
+    TestDb db("abc123");
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    TfrmLogin w(db.connection(), db.session(), [] { return true; });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto *code = child<QLineEdit>(&w, "Eduser");
+    auto *password = child<QLineEdit>(&w, "EdPassWd");
+    code->setText(QString());
+    code->setFocus();
+    QTest::keyClicks(code, QStringLiteral("Admin"));
+    password->setFocus();
+    QTest::keyClicks(password, QStringLiteral("abc124"));
+    QTest::mouseClick(child<QPushButton>(&w, "btnOk"), Qt::LeftButton);
+    QCOMPARE(msgs.texts(), QStringList{"您输入的用户名或密码错误！"});
+    // The next try is typed at once, from an empty box; the code stays.
+    QCOMPARE(password->text(), QString());
+    QCOMPARE(w.logic().fields.password, QString());
+    QTRY_COMPARE(QApplication::focusWidget(), password);
+    QCOMPARE(code->text(), QStringLiteral("Admin"));
+    QTest::keyClicks(nullptr, QStringLiteral("abc123"));
+    QCOMPARE(password->text(), QStringLiteral("abc123"));
+    w.close();
+}
+
 void TestShellWindows::loginPasswordTakesSixCharacters()
 {
     TestDb db;
@@ -205,8 +233,13 @@ void TestShellWindows::loginTypingReplacesRememberedPassword()
     child<QPushButton>(&w, "btnOk")->click();
     QCOMPARE(shown, 0);
     QCOMPARE(msgs.texts(), QStringList{"您输入的用户名或密码错误！"});
-    // After the box the remembered password is filled in again.
-    QVERIFY(w.logic().fields.passwordRemembered);
+    // After the box the password box is empty: the remembered password is
+    // not filled in again for whoever typed the wrong one.
+    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), QString());
+    QVERIFY(!w.logic().fields.passwordRemembered);
+    child<QPushButton>(&w, "btnOk")->click();
+    QCOMPARE(shown, 0);
+    QTest::keyClicks(child<QLineEdit>(&w, "EdPassWd"), "abc123");
     child<QPushButton>(&w, "btnOk")->click();
     QCOMPARE(shown, 1);
 }
@@ -301,8 +334,10 @@ void TestShellWindows::loginShiftWhileMainWindowClosesWaitsForOk()
     QCOMPARE(msgs.texts(), QStringList{"您输入的用户名或密码错误！"});
     QCOMPARE(shown, 1);
 
-    // Its remembered credential still logs in with "确定".
-    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), LoginLogic::placeholder());
+    // The operator filled in again logs in with the password typed anew.
+    QCOMPARE(child<QLineEdit>(&w, "Eduser")->text(), QStringLiteral("Admin"));
+    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), QString());
+    QTest::keyClicks(child<QLineEdit>(&w, "EdPassWd"), "abc123");
     child<QPushButton>(&w, "btnOk")->click();
     QCOMPARE(shown, 2);
     QTRY_VERIFY(!w.isVisible());
