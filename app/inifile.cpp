@@ -141,29 +141,46 @@ int IniFile::readInteger(const QString &section, const QString &key, int def) co
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    return writeStrings(section, {{key, value}});
+}
+
+bool IniFile::writeStrings(const QString &section, const QList<std::pair<QString, QString>> &entries,
+                           QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     // A line break would end the line early and start new keys or sections.
-    for (const QString *s : {&section, &key, &value})
-        if (s->contains(QLatin1Char('\r')) || s->contains(QLatin1Char('\n')))
-            return false;
+    auto hasBreak = [](const QString &s) {
+        return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n'));
+    };
+    if (hasBreak(section))
+        return fail(QStringLiteral("line break in a section name"));
+    for (const auto &[key, value] : entries)
+        if (hasBreak(key) || hasBreak(value))
+            return fail(QStringLiteral("line break in a key or value"));
     QByteArray data;
     {
         QFile f(m_path);
         if (f.exists()) {
             if (!f.open(QIODevice::ReadOnly))
-                return false;
+                return fail(f.errorString());
             data = f.readAll();
         }
     }
     Parsed p = parse(data);
-    const QByteArray entry = key.toLocal8Bit() + '=' + value.toLocal8Bit();
-
-    int end = 0;
-    const int begin = findSection(p.lines, section, &end);
-    if (begin < 0) {
-        if (!p.lines.isEmpty() && !trimmed(p.lines.last()).isEmpty())
-            p.lines << QByteArray();
-        p.lines << ('[' + section.toLocal8Bit() + ']') << entry;
-    } else {
+    for (const auto &[key, value] : entries) {
+        const QByteArray entry = key.toLocal8Bit() + '=' + value.toLocal8Bit();
+        int end = 0;
+        const int begin = findSection(p.lines, section, &end);
+        if (begin < 0) {
+            if (!p.lines.isEmpty() && !trimmed(p.lines.last()).isEmpty())
+                p.lines << QByteArray();
+            p.lines << ('[' + section.toLocal8Bit() + ']') << entry;
+            continue;
+        }
         bool replaced = false;
         int lastFilled = begin;
         for (int i = begin + 1; i < end; ++i) {
@@ -183,11 +200,23 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     QByteArray out = p.lines.join(p.eol);
     if (p.endsWithEol || data.isEmpty())
         out += p.eol;
+    // Unbuffered, so a short write (a full disk) shows here: a buffered one
+    // can be committed cut off. The write after a short one says why.
     QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(out);
-    return f.commit();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(f.errorString());
+    for (qint64 done = 0; done < out.size();) {
+        const qint64 n = f.write(out.constData() + done, out.size() - done);
+        if (n <= 0) {
+            const QString why = f.errorString();
+            f.cancelWriting();
+            return fail(why);
+        }
+        done += n;
+    }
+    if (!f.commit())
+        return fail(f.errorString());
+    return true;
 }
 
 bool IniFile::writeInteger(const QString &section, const QString &key, int value)

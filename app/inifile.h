@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // A small INI file reader and writer with the rules of the classic profile
 // functions: section and key names match without regard to letter case, each
@@ -23,6 +26,10 @@ public:
     // a line break.
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, int value);
+    // Several keys of one section in one replacement of the file: all of them
+    // or, on any failure, none (the file stays as it was). error: why not.
+    bool writeStrings(const QString &section, const QList<std::pair<QString, QString>> &entries,
+                      QString *error = nullptr);
 
     // The whole-number rule of readInteger, for the settings page's save.
     static bool parseInteger(const QString &text, int *out);

@@ -39,7 +39,12 @@ void BM_ScaleFrameToScreen(benchmark::State &state)
                        QString::number(kTimeOut), true);
     TfrmCpFx w(db.connection(), *db.lines, db.session);
     w.show();
-    QCoreApplication::processEvents();
+    // The scale rests longer than the time-out after the open, so its first
+    // frame is read from its start.
+    QElapsedTimer rest;
+    rest.start();
+    while (rest.elapsed() < 3 * kTimeOut)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     auto *box = w.findChild<NumberBox *>(QStringLiteral("bsSkinDBSpinEdit8"));
     auto *word = w.findChild<QLabel *>(QStringLiteral("LWei"));
     int i = 0;

@@ -18,8 +18,11 @@ CommSettings SerialSettingsPage::fill() const
 bool SerialSettingsPage::save(const QString &port, const QString &baud, const QString &timeOut,
                               bool autoOpen) const
 {
-    if (!CommSettings::save(path(), port, baud, timeOut, autoOpen))
+    QString error;
+    if (!CommSettings::save(path(), port, baud, timeOut, autoOpen, &error)) {
+        Messages::get().warning(error);
         return false;
+    }
     Messages::get().information(QStringLiteral("设置成功！"), QStringLiteral("提示"));
     return true;
 }

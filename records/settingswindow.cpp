@@ -252,9 +252,16 @@ QWidget *TfrmBBInFor::buildSerialPage()
     btnSave->setAutoDefault(false);
     ChkIsAutoOpen = new QCheckBox(QStringLiteral("自动打开"), page);
     ChkIsAutoOpen->setObjectName(QStringLiteral("ChkIsAutoOpen"));
+    // Which values of ZIRiru.ini are shown as defaults, when some are.
+    m_serialNote = new QLabel(page);
+    m_serialNote->setObjectName(QStringLiteral("labSerialNote"));
+    m_serialNote->setWordWrap(true);
+    m_serialNote->hide();
+    Look::setResultState(m_serialNote, "abnormal");
     form->addRow(QStringLiteral("串口号"), editComm);
     form->addRow(QStringLiteral("波特率"), editBau);
     form->addRow(QStringLiteral("读取超时间隔"), editReadTimeOut);
+    form->addRow(m_serialNote);
     form->addRow(btnSave);
     form->addRow(ChkIsAutoOpen);
     setTabOrder(editComm, editBau);
@@ -325,8 +332,9 @@ void TfrmBBInFor::wire()
 
     // Serial page.
     connect(btnSave, &QPushButton::clicked, this, [this] {
-        m_logic.serial.save(editComm->currentText(), editBau->text(), editReadTimeOut->text(),
-                            ChkIsAutoOpen->isChecked());
+        if (m_logic.serial.save(editComm->currentText(), editBau->text(), editReadTimeOut->text(),
+                                ChkIsAutoOpen->isChecked()))
+            m_serialNote->hide(); // the file holds what the page shows now
     });
 }
 
@@ -385,6 +393,8 @@ void TfrmBBInFor::fillSerialPage()
     editComm->setCurrentText(s.port);
     editReadTimeOut->setText(QString::number(s.readTimeOut));
     ChkIsAutoOpen->setChecked(s.inOpen);
+    m_serialNote->setText(s.replaced.join(QLatin1Char('\n')));
+    m_serialNote->setVisible(!s.replaced.isEmpty());
 }
 
 void TfrmBBInFor::showEvent(QShowEvent *e)

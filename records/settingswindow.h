@@ -76,6 +76,7 @@ private:
     QLineEdit *editReadTimeOut = nullptr;
     QPushButton *btnSave = nullptr;
     QCheckBox *ChkIsAutoOpen = nullptr;
+    QLabel *m_serialNote = nullptr;
 
     bool m_updating = false;
     bool m_passwordPristine = true; // the password box shows the mask, not typing

@@ -2,6 +2,7 @@
 
 #include "app/numfmt.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ScaleFrame {
@@ -49,11 +50,11 @@ bool toNumber(const QString &s, double *v)
 }
 } // namespace
 
-Reading parse(const QByteArray &chunk)
+Reading parse(const QByteArray &frame)
 {
     Reading r;
     // Single-byte characters; blanks and control characters around the frame go.
-    QString text = QString::fromLatin1(chunk);
+    QString text = QString::fromLatin1(frame);
     int from = 0, to = int(text.size());
     while (from < to && text.at(from).unicode() <= 32)
         ++from;
@@ -76,6 +77,80 @@ Reading parse(const QByteArray &chunk)
     }
     r.text = NumFmt::fixed(v, 2);
     return r;
+}
+
+QList<QByteArray> Framer::feed(const QByteArray &chunk, bool afterPause, bool endsInPause)
+{
+    QList<QByteArray> frames;
+    feed(chunk, afterPause, endsInPause, [&frames](const QByteArray &frame) {
+        frames << frame;
+        return false;
+    });
+    return frames;
+}
+
+Reading Framer::read(const QByteArray &chunk, bool afterPause, bool endsInPause)
+{
+    Reading r;
+    feed(chunk, afterPause, endsInPause, [&r](const QByteArray &frame) {
+        r = parse(frame);
+        return r.kind != Reading::Ignored;
+    });
+    return r;
+}
+
+void Framer::feed(const QByteArray &chunk, bool afterPause, bool endsInPause,
+                  const std::function<bool(const QByteArray &)> &take)
+{
+    if (afterPause) {
+        m_frame.clear();
+        m_started = true;
+    }
+    bool taking = true;
+    // The frame in hand has ended; the next byte begins one.
+    auto endFrame = [&] {
+        if (taking && m_started && !m_frame.isEmpty())
+            taking = !take(m_frame);
+        m_frame.clear();
+        m_started = true;
+    };
+    auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
+    const char *from = chunk.constData();
+    const char *const end = from + chunk.size();
+    while (from < end) {
+        if (!taking) {
+            // Enough taken: the frames up to the chunk's last line end are passed over.
+            const char *last = end;
+            while (last > from && !isLineEnd(last[-1]))
+                --last;
+            if (last > from) {
+                m_frame.clear();
+                m_started = true;
+                from = last;
+            }
+        }
+        const char *const eol = std::find_if(from, end, isLineEnd);
+        if (m_started) {
+            m_frame.append(from, eol - from);
+            if (m_frame.size() > kFrameLimit) {
+                // No scale sends such a frame: noise, dropped up to the next line end.
+                m_frame.clear();
+                m_started = false;
+            }
+        }
+        if (eol == end)
+            break;
+        endFrame();
+        from = eol + 1;
+    }
+    if (endsInPause)
+        endFrame();
+}
+
+void Framer::reset()
+{
+    m_frame.clear();
+    m_started = false;
 }
 
 } // namespace ScaleFrame

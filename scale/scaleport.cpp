@@ -1,8 +1,11 @@
 #include "scale/scaleport.h"
 
+#include "app/commsettings.h"
 #include "app/serialports.h"
 
 #include <QSerialPort>
+
+#include <algorithm>
 
 #include <poll.h>
 
@@ -14,7 +17,13 @@ const char *const ScalePort::kLost = "串口已断开";
 ScalePort::ScalePort(QObject *parent) : QObject(parent), m_port(new QSerialPort(this))
 {
     m_idle.setSingleShot(true);
-    connect(&m_idle, &QTimer::timeout, this, &ScalePort::flush);
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        endChunk();
+        handOver();
+    });
+    m_handOver.setSingleShot(true);
+    m_handOver.setInterval(0);
+    connect(&m_handOver, &QTimer::timeout, this, &ScalePort::handOver);
     m_watch.setInterval(500);
     connect(&m_watch, &QTimer::timeout, this, &ScalePort::checkLine);
     connect(m_port, &QSerialPort::readyRead, this, &ScalePort::readAvailable);
@@ -41,7 +50,7 @@ void ScalePort::setBaudRate(int baud)
 
 void ScalePort::setReadTimeOut(int ms)
 {
-    m_timeOut = ms;
+    m_timeOut = std::clamp(ms, 0, CommSettings::kMaxReadTimeOut);
 }
 
 bool ScalePort::isOpen() const
@@ -62,6 +71,8 @@ bool ScalePort::open(QString *error)
     if (device.isEmpty())
         return fail(kCannotOpen);
     m_port->setPortName(device);
+    // What arrives while nobody reads waits in the driver, not here.
+    m_port->setReadBufferSize(16 * kChunkLimit);
     // Another program holding the port makes this fail: the port is ours alone.
     if (!m_port->open(QIODevice::ReadOnly))
         return fail(kCannotOpen);
@@ -77,6 +88,8 @@ bool ScalePort::open(QString *error)
     m_port->setRequestToSend(true);
     m_port->clearError();
     m_buffer.clear();
+    m_ready.clear();
+    m_lastRead.start();
     m_watch.start();
     return true;
 }
@@ -84,8 +97,10 @@ bool ScalePort::open(QString *error)
 void ScalePort::close()
 {
     m_idle.stop();
+    m_handOver.stop();
     m_watch.stop();
     m_buffer.clear();
+    m_ready.clear();
     if (m_port->isOpen())
         m_port->close();
 }
@@ -98,26 +113,53 @@ void ScalePort::readAvailable()
         checkLine();
         return;
     }
+    // A pause longer than the time-out since the last bytes ended the chunk
+    // before them, even when the idle timer has not had its turn yet. Bytes
+    // that come sooner after the open may be the rest of a frame.
+    const bool paused = m_lastRead.elapsed() > m_timeOut;
+    m_lastRead.restart();
+    if (paused)
+        endChunk();
+    if (m_buffer.isEmpty())
+        m_bufferAfterPause = paused;
     m_buffer += data;
-    while (m_buffer.size() >= kChunkLimit) {
-        const QByteArray chunk = m_buffer.left(kChunkLimit);
-        m_buffer.remove(0, kChunkLimit);
-        emit OnReceiveData(chunk);
-        if (!m_port->isOpen())
-            return; // closed by whoever took the chunk
+    qsizetype cut = 0;
+    while (m_buffer.size() - cut >= kChunkLimit) {
+        m_ready << Chunk{m_buffer.mid(cut, kChunkLimit), m_bufferAfterPause, false};
+        m_bufferAfterPause = false;
+        cut += kChunkLimit;
     }
+    m_buffer.remove(0, cut);
     // A chunk ends when the line has been idle for longer than the time-out.
-    if (!m_buffer.isEmpty())
-        m_idle.start(std::max(0, m_timeOut) + 1);
+    if (m_buffer.isEmpty())
+        m_idle.stop();
+    else
+        m_idle.start(m_timeOut + 1);
+    // Handed over from the event loop: a receiver's modal box must not hold
+    // up QSerialPort's readyRead, or the bytes would pile up unread.
+    if (!m_ready.isEmpty())
+        m_handOver.start();
 }
 
-void ScalePort::flush()
+void ScalePort::endChunk()
 {
+    m_idle.stop();
     if (m_buffer.isEmpty())
         return;
-    const QByteArray chunk = m_buffer;
+    m_ready << Chunk{m_buffer, m_bufferAfterPause, true};
     m_buffer.clear();
-    emit OnReceiveData(chunk);
+}
+
+void ScalePort::handOver()
+{
+    // A receiver that opens a modal box comes back here from its event loop
+    // for the chunks that arrive meanwhile; each is taken before it is handed
+    // over, so every chunk goes out once and in order. A receiver that closes
+    // the port empties the list.
+    while (!m_ready.isEmpty()) {
+        const Chunk c = m_ready.takeFirst();
+        emit OnReceiveData(c.bytes, c.afterPause, c.endsInPause);
+    }
 }
 
 bool ScalePort::hungUp() const
@@ -130,7 +172,11 @@ void ScalePort::checkLine()
 {
     if (!m_port->isOpen() || !hungUp())
         return;
-    flush(); // what arrived before still counts
+    // What arrived before still counts.
+    endChunk();
+    handOver();
+    if (!m_port->isOpen())
+        return; // closed by whoever took a chunk, or found lost meanwhile
     close();
     emit lost(QString::fromUtf8(kLost));
 }

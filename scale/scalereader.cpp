@@ -1,7 +1,10 @@
 #include "scale/scalereader.h"
 
 #include "app/messages.h"
-#include "scale/frameparser.h"
+
+#include <QDebug>
+
+#include <utility>
 
 const char *const ScaleReader::kOpen = "开串口";
 const char *const ScaleReader::kClose = "关串口";
@@ -9,7 +12,10 @@ const char *const ScaleReader::kClose = "关串口";
 ScaleReader::ScaleReader(const QString &iniPath, QObject *parent)
     : QObject(parent), m_iniPath(iniPath), m_caption(QString::fromUtf8(kOpen))
 {
-    connect(&m_port, &ScalePort::OnReceiveData, this, &ScaleReader::Comm1ReceiveData);
+    connect(&m_port, &ScalePort::OnReceiveData, this,
+            [this](const QByteArray &chunk, bool afterPause, bool endsInPause) {
+                Comm1ReceiveData(chunk, afterPause, endsInPause);
+            });
     connect(&m_port, &ScalePort::lost, this, [this](const QString &why) { failed(why); });
 }
 
@@ -33,8 +39,26 @@ void ScaleReader::setCaption(const char *caption)
 void ScaleReader::failed(const QString &error)
 {
     setCaption(kOpen);
-    Messages::get().information(error + QLatin1Char('\r') + QStringLiteral("请检查") + m_settings.port +
-                                QStringLiteral("端口是否存在!"));
+    const QString text = error + QLatin1Char('\r') + QStringLiteral("请检查") + m_settings.port +
+                         QStringLiteral("端口是否存在!");
+    if (m_boxOpen)
+        m_heldFailure = text;
+    else
+        showBox(text);
+}
+
+void ScaleReader::showBox(const QString &text)
+{
+    const int badBefore = m_badFramesNotShown;
+    m_boxOpen = true;
+    Messages::get().information(text);
+    m_boxOpen = false;
+    if (m_badFramesNotShown > badBefore)
+        qInfo("scale: %d more bad frames while a message was open", m_badFramesNotShown - badBefore);
+    if (!m_heldWeight.isNull())
+        emit weightReceived(std::exchange(m_heldWeight, QString()));
+    if (!m_heldFailure.isNull())
+        showBox(std::exchange(m_heldFailure, QString()));
 }
 
 void ScaleReader::FormCreate()
@@ -66,6 +90,7 @@ void ScaleReader::openPort()
         failed(error);
         return;
     }
+    m_frames.reset();
     setCaption(kClose);
 }
 
@@ -75,17 +100,23 @@ void ScaleReader::FormDestroy()
         m_port.close();
 }
 
-void ScaleReader::Comm1ReceiveData(const QByteArray &chunk)
+void ScaleReader::Comm1ReceiveData(const QByteArray &chunk, bool afterPause, bool endsInPause)
 {
-    const ScaleFrame::Reading r = ScaleFrame::parse(chunk);
+    const ScaleFrame::Reading r = m_frames.read(chunk, afterPause, endsInPause);
     switch (r.kind) {
     case ScaleFrame::Reading::Ignored:
         return;
     case ScaleFrame::Reading::Error:
-        Messages::get().information(r.text);
+        if (m_boxOpen)
+            ++m_badFramesNotShown;
+        else
+            showBox(r.text);
         return;
     case ScaleFrame::Reading::Weight:
-        emit weightReceived(r.text);
+        if (m_boxOpen)
+            m_heldWeight = r.text;
+        else
+            emit weightReceived(r.text);
         return;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/commsettings.h"
+#include "scale/frameparser.h"
 #include "scale/scaleport.h"
 
 #include <QObject>
@@ -8,7 +9,12 @@
 // The assessment window's scale: the port button "开串口" / "关串口" (its
 // caption is the port's state), opening at the window's creation when the
 // settings say so, and every chunk the scale sends turned into a weight for
-// the weight box.
+// the weight box: the reading of its first frame seen whole.
+//
+// One box at a time: while a box of the reader is open, the chunks that
+// arrive are still read, but a bad frame is only counted, a good reading is
+// kept (the latest one) and given to the weight box when the box closes,
+// and a port that goes away is said after it.
 class ScaleReader : public QObject
 {
     Q_OBJECT
@@ -22,8 +28,10 @@ public:
     void btnGetDataClick();
     // The window's destruction: an open port is closed.
     void FormDestroy();
-    // One chunk from the scale.
-    void Comm1ReceiveData(const QByteArray &chunk);
+    // One chunk from the scale (ScalePort::OnReceiveData tells the pauses).
+    void Comm1ReceiveData(const QByteArray &chunk, bool afterPause = true, bool endsInPause = true);
+    // Bad frames that came while a box was open, over the reader's life.
+    int badFramesNotShown() const { return m_badFramesNotShown; }
 
     QString caption() const { return m_caption; }
     ScalePort &Comm1() { return m_port; }
@@ -42,9 +50,16 @@ private:
     void openPort();
     void setCaption(const char *caption);
     void failed(const QString &error);
+    // Shows a box; what arrived while it was open follows once it is closed.
+    void showBox(const QString &text);
 
     QString m_iniPath;
     CommSettings m_settings;
     ScalePort m_port;
+    ScaleFrame::Framer m_frames;
     QString m_caption;
+    bool m_boxOpen = false;
+    int m_badFramesNotShown = 0;
+    QString m_heldWeight;  // the latest reading while the box was open
+    QString m_heldFailure; // the port went away while the box was open
 };

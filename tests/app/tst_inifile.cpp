@@ -25,7 +25,7 @@ private slots:
     void otherLinesStayAsTheyWere();
     void unwritableFolderFailsQuietly();
     void commSettingsDefaults();
-    void commSettingsSaveStopsAtBadNumber();
+    void commSettingsSaveIsAllOrNothing();
     void lineBreaksAreRefused_data();
     void lineBreaksAreRefused();
 
@@ -148,31 +148,25 @@ void TestIniFile::commSettingsDefaults()
     QCOMPARE(CommSettings::readForScale(m_path).inOpen, true);
 }
 
-void TestIniFile::commSettingsSaveStopsAtBadNumber()
+void TestIniFile::commSettingsSaveIsAllOrNothing()
 {
-    writeFile("[CommInfo]\r\nPort=COM1\r\nBaudRate=1200\r\nReadTimeOut=70\r\nInOpen=1\r\n");
+    const QByteArray before = "[CommInfo]\r\nPort=COM1\r\nBaudRate=1200\r\nReadTimeOut=70\r\nInOpen=1\r\n";
+    writeFile(before);
+    QString error;
     QVERIFY(!CommSettings::save(m_path, QStringLiteral("  COM3 "), QStringLiteral("9600"),
-                                QStringLiteral("x"), false));
-    CommSettings s = CommSettings::readForPage(m_path);
-    QCOMPARE(s.port, QStringLiteral("COM3"));
-    QCOMPARE(s.baudRate, 9600);
-    QCOMPARE(s.readTimeOut, 70);
-    QCOMPARE(s.inOpen, true);
+                                QStringLiteral("x"), false, &error));
+    QCOMPARE(error, QStringLiteral("[读取超时间隔]必须在1到60000之间！"));
+    QCOMPARE(readFile(), before);
 
     QVERIFY(!CommSettings::save(m_path, QStringLiteral("COM5"), QStringLiteral("fast"), QStringLiteral("30"),
-                                false));
-    s = CommSettings::readForPage(m_path);
-    QCOMPARE(s.port, QStringLiteral("COM5"));
-    QCOMPARE(s.baudRate, 9600);
-    QCOMPARE(s.readTimeOut, 70);
+                                false, &error));
+    QVERIFY(error.startsWith(QStringLiteral("[波特率]必须是")));
+    QCOMPARE(readFile(), before);
 
     QVERIFY(CommSettings::save(m_path, QStringLiteral("COM15"), QStringLiteral("4800"), QStringLiteral("30"),
                                false));
-    s = CommSettings::readForScale(m_path);
-    QCOMPARE(s.port, QStringLiteral("COM15"));
-    QCOMPARE(s.readTimeOut, 30);
-    QCOMPARE(s.inOpen, false);
-    QCOMPARE(readFile().count("[CommInfo]"), 1);
+    QCOMPARE(readFile(),
+             QByteArray("[CommInfo]\r\nPort=COM15\r\nBaudRate=4800\r\nReadTimeOut=30\r\nInOpen=0\r\n"));
 }
 
 void TestIniFile::lineBreaksAreRefused_data()

@@ -38,6 +38,7 @@ private slots:
     void gridsAndFields();
     void operatorPasswordNeverShown();
     void serialPageFillsAndSaves();
+    void serialPageSaysWhatItShowsInstead();
     void closingWhileAddingWritesNothing();
     void typingShowsTheEditAndLeavingAsks_data();
     void typingShowsTheEditAndLeavingAsks();
@@ -262,6 +263,33 @@ void TestSettingsWindow::serialPageFillsAndSaves()
     again.reject();
 }
 
+// A value of ZIRiru.ini the port cannot use shows as the default, and the
+// page says which value it replaced; once saved, the note goes.
+void TestSettingsWindow::serialPageSaysWhatItShowsInstead()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    {
+        QFile ini(CommSettings::iniPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[CommInfo]\r\nPort=COM2\r\nBaudRate=9600\r\nReadTimeOut=2147483647\r\nInOpen=1\r\n");
+    }
+    TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
+    w.show();
+    QCOMPARE(child<QLineEdit>(&w, "editBau")->text(), QStringLiteral("9600"));
+    QCOMPARE(child<QLineEdit>(&w, "editReadTimeOut")->text(), QStringLiteral("100"));
+    QLabel *note = child<QLabel>(&w, "labSerialNote");
+    QVERIFY(!note->isHidden());
+    QCOMPARE(note->text(),
+             QStringLiteral("ZIRiru.ini中的ReadTimeOut=2147483647无效（应为1～60000毫秒），显示默认值100"));
+    child<QPushButton>(&w, "btnSave")->click();
+    QCOMPARE(msgs.texts(), QStringList{"设置成功！"});
+    QVERIFY(note->isHidden());
+    QCOMPARE(CommSettings::readForScale(CommSettings::iniPath()).readTimeOut, 100);
+    w.reject();
+}
+
 void TestSettingsWindow::closingWhileAddingWritesNothing()
 {
     TestDb db;
@@ -378,11 +406,15 @@ void TestSettingsWindow::numberBoxesTakeDigitsOnly()
     child<QLineEdit>(&w, "editBau")->selectAll();
     QTest::keyClicks(child<QLineEdit>(&w, "editBau"), QStringLiteral("12345678901"));
     QCOMPARE(child<QLineEdit>(&w, "editBau")->text(), QStringLiteral("123456789"));
+    // Whole numbers still, but no speed and no time-out the port can use:
+    // refused, both named, nothing written.
     child<QPushButton>(&w, "btnSave")->click();
-    QCOMPARE(msgs.texts(), QStringList{"设置成功！"});
-    const CommSettings s = SerialSettingsPage().fill();
-    QCOMPARE(s.baudRate, 123456789);
-    QCOMPARE(s.readTimeOut, 96005);
+    QCOMPARE(msgs.shown.size(), 1);
+    QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);
+    QVERIFY(msgs.last().contains(QStringLiteral("[波特率]")));
+    QVERIFY(msgs.last().contains(QStringLiteral("[读取超时间隔]")));
+    QVERIFY(!QFile::exists(CommSettings::iniPath()));
+    QCOMPARE(child<QLineEdit>(&w, "editBau")->text(), QStringLiteral("123456789"));
 }
 
 void TestSettingsWindow::gridColumnsFitTheirContent()

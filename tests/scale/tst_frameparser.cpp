@@ -1,4 +1,5 @@
-// Chunks from the scale turned into the weight box's text.
+// Frames from the scale turned into the weight box's text, and the port's
+// chunks cut into the frames seen whole.
 #include "scale/frameparser.h"
 
 #include <QtTest>
@@ -11,6 +12,8 @@ class TestFrameParser : public QObject
 private slots:
     void chunks_data();
     void chunks();
+    void framer_data();
+    void framer();
 };
 
 void TestFrameParser::chunks_data()
@@ -52,6 +55,81 @@ void TestFrameParser::chunks()
     const Reading r = ScaleFrame::parse(chunk);
     QCOMPARE(int(r.kind), kind);
     QCOMPARE(r.text, text);
+}
+
+// Each chunk written as the port hands it over: a leading "|" when it came
+// after a pause, a trailing "|" when a pause ended it (else the 4096-byte
+// limit did). readings: the reading of each chunk, "" when none.
+void TestFrameParser::framer_data()
+{
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<QByteArrayList>("frames");
+    QTest::addColumn<QStringList>("readings");
+    QTest::newRow("port opened inside a frame")
+        << QByteArrayList{"0kg\r\nwn004.150kg\r\nwn004.150kg\r\n|"}
+        << QByteArrayList{"wn004.150kg", "wn004.150kg"} << QStringList{"4.15"};
+    QTest::newRow("chunk begins with the end of a frame")
+        << QByteArrayList{"50kg\r\nwn004.150kg\r\n|"} << QByteArrayList{"wn004.150kg"} << QStringList{"4.15"};
+    QTest::newRow("long frames: the rest of one is dropped")
+        << QByteArrayList{"50 kg gross\r\nST 0004.150 kg gross\r\n|"}
+        << QByteArrayList{"ST 0004.150 kg gross"} << QStringList{"4.15"};
+    QTest::newRow("after a pause the first bytes begin a frame")
+        << QByteArrayList{"|50 kg gross\r\nST 0004.150 kg gross\r\n|"}
+        << QByteArrayList{"50 kg gross", "ST 0004.150 kg gross"} << QStringList{"50.00"};
+    QTest::newRow("several frames after a pause: the first")
+        << QByteArrayList{"|wn001.000kg\r\nwn002.000kg\r\n|"} << QByteArrayList{"wn001.000kg", "wn002.000kg"}
+        << QStringList{"1.00"};
+    QTest::newRow("a short first frame gives way to the next")
+        << QByteArrayList{"|\r\nok\r\nwn002.000kg\r\n|"} << QByteArrayList{"ok", "wn002.000kg"}
+        << QStringList{"2.00"};
+    QTest::newRow("no line end, after a pause")
+        << QByteArrayList{"|wn004.150kg|"} << QByteArrayList{"wn004.150kg"} << QStringList{"4.15"};
+    QTest::newRow("no line end, not after a pause")
+        << QByteArrayList{"wn004.150kg|"} << QByteArrayList{} << QStringList{""};
+    QTest::newRow("frames without line ends, after a pause")
+        << QByteArrayList{"|wn+003.250kgwn004.110kg|"} << QByteArrayList{"wn+003.250kgwn004.110kg"}
+        << QStringList{"3.25"};
+    QTest::newRow("limit cuts a frame: joined with its rest")
+        << QByteArrayList{"|wn003.000kg\r\nwn004.1", "50kg\r\nwn009.990kg\r\n|"}
+        << QByteArrayList{"wn003.000kg", "wn004.150kg", "wn009.990kg"} << QStringList{"3.00", "4.15"};
+    QTest::newRow("limit cuts a frame without line end")
+        << QByteArrayList{"|wn004.1", "50kg|"} << QByteArrayList{"wn004.150kg"} << QStringList{"", "4.15"};
+    QTest::newRow("limit cuts between CR and LF")
+        << QByteArrayList{"|wn003.000kg\r", "\nwn004.150kg\r\n|"}
+        << QByteArrayList{"wn003.000kg", "wn004.150kg"} << QStringList{"3.00", "4.15"};
+    QTest::newRow("LF alone") << QByteArrayList{"kg\nwn001.000kg\nwn002.000kg\n|"}
+                              << QByteArrayList{"wn001.000kg", "wn002.000kg"} << QStringList{"1.00"};
+    QTest::newRow("CR alone") << QByteArrayList{"kg\rwn001.000kg\rwn002.000kg\r|"}
+                              << QByteArrayList{"wn001.000kg", "wn002.000kg"} << QStringList{"1.00"};
+    QTest::newRow("a pause ends a frame, the next chunk begins one")
+        << QByteArrayList{"|wn001.000kg|", "|wn002.000kg\r\n|"}
+        << QByteArrayList{"wn001.000kg", "wn002.000kg"} << QStringList{"1.00", "2.00"};
+    const QByteArray noise(ScaleFrame::Framer::kFrameLimit + 1, 'x');
+    QTest::newRow("a frame longer than the limit is dropped")
+        << QByteArrayList{"|" + noise.left(3000), noise.mid(3000) + "wn009kg\r\nwn004.150kg\r\n|"}
+        << QByteArrayList{"wn004.150kg"} << QStringList{"", "4.15"};
+}
+
+void TestFrameParser::framer()
+{
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(QByteArrayList, frames);
+    QFETCH(QStringList, readings);
+    ScaleFrame::Framer framer, reader;
+    QByteArrayList got;
+    QStringList read;
+    for (QByteArray chunk : chunks) {
+        const bool afterPause = chunk.startsWith('|');
+        const bool endsInPause = chunk.endsWith('|');
+        chunk = chunk.mid(afterPause ? 1 : 0);
+        chunk.chop(endsInPause ? 1 : 0);
+        got += framer.feed(chunk, afterPause, endsInPause);
+        read << reader.read(chunk, afterPause, endsInPause).text;
+        QVERIFY(framer.held() <= ScaleFrame::Framer::kFrameLimit);
+        QCOMPARE(reader.held(), framer.held());
+    }
+    QCOMPARE(got, frames);
+    QCOMPARE(read, readings);
 }
 
 QTEST_GUILESS_MAIN(TestFrameParser)

@@ -1,7 +1,8 @@
 // The scale over a real pseudo-terminal: what is written to one end arrives
 // in the assessment window's weight box in chunks cut by the read-interval
-// time-out, the port button and the window's life open and close the port,
-// and a port that fails or goes away is said once.
+// time-out, read from frames seen whole; the port button and the window's
+// life open and close the port, a port that fails or goes away is said once,
+// and bad frames never stack boxes.
 #include "app/clock.h"
 #include "app/commsettings.h"
 #include "app/inifile.h"
@@ -11,19 +12,27 @@
 #include "scale/frameparser.h"
 #include "scale/scaleport.h"
 #include "scale/scalereader.h"
+#include "support/childprocess.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"
 #include "support/widgets.h"
 
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -51,15 +60,16 @@ public:
     ~FakeScale() { hangUp(); }
     bool ok() const { return m_master >= 0 && !m_path.isEmpty(); }
     QString path() const { return m_path; }
-    void send(const QByteArray &bytes)
+    bool send(const QByteArray &bytes)
     {
         qint64 done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
             if (n <= 0)
-                break;
+                return false;
             done += n;
         }
+        return true;
     }
     void hangUp()
     {
@@ -78,6 +88,28 @@ void writeSettings(const QString &port, int timeOut, bool inOpen)
     QVERIFY(CommSettings::save(CommSettings::iniPath(), port, QStringLiteral("1200"),
                                QString::number(timeOut), inOpen));
 }
+
+// A scale at rest longer than the time-out after the port opened: its next
+// byte begins a frame.
+void rest()
+{
+    QTest::qWait(150);
+}
+
+const QByteArray kBadFrame = "wn12-34.5kg\r\n";
+
+// Runs the event loop, as an open modal box does, until done() holds.
+void boxOpenUntil(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(10);
+    loop.exec();
+}
 } // namespace
 
 class TestScaleReader : public QObject
@@ -95,6 +127,12 @@ private slots:
     void scaleGoingAwayIsSaidOnce();
     void badFrameIsSaidAndChangesNothing();
     void simulatorFramesArrive();
+    void framesAreReadWhole_data();
+    void framesAreReadWhole();
+    void oneBoxAtATime();
+    void noiseWhileABoxIsOpenIsNotKept();
+    void unusableTimeOutFallsBack_data();
+    void unusableTimeOutFallsBack();
 
 private:
     std::unique_ptr<TfrmCpFx> openWindow();
@@ -141,6 +179,7 @@ void TestScaleReader::framesArriveInTheWeightBox()
     auto w = openWindow();
     QCOMPARE(child<QPushButton>(w.get(), "btnGetData")->text(), QStringLiteral("关串口"));
     QVERIFY(w->scale().Comm1().isOpen());
+    rest();
     m_scale->send("wn007.260kg\r\n");
     QTRY_COMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("7.26"));
     // Weight and BMI are classified as for a typed weight (length 50 of an unsaved visit).
@@ -274,6 +313,7 @@ void TestScaleReader::badFrameIsSaidAndChangesNothing()
     auto w = openWindow();
     NumberBox *weight = child<NumberBox>(w.get(), "bsSkinDBSpinEdit8");
     const QString before = weight->text();
+    rest();
     m_scale->send("wn12-34.5kg\r\n");
     QTRY_COMPARE(m_msg->shown.size(), 1);
     QCOMPARE(m_msg->last(), QStringLiteral("“12-34.5”不是有效的数字"));
@@ -323,6 +363,182 @@ void TestScaleReader::simulatorFramesArrive()
     port.close();
     QVERIFY(sim.waitForFinished(5000));
     QCOMPARE(sim.exitCode(), 0);
+}
+
+// A chunk may begin inside a frame: when the port opens while the scale
+// sends, or when a scale that never pauses fills a chunk. Only frames seen
+// from their first character to their end give a reading.
+void TestScaleReader::framesAreReadWhole_data()
+{
+    QTest::addColumn<bool>("restFirst");
+    QTest::addColumn<QByteArray>("sent"); // in one go
+    QTest::addColumn<QString>("shown");
+    const QByteArray frame = "wn004.150kg\r\n";
+    QTest::newRow("port opened while the scale sends")
+        << false << "0kg\r\n" + frame + frame + frame << "4.15";
+    // 4096 bytes: frames of 3.000 kg, then a frame cut after "wn004.1"; the
+    // next chunk begins with its rest "50kg".
+    QByteArray stream;
+    while (stream.size() + 13 <= ScalePort::kChunkLimit - 7)
+        stream += "wn003.000kg\r\n";
+    stream += QByteArray(ScalePort::kChunkLimit - 7 - stream.size(), ' ');
+    stream += frame + frame;
+    QVERIFY(stream.indexOf(frame) == ScalePort::kChunkLimit - 7);
+    QTest::newRow("the chunk limit cuts a frame") << true << stream << "4.15";
+    QTest::newRow("a frame without line end after a pause") << true << QByteArray("wn004.150kg") << "4.15";
+    QTest::newRow("LF line ends") << false << QByteArray("0kg\nwn004.150kg\nwn004.150kg\n") << "4.15";
+}
+
+void TestScaleReader::framesAreReadWhole()
+{
+    QFETCH(bool, restFirst);
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, shown);
+    writeSettings(m_scale->path(), 60, true);
+    auto w = openWindow();
+    QVERIFY(w->scale().Comm1().isOpen());
+    NumberBox *weight = child<NumberBox>(w.get(), "bsSkinDBSpinEdit8");
+    QStringList readings;
+    connect(&w->scale(), &ScaleReader::weightReceived, this, [&](const QString &t) { readings << t; });
+    if (restFirst)
+        rest();
+    QVERIFY(m_scale->send(sent));
+    QTRY_VERIFY(!readings.isEmpty() && readings.last() == shown);
+    QTest::qWait(200);
+    QCOMPARE(readings.last(), shown);
+    QCOMPARE(weight->text(), shown);
+    QVERIFY(m_msg->shown.isEmpty());
+}
+
+// Twenty bad frames while the operator reads the first box: one box, the
+// others counted; a good reading of meanwhile is shown once it is closed.
+void TestScaleReader::oneBoxAtATime()
+{
+    writeSettings(m_scale->path(), 30, true);
+    auto w = openWindow();
+    NumberBox *weight = child<NumberBox>(w.get(), "bsSkinDBSpinEdit8");
+    rest();
+    QList<QByteArray> frames(19, kBadFrame);
+    frames.insert(10, "wn005.550kg\r\n");
+    bool allSent = false;
+    QTimer scale; // a frame every 100 ms, each a chunk of its own
+    scale.setInterval(100);
+    connect(&scale, &QTimer::timeout, this, [&] {
+        if (frames.isEmpty()) {
+            scale.stop();
+            allSent = true;
+        } else {
+            m_scale->send(frames.takeFirst());
+        }
+    });
+    // A box stays open, running the event loop, until the scale has sent all.
+    m_msg->afterBox = [&] {
+        if (!scale.isActive() && !allSent)
+            scale.start();
+        QDeadlineTimer deadline(20000);
+        boxOpenUntil([&] { return allSent || deadline.hasExpired(); });
+        QTest::qWait(100);
+    };
+    m_scale->send(kBadFrame);
+    QTRY_VERIFY_WITH_TIMEOUT(allSent, 20000);
+    QTRY_COMPARE(m_msg->openBoxes, 0);
+    QCOMPARE(m_msg->texts(), QStringList{"“12-34.5”不是有效的数字"});
+    QCOMPARE(m_msg->mostOpenBoxes, 1);
+    QCOMPARE(w->scale().badFramesNotShown(), 19);
+    QCOMPARE(weight->text(), QStringLiteral("5.55"));
+
+    // Once it is closed, a bad frame has its box again, a good one is shown.
+    m_msg->afterBox = nullptr;
+    m_scale->send("wn1.2.345kg\r\n");
+    QTRY_COMPARE(m_msg->shown.size(), 2);
+    QCOMPARE(m_msg->last(), QStringLiteral("“1.2.345”不是有效的数字"));
+    rest();
+    m_scale->send("wn006.000kg\r\n");
+    QTRY_COMPARE(weight->text(), QStringLiteral("6.00"));
+}
+
+// While one box is open the scale sends 96 MB of bad frames: the program
+// reads them on and keeps none of them (it stays within 64 MB more address
+// space), and reads weights afterwards.
+void TestScaleReader::noiseWhileABoxIsOpenIsNotKept()
+{
+    if (kAddressSanitizer)
+        QSKIP("AddressSanitizer's shadow memory makes the address-space limit meaningless");
+    writeSettings(m_scale->path(), 30, true);
+    const QString outcome = runInChild([&]() -> QString {
+        ::alarm(240); // a child that hangs is no pass
+        FakeMessages msgs;
+        ScaleReader reader;
+        QStringList weights;
+        connect(&reader, &ScaleReader::weightReceived, this, [&](const QString &t) { weights << t; });
+        QByteArray block;
+        while (block.size() < 65536)
+            block += kBadFrame;
+        std::atomic<bool> allSent{false};
+        std::thread noise;
+        msgs.afterBox = [&] {
+            if (!noise.joinable())
+                noise = std::thread([&] {
+                    for (qint64 sent = 0; sent < (qint64(96) << 20) && m_scale->send(block);
+                         sent += block.size())
+                        ;
+                    allSent = true;
+                });
+            boxOpenUntil([&] { return bool(allSent); });
+            QTest::qWait(200);
+        };
+        if (!setSoftLimit(RLIMIT_AS, addressSpaceInUse() + (64ull << 20)))
+            return QStringLiteral("cannot set the address-space limit");
+        reader.FormCreate();
+        if (!reader.Comm1().isOpen())
+            return QStringLiteral("the port did not open");
+        rest();
+        m_scale->send(kBadFrame);
+        QDeadlineTimer deadline(200000);
+        while (!(allSent && msgs.openBoxes == 0) && !deadline.hasExpired())
+            QTest::qWait(20);
+        if (noise.joinable())
+            noise.join();
+        if (!allSent)
+            return QStringLiteral("the noise was not all read");
+        if (msgs.shown.size() != 1 || msgs.mostOpenBoxes != 1)
+            return QStringLiteral("%1 boxes, %2 at once").arg(msgs.shown.size()).arg(msgs.mostOpenBoxes);
+        rest();
+        m_scale->send("wn004.150kg\r\n");
+        for (QDeadlineTimer d(5000); !d.hasExpired() && weights.isEmpty();)
+            QTest::qWait(10);
+        if (weights != QStringList{"4.15"})
+            return QStringLiteral("weights afterwards: ") + weights.join(QLatin1Char(' '));
+        return QString();
+    });
+    QVERIFY2(outcome.isEmpty(), qPrintable(outcome));
+}
+
+// A time-out in ZIRiru.ini that a timer cannot take, or that is no time-out
+// at all, is read as the reader's default, and the scale is heard.
+void TestScaleReader::unusableTimeOutFallsBack_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("largest whole number") << "2147483647";
+    QTest::newRow("zero") << "0";
+    QTest::newRow("negative") << "-5";
+    QTest::newRow("over a minute") << "60001";
+}
+
+void TestScaleReader::unusableTimeOutFallsBack()
+{
+    QFETCH(QString, value);
+    IniFile ini(CommSettings::iniPath());
+    QVERIFY(ini.writeString(QStringLiteral("Comminfo"), QStringLiteral("Port"), m_scale->path()));
+    QVERIFY(ini.writeString(QStringLiteral("Comminfo"), QStringLiteral("ReadTimeOut"), value));
+    QVERIFY(ini.writeString(QStringLiteral("Comminfo"), QStringLiteral("InOpen"), QStringLiteral("1")));
+    auto w = openWindow();
+    QCOMPARE(child<QPushButton>(w.get(), "btnGetData")->text(), QStringLiteral("关串口"));
+    QCOMPARE(w->scale().Comm1().readTimeOut(), 50);
+    rest();
+    m_scale->send("wn007.260kg\r\n");
+    QTRY_COMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("7.26"));
+    QVERIFY(m_msg->shown.isEmpty());
 }
 
 QTEST_MAIN(TestScaleReader)

@@ -1,5 +1,7 @@
 #include "support/fakemessages.h"
 
+#include <algorithm>
+
 FakeMessages::FakeMessages()
 {
     Messages::install(this);
@@ -10,34 +12,44 @@ FakeMessages::~FakeMessages()
     Messages::install(nullptr);
 }
 
+void FakeMessages::open(Kind kind, const QString &text, const QString &caption)
+{
+    shown << Shown{kind, text, caption};
+    mostOpenBoxes = std::max(mostOpenBoxes, ++openBoxes);
+}
+
 void FakeMessages::warning(const QString &text, const QString &caption)
 {
-    shown << Shown{Warning, text, caption};
+    open(Warning, text, caption);
     if (afterBox)
         afterBox();
+    close();
 }
 
 void FakeMessages::information(const QString &text, const QString &caption)
 {
-    shown << Shown{Information, text, caption};
+    open(Information, text, caption);
     if (afterBox)
         afterBox();
+    close();
 }
 
 bool FakeMessages::confirm(const QString &text, const QString &caption)
 {
-    shown << Shown{Confirm, text, caption};
+    open(Confirm, text, caption);
     const bool ok = answers.isEmpty() ? defaultConfirm : answers.takeFirst();
     if (afterBox)
         afterBox();
+    close();
     return ok;
 }
 
 void FakeMessages::error(const QString &text)
 {
-    shown << Shown{Error, text, QString()};
+    open(Error, text, QString());
     if (afterBox)
         afterBox();
+    close();
 }
 
 QStringList FakeMessages::texts() const

@@ -38,6 +38,13 @@ public:
     QList<bool> answers;
     bool defaultConfirm = true;
     // Called after each box is recorded, as a real modal box would run the
-    // event loop; windows that react to coming back use it.
+    // event loop; windows that react to coming back use it. A box counts as
+    // open until it returns.
     std::function<void()> afterBox;
+    int openBoxes = 0;
+    int mostOpenBoxes = 0; // the most boxes open at once, one inside the other
+
+private:
+    void open(Kind kind, const QString &text, const QString &caption);
+    void close() { --openBoxes; }
 };
