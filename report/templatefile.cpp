@@ -490,8 +490,10 @@ bool TemplateFile::save(const QString &path, const Template &t, QString *error)
     Template check;
     if (!read(data, &check, error))
         return false;
+    // Unbuffered, so a short write (a full disk) fails here: a buffered one
+    // can be lost unnoticed and commit() still replace the file.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = f.errorString();
         return false;
