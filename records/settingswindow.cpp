@@ -309,7 +309,9 @@ void TfrmBBInFor::wire()
     // Operator page.
     connect(&users, &DataSet::rowsReset, this, [this] { showUser(true); });
     connect(&users, &DataSet::currentChanged, this, [this] { showUser(true); });
-    connect(&users, &DataSet::stateChanged, this, [this] { showUser(true); });
+    // An edit that starts stays on the row: a password being typed (the first
+    // key starts the edit) is not replaced by the mask.
+    connect(&users, &DataSet::stateChanged, this, [this](DataSet::State s) { showUser(s != DataSet::Edit); });
     connect(&users, &DataSet::rowChanged, this, [this] { showUser(false); });
     connect(m_userName, &QLineEdit::textEdited, this,
             [this](const QString &t) { m_logic.users.setField(QStringLiteral("FUserName"), t); });

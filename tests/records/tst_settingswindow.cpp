@@ -37,6 +37,7 @@ private slots:
     void logoLabelsClearedOnShow();
     void gridsAndFields();
     void operatorPasswordNeverShown();
+    void passwordTypedWhileBrowsingKeepsItsFirstKey();
     void serialPageFillsAndSaves();
     void closingWhileAddingWritesNothing();
     void typingShowsTheEditAndLeavingAsks_data();
@@ -211,6 +212,29 @@ void TestSettingsWindow::operatorPasswordNeverShown()
     QCOMPARE(db.scalar(QStringLiteral("select FUserPassWd from TUser where FUserCode='A01'")).toString(),
              stored);
     w.reject();
+}
+
+void TestSettingsWindow::passwordTypedWhileBrowsingKeepsItsFirstKey()
+{
+    // The first key starts the edit; the box is not set back to the mask then.
+    TestDb db(QStringLiteral("secret"));
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    child<QTabWidget>(&w, "userTabs")->setCurrentIndex(0);
+    auto *password = child<QLineEdit>(&w, "userPassword");
+    password->setFocus();
+    QTRY_VERIFY(password->hasFocus());
+    QCOMPARE(password->text(), QString()); // the mask goes when the box is entered
+    QTest::keyClicks(password, QStringLiteral("pw12"));
+    QCOMPARE(password->text(), QStringLiteral("pw12"));
+    child<QPushButton>(&w, "userSave")->click();
+    const QString stored =
+        db.scalar(QStringLiteral("select FUserPassWd from TUser where FUserCode='Admin'")).toString();
+    QVERIFY(Password::verify(stored, QStringLiteral("pw12")));
+    QVERIFY2(msgs.shown.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('|'))));
 }
 
 void TestSettingsWindow::serialPageFillsAndSaves()
