@@ -68,12 +68,13 @@ void setTextIfChanged(QLineEdit *edit, const QString &text)
         edit->setText(text);
 }
 
-QLineEdit *lineEdit(const QString &name, int maxLength, QWidget *parent)
+// A text box; one with a limit shows it and names the field when text is cut.
+QLineEdit *lineEdit(const QString &name, int maxLength, QWidget *parent, const QString &field = QString())
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     if (maxLength > 0)
-        TextLimit::apply(e, maxLength);
+        TextLimit::apply(e, maxLength, field);
     return e;
 }
 
@@ -180,8 +181,8 @@ QWidget *TfrmBBInFor::buildBabyFields()
     QWidget *edit = fieldsPage(QStringLiteral("宝宝资料设置"), &form);
     m_babyCode = lineEdit(QStringLiteral("babyCode"), 0, edit);
     m_babyCode->setReadOnly(true);
-    m_babyName = lineEdit(QStringLiteral("babyName"), 20, edit);
-    m_babyPetName = lineEdit(QStringLiteral("babyPetName"), 20, edit);
+    m_babyName = lineEdit(QStringLiteral("babyName"), 20, edit, QStringLiteral("宝宝姓名"));
+    m_babyPetName = lineEdit(QStringLiteral("babyPetName"), 20, edit, QStringLiteral("宝宝乳名"));
     m_babyBirthday = new DateBox(edit);
     m_babyBirthday->setObjectName(QStringLiteral("babyBirthday"));
     form->addRow(QStringLiteral("宝宝代号"), m_babyCode);
@@ -209,8 +210,9 @@ QWidget *TfrmBBInFor::buildUserFields()
     QWidget *edit = fieldsPage(QStringLiteral("用户设置"), &form);
     m_userCode = lineEdit(QStringLiteral("userCode"), 0, edit);
     m_userCode->setReadOnly(true);
-    m_userName = lineEdit(QStringLiteral("userName"), 10, edit);
-    m_userPassword = lineEdit(QStringLiteral("userPassword"), OperatorAccounts::kPasswordLength, edit);
+    m_userName = lineEdit(QStringLiteral("userName"), 10, edit, QStringLiteral("用户姓名"));
+    m_userPassword = lineEdit(QStringLiteral("userPassword"), OperatorAccounts::kPasswordLength, edit,
+                              QStringLiteral("用户密码"));
     m_userPassword->setEchoMode(QLineEdit::Password);
     m_userRight = new QComboBox(edit);
     m_userRight->setObjectName(QStringLiteral("userRight"));
