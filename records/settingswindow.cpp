@@ -114,7 +114,7 @@ TfrmBBInFor::TfrmBBInFor(Connection &c, Session &session, Mode mode, QWidget *pa
         new DataSetModel(m_logic.babies.rows(),
                          {{QStringLiteral("BBCode"), QStringLiteral("宝宝代号"), {}},
                           {QStringLiteral("BBBigName"), QStringLiteral("宝宝姓名"), {}},
-                          {QStringLiteral("BBSmallName"), QStringLiteral("宝宝小名"), {}},
+                          {QStringLiteral("BBSmallName"), QStringLiteral("宝宝乳名"), {}},
                           {QStringLiteral("BBBirDay"), QStringLiteral("宝宝生日"), &BabyRegister::dateText},
                           {QStringLiteral("Gender"), QStringLiteral("性别"), {}},
                           {QStringLiteral("Feed"), QStringLiteral("是否母乳喂养"), {}}},

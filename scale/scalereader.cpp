@@ -33,8 +33,8 @@ void ScaleReader::setCaption(const char *caption)
 void ScaleReader::failed(const QString &error)
 {
     setCaption(kOpen);
-    Messages::get().information(error + QLatin1Char('\r') + QStringLiteral("请检查") + m_settings.port +
-                                QStringLiteral("端口是否存在!"));
+    Messages::get().warning(error + QLatin1Char('\r') + QStringLiteral("请检查") + m_settings.port +
+                            QStringLiteral("端口是否存在!"));
 }
 
 void ScaleReader::FormCreate()

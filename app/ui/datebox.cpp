@@ -1,6 +1,7 @@
 #include "app/ui/datebox.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -12,6 +13,7 @@ DateBox::DateBox(QWidget *parent) : QDateEdit(parent)
 {
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setCalendarPopup(true);
+    calendarWidget()->setFirstDayOfWeek(Qt::Monday); // as calendars in China are read
 }
 
 QDate DateBox::parseTyped(const QString &text)

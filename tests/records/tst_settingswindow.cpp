@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -50,6 +51,7 @@ private slots:
     void textLimitsKeepWholeCharacters();
     void textLimitsAreShown_data();
     void textLimitsAreShown();
+    void calendarStartsOnMonday();
     void mainWindowItemsOpenTheWindow();
 };
 
@@ -130,7 +132,7 @@ void TestSettingsWindow::gridsAndFields()
         titles << m->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(m->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
     }
-    QCOMPARE(titles, (QStringList{"宝宝代号", "宝宝姓名", "宝宝小名", "宝宝生日", "性别", "是否母乳喂养"}));
+    QCOMPARE(titles, (QStringList{"宝宝代号", "宝宝姓名", "宝宝乳名", "宝宝生日", "性别", "是否母乳喂养"}));
     QCOMPARE(m->data(m->index(0, 3)).toString(), QStringLiteral("2023-05-01"));
     QCOMPARE(child<QTableView>(&w, "babyGrid")->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(child<QTableView>(&w, "babyGrid")->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -634,6 +636,20 @@ void TestSettingsWindow::textLimitsAreShown()
     QTest::keyClick(edit, Qt::Key_Z);
     QCOMPARE(edit->text(), QString(limit, QLatin1Char('z')));
     QTRY_COMPARE(msgs.shown.size(), 1);
+}
+
+void TestSettingsWindow::calendarStartsOnMonday()
+{
+    // The program's locale, whose own first day of the week is Sunday.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
+    TestDb db;
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
+    const Qt::DayOfWeek first = child<QDateEdit>(&w, "babyBirthday")->calendarWidget()->firstDayOfWeek();
+    QLocale::setDefault(before);
+    QCOMPARE(first, Qt::Monday);
 }
 
 void TestSettingsWindow::mainWindowItemsOpenTheWindow()
