@@ -38,6 +38,24 @@ public:
     // A baby's visits, deleted before the baby itself.
     bool deleteVisitsOf(const QString &code, QString *error);
 
+    // Why the visits of a baby cannot follow a new birthday: the visit
+    // dates that would come before it, and the groups of visit dates that
+    // would share one age in days.
+    struct RekeyRefusal
+    {
+        QStringList beforeBirth;
+        QVector<QStringList> sameDay;
+        bool isEmpty() const { return beforeBirth.isEmpty() && sameDay.isEmpty(); }
+    };
+    // Keys the visits of a baby (CpFx.Bday, the age in days) from a new
+    // birthday: each visit's age is counted again from the birthday's date
+    // to its visit date; a visit without a date keeps its day in time (the
+    // old birthday plus its age). When a visit would come before the new
+    // birthday or two would share an age, nothing is written and *refused
+    // says which. Run it inside the transaction that stores the birthday.
+    bool rekeyVisits(const QString &code, const QDate &oldBirthday, const QDate &newBirthday,
+                     RekeyRefusal *refused, QString *error);
+
 private:
     Connection &m_conn;
 };

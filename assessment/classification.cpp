@@ -150,14 +150,15 @@ Classification Classify(ReferenceLines &lines, MeasureFlags &flags, MeasureKind 
         return c;
     }
 
-    // The BMI classified is the one on show.
+    // The BMI classified is the one on show; its z-score and percentile, as
+    // WHO computes them, come from the unrounded weight / length².
     const double v = kind == mkLength ? length : kind == mkWeight ? weight : c.bmi.toDouble();
     const MeasureResult r = classifyValue(kind, v, bandOf(row, kind));
     flagOf(flags, kind) = r.ok;
     c.word = r.word;
     c.deviation = deviationText(kind, r.deviation);
     c.state = r.ok ? ResultState::Normal : ResultState::NotNormal;
-    c.z = measureZScore(kind, v,
+    c.z = measureZScore(kind, kind == mkBmi ? bmi : v,
                         kind == mkLength   ? row.lengthLms
                         : kind == mkWeight ? row.weightLms
                                            : row.bmiLms);

@@ -66,8 +66,9 @@ struct Classification
     QString overall;
     ResultState state = ResultState::None;        // of word
     ResultState overallState = ResultState::None; // of overall
-    // The place in the reference population, from the same day's L, M, S:
-    // NaN, and both texts empty, without one.
+    // The place in the reference population, from the same day's L, M, S
+    // (for BMI from the unrounded weight / length², the word and deviation
+    // from the BMI shown): NaN, and both texts empty, without one.
     double z = std::numeric_limits<double>::quiet_NaN();
     QString zText;                          // "+1.70", "−0.58"
     QString percentileText;                 // "22.0", "<0.1", ">99.9"

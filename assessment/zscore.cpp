@@ -53,7 +53,7 @@ QString zPlain(double z)
 
 QString percentilePlain(double z)
 {
-    return std::isnan(z) ? QString() : NumFmt::fixed(percentile(z), 1);
+    return std::isnan(z) ? QString() : NumFmt::fixed(percentile(z), 2);
 }
 
 QString zText(double z)
@@ -70,7 +70,9 @@ QString zText(double z)
 
 QString percentileText(double z)
 {
-    const QString t = percentilePlain(z);
+    if (std::isnan(z))
+        return QString();
+    const QString t = NumFmt::fixed(percentile(z), 1);
     if (t == QLatin1String("0.0"))
         return QStringLiteral("<0.1");
     if (t == QLatin1String("100.0"))

@@ -28,7 +28,8 @@ QString zText(double z);
 // empty for NaN.
 QString percentileText(double z);
 
-// Plain decimal texts for files: "-0.58", "22.0"; empty for NaN.
+// Plain decimal texts for files: "-0.58", "22.03" (two decimals, so that
+// 99.95 and 0.05 stay apart from the ends); empty for NaN.
 QString zPlain(double z);
 QString percentilePlain(double z);
 

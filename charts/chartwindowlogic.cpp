@@ -326,11 +326,12 @@ QString ChartWindowLogic::pointTip(ChartId chart, int day, double value) const
         tip += QStringLiteral("  ") +
                Growth::classifyValue(measureKindOf(measure), bmi ? shown.toDouble() : value, band).word;
     }
-    // Its z-score and percentile against the same day's L, M, S.
+    // Its z-score and percentile against the same day's L, M, S; for BMI from
+    // the unrounded value of the curve, the word from the BMI shown.
     Growth::Lms lms;
     const Growth::MeasureKind kind = measureKindOf(measure);
     if (m_queries.lms(ReferenceQuery::sexOf(m_baby.Sex), kind, day, &lms)) {
-        const double z = Growth::measureZScore(kind, bmi ? shown.toDouble() : value, lms);
+        const double z = Growth::measureZScore(kind, value, lms);
         if (!std::isnan(z))
             tip += QStringLiteral("\nZ值 %1  百分位 %2").arg(Growth::zText(z), Growth::percentileText(z));
     }

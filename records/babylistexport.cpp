@@ -12,7 +12,7 @@
 
 namespace {
 const char *const kColumns[] = {"BBCode", "BBBigName", "BBSmallName", "BBBirDay", "Gender", "Feed"};
-const char *const kHeadings[] = {"宝宝代号", "宝宝姓名", "宝宝小名", "宝宝生日", "宝宝性别", "是否母乳喂养"};
+const char *const kHeadings[] = {"宝宝代号", "宝宝姓名", "宝宝乳名", "宝宝生日", "宝宝性别", "是否母乳喂养"};
 constexpr int kColumnCount = 6;
 
 lxw_format *borderedFormat(lxw_workbook *wb)

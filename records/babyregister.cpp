@@ -70,6 +70,8 @@ bool BabyRegister::onBeforePost(DataSet &ds)
         Messages::get().warning(QStringLiteral("[宝宝代号]不能为空！"));
         return false;
     }
+    if (!followBirthday(ds))
+        return false;
     if (ds.asString(QStringLiteral("FirPage")) == kYes &&
         ds.oldValue(QStringLiteral("FirPage")).toString() != kYes) {
         BabyStore store(m_conn);
@@ -92,6 +94,32 @@ bool BabyRegister::onBeforePost(DataSet &ds)
         }
     }
     return true;
+}
+
+bool BabyRegister::followBirthday(DataSet &ds)
+{
+    if (ds.state() != DataSet::Edit)
+        return true; // a new baby has no visits yet
+    const QDate old = Query::parseDateTime(ds.oldValue(QStringLiteral("BBBirDay"))).date();
+    if (old == m_birthday)
+        return true;
+    BabyStore::RekeyRefusal refused;
+    QString error;
+    if (!BabyStore(m_conn).rekeyVisits(ds.asString(QStringLiteral("BBCode")), old, m_birthday, &refused,
+                                       &error)) {
+        Messages::get().error(error);
+        return false;
+    }
+    if (refused.isEmpty())
+        return true;
+    QStringList lines{
+        QStringLiteral("生日不能改为%1：").arg(m_birthday.toString(QStringLiteral("yyyy-MM-dd")))};
+    if (!refused.beforeBirth.isEmpty())
+        lines << QStringLiteral("访问日期早于新生日：") + refused.beforeBirth.join(QStringLiteral("、"));
+    for (const QStringList &dates : std::as_const(refused.sameDay))
+        lines << QStringLiteral("访问将落在同一天：") + dates.join(QStringLiteral("与"));
+    Messages::get().warning(lines.join(QLatin1Char('\n')));
+    return false;
 }
 
 void BabyRegister::onAfterPost(DataSet &ds)

@@ -44,6 +44,10 @@ protected:
 private:
     void onAfterInsert(DataSet &ds);
     bool onBeforePost(DataSet &ds);
+    // A changed birthday takes the baby's visits along (their ages in days
+    // are counted again) in the save's transaction; false, with a warning
+    // naming the visit dates, when they cannot follow.
+    bool followBirthday(DataSet &ds);
     void onAfterPost(DataSet &ds);
     void showPicker(const QDate &d);
 

@@ -68,12 +68,13 @@ void setTextIfChanged(QLineEdit *edit, const QString &text)
         edit->setText(text);
 }
 
-QLineEdit *lineEdit(const QString &name, int maxLength, QWidget *parent)
+// A text box; one with a limit shows it and names the field when text is cut.
+QLineEdit *lineEdit(const QString &name, int maxLength, QWidget *parent, const QString &field = QString())
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     if (maxLength > 0)
-        TextLimit::apply(e, maxLength);
+        TextLimit::apply(e, maxLength, field);
     return e;
 }
 
@@ -113,7 +114,7 @@ TfrmBBInFor::TfrmBBInFor(Connection &c, Session &session, Mode mode, QWidget *pa
         new DataSetModel(m_logic.babies.rows(),
                          {{QStringLiteral("BBCode"), QStringLiteral("宝宝代号"), {}},
                           {QStringLiteral("BBBigName"), QStringLiteral("宝宝姓名"), {}},
-                          {QStringLiteral("BBSmallName"), QStringLiteral("宝宝小名"), {}},
+                          {QStringLiteral("BBSmallName"), QStringLiteral("宝宝乳名"), {}},
                           {QStringLiteral("BBBirDay"), QStringLiteral("宝宝生日"), &BabyRegister::dateText},
                           {QStringLiteral("Gender"), QStringLiteral("性别"), {}},
                           {QStringLiteral("Feed"), QStringLiteral("是否母乳喂养"), {}}},
@@ -180,8 +181,8 @@ QWidget *TfrmBBInFor::buildBabyFields()
     QWidget *edit = fieldsPage(QStringLiteral("宝宝资料设置"), &form);
     m_babyCode = lineEdit(QStringLiteral("babyCode"), 0, edit);
     m_babyCode->setReadOnly(true);
-    m_babyName = lineEdit(QStringLiteral("babyName"), 20, edit);
-    m_babyPetName = lineEdit(QStringLiteral("babyPetName"), 20, edit);
+    m_babyName = lineEdit(QStringLiteral("babyName"), 20, edit, QStringLiteral("宝宝姓名"));
+    m_babyPetName = lineEdit(QStringLiteral("babyPetName"), 20, edit, QStringLiteral("宝宝乳名"));
     m_babyBirthday = new DateBox(edit);
     m_babyBirthday->setObjectName(QStringLiteral("babyBirthday"));
     form->addRow(QStringLiteral("宝宝代号"), m_babyCode);
@@ -209,8 +210,9 @@ QWidget *TfrmBBInFor::buildUserFields()
     QWidget *edit = fieldsPage(QStringLiteral("用户设置"), &form);
     m_userCode = lineEdit(QStringLiteral("userCode"), 0, edit);
     m_userCode->setReadOnly(true);
-    m_userName = lineEdit(QStringLiteral("userName"), 10, edit);
-    m_userPassword = lineEdit(QStringLiteral("userPassword"), OperatorAccounts::kPasswordLength, edit);
+    m_userName = lineEdit(QStringLiteral("userName"), 10, edit, QStringLiteral("用户姓名"));
+    m_userPassword = lineEdit(QStringLiteral("userPassword"), OperatorAccounts::kPasswordLength, edit,
+                              QStringLiteral("用户密码"));
     m_userPassword->setEchoMode(QLineEdit::Password);
     m_userRight = new QComboBox(edit);
     m_userRight->setObjectName(QStringLiteral("userRight"));
@@ -318,7 +320,9 @@ void TfrmBBInFor::wire()
     // Operator page.
     connect(&users, &DataSet::rowsReset, this, [this] { showUser(true); });
     connect(&users, &DataSet::currentChanged, this, [this] { showUser(true); });
-    connect(&users, &DataSet::stateChanged, this, [this] { showUser(true); });
+    // An edit that starts stays on the row: a password being typed (the first
+    // key starts the edit) is not replaced by the mask.
+    connect(&users, &DataSet::stateChanged, this, [this](DataSet::State s) { showUser(s != DataSet::Edit); });
     connect(&users, &DataSet::rowChanged, this, [this] { showUser(false); });
     connect(m_userName, &QLineEdit::textEdited, this,
             [this](const QString &t) { m_logic.users.setField(QStringLiteral("FUserName"), t); });

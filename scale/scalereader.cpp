@@ -44,21 +44,25 @@ void ScaleReader::failed(const QString &error)
     if (m_boxOpen)
         m_heldFailure = text;
     else
-        showBox(text);
+        showBox(text, true);
 }
 
-void ScaleReader::showBox(const QString &text)
+void ScaleReader::showBox(const QString &text, bool portFailure)
 {
     const int badBefore = m_badFramesNotShown;
     m_boxOpen = true;
-    Messages::get().information(text);
+    // A port that fails is a warning; a frame that is no number is told.
+    if (portFailure)
+        Messages::get().warning(text);
+    else
+        Messages::get().information(text);
     m_boxOpen = false;
     if (m_badFramesNotShown > badBefore)
         qInfo("scale: %d more bad frames while a message was open", m_badFramesNotShown - badBefore);
     if (!m_heldWeight.isNull())
         emit weightReceived(std::exchange(m_heldWeight, QString()));
     if (!m_heldFailure.isNull())
-        showBox(std::exchange(m_heldFailure, QString()));
+        showBox(std::exchange(m_heldFailure, QString()), true);
 }
 
 void ScaleReader::FormCreate()
@@ -110,7 +114,7 @@ void ScaleReader::Comm1ReceiveData(const QByteArray &chunk, bool afterPause, boo
         if (m_boxOpen)
             ++m_badFramesNotShown;
         else
-            showBox(r.text);
+            showBox(r.text, false);
         return;
     case ScaleFrame::Reading::Weight:
         if (m_boxOpen)

@@ -51,7 +51,7 @@ private:
     void setCaption(const char *caption);
     void failed(const QString &error);
     // Shows a box; what arrived while it was open follows once it is closed.
-    void showBox(const QString &text);
+    void showBox(const QString &text, bool portFailure);
 
     QString m_iniPath;
     CommSettings m_settings;

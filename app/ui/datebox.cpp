@@ -3,6 +3,7 @@
 #include "app/messages.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@ DateBox::DateBox(QWidget *parent) : QDateEdit(parent)
 {
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setCalendarPopup(true);
+    calendarWidget()->setFirstDayOfWeek(Qt::Monday); // as calendars in China are read
 }
 
 QDate DateBox::parseTyped(const QString &text)

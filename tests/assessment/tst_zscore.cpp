@@ -3,6 +3,7 @@
 // here from the tables' own L, M, S, and the texts shown.
 #include "assessment/classification.h"
 #include "assessment/referencelines.h"
+#include "assessment/referencequery.h"
 #include "assessment/zscore.h"
 #include "support/testdb.h"
 
@@ -30,6 +31,8 @@ private slots:
     void whoTestCases();
     void beyondThree_data();
     void beyondThree();
+    void bmiFromTheUnroundedValue_data();
+    void bmiFromTheUnroundedValue();
     void formula_data();
     void formula();
     void texts_data();
@@ -177,6 +180,64 @@ void TestZScore::beyondThree()
     // Shown in its word's colour.
     QCOMPARE(c.zState, c.state);
     QVERIFY(c.zState != ResultState::None);
+}
+
+// BMI's z-score and percentile come from weight / length² itself, as WHO's
+// own calculation does; the word and deviation from the BMI shown (two
+// decimals). Cases where rounding the BMI first moves the z-score.
+void TestZScore::bmiFromTheUnroundedValue_data()
+{
+    QTest::addColumn<QString>("sex");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("weight");
+
+    QTest::newRow("boy 1000 d, BMI 14.0523") << "男" << 1000 << "102.0"
+                                             << "14.62";
+    QTest::newRow("boy 1000 d, BMI 15.3647") << "男" << 1000 << "89.4"
+                                             << "12.28";
+    QTest::newRow("girl 400 d, BMI 16.2766") << "女" << 400 << "83.1"
+                                             << "11.24";
+    QTest::newRow("girl 1522 d, BMI 17.5737") << "女" << 1522 << "105.5"
+                                              << "19.56";
+    QTest::newRow("boy 100 d, below -3") << "男" << 100 << "58.5"
+                                         << "4.43";
+    QTest::newRow("girl 200 d, below -3") << "女" << 200 << "62.1"
+                                          << "4.93";
+}
+
+void TestZScore::bmiFromTheUnroundedValue()
+{
+    QFETCH(QString, sex);
+    QFETCH(int, day);
+    QFETCH(QString, length);
+    QFETCH(QString, weight);
+    const Lms p =
+        lmsOf(sex == QStringLiteral("男") ? QStringLiteral("BoyBMI") : QStringLiteral("GirBMI"), day);
+    const double metres = length.toDouble() / 100;
+    const double bmi = weight.toDouble() / (metres * metres);
+    // By hand from L, M, S: the plain z, restricted beyond ±3.
+    auto line = [&p](double k) { return p.M * std::pow(1 + k * p.L * p.S, 1 / p.L); };
+    double expected = (std::pow(bmi / p.M, p.L) - 1) / (p.L * p.S);
+    if (expected > 3)
+        expected = 3 + (bmi - line(3)) / (line(3) - line(2));
+    else if (expected < -3)
+        expected = -3 + (bmi - line(-3)) / (line(-2) - line(-3));
+    const double pct = 100 * 0.5 * std::erfc(-expected / std::sqrt(2.0));
+
+    const Classification c = run(sex, day, mkBmi, length, weight);
+    QCOMPARE(c.status, Classification::Done);
+    QVERIFY2(std::fabs(c.z - expected) < 1e-9, qPrintable(QStringLiteral("%1 vs %2").arg(c.z).arg(expected)));
+    QCOMPARE(c.zText, zText(expected));
+    QCOMPARE(c.percentileText, percentileText(expected));
+    QCOMPARE(percentilePlain(c.z), QString::number(pct, 'f', 2));
+    // The BMI shown stays rounded, and the deviation is taken from it.
+    QCOMPARE(c.bmi, QString::number(bmi, 'f', 2));
+    ReferenceRow row;
+    bool found = false;
+    QString error;
+    QVERIFY(m_lines->row(ReferenceQuery::sexOf(sex), day, &row, &found, &error) && found);
+    QCOMPARE(c.deviation, deviationText(mkBmi, classifyValue(mkBmi, c.bmi.toDouble(), row.bmi).deviation));
 }
 
 // The formula on made-up parameters, including L = 0 (the logarithm).

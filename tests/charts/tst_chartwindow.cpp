@@ -440,6 +440,8 @@ void TestChartWindow::pointTipTellsTheVisit()
     child<QPushButton>(w.get(), "bsSkinButton3")->click();
     const QString bmi = w->logic().pointTip(ChartId::Main, 100, 6.3 / (0.613 * 0.613));
     QVERIFY2(bmi.contains(QStringLiteral("BMI 16.77 kg/㎡")), qPrintable(bmi));
+    // The z-score and percentile of the unrounded 16.7656…; 16.77 would give 43.8.
+    QVERIFY2(bmi.endsWith(QStringLiteral("\nZ值 −0.16  百分位 43.7")), qPrintable(bmi));
 }
 
 void TestChartWindow::chartsAsDrawn()

@@ -16,7 +16,7 @@
 namespace {
 const QString kReader = QStringLiteral("/usr/bin/python3");
 const QString kNoSpreadsheet = QStringLiteral("您的电脑上没有安装excel或者系统出现问题，请检查！");
-const QStringList kHeadings{"宝宝代号", "宝宝姓名", "宝宝小名", "宝宝生日", "宝宝性别", "是否母乳喂养"};
+const QStringList kHeadings{"宝宝代号", "宝宝姓名", "宝宝乳名", "宝宝生日", "宝宝性别", "是否母乳喂养"};
 const QString kColumns = QStringLiteral("ABCDEF");
 } // namespace
 

@@ -89,6 +89,8 @@ private slots:
     void typingWhileBrowsingShowsTheEdit();
     void pickerFollowsRowsAndCancel();
     void closingDropsUnsavedChanges();
+    void birthdayChangeMovesTheVisits_data();
+    void birthdayChangeMovesTheVisits();
     void deleteRemovesTheBabysVisitsOnly();
     void deleteKeepsVisitsWhenTheRowStays();
     void deleteOnEmptyRegister();
@@ -483,6 +485,121 @@ void TestBabyRegister::closingDropsUnsavedChanges()
     }
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 1);
     QCOMPARE(r.db.scalar(QStringLiteral("select BBBigName from BBInfor")).toString(), QStringLiteral("甲"));
+}
+
+namespace {
+// Visits as "visit date:age in days", "-" for a visit stored without a date.
+void addDatedVisits(TestDb &db, const QString &code, const QStringList &visits)
+{
+    for (const QString &v : visits) {
+        const QString date = v.section(QLatin1Char(':'), 0, 0);
+        QVERIFY(db.exec(
+            QStringLiteral("insert into CpFx(BBCode,VistDate,Bday,Length,Weight) values (:c,:v,:d,60,6)"),
+            {{"c", code},
+             {"v", date == QLatin1String("-") ? QVariant() : QVariant(date + " 00:00:00")},
+             {"d", v.section(QLatin1Char(':'), 1).toInt()}}));
+    }
+}
+
+QStringList storedVisits(TestDb &db, const QString &code)
+{
+    QStringList out;
+    Query q(db.connection());
+    q.setSql(QStringLiteral("select VistDate,Bday from CpFx where BBCode=:c order by Bday"));
+    q.setParam(QStringLiteral("c"), code);
+    if (q.open())
+        for (; !q.eof(); q.next())
+            out << (q.isNull(QStringLiteral("VistDate")) ? QStringLiteral("-")
+                                                         : q.asString(QStringLiteral("VistDate")).left(10)) +
+                       QLatin1Char(':') + q.asString(QStringLiteral("Bday"));
+    return out;
+}
+} // namespace
+
+void TestBabyRegister::birthdayChangeMovesTheVisits_data()
+{
+    QTest::addColumn<QStringList>("visits"); // of A01, born 2023-05-01
+    QTest::addColumn<QDate>("birthday");
+    QTest::addColumn<bool>("rowFails"); // the baby's row itself cannot be written
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("named"); // visit dates the refusal names; empty when saved
+
+    QTest::newRow("later birthday") << QStringList{"2023-06-01:31", "2023-07-01:61"} << QDate(2023, 5, 11)
+                                    << false << QStringList{"2023-06-01:21", "2023-07-01:51"}
+                                    << QStringList();
+    // Each visit moves onto the day its neighbour holds until it moves too.
+    QTest::newRow("earlier birthday, visits on following days")
+        << QStringList{"2023-05-01:0", "2023-05-02:1", "2023-05-03:2"} << QDate(2023, 4, 30) << false
+        << QStringList{"2023-05-01:1", "2023-05-02:2", "2023-05-03:3"} << QStringList();
+    QTest::newRow("later birthday, visits on following days")
+        << QStringList{"2023-05-02:1", "2023-05-03:2", "2023-05-04:3"} << QDate(2023, 5, 2) << false
+        << QStringList{"2023-05-02:0", "2023-05-03:1", "2023-05-04:2"} << QStringList();
+    QTest::newRow("a visit without a date keeps its day in time")
+        << QStringList{"-:10", "2023-06-01:31"} << QDate(2023, 5, 6) << false
+        << QStringList{"-:5", "2023-06-01:26"} << QStringList();
+    QTest::newRow("across a leap day") << QStringList{"2024-03-01:305"} << QDate(2023, 2, 28) << false
+                                       << QStringList{"2024-03-01:367"} << QStringList();
+    QTest::newRow("visit before the new birthday")
+        << QStringList{"2023-05-10:9", "2023-05-19:18", "2023-06-01:31"} << QDate(2023, 5, 20) << false
+        << QStringList{"2023-05-10:9", "2023-05-19:18", "2023-06-01:31"}
+        << QStringList{"2023-05-10", "2023-05-19"};
+    // A visit stored under an age that no longer matched its date.
+    QTest::newRow("two visits on one day")
+        << QStringList{"2023-06-01:31", "2023-06-01:40", "2023-07-01:61"} << QDate(2023, 5, 2) << false
+        << QStringList{"2023-06-01:31", "2023-06-01:40", "2023-07-01:61"}
+        << QStringList{"2023-06-01与2023-06-01"};
+    QTest::newRow("the row is not written: the visits stay")
+        << QStringList{"2023-06-01:31"} << QDate(2023, 5, 11) << true << QStringList{"2023-06-01:31"}
+        << QStringList();
+}
+
+void TestBabyRegister::birthdayChangeMovesTheVisits()
+{
+    QFETCH(QStringList, visits);
+    QFETCH(QDate, birthday);
+    QFETCH(bool, rowFails);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, named);
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
+    r.addBaby(QStringLiteral("A02"), QStringLiteral("乙"));
+    addDatedVisits(r.db, QStringLiteral("A01"), visits);
+    addDatedVisits(r.db, QStringLiteral("A02"), visits); // another baby's visits stay as they are
+    const QStringList other = storedVisits(r.db, QStringLiteral("A02"));
+    if (rowFails)
+        QVERIFY(r.db.exec(QStringLiteral("create trigger keep before update on BBInfor "
+                                         "begin select raise(abort, 'row is locked'); end")));
+    QVERIFY(r.w.create());
+    QVERIFY(r.goTo(QStringLiteral("A01")));
+    r.w.babies.setBirthday(birthday);
+    r.w.save(SettingsWindowLogic::BabyPage);
+
+    QCOMPARE(storedVisits(r.db, QStringLiteral("A01")), expected);
+    QCOMPARE(storedVisits(r.db, QStringLiteral("A02")), other);
+    const bool saved = named.isEmpty() && !rowFails;
+    QCOMPARE(r.db.scalar(QStringLiteral("select BBBirDay from BBInfor where BBCode='A01'")).toString(),
+             (saved ? birthday : QDate(2023, 5, 1)).toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+    QCOMPARE(r.ds.isEditing(), !saved);
+    if (rowFails) {
+        QCOMPARE(r.msgs.count(FakeMessages::Error), 1);
+    } else if (named.isEmpty()) {
+        QVERIFY2(r.msgs.shown.isEmpty(), qPrintable(r.msgs.texts().join('|')));
+    } else {
+        QCOMPARE(r.msgs.shown.size(), 1);
+        QCOMPARE(r.msgs.shown.first().kind, FakeMessages::Warning);
+        const QString text = r.msgs.last();
+        QVERIFY2(
+            text.startsWith(QStringLiteral("生日不能改为") + birthday.toString(QStringLiteral("yyyy-MM-dd"))),
+            qPrintable(text));
+        for (const QString &n : named)
+            QVERIFY2(text.contains(n), qPrintable(text));
+        for (const QString &v : visits) { // only the visits at fault
+            const QString date = v.section(QLatin1Char(':'), 0, 0);
+            if (std::none_of(named.begin(), named.end(), [&](const QString &n) { return n.contains(date); }))
+                QVERIFY2(!text.contains(date), qPrintable(text));
+        }
+    }
 }
 
 void TestBabyRegister::deleteRemovesTheBabysVisitsOnly()

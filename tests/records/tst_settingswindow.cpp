@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,6 +38,7 @@ private slots:
     void logoLabelsClearedOnShow();
     void gridsAndFields();
     void operatorPasswordNeverShown();
+    void passwordTypedWhileBrowsingKeepsItsFirstKey();
     void serialPageFillsAndSaves();
     void serialPageSaysWhatItShowsInstead();
     void closingWhileAddingWritesNothing();
@@ -50,6 +52,9 @@ private slots:
     void addStartsTypingInTheName();
     void textLimitsKeepWholeCharacters_data();
     void textLimitsKeepWholeCharacters();
+    void textLimitsAreShown_data();
+    void textLimitsAreShown();
+    void calendarStartsOnMonday();
     void mainWindowItemsOpenTheWindow();
 };
 
@@ -130,7 +135,7 @@ void TestSettingsWindow::gridsAndFields()
         titles << m->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(m->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
     }
-    QCOMPARE(titles, (QStringList{"宝宝代号", "宝宝姓名", "宝宝小名", "宝宝生日", "性别", "是否母乳喂养"}));
+    QCOMPARE(titles, (QStringList{"宝宝代号", "宝宝姓名", "宝宝乳名", "宝宝生日", "性别", "是否母乳喂养"}));
     QCOMPARE(m->data(m->index(0, 3)).toString(), QStringLiteral("2023-05-01"));
     QCOMPARE(child<QTableView>(&w, "babyGrid")->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(child<QTableView>(&w, "babyGrid")->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -214,6 +219,29 @@ void TestSettingsWindow::operatorPasswordNeverShown()
     QCOMPARE(db.scalar(QStringLiteral("select FUserPassWd from TUser where FUserCode='A01'")).toString(),
              stored);
     w.reject();
+}
+
+void TestSettingsWindow::passwordTypedWhileBrowsingKeepsItsFirstKey()
+{
+    // The first key starts the edit; the box is not set back to the mask then.
+    TestDb db(QStringLiteral("secret"));
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    child<QTabWidget>(&w, "userTabs")->setCurrentIndex(0);
+    auto *password = child<QLineEdit>(&w, "userPassword");
+    password->setFocus();
+    QTRY_VERIFY(password->hasFocus());
+    QCOMPARE(password->text(), QString()); // the mask goes when the box is entered
+    QTest::keyClicks(password, QStringLiteral("pw12"));
+    QCOMPARE(password->text(), QStringLiteral("pw12"));
+    child<QPushButton>(&w, "userSave")->click();
+    const QString stored =
+        db.scalar(QStringLiteral("select FUserPassWd from TUser where FUserCode='Admin'")).toString();
+    QVERIFY(Password::verify(stored, QStringLiteral("pw12")));
+    QVERIFY2(msgs.shown.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('|'))));
 }
 
 void TestSettingsWindow::serialPageFillsAndSaves()
@@ -582,10 +610,109 @@ void TestSettingsWindow::textLimitsKeepWholeCharacters()
     name->insert(pasted); // as a paste puts it in
     QCOMPARE(name->text(), stored);
     QVERIFY(name->text().isValidUtf16());
+    // What was cut is said.
+    const QStringList warned =
+        pasted == stored ? QStringList() : QStringList{"[宝宝姓名]最多只能输入20个字，多出的部分已去掉！"};
+    QTRY_COMPARE(msgs.texts(), warned);
+    msgs.clear();
     child<QPushButton>(&w, "babySave")->click();
     QVERIFY2(msgs.shown.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('|'))));
     QCOMPARE(db.scalar(QStringLiteral("select BBBigName from BBInfor where BBCode='A01'")).toString(),
              stored);
+}
+
+void TestSettingsWindow::textLimitsAreShown_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("prefix"); // of the page's controls
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("baby name") << int(SettingsWindowLogic::RegisterMode) << "baby"
+                               << "babyName" << 20 << "宝宝姓名";
+    QTest::newRow("pet name") << int(SettingsWindowLogic::RegisterMode) << "baby"
+                              << "babyPetName" << 20 << "宝宝乳名";
+    QTest::newRow("operator name") << int(SettingsWindowLogic::AdministrationMode) << "user"
+                                   << "userName" << 10 << "用户姓名";
+    QTest::newRow("operator password") << int(SettingsWindowLogic::AdministrationMode) << "user"
+                                       << "userPassword" << 6 << "用户密码";
+}
+
+void TestSettingsWindow::textLimitsAreShown()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, prefix);
+    QFETCH(QString, box);
+    QFETCH(int, limit);
+    QFETCH(QString, field);
+    TestDb db;
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    // A name stored longer than the box holds (an older file) shows without a word.
+    QVERIFY(db.exec(
+        QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,Feed,FirPage) "
+                       "values ('A01',:n,'豆豆','2023-05-01 00:00:00','女','否','否')"),
+        {{"n", QString(25, QLatin1Char('x'))}}));
+    QVERIFY(db.exec(QStringLiteral("update TUser set FUserName='管理员'")));
+    TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::Mode(mode));
+    w.setStyleSheet(Look::styleSheet());
+    w.resize(760, 520);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    child<QTabWidget>(&w, qPrintable(prefix + QStringLiteral("Tabs")))->setCurrentIndex(0);
+    auto *edit = child<QLineEdit>(&w, qPrintable(box));
+    auto *count = edit->findChild<QLabel *>(QStringLiteral("textLimitCount"));
+    QVERIFY(count);
+
+    // The count sits inside the box at its right end, and the text keeps clear of it.
+    const auto shows = [&](int n) { return count->text() == QStringLiteral("%1/%2").arg(n).arg(limit); };
+    QVERIFY2(count->isVisible() && count->text().endsWith(QStringLiteral("/%1").arg(limit)),
+             qPrintable(count->text()));
+    QVERIFY(edit->rect().contains(count->geometry()));
+    QVERIFY(count->geometry().right() > edit->width() - 12);
+    QVERIFY(edit->textMargins().right() >= count->width());
+    QCOMPARE(edit->toolTip(), QStringLiteral("最多%1个字").arg(limit));
+
+    // Typing counts whole characters.
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("ab"));
+    QVERIFY2(shows(2), qPrintable(count->text()));
+    edit->insert(QString::fromUtf8("\xF0\x9F\x98\x80")); // an emoji is one character
+    QVERIFY2(shows(3), qPrintable(count->text()));
+    QTest::qWait(10);
+    QVERIFY2(msgs.shown.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('|'))));
+
+    // A longer paste is cut and said, naming the field.
+    edit->selectAll();
+    edit->insert(QString(limit + 3, QLatin1Char('z')));
+    QCOMPARE(edit->text(), QString(limit, QLatin1Char('z')));
+    QVERIFY2(shows(limit), qPrintable(count->text()));
+    QTRY_COMPARE(
+        msgs.texts(),
+        QStringList{QStringLiteral("[%1]最多只能输入%2个字，多出的部分已去掉！").arg(field).arg(limit)});
+    QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);
+    // One more key at a full box is said as well.
+    msgs.clear();
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Z);
+    QCOMPARE(edit->text(), QString(limit, QLatin1Char('z')));
+    QTRY_COMPARE(msgs.shown.size(), 1);
+}
+
+void TestSettingsWindow::calendarStartsOnMonday()
+{
+    // The program's locale, whose own first day of the week is Sunday.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China));
+    TestDb db;
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    TfrmBBInFor w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
+    const Qt::DayOfWeek first = child<QDateEdit>(&w, "babyBirthday")->calendarWidget()->firstDayOfWeek();
+    QLocale::setDefault(before);
+    QCOMPARE(first, Qt::Monday);
 }
 
 void TestSettingsWindow::mainWindowItemsOpenTheWindow()

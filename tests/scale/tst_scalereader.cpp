@@ -273,7 +273,7 @@ void TestScaleReader::inOpenWithMissingPort()
     writeSettings(QStringLiteral("/dev/ttyNoSuchScale"), 30, true);
     auto w = openWindow();
     QCOMPARE(child<QPushButton>(w.get(), "btnGetData")->text(), QStringLiteral("开串口"));
-    QCOMPARE(m_msg->count(FakeMessages::Information), 1);
+    QCOMPARE(m_msg->count(FakeMessages::Warning), 1);
     QVERIFY(m_msg->last().endsWith(QStringLiteral("请检查/dev/ttyNoSuchScale端口是否存在!")));
     // The window works without the scale.
     QVERIFY(w->isVisible());

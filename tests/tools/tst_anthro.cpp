@@ -74,27 +74,39 @@ void TestAnthro::rows_data()
 
     QTest::newRow("WHO boy 1000 d") << QByteArray("1,王小明,1,,,1000,100,15")
                                     << QByteArray(
-                                           "1,王小明,1,,,1000,100,15,15.00,1.70,0.69,-0.58,95.5,75.6,28.0,"
+                                           "1,王小明,1,,,1000,100,15,15.00,1.70,0.69,-0.58,95.51,75.58,28.02,"
                                            "正常,正常,正常,")
                                     << false;
-    QTest::newRow("WHO girl 1522 d by dates") << QByteArray("2,李,女,2018-01-01,2022-03-03,,105,17")
-                                              << QByteArray("2,李,女,2018-01-01,2022-03-03,1522,105,17,15.42,"
-                                                            "0.25,0.24,0.12,59.9,59.5,54.7,正常,正常,正常,")
-                                              << false;
+    QTest::newRow("WHO girl 1522 d by dates")
+        << QByteArray("2,李,女,2018-01-01,2022-03-03,,105,17")
+        << QByteArray("2,李,女,2018-01-01,2022-03-03,1522,105,17,15.42,"
+                      "0.25,0.24,0.12,59.86,59.48,54.66,正常,正常,正常,")
+        << false;
     QTest::newRow("restricted above +3")
         << QByteArray("3,x,男,,,1000,100,25")
-        << QByteArray("3,x,男,,,1000,100,25,25.00,1.70,5.28,6.00,95.5,100.0,100.0,正常,严重超重,肥胖,")
+        << QByteArray("3,x,男,,,1000,100,25,25.00,1.70,5.28,6.00,95.51,100.00,100.00,正常,严重超重,肥胖,")
         << false;
     QTest::newRow("restricted below -3")
         << QByteArray("4,x,1,,,1000,100,7")
-        << QByteArray("4,x,1,,,1000,100,7,7.00,1.70,-5.22,-8.77,95.5,0.0,0.0,正常,严重体重不足,严重消瘦,")
+        << QByteArray("4,x,1,,,1000,100,7,7.00,1.70,-5.22,-8.77,95.51,0.00,0.00,正常,严重体重不足,严重消瘦,")
         << false;
     QTest::newRow("length plain beyond +3")
         << QByteArray("5,x,1,,,1000,120,15")
-        << QByteArray("5,x,1,,,1000,120,15,10.42,7.32,0.69,-5.19,100.0,75.6,0.0,非常高大,正常,严重消瘦,")
+        << QByteArray("5,x,1,,,1000,120,15,10.42,7.32,0.69,-5.19,100.00,75.58,0.00,非常高大,正常,严重消瘦,")
+        << false;
+    // BMI's z-score and percentile from weight / length² itself, the BMI
+    // written and classified with two decimals (14.05 would give -1.44 and 7.55).
+    QTest::newRow("BMI z-score unrounded")
+        << QByteArray("28,x,1,,,1000,102.0,14.62")
+        << QByteArray("28,x,1,,,1000,102.0,14.62,14.05,2.26,0.48,-1.43,98.80,68.40,7.58,高大,正常,正常,")
+        << false;
+    QTest::newRow("BMI z-score unrounded, restricted")
+        << QByteArray("29,x,1,,,100,58.5,4.43")
+        << QByteArray(
+               "29,x,1,,,100,58.5,4.43,12.94,-1.79,-3.27,-3.21,3.66,0.05,0.07,正常,严重体重不足,严重消瘦,")
         << false;
     QTest::newRow("weight only") << QByteArray("6,x,1,,,1000,,25")
-                                 << QByteArray("6,x,1,,,1000,,25,,,5.28,,,100.0,,,严重超重,,") << false;
+                                 << QByteArray("6,x,1,,,1000,,25,,,5.28,,,100.00,,,严重超重,,") << false;
     QTest::newRow("number not a number")
         << QByteArray("7,x,1,,,1000,abc,15")
         << QByteArray("7,x,1,,,1000,abc,15,,,,,,,,,,,\"length_cm \"\"abc\"\" is not a positive number\"")
@@ -159,12 +171,13 @@ void TestAnthro::rows_data()
                                   << "22,x,1,,,1000,,1e308,,,,,,,,,,,\"weight_kg \"\"1e308\"\"" + weightRange
                                   << true;
     QTest::newRow("lowest ends") << QByteArray("23,x,1,,,0,20,0.2")
-                                 << QByteArray("23,x,1,,,0,20,0.2,5.00,-15.79,-7.96,-8.46,0.0,0.0,0.0,"
+                                 << QByteArray("23,x,1,,,0,20,0.2,5.00,-15.79,-7.96,-8.46,0.00,0.00,0.00,"
                                                "严重矮小,严重体重不足,严重消瘦,")
                                  << false;
     QTest::newRow("highest ends") << QByteArray("24,x,2,,,1000,250,300")
-                                  << QByteArray("24,x,2,,,1000,250,300,48.00,42.88,109.60,17.82,100.0,100.0,"
-                                                "100.0,非常高大,严重超重,肥胖,")
+                                  << QByteArray(
+                                         "24,x,2,,,1000,250,300,48.00,42.88,109.60,17.82,100.00,100.00,"
+                                         "100.00,非常高大,严重超重,肥胖,")
                                   << false;
     // Texts that read as numbers but are none a range check could catch.
     QTest::newRow("length nan") << QByteArray("25,x,1,,,1000,nan,15")
@@ -225,8 +238,8 @@ void TestAnthro::passedThroughColumns()
     QCOMPARE(
         out,
         QByteArray("Weight_KG,备注,SEX,Length_cm,age_days,note") + kResultHeader +
-            "\n15,\"王小明, 一号\",男,100,1000,\"说 \"\"好\"\"\n第二行\",15.00,1.70,0.69,-0.58,95.5,75.6,"
-            "28.0,正常,正常,正常,\n");
+            "\n15,\"王小明, 一号\",男,100,1000,\"说 \"\"好\"\"\n第二行\",15.00,1.70,0.69,-0.58,95.51,75.58,"
+            "28.02,正常,正常,正常,\n");
 }
 
 void TestAnthro::unusableInput_data()

@@ -233,22 +233,26 @@ void assess(const Record &row, const Columns &c, ReferenceLines &lines, QByteArr
     for (int i = 0; i < kResultColumnCount; ++i)
         res[i].clear();
     res[AgeDaysCol] = QByteArray::number(day);
-    auto put = [res](Growth::MeasureKind kind, double v, const Growth::Band &band, const Growth::Lms &lms) {
-        const double z = Growth::measureZScore(kind, v, lms);
+    // The category from v, the z-score and percentile from exact.
+    auto put = [res](Growth::MeasureKind kind, double v, double exact, const Growth::Band &band,
+                     const Growth::Lms &lms) {
+        const double z = Growth::measureZScore(kind, exact, lms);
         const int zi = kind == Growth::mkLength ? ZLen : kind == Growth::mkWeight ? ZWei : ZBmi;
         res[zi] = Growth::zPlain(z).toLatin1();
         res[zi + 3] = Growth::percentilePlain(z).toLatin1();
         res[LenWord + (zi - ZLen)] = Growth::classifyValue(kind, v, band).word.toUtf8();
     };
     if (hasLength == Number::Ok)
-        put(Growth::mkLength, length, ref.length, ref.lengthLms);
+        put(Growth::mkLength, length, length, ref.length, ref.lengthLms);
     if (hasWeight == Number::Ok)
-        put(Growth::mkWeight, weight, ref.weight, ref.weightLms);
+        put(Growth::mkWeight, weight, weight, ref.weight, ref.weightLms);
     if (hasLength == Number::Ok && hasWeight == Number::Ok) {
-        // The BMI as the assessment shows and classifies it: two decimals.
-        const QString bmiText = NumFmt::fixed(weight / ((length / 100) * (length / 100)), 2);
+        // The BMI as the assessment shows and classifies it: two decimals;
+        // its z-score and percentile from the unrounded value, as WHO's.
+        const double bmi = weight / ((length / 100) * (length / 100));
+        const QString bmiText = NumFmt::fixed(bmi, 2);
         res[BmiCol] = bmiText.toLatin1();
-        put(Growth::mkBmi, bmiText.toDouble(), ref.bmi, ref.bmiLms);
+        put(Growth::mkBmi, bmiText.toDouble(), bmi, ref.bmi, ref.bmiLms);
     }
 }
 } // namespace
@@ -387,7 +391,8 @@ QString usage()
                           "  bmi                             kg/m², two decimals, as the program shows it\n"
                           "  zlen, zwei, zbmi                z-scores, two decimals (beyond ±3 for weight\n"
                           "                                  and BMI by WHO's restricted method)\n"
-                          "  plen, pwei, pbmi                percentiles, one decimal\n"
+                          "  plen, pwei, pbmi                percentiles, two decimals\n"
+                          "                                  (zbmi and pbmi from the unrounded BMI)\n"
                           "  len_category, wei_category,\n"
                           "  bmi_category                    the program's words (正常, 矮小, ...)\n"
                           "  reason                          why a row has no results\n"
