@@ -1,49 +1,24 @@
-// Start-up: the windowing layer and its title, the data module with the one
-// database connection, then the login window, which is the main window of
-// the application: when it closes, the program ends.
-#include "app/datamodule.h"
-#include "app/messages.h"
-#include "app/session.h"
-#include "app/ui/look.h"
-#include "app/ui/qtmessages.h"
-#include "assessment/assessmentwindows.h"
-#include "charts/chartwindows.h"
-#include "records/recordswindows.h"
-#include "shell/loginwindow.h"
-#include "shell/shellwindows.h"
+// Start-up: the exit log first (so that even a failing start is written
+// down), then the windowing layer and the program, whose login window is the
+// main window of the application: when it closes, the program ends.
+#include "app/exitlog.h"
+#include "app/program.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
 int main(int argc, char **argv)
 {
+    // The executable's folder, before QApplication can tell it: a display
+    // that cannot be reached ends the program inside QApplication.
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (!exe.isEmpty() &&
+        ExitLog::open(QFileInfo(exe).absoluteDir().filePath(QString::fromLatin1(ExitLog::kFileName))))
+        ExitLog::write(QStringLiteral("start: ") + exe);
+
     QApplication app(argc, argv);
     // Shift held at start: the login window waits instead of logging in automatically.
     const bool shiftAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-    QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
-    Look::useChinese(app);
-    Look::apply(app);
-
-    QtMessages messages;
-    Messages::install(&messages);
-
-    TfrmData data;
-    data.DataModuleCreate();
-    Session session;
-
-    Connection &db = data.ADOConnection1;
-    Shell::registerWindows(db);
-    Records::registerWindows(db, session);
-    Assessment::registerWindows(db, session);
-    Charts::registerWindows(db, session);
-
-    int rc = 0;
-    {
-        TfrmLogin login(db, session);
-        if (shiftAtStart)
-            login.logic().holdBackAutoLogin();
-        login.show();
-        rc = app.exec();
-    }
-    Messages::install(nullptr);
-    return rc;
+    return Program::run(app, shiftAtStart);
 }

@@ -7,6 +7,7 @@
 #include "shell/mainwindow.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -164,8 +165,10 @@ void TfrmLogin::showFields()
 void TfrmLogin::afterLogic()
 {
     showFields();
-    if (m_logic.programEnding())
+    if (m_logic.programEnding()) {
+        m_closeReason = QStringLiteral("退出系统 (main window)");
         close();
+    }
 }
 
 void TfrmLogin::btnOkClick()
@@ -176,6 +179,7 @@ void TfrmLogin::btnOkClick()
 
 void TfrmLogin::btnCancelClick()
 {
+    m_closeReason = QStringLiteral("取消 (login window)");
     close();
 }
 
@@ -195,6 +199,16 @@ void TfrmLogin::showEvent(QShowEvent *e)
         m_shown = true;
         QTimer::singleShot(0, this, &TfrmLogin::FormActivate);
     }
+}
+
+void TfrmLogin::closeEvent(QCloseEvent *e)
+{
+    QWidget::closeEvent(e);
+    const QString reason =
+        m_closeReason.isEmpty() ? QStringLiteral("login window closed through its frame") : m_closeReason;
+    m_closeReason.clear();
+    if (e->isAccepted())
+        emit programEnds(reason);
 }
 
 bool TfrmLogin::openMainWindow(Connection &c, Session &session, QWidget *loginWindow)

@@ -23,6 +23,10 @@ public:
     // operator ended the program there.
     static bool openMainWindow(Connection &c, Session &session, QWidget *loginWindow);
 
+signals:
+    // The window has closed: the program ends, for this reason.
+    void programEnds(const QString &reason);
+
 public slots:
     void btnOkClick();
     void btnCancelClick();
@@ -30,6 +34,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     QLineEdit *Eduser = nullptr;
@@ -44,4 +49,5 @@ private:
 
     LoginLogic m_logic;
     bool m_shown = false;
+    QString m_closeReason; // what closes the window, when the program closes it
 };

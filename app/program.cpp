@@ -1,0 +1,64 @@
+#include "app/program.h"
+
+#include "app/appdir.h"
+#include "app/datamodule.h"
+#include "app/exitlog.h"
+#include "app/messages.h"
+#include "app/session.h"
+#include "app/ui/look.h"
+#include "app/ui/qtmessages.h"
+#include "assessment/assessmentwindows.h"
+#include "charts/chartwindows.h"
+#include "records/recordswindows.h"
+#include "shell/loginwindow.h"
+#include "shell/shellwindows.h"
+
+#include <QApplication>
+
+int Program::run(QApplication &app, bool shiftAtStart)
+{
+    if (!ExitLog::isOpen() && ExitLog::open(AppDir::file(QString::fromLatin1(ExitLog::kFileName))))
+        ExitLog::write(QStringLiteral("start: ") + QCoreApplication::applicationFilePath());
+    // A box or window closing while no other shows (a message box without an
+    // owner, the file dialog handing back) would otherwise end the program
+    // without a word.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
+        if (ExitLog::reason().isEmpty())
+            ExitLog::setReason(QStringLiteral("quit asked for by the desktop session"));
+    });
+
+    QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
+    Look::useChinese(app);
+    Look::apply(app);
+
+    QtMessages messages;
+    Messages::install(&messages);
+
+    TfrmData data;
+    data.DataModuleCreate();
+    Session session;
+
+    Connection &db = data.ADOConnection1;
+    Shell::registerWindows(db);
+    Records::registerWindows(db, session);
+    Assessment::registerWindows(db, session);
+    Charts::registerWindows(db, session);
+
+    int rc = 0;
+    {
+        TfrmLogin login(db, session);
+        QObject::connect(&login, &TfrmLogin::programEnds, &app, [](const QString &reason) {
+            ExitLog::setReason(reason);
+            // Only the loops end: every window is closed by now.
+            QCoreApplication::exit(0);
+        });
+        if (shiftAtStart)
+            login.logic().holdBackAutoLogin();
+        login.show();
+        rc = QApplication::exec();
+    }
+    Messages::install(nullptr);
+    ExitLog::ending(rc);
+    return rc;
+}
