@@ -62,7 +62,10 @@ void LoginLogic::openMainWindow()
 {
     ++m_opened;
     notify();
-    if (!m_opener || m_opener()) {
+    m_mainWindowOpen = true;
+    const bool exitRequested = !m_opener || m_opener();
+    m_mainWindowOpen = false;
+    if (exitRequested) {
         m_ending = true;
         return;
     }
@@ -142,7 +145,10 @@ bool LoginLogic::rehashPlainPassword(const QString &stored, QString *error)
 
 void LoginLogic::AutoLogin()
 {
-    if (m_inAutoLogin || m_ending)
+    // An activation of the login window that arrives while the main window
+    // is open (the first one, when the operator was quicker than it) must
+    // not open a second main window inside the first.
+    if (m_inAutoLogin || m_ending || m_mainWindowOpen)
         return;
     m_inAutoLogin = true;
     // Closing the main window through its frame activates this window again,

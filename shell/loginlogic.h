@@ -91,6 +91,7 @@ private:
     QString m_rememberedCode; // whose credential the placeholder stands for
     bool m_ending = false;
     bool m_inAutoLogin = false;
+    bool m_mainWindowOpen = false; // one main window at a time
     bool m_holdBack = false; // the automatic login waits for a login through "确定"
     int m_opened = 0;
 };

@@ -17,10 +17,29 @@ QString captionOr(const QString &caption)
     return caption.isEmpty() ? QString::fromUtf8(kAppTitle) : caption;
 }
 
+// The window a box belongs to: the modal window on top, else the active
+// one, else any window of the program that shows. The window system tells
+// which window is active only a moment after a dialog closed (the file
+// dialog of "导出", say); a box without an owner in that moment would be a
+// window of its own, the only one showing once it closes.
+QWidget *owner()
+{
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    // Until then the window active before still counts as active, closed or not.
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (QWidget *w : tops)
+        if (w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            return w;
+    return nullptr;
+}
+
 QMessageBox::StandardButton show(QMessageBox::Icon icon, const QString &caption, const QString &text,
                                  QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(icon, captionOr(caption), text, buttons, QApplication::activeWindow());
+    QMessageBox box(icon, captionOr(caption), text, buttons, owner());
     if (QAbstractButton *ok = box.button(QMessageBox::Ok)) {
         ok->setText(QStringLiteral("确定"));
         box.setDefaultButton(QMessageBox::Ok);

@@ -78,6 +78,7 @@ private slots:
     void autoLoginTickAlsoTicksRemember();
     void closingMainWindowLogsInAgainWhileAutoLoginIsOn();
     void heldBackAutoLoginWaitsForOneLogin();
+    void activationWhileMainWindowIsOpenOpensNoSecond();
     void mostRecentOperatorComesFirst();
     void emptyUserTable();
     void databaseErrorShowsOnceAndOpensNothing();
@@ -355,6 +356,34 @@ void TestLogin::closingMainWindowLogsInAgainWhileAutoLoginIsOn()
     // Once the program ends nothing opens again.
     run.logic.AutoLogin();
     QCOMPARE(run.shown.size(), 3);
+}
+
+void TestLogin::activationWhileMainWindowIsOpenOpensNoSecond()
+{
+    // The login window's first activation is queued when it shows; an
+    // operator quicker than that is already in the main window when it
+    // arrives, with the automatic login ticked.
+    TestDb db("abc123");
+    QVERIFY(db.ok());
+    QVERIFY(db.exec("update TUser set FZddl=1, FJzmm=1, FUserName='管理员'"));
+    FakeMessages msgs;
+    LoginLogic *self = nullptr;
+    int open = 0, mostOpen = 0, shows = 0;
+    LoginLogic logic(db.connection(), db.session(), [&] {
+        ++shows;
+        mostOpen = std::max(mostOpen, ++open);
+        self->AutoLogin(); // the late activation
+        --open;
+        return true; // "退出系统"
+    });
+    self = &logic;
+    logic.fields.code = QStringLiteral("Admin");
+    logic.fields.password = QStringLiteral("abc123");
+    logic.fields.autoLogin = true;
+    logic.loginClicked();
+    QCOMPARE(shows, 1);
+    QCOMPARE(mostOpen, 1);
+    QVERIFY(logic.programEnding());
 }
 
 void TestLogin::heldBackAutoLoginWaitsForOneLogin()
