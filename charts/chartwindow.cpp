@@ -346,8 +346,10 @@ void TfrmDBChart::sync()
     DBChart1->setVisible(main);
     for (GrowthChart *small : {DBChart4, DBChart3, DBChart2})
         small->setVisible(!main);
+    // Only the charts of the view read their content; a hidden one reads it
+    // when its view comes back.
     for (GrowthChart *c : {DBChart1, DBChart4, DBChart3, DBChart2})
-        if (c->isVisibleTo(this) || !isVisible())
+        if (c->isVisibleTo(this))
             c->refresh();
     btnPrint->setVisible(m_logic.exportVisible());
     btnReport->setVisible(m_logic.reportVisible());

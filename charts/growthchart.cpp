@@ -178,6 +178,9 @@ GrowthChart::~GrowthChart() = default;
 
 void GrowthChart::refresh()
 {
+    if (m_rowsRead == m_logic.rowsOpened())
+        return;
+    m_rowsRead = m_logic.rowsOpened();
     const ChartContent c = m_logic.content(m_id);
     QChart *chart = this->chart();
     chart->setTitle(c.title);

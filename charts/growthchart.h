@@ -20,7 +20,8 @@ public:
     ~GrowthChart() override;
 
     ChartId id() const { return m_id; }
-    // Reads the chart's content from the logic again.
+    // Reads the chart's content from the logic again when rows were opened
+    // since it last did.
     void refresh();
 
     // The chart as drawn at its current size, on white; scale > 1 draws the
@@ -67,6 +68,7 @@ private:
     QValueAxis *m_y = nullptr;
     class ChartUnderlay *m_underlay = nullptr;
     int m_rightReserve = 0;
+    int m_rowsRead = -1;    // the logic's rowsOpened() when the content was read
     bool m_onCurve = false; // the pointer is on the measured curve's line
     QPointF m_curvePoint;   // where on it, in values
     int m_tipVisit = -1;    // the visit whose tool tip shows
