@@ -1,18 +1,59 @@
 // The chart window on the database of 10,000 babies and 200,000 visits, for
-// a boy of two years with twenty visits: opening it to the first complete
-// paint on the two-year and on the five-year view, one repaint of the main
-// chart with all 1,857 days and the milestone dots, switching the curve kind,
-// and the eight small queries of the milestone dots.
+// a boy of two years with twenty visits, opened as the program opens it
+// (the program's look, maximised on its screen) on screens of 1920×1080,
+// 1366×768 and 1024×768: opening it to the first complete paint on the
+// two-year view, the five-year view and the overall view, the main chart
+// exported as PDF, one repaint of the main chart with all 1,857 days and the
+// milestone dots, switching the curve kind, and the eight small queries of
+// the milestone dots.
+#include "app/ui/look.h"
 #include "bench/benchdatabase.h"
+#include "charts/chartexport.h"
 #include "charts/chartwindow.h"
 #include "charts/growthchart.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineSeries>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 
 namespace {
+
+// The screens the windows open on, side by side. The off-screen platform
+// takes them from a file named when the application starts (unless
+// QT_QPA_PLATFORM names another platform).
+const QSize kScreens[] = {{1920, 1080}, {1366, 768}, {1024, 768}};
+
+[[maybe_unused]] const bool kScreensSet = [] {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return false;
+    const QString path = QDir::temp().filePath(QStringLiteral("bench_charts-screens.json"));
+    QByteArray json = "{ \"screens\": [";
+    int x = 0;
+    for (const QSize &s : kScreens) {
+        if (x > 0)
+            json += ',';
+        json += QStringLiteral("{\"name\": \"%1x%2\", \"x\": %3, \"y\": 0, \"width\": %1, \"height\": %2, "
+                               "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}")
+                    .arg(s.width())
+                    .arg(s.height())
+                    .arg(x)
+                    .toUtf8();
+        x += s.width();
+    }
+    json += "] }";
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(json) != json.size())
+        return false;
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
+    return true;
+}();
 
 CurrentBabyRecord baby()
 {
@@ -26,10 +67,28 @@ CurrentBabyRecord baby()
     return b;
 }
 
-std::unique_ptr<TfrmDBChart> open(CurveKind kind)
+QScreen *screenOf(int index)
 {
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const QSize want = kScreens[index];
+    for (QScreen *s : screens)
+        if (s->size() == want)
+            return s;
+    return QGuiApplication::primaryScreen();
+}
+
+// As the program opens it: its look, the kind chosen, maximised on the screen.
+std::unique_ptr<TfrmDBChart> open(CurveKind kind, int screen = 0)
+{
+    static const bool looks = [] {
+        Look::apply(*qApp);
+        return true;
+    }();
+    Q_UNUSED(looks);
     auto w = std::make_unique<TfrmDBChart>(BenchDatabase::get().connection(), baby(), ChartSnapshot());
     w->ShowCurveKind(kind, false);
+    w->setScreen(screenOf(screen));
+    Look::maximise(w.get());
     w->show();
     return w;
 }
@@ -40,36 +99,77 @@ void fiveYears(TfrmDBChart &w)
     w.logic().treeSelectionChanged(root);
 }
 
+void screenArgs(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("screen");
+    for (int i = 0; i < int(std::size(kScreens)); ++i)
+        b->Arg(i);
+}
+
+void label(benchmark::State &state, const TfrmDBChart &w)
+{
+    state.SetLabel(QStringLiteral("window %1x%2").arg(w.width()).arg(w.height()).toStdString());
+}
+
 void BM_ChartOpenTwoYears(benchmark::State &state)
 {
     BenchDatabase::get();
     for (auto _ : state) {
-        auto w = open(CurveKind::Length);
+        auto w = open(CurveKind::Length, int(state.range(0)));
         benchmark::DoNotOptimize(w->grab()); // every control painted once
+        state.PauseTiming();
+        label(state, *w);
+        w.reset();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ChartOpenTwoYears)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ChartOpenTwoYears)->Apply(screenArgs)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ChartOpenFiveYears(benchmark::State &state)
 {
     BenchDatabase::get();
     for (auto _ : state) {
-        auto w = open(CurveKind::Length);
+        auto w = open(CurveKind::Length, int(state.range(0)));
         fiveYears(*w);
         benchmark::DoNotOptimize(w->grab());
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ChartOpenFiveYears)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ChartOpenFiveYears)->Apply(screenArgs)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ChartOpenOverall(benchmark::State &state)
 {
     BenchDatabase::get();
     for (auto _ : state) {
-        auto w = open(CurveKind::Overall);
+        auto w = open(CurveKind::Overall, int(state.range(0)));
         benchmark::DoNotOptimize(w->grab());
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ChartOpenOverall)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ChartOpenOverall)->Apply(screenArgs)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_ChartExportPdf(benchmark::State &state)
+{
+    auto w = open(CurveKind::Length, int(state.range(0)));
+    QCoreApplication::processEvents();
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("chart.pdf"));
+    w->setExportChooser([&path](QWidget *, QString *p, QString *f) {
+        *p = path;
+        *f = ChartExport::filters().at(2);
+        return true;
+    });
+    QPushButton *exportButton = w->findChild<QPushButton *>(QStringLiteral("btnPrint"));
+    for (auto _ : state)
+        exportButton->click(); // "导出" as PDF, the name chosen
+    label(state, *w);
+    state.counters["KiB"] = QFileInfo(path).size() / 1024.0;
+}
+BENCHMARK(BM_ChartExportPdf)->Apply(screenArgs)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ChartRepaintMainFiveYears(benchmark::State &state)
 {

@@ -1,5 +1,6 @@
 #include "charts/chartwindow.h"
 
+#include "app/clock.h"
 #include "app/messages.h"
 #include "app/ui/datebox.h"
 #include "app/ui/enterfocus.h"
@@ -34,6 +35,10 @@ constexpr QRect kWeightChart(121, 303, 455, 278);
 constexpr QRect kBmiChart(576, 303, 455, 278);
 constexpr QRect kBottomPanel(120, 591, 904, 120); // in a window of the design size
 constexpr QRect kHintPanel(905, 176, 106, 154);
+constexpr QRect kHintText(6, 40, 99, 110); // in the hint panel
+constexpr int kHintGap = 4;                // between the hint panel and what it keeps clear of
+const QColor kHintBackground(255, 255, 225);
+const QColor kHintFrame(160, 160, 160);
 constexpr int kStatusHeight = 20;
 const QColor kMaroon(128, 0, 0);
 
@@ -140,13 +145,19 @@ TfrmDBChart::TfrmDBChart(Connection &c, const CurrentBabyRecord &baby, const Cha
 
     bsSkinPanel5 = new QFrame(this);
     bsSkinPanel5->setObjectName(QStringLiteral("bsSkinPanel5"));
-    static_cast<QFrame *>(bsSkinPanel5)->setFrameShape(QFrame::StyledPanel);
+    static_cast<QFrame *>(bsSkinPanel5)->setFrameShape(QFrame::Box);
+    // Opaque: nothing of the chart shows through the hint.
+    bsSkinPanel5->setAutoFillBackground(true);
+    QPalette info = bsSkinPanel5->palette();
+    info.setColor(QPalette::Window, kHintBackground);
+    info.setColor(QPalette::WindowText, kHintFrame);
+    bsSkinPanel5->setPalette(info);
     auto *icon = new QLabel(bsSkinPanel5);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     icon->setGeometry(8, 9, 35, 34);
     bsSkinPanel2 = new QLabel(bsSkinPanel5);
     bsSkinPanel2->setObjectName(QStringLiteral("bsSkinPanel2"));
-    bsSkinPanel2->setGeometry(6, 40, 99, 110);
+    bsSkinPanel2->setGeometry(kHintText);
     bsSkinPanel2->setWordWrap(true);
     bsSkinPanel2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette red = bsSkinPanel2->palette();
@@ -335,8 +346,10 @@ void TfrmDBChart::sync()
     DBChart1->setVisible(main);
     for (GrowthChart *small : {DBChart4, DBChart3, DBChart2})
         small->setVisible(!main);
+    // Only the charts of the view read their content; a hidden one reads it
+    // when its view comes back.
     for (GrowthChart *c : {DBChart1, DBChart4, DBChart3, DBChart2})
-        if (c->isVisibleTo(this) || !isVisible())
+        if (c->isVisibleTo(this))
             c->refresh();
     btnPrint->setVisible(m_logic.exportVisible());
     btnReport->setVisible(m_logic.reportVisible());
@@ -369,10 +382,31 @@ void TfrmDBChart::relayout()
     DBChart3->setGeometry(scaled(kWeightChart));
     DBChart2->setGeometry(scaled(kBmiChart));
     bsSkinPanel1->setGeometry(kBottomPanel.translated(0, extraH));
-    bsSkinPanel5->setGeometry(kHintPanel.left() + extraW, m_logic.hintTop(), kHintPanel.width(),
-                              kHintPanel.height());
-    bsSkinPanel5->raise();
+    layoutHint(sx);
     bsSkinStatusBar1->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+}
+
+void TfrmDBChart::layoutHint(double sx)
+{
+    // The panel keeps its place: its right edge as far from the window's as
+    // in the design, its top where the view puts it. It widens with the
+    // charts and is as tall as its whole text needs.
+    const int right = kHintPanel.right() + std::max(0, width() - kDesignSize.width());
+    const int w = std::max(kHintPanel.width(), qRound(kHintPanel.width() * sx));
+    const int textW = w - (kHintPanel.width() - kHintText.width());
+    const int textH = std::max(kHintText.height(), bsSkinPanel2->heightForWidth(textW));
+    const int h = kHintPanel.height() - kHintText.height() + textH;
+    const QRect panel(right - w + 1, m_logic.hintTop(), w, h);
+    bsSkinPanel5->setGeometry(panel);
+    bsSkinPanel2->setGeometry(kHintText.left(), kHintText.top(), textW, textH);
+    bsSkinPanel5->raise();
+
+    // A chart beneath the panel keeps its plot and legend to the left of it.
+    for (GrowthChart *c : {DBChart1, DBChart4, DBChart3, DBChart2}) {
+        const QRect g = c->geometry();
+        const bool covered = bsSkinPanel5->isVisibleTo(this) && c->isVisibleTo(this) && g.intersects(panel);
+        c->setRightReserve(covered ? g.right() - panel.left() + 1 + kHintGap : 0);
+    }
 }
 
 void TfrmDBChart::resizeEvent(QResizeEvent *e)
@@ -463,8 +497,18 @@ void TfrmDBChart::btnPrintClick()
         }
     }
     if (chosen) {
-        const QImage picture = DBChart1->renderImage();
-        if (!ChartExport::write(picture, path, ChartExport::formatOfFilter(filter))) {
+        const ChartExport::Format format = ChartExport::formatOfFilter(filter);
+        path = ChartExport::withExtension(path, format);
+        bool written = false;
+        if (format == ChartExport::Format::Pdf) {
+            const QString name =
+                m_logic.snapshot().BBName.isEmpty() ? m_logic.baby().SmallName : m_logic.snapshot().BBName;
+            written = ChartExport::writePdf(
+                DBChart1, ChartExport::caption(name, m_logic.baby().Code, Clock::today()), path);
+        } else {
+            written = ChartExport::write(DBChart1->renderImage(), path, format);
+        }
+        if (!written) {
             Messages::get().warning(QString::fromUtf8(ChartExport::kExportFailed));
             return;
         }

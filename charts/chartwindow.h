@@ -73,6 +73,7 @@ private:
     void BuildAgeTree();
     void buildBottomPanel();
     void relayout();
+    void layoutHint(double sx);
     void sync();
     void resetTree();
     std::optional<AgeNode> nodeOf(QTreeWidgetItem *item) const;

@@ -119,6 +119,7 @@ void ChartWindowLogic::open(const QString &referencePiece, const QString &measur
 {
     m_progress = QString::fromUtf8(kProgress);
     emit progressChanged(m_progress);
+    ++m_rowsOpened;
     QString error;
     if (!m_queries.openReference(m_referenceSql + referencePiece, params, &error) ||
         !m_queries.openMeasured(m_measuredSql + measuredPiece, params, &error)) {

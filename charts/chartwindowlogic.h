@@ -105,6 +105,9 @@ public:
 
     // The content of a chart from the rows now open.
     ChartContent content(ChartId chart) const;
+    // Counts the openings of rows: a chart whose content was read at this
+    // count has nothing new to read.
+    int rowsOpened() const { return m_rowsOpened; }
     // The age grid of a chart for its current horizontal axis.
     AgeGrid ageGrid(ChartId chart, const AgeAxis &axis) const;
     // The milestone dots of a chart, queried afresh (eight small queries).
@@ -148,6 +151,7 @@ private:
     bool m_exportVisible = false;
     bool m_reportVisible = false;
     QString m_progress;
+    int m_rowsOpened = 0;
     QDate m_startDate;
     QDate m_endDate;
 };

@@ -6,6 +6,7 @@
 #include <QGraphicsItem>
 #include <QLegend>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <QValueAxis>
@@ -19,6 +20,9 @@ const QColor kLineColours[6] = {QColor(0, 0, 0),   QColor(255, 0, 0), QColor(0, 
                                 QColor(255, 0, 0), QColor(0, 0, 0),   QColor(0, 0, 255)};
 // The grid's pen: the dark shadow colour of the 3-D look.
 const QColor kGridColour(0x69, 0x69, 0x69);
+constexpr int kMargin = 4;
+// The ring drawn at each visit.
+constexpr double kVisitMarkRadius = 2.5;
 
 // A step of 1, 2 or 5 times a power of ten that cuts the span into about n parts.
 double niceStep(double span, int n)
@@ -91,12 +95,28 @@ void ChartUnderlay::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget
     state.yMin = yMin;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(QPen(Qt::black, 1));
+    // A small hollow ring at each visit, so that a single visit shows too;
+    // beneath the dots, which mark the visits they fall on themselves.
+    p->setPen(QPen(kLineColours[5], 1));
+    p->setBrush(Qt::NoBrush);
+    for (int i = 0; i < measured->count(); ++i) {
+        const QPointF at = measured->at(i);
+        if (at.x() >= axis.min && at.x() <= axis.max)
+            p->drawEllipse(pos(at.x(), at.y()), kVisitMarkRadius, kVisitMarkRadius);
+    }
+    QVector<QPointF> pixels;
+    QVector<QColor> colours;
     for (const MarkerDot &dot : m_view->m_logic.markers(m_view->m_id, state)) {
         if (!dot.drawn)
             continue;
-        p->setBrush(QColor::fromRgb(dot.color));
-        p->drawEllipse(Milestones::dotRect(pos(dot.day, dot.value)));
+        pixels.append(pos(dot.day, dot.value));
+        colours.append(QColor::fromRgb(dot.color));
+    }
+    const QVector<QRectF> rects = Milestones::dotRects(pixels);
+    p->setPen(QPen(Qt::black, 1));
+    for (int i = 0; i < rects.size(); ++i) {
+        p->setBrush(colours[i]);
+        p->drawEllipse(rects[i]);
     }
     p->restore();
 }
@@ -108,7 +128,7 @@ GrowthChart::GrowthChart(ChartWindowLogic &logic, ChartId id, QWidget *parent)
     chart->setBackgroundBrush(kCream);
     chart->setBackgroundRoundness(0);
     chart->setDropShadowEnabled(false);
-    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setMargins(QMargins(kMargin, kMargin, kMargin, kMargin));
     chart->legend()->setAlignment(Qt::AlignRight);
     QFont small(Look::familyFor(QStringLiteral("宋体")));
     small.setPointSize(9);
@@ -137,15 +157,20 @@ GrowthChart::GrowthChart(ChartWindowLogic &logic, ChartId id, QWidget *parent)
         m_series[i]->attachAxis(m_x);
         m_series[i]->attachAxis(m_y);
     }
-    // A mark at each visit, so that a single visit shows too.
-    m_series[5]->setPointsVisible(true);
-    m_series[5]->setMarkerSize(4);
-    connect(m_series[5], &QLineSeries::hovered, this, &GrowthChart::showTip);
+    // The visits' marks are drawn beneath the milestone dots (ChartUnderlay).
+    connect(m_series[5], &QLineSeries::hovered, this, &GrowthChart::curveHovered);
+    viewport()->setMouseTracking(true);
 
     setChart(chart);
     setRenderHint(QPainter::Antialiasing, false);
     setFrameShape(QFrame::NoFrame);
+    // A change of kind or range moves labels, the plot and the legend all at
+    // once, and the engine's own labels do not always mark where they were:
+    // the whole chart is drawn again, not the pieces that say they changed.
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     m_underlay = new ChartUnderlay(this, chart);
+    // The age grid's numbers and the dots follow the plot wherever it moves.
+    connect(chart, &QChart::plotAreaChanged, this, [this] { m_underlay->update(); });
     refresh();
 }
 
@@ -153,6 +178,9 @@ GrowthChart::~GrowthChart() = default;
 
 void GrowthChart::refresh()
 {
+    if (m_rowsRead == m_logic.rowsOpened())
+        return;
+    m_rowsRead = m_logic.rowsOpened();
     const ChartContent c = m_logic.content(m_id);
     QChart *chart = this->chart();
     chart->setTitle(c.title);
@@ -212,6 +240,14 @@ void GrowthChart::resizeEvent(QResizeEvent *e)
     updateTicks(m_x->min(), m_x->max(), m_y->min(), m_y->max());
 }
 
+void GrowthChart::setRightReserve(int pixels)
+{
+    if (pixels == m_rightReserve)
+        return;
+    m_rightReserve = pixels;
+    chart()->setMargins(QMargins(kMargin, kMargin, kMargin + pixels, kMargin));
+}
+
 double GrowthChart::xMin() const
 {
     return m_x->min();
@@ -258,20 +294,62 @@ QImage GrowthChart::renderImage(double scale)
     return img;
 }
 
-void GrowthChart::showTip(const QPointF &point, bool state)
+int GrowthChart::visitNear(const QPointF &position) const
 {
-    if (!state) {
-        QToolTip::hideText();
-        return;
-    }
-    // The visit nearest to where the pointer is on the measured curve.
     const QLineSeries *s = m_series[5];
     int best = -1;
-    for (int i = 0; i < s->count(); ++i)
-        if (best < 0 || std::abs(s->at(i).x() - point.x()) < std::abs(s->at(best).x() - point.x()))
+    double bestDistance = kTipReach;
+    for (int i = 0; i < s->count(); ++i) {
+        const QPointF at = s->at(i);
+        if (at.x() < xMin() || at.x() > xMax())
+            continue;
+        const double d = QLineF(pixelOf(at), position).length();
+        if (d <= bestDistance) {
             best = i;
-    if (best < 0)
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void GrowthChart::curveHovered(const QPointF &point, bool state)
+{
+    m_onCurve = state;
+    m_curvePoint = point;
+}
+
+void GrowthChart::mouseMoveEvent(QMouseEvent *e)
+{
+    QChartView::mouseMoveEvent(e); // the curve's hover comes first
+    const QPoint global = e->globalPosition().toPoint();
+    int visit = visitNear(e->position());
+    if (visit < 0 && m_onCurve) {
+        // On the line between visits: the visit nearest in days.
+        const QLineSeries *s = m_series[5];
+        for (int i = 0; i < s->count(); ++i)
+            if (visit < 0 ||
+                std::abs(s->at(i).x() - m_curvePoint.x()) < std::abs(s->at(visit).x() - m_curvePoint.x()))
+                visit = i;
+    }
+    showVisitTip(visit, global);
+}
+
+void GrowthChart::leaveEvent(QEvent *e)
+{
+    QChartView::leaveEvent(e);
+    m_onCurve = false;
+    showVisitTip(-1, QPoint());
+}
+
+void GrowthChart::showVisitTip(int visit, const QPoint &globalPos)
+{
+    if (visit < 0) {
+        if (m_tipVisit >= 0)
+            QToolTip::hideText();
+        m_tipVisit = -1;
         return;
-    const QPointF visit = s->at(best);
-    QToolTip::showText(QCursor::pos(), m_logic.pointTip(m_id, int(visit.x()), visit.y()), this);
+    }
+    m_tipVisit = visit;
+    const QPointF at = m_series[5]->at(visit);
+    QToolTip::showText(globalPos, m_logic.pointTip(m_id, int(at.x()), at.y()), this);
 }

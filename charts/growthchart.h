@@ -10,8 +10,8 @@ class QValueAxis;
 // One growth chart of the chart window: the six curves of its chart in the
 // logic (reference lines and the measured curve) on a cream background, with
 // the age grid and the milestone dots drawn beneath the curves on every
-// drawing, on screen and into pictures. Hovering over a measured point shows
-// its visit.
+// drawing, on screen and into pictures. Hovering over the measured curve or
+// within a few pixels of one of its points shows that visit.
 class GrowthChart : public QChartView
 {
     Q_OBJECT
@@ -20,7 +20,8 @@ public:
     ~GrowthChart() override;
 
     ChartId id() const { return m_id; }
-    // Reads the chart's content from the logic again.
+    // Reads the chart's content from the logic again when rows were opened
+    // since it last did.
     void refresh();
 
     // The chart as drawn at its current size, on white; scale > 1 draws the
@@ -35,18 +36,30 @@ public:
     double yMax() const;
     QPointF pixelOf(const QPointF &value) const;
     QLineSeries *series(int i) const { return m_series[i]; }
+    // Keeps this many pixels at the right free of the plot and the legend
+    // (for a panel over that part of the chart); 0 gives them back.
+    void setRightReserve(int pixels);
+    int rightReserve() const { return m_rightReserve; }
     QString axisTitle() const;
     bool engineLabels() const;
+
+    // The measured point nearest to a position in the view's coordinates
+    // within kTipReach pixels; -1 when there is none.
+    int visitNear(const QPointF &position) const;
+    static constexpr double kTipReach = 6;
 
     static const QColor kCream;
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void leaveEvent(QEvent *e) override;
 
 private:
     friend class ChartUnderlay;
     void updateTicks(double xLo, double xHi, double yLo, double yHi);
-    void showTip(const QPointF &point, bool state);
+    void curveHovered(const QPointF &point, bool state);
+    void showVisitTip(int visit, const QPoint &globalPos);
 
     ChartWindowLogic &m_logic;
     ChartId m_id;
@@ -54,4 +67,9 @@ private:
     QValueAxis *m_x = nullptr;
     QValueAxis *m_y = nullptr;
     class ChartUnderlay *m_underlay = nullptr;
+    int m_rightReserve = 0;
+    int m_rowsRead = -1;    // the logic's rowsOpened() when the content was read
+    bool m_onCurve = false; // the pointer is on the measured curve's line
+    QPointF m_curvePoint;   // where on it, in values
+    int m_tipVisit = -1;    // the visit whose tool tip shows
 };

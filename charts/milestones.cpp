@@ -2,6 +2,8 @@
 
 #include "charts/chartdays.h"
 
+#include <cmath>
+
 namespace Milestones {
 
 namespace {
@@ -29,7 +31,37 @@ bool drawn(int day, double value, const ChartState &chart)
 
 QRectF dotRect(const QPointF &pixel)
 {
-    return QRectF(pixel.x() - 3, pixel.y() - 3, 9, 9);
+    return QRectF(pixel.x() - 3, pixel.y() - 3, kDotSize, kDotSize);
+}
+
+QVector<QRectF> dotRects(const QVector<QPointF> &pixels)
+{
+    QVector<QRectF> rects(pixels.size());
+    QVector<bool> placed(pixels.size(), false);
+    for (int i = 0; i < pixels.size(); ++i) {
+        if (placed[i])
+            continue;
+        // The dots that would overlap the first one not yet placed.
+        QVector<int> group;
+        double sumX = 0;
+        for (int j = i; j < pixels.size(); ++j) {
+            if (placed[j])
+                continue;
+            const QPointF d = pixels[j] - pixels[i];
+            if (std::abs(d.x()) < kDotSize && std::abs(d.y()) < kDotSize) {
+                group.append(j);
+                sumX += pixels[j].x();
+            }
+        }
+        const double centreX = sumX / group.size();
+        for (int k = 0; k < group.size(); ++k) {
+            const int j = group[k];
+            const double x = centreX + (k - (group.size() - 1) / 2.0) * (kDotSize + 1);
+            rects[j] = dotRect(QPointF(x, pixels[j].y()));
+            placed[j] = true;
+        }
+    }
+    return rects;
 }
 
 const QVector<LegendItem> &legend()

@@ -37,6 +37,13 @@ bool drawn(int day, double value, const ChartState &chart);
 // from (x − 3, y − 3), its centre one and a half pixels right of and below
 // the point.
 QRectF dotRect(const QPointF &pixel);
+// The rectangles of the dots drawn at these pixel positions, in the same
+// order. A dot alone sits where dotRect() puts it; dots whose points lie
+// closer than a dot's width (two milestones on one day) stand side by side,
+// one dot width and a pixel apart, centred where one alone would be, so
+// that each shows its colour.
+QVector<QRectF> dotRects(const QVector<QPointF> &pixels);
+constexpr double kDotSize = 9;
 
 // The legend strip under the charts, 681 × 28 pixels: dot centres and word
 // positions left to right, with their colours and words.

@@ -93,6 +93,8 @@ private slots:
     void dotDrawn();
     void nothingDrawnWithoutVisits();
     void dotRect();
+    void dotsOnOnePointSideBySide_data();
+    void dotsOnOnePointSideBySide();
     void legend();
 };
 
@@ -341,6 +343,35 @@ void TestAgeGrid::dotRect()
 {
     QCOMPARE(Milestones::dotRect(QPointF(100, 50)), QRectF(97, 47, 9, 9));
     QCOMPARE(Milestones::dotRect(QPointF(10.5, 20.25)), QRectF(7.5, 17.25, 9, 9));
+}
+
+void TestAgeGrid::dotsOnOnePointSideBySide_data()
+{
+    QTest::addColumn<QVector<QPointF>>("points");
+    QTest::addColumn<QVector<QRectF>>("rects");
+    const QRectF alone(97, 47, 9, 9); // dotRect of (100, 50)
+    QTest::newRow("one dot") << QVector<QPointF>{{100, 50}} << QVector<QRectF>{alone};
+    QTest::newRow("apart") << QVector<QPointF>{{100, 50}, {120, 50}}
+                           << QVector<QRectF>{alone, QRectF(117, 47, 9, 9)};
+    QTest::newRow("same day") << QVector<QPointF>{{100, 50}, {100, 50}}
+                              << QVector<QRectF>{alone.translated(-5, 0), alone.translated(5, 0)};
+    QTest::newRow("next day, a pixel on") << QVector<QPointF>{{100, 50}, {101, 49}}
+                                          << QVector<QRectF>{QRectF(92.5, 47, 9, 9), QRectF(102.5, 46, 9, 9)};
+    QTest::newRow("three, one apart")
+        << QVector<QPointF>{{100, 50}, {300, 80}, {100, 50}, {100, 50}}
+        << QVector<QRectF>{alone.translated(-10, 0), QRectF(297, 77, 9, 9), alone, alone.translated(10, 0)};
+}
+
+void TestAgeGrid::dotsOnOnePointSideBySide()
+{
+    QFETCH(QVector<QPointF>, points);
+    QFETCH(QVector<QRectF>, rects);
+    const QVector<QRectF> actual = Milestones::dotRects(points);
+    QCOMPARE(actual, rects);
+    // No two dots overlap.
+    for (int i = 0; i < actual.size(); ++i)
+        for (int j = i + 1; j < actual.size(); ++j)
+            QVERIFY(!actual[i].intersects(actual[j]));
 }
 
 void TestAgeGrid::legend()

@@ -1,6 +1,6 @@
-// The chart window's outputs: the main chart exported as a picture, and the
-// assessment report built from the three small charts and the assessment's
-// texts, read back from its PDF.
+// The assessment report of the chart window, built from the three small
+// charts and the assessment's texts, read back from its PDF (the main chart's
+// export: tst_chartexport).
 #include "app/appdir.h"
 #include "app/clock.h"
 #include "app/ui/look.h"
@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include <unistd.h>
@@ -30,15 +29,6 @@
 namespace {
 const QDate kToday(2024, 6, 1);
 const QDate kBorn(2023, 3, 13);
-
-// A click on a node of the age tree, as the operator makes it.
-void clickNode(TfrmDBChart &w, const QString &caption)
-{
-    QTreeWidget *tree = child<QTreeWidget>(&w, "bsSkinTreeView1");
-    QTreeWidgetItem *item = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-    QVERIFY(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-}
 
 QByteArray head(const QString &path, int n)
 {
@@ -54,9 +44,6 @@ private slots:
     void initTestCase() { Look::mapFonts(); }
     void init();
     void cleanup();
-    void exportWritesTheChosenFormat_data();
-    void exportWritesTheChosenFormat();
-    void exportCancelledOrFailed();
     void reportTakesTheAssessmentsTexts();
     void bitmapsOverwrittenAndRemovedOnClose();
     void missingTemplateOrPictures();
@@ -112,69 +99,6 @@ std::unique_ptr<TfrmDBChart> TestChartReport::openChart(CurveKind kind, const Ch
     w->resize(TfrmDBChart::kDesignSize);
     w->show();
     return w;
-}
-
-void TestChartReport::exportWritesTheChosenFormat_data()
-{
-    QTest::addColumn<int>("filter");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("magic");
-    QTest::newRow("bmp without extension") << 0 << "曲线" << QByteArray("BM");
-    QTest::newRow("bmp with another extension") << 0 << "chart.png" << QByteArray("BM");
-    QTest::newRow("png") << 1 << "chart.png" << QByteArray("\x89PNG");
-    QTest::newRow("pdf") << 2 << "chart.pdf" << QByteArray("%PDF");
-}
-
-void TestChartReport::exportWritesTheChosenFormat()
-{
-    QFETCH(int, filter);
-    QFETCH(QString, name);
-    QFETCH(QByteArray, magic);
-    assessmentOf(QStringLiteral("80"), QStringLiteral("10.5"));
-    auto w = openChart(CurveKind::Length);
-    QTemporaryDir out;
-    const QString path = out.filePath(name);
-    w->setExportChooser([&](QWidget *, QString *p, QString *f) {
-        *p = path;
-        *f = ChartExport::filters().at(filter);
-        return true;
-    });
-    clickNode(*w, QStringLiteral("第1年")); // the pending re-apply is used up
-    QVERIFY(!w->logic().reapplyPending());
-    child<QPushButton>(w.get(), "btnPrint")->click();
-    QVERIFY(m_msg->shown.isEmpty());
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{name}); // exactly the name entered
-    QCOMPARE(head(path, magic.size()), magic);
-    QVERIFY(w->logic().reapplyPending());
-    if (filter == 0) {
-        // The main chart's client area as drawn.
-        const QImage written(path, "BMP");
-        QCOMPARE(written.size(), w->chart(ChartId::Main)->size());
-    }
-}
-
-void TestChartReport::exportCancelledOrFailed()
-{
-    auto w = openChart(CurveKind::Weight);
-    QTemporaryDir out;
-    // Cancelled: nothing written, and the next click into the tree brings the node's range back.
-    clickNode(*w, QStringLiteral("第1年"));
-    w->setExportChooser([](QWidget *, QString *, QString *) { return false; });
-    child<QPushButton>(w.get(), "btnPrint")->click();
-    QVERIFY(w->logic().reapplyPending());
-    QVERIFY(m_msg->shown.isEmpty());
-    // Failed: the message, and no re-apply pending.
-    clickNode(*w, QStringLiteral("第1年"));
-    QVERIFY(!w->logic().reapplyPending());
-    w->setExportChooser([&](QWidget *, QString *p, QString *f) {
-        *p = out.filePath(QStringLiteral("no/such/folder/chart.bmp"));
-        *f = ChartExport::filters().first();
-        return true;
-    });
-    child<QPushButton>(w.get(), "btnPrint")->click();
-    QCOMPARE(m_msg->texts(), QStringList{"导出出现错误！"});
-    QCOMPARE(m_msg->shown.first().kind, FakeMessages::Warning);
-    QVERIFY(!w->logic().reapplyPending());
 }
 
 void TestChartReport::reportTakesTheAssessmentsTexts()

@@ -19,10 +19,13 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
+#include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -77,6 +80,30 @@ double maxX(const QLineSeries *s)
     return m;
 }
 
+// The folder where the tests keep the pictures they draw.
+QString picturesFolder()
+{
+    const QString out =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("chart-pictures"));
+    QDir().mkpath(out);
+    return out;
+}
+
+// How many pixels within radius of centre are of the colour (each channel within 40).
+int pixelsOfColour(const QImage &img, const QPointF &centre, double radius, const QColor &colour)
+{
+    int n = 0;
+    for (int y = int(centre.y() - radius); y <= int(centre.y() + radius) + 1; ++y)
+        for (int x = int(centre.x() - radius); x <= int(centre.x() + radius) + 1; ++x) {
+            if (QLineF(QPointF(x + 0.5, y + 0.5), centre).length() > radius || !img.rect().contains(x, y))
+                continue;
+            const QColor c = img.pixelColor(x, y);
+            n += std::abs(c.red() - colour.red()) <= 40 && std::abs(c.green() - colour.green()) <= 40 &&
+                 std::abs(c.blue() - colour.blue()) <= 40;
+        }
+    return n;
+}
+
 double minX(const QLineSeries *s)
 {
     double m = 1e9;
@@ -106,7 +133,14 @@ private slots:
     void milestoneDots();
     void babyWithoutVisits();
     void pointTipTellsTheVisit();
+    void tipWithinAFewPixelsOfAVisit_data();
+    void tipWithinAFewPixelsOfAVisit();
     void chartsAsDrawn();
+    void everyMilestoneDotShowsItsColour();
+    void hintPanelKeepsClearOfPlotAndLegend_data();
+    void axesRepaintCleanly_data();
+    void axesRepaintCleanly();
+    void hintPanelKeepsClearOfPlotAndLegend();
 
 private:
     std::unique_ptr<TfrmDBChart> openChart(CurveKind kind, const CurrentBabyRecord &baby = boy());
@@ -448,9 +482,7 @@ void TestChartWindow::chartsAsDrawn()
 {
     // The length curves over two years and the overall view, drawn as the
     // window shows them; the pictures are kept beside the tests.
-    const QString out =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("chart-pictures"));
-    QDir().mkpath(out);
+    const QString out = picturesFolder();
     QVERIFY(m_db->exec(QStringLiteral("delete from CpFx where Bday=440"))); // the latest visit has a length
     auto w = openChart(CurveKind::Length);
     w->resize(TfrmDBChart::kDesignSize);
@@ -490,6 +522,193 @@ void TestChartWindow::chartsAsDrawn()
     const QImage weight = w->chart(ChartId::Weight)->renderImage();
     QCOMPARE(weight.pixelColor(w->chart(ChartId::Weight)->pixelOf(QPointF(716, 3)).toPoint()),
              GrowthChart::kCream);
+}
+
+void TestChartWindow::tipWithinAFewPixelsOfAVisit_data()
+{
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("on the point") << QPoint(0, 0) << true;
+    QTest::newRow("4 px above") << QPoint(0, -4) << true;
+    QTest::newRow("4 px below") << QPoint(0, 4) << true;
+    QTest::newRow("beside, below") << QPoint(-3, 4) << true;
+    QTest::newRow("12 px below") << QPoint(0, 12) << false;
+}
+
+void TestChartWindow::tipWithinAFewPixelsOfAVisit()
+{
+    QFETCH(QPoint, offset);
+    QFETCH(bool, shown);
+    auto w = openChart(CurveKind::Length);
+    w->resize(TfrmDBChart::kDesignSize);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    GrowthChart *main = w->chart(ChartId::Main);
+    QToolTip::hideText();
+    // The visit of the first birthday, from the side away from the curve's line.
+    const QPoint at = main->pixelOf(QPointF(366, 75.9)).toPoint() + offset;
+    QTest::mouseMove(main->viewport(), at - QPoint(0, 30));
+    QTest::mouseMove(main->viewport(), at);
+    if (shown) {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), w->logic().pointTip(ChartId::Main, 366, 75.9));
+    } else {
+        QTest::qWait(50);
+        QVERIFY(!QToolTip::isVisible());
+    }
+    QToolTip::hideText();
+}
+
+void TestChartWindow::everyMilestoneDotShowsItsColour()
+{
+    // Visits on the milestone days, halfway between the median and the +2 SD
+    // line (clear of the reference lines); the last one on the first
+    // birthday, so that the current value falls on that day too.
+    QVERIFY(m_db->exec(QStringLiteral("delete from CpFx where Bday>366")));
+    const QList<QPair<int, double>> visits{{30, 31}, {183, 184}};
+    for (const auto &[from, to] : visits)
+        QVERIFY(m_db->exec(QStringLiteral("update CpFx set Bday=:t where Bday=:f"),
+                           {{QStringLiteral("t"), to}, {QStringLiteral("f"), from}}));
+    const QList<QPair<int, double>> lengths{{0, 51.5},   {31, 56.2},  {61, 60.1}, {100, 63.6},
+                                            {184, 69.6}, {274, 74.2}, {366, 77.8}};
+    for (const auto &[day, length] : lengths)
+        QVERIFY(m_db->exec(QStringLiteral("update CpFx set Length=:l where Bday=:d"),
+                           {{QStringLiteral("l"), length}, {QStringLiteral("d"), day}}));
+    auto w = openChart(CurveKind::Length);
+    w->resize(TfrmDBChart::kDesignSize);
+    QTest::qWait(20);
+    GrowthChart *main = w->chart(ChartId::Main);
+    const QImage img = main->renderImage();
+    QVERIFY(img.save(picturesFolder() + QStringLiteral("/milestones.png")));
+
+    const Milestones::ChartState state{366, main->xMin(), main->xMax(), main->yMin()};
+    const QVector<Milestone> words = Milestones::inDrawingOrder(kBorn.startOfDay(), 366);
+    const QVector<MarkerDot> dots = w->logic().markers(ChartId::Main, state);
+    QStringList shown;
+    for (int i = 0; i < dots.size(); ++i) {
+        if (!dots[i].drawn)
+            continue;
+        shown << QString::fromUtf8(words[i].word);
+        // A dot shows a good part of its colour within a dot's width of its
+        // point (the full month's blue is the measured curve's too).
+        const int n = pixelsOfColour(img, main->pixelOf(QPointF(dots[i].day, dots[i].value)),
+                                     Milestones::kDotSize + 2, QColor::fromRgb(dots[i].color));
+        QVERIFY2(n >= 20, qPrintable(QStringLiteral("%1: %2 pixels of its colour").arg(shown.last()).arg(n)));
+    }
+    QCOMPARE(shown, QStringList({"周岁", "百天", "半岁", "满月", "双满月", "当前值"}));
+}
+
+void TestChartWindow::hintPanelKeepsClearOfPlotAndLegend_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("month");
+    const QSize sizes[] = {TfrmDBChart::kDesignSize, QSize(1366, 768 - 40), QSize(1920, 1080 - 40)};
+    for (const QSize &size : sizes) {
+        const QByteArray at = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+        QTest::newRow("length, " + at) << size << int(CurveKind::Length) << "第13月";
+        QTest::newRow("overall, " + at) << size << int(CurveKind::Overall) << "第20月";
+    }
+}
+
+void TestChartWindow::hintPanelKeepsClearOfPlotAndLegend()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, kind);
+    QFETCH(QString, month);
+    auto w = openChart(CurveKind(kind));
+    w->resize(size);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    clickNode(*w, node(*w, month));
+    QWidget *panel = child<QWidget>(w.get(), "bsSkinPanel5");
+    QVERIFY(panel->isVisible());
+    QTest::qWait(20); // the charts lay themselves out again
+    const QRect hint = panel->geometry();
+    // Its place: the top the view gives it, the right edge as in the design.
+    QCOMPARE(hint.top(), w->logic().hintTop());
+    QCOMPARE(w->width() - hint.right(), TfrmDBChart::kDesignSize.width() - (905 + 106 - 1));
+
+    const QImage shot = w->grab().toImage();
+    QVERIFY(shot.save(picturesFolder() +
+                      QStringLiteral("/hint-%1-%2x%3.png").arg(kind).arg(size.width()).arg(size.height())));
+    // Opaque: its background is its own all over, whatever the chart beneath draws.
+    const QColor background = shot.pixelColor(hint.left() + 3, hint.bottom() - 3);
+    QVERIFY(background != GrowthChart::kCream);
+    for (int y = hint.top() + 2; y < hint.bottom() - 1; y += 5)
+        QCOMPARE(shot.pixelColor(hint.left() + 2, y), background);
+    for (int x = hint.left() + 2; x < hint.right() - 1; x += 5)
+        QCOMPARE(shot.pixelColor(x, hint.bottom() - 2), background);
+
+    // The whole text inside the panel.
+    auto *text = child<QLabel>(w.get(), "bsSkinPanel2");
+    QCOMPARE(text->text(), w->logic().hintText());
+    const QRect needed =
+        text->fontMetrics().boundingRect(text->contentsRect(), Qt::TextWordWrap, text->text());
+    QVERIFY2(needed.height() <= text->contentsRect().height() &&
+                 needed.width() <= text->contentsRect().width(),
+             qPrintable(QStringLiteral("%1x%2 needed").arg(needed.width()).arg(needed.height())));
+    QVERIFY(panel->rect().contains(text->geometry()));
+
+    // Neither a plot area nor a legend beneath it.
+    for (ChartId id : {ChartId::Main, ChartId::Length, ChartId::Weight, ChartId::Bmi}) {
+        GrowthChart *c = w->chart(id);
+        if (!c->isVisible())
+            continue;
+        auto inWindow = [&](const QRectF &inChart) {
+            const QRect r = c->mapFromScene(c->chart()->mapToScene(inChart)).boundingRect();
+            return QRect(c->viewport()->mapTo(w.get(), r.topLeft()), r.size());
+        };
+        QVERIFY2(!inWindow(c->chart()->plotArea()).intersects(hint), qPrintable(c->objectName() + " plot"));
+        const QRect legendInWindow = inWindow(c->chart()->legend()->geometry());
+        QVERIFY2(!legendInWindow.intersects(hint), qPrintable(c->objectName() + QStringLiteral(" legend")));
+    }
+}
+
+void TestChartWindow::axesRepaintCleanly_data()
+{
+    QTest::addColumn<QString>("last");
+    QTest::newRow("to weight") << "bsSkinButton2";
+    QTest::newRow("to BMI") << "bsSkinButton3";
+}
+
+void TestChartWindow::axesRepaintCleanly()
+{
+    // 身长, 综合, month 7, then weight or BMI, as the operator clicks them: what
+    // the screen shows of the main chart afterwards is what a drawing of it
+    // from scratch shows (no label left over from before, none half erased).
+    QFETCH(QString, last);
+    auto w = openChart(CurveKind::Length);
+    w->resize(TfrmDBChart::kDesignSize);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTest::qWait(50);
+    child<QPushButton>(w.get(), "bsSkinButton1")->click();
+    QTest::qWait(50);
+    child<QPushButton>(w.get(), "bsSkinButton4")->click();
+    QTest::qWait(50);
+    clickNode(*w, node(*w, QStringLiteral("第7月")));
+    QTest::qWait(50);
+    child<QPushButton>(w.get(), qPrintable(last))->click();
+    QTest::qWait(100);
+
+    GrowthChart *main = w->chart(ChartId::Main);
+    const QRect area(main->mapTo(w.get(), QPoint(0, 0)), main->size());
+    // The window's picture as the screen holds it.
+    const QImage onScreen = w->screen()
+                                ->grabWindow(w->winId(), area.x(), area.y(), area.width(), area.height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = main->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(onScreen.size(), fresh.size());
+    const QString out = picturesFolder();
+    onScreen.save(out + QStringLiteral("/axes-on-screen-%1.png").arg(last));
+
+    int differing = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x)
+            differing += onScreen.pixel(x, y) != fresh.pixel(x, y);
+    // A curve's end at the plot's edge may fall one pixel differently; a
+    // label left over is dozens of pixels.
+    QVERIFY2(differing <= 4,
+             qPrintable(QStringLiteral("%1 pixels differ from a fresh drawing").arg(differing)));
 }
 
 QTEST_MAIN(TestChartWindow)

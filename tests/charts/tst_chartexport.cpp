@@ -1,0 +1,312 @@
+// The export of the main chart: the chosen type written under the name
+// entered (with that type's extension when the name has none), and the PDF
+// as a vector drawing on a page of the chart's shape with the baby's name,
+// code and the date under it.
+#include "app/clock.h"
+#include "app/ui/look.h"
+#include "charts/chartexport.h"
+#include "charts/chartwindow.h"
+#include "charts/growthchart.h"
+#include "support/fakemessages.h"
+#include "support/testdb.h"
+#include "support/widgets.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+const QDate kToday(2024, 6, 1);
+const QDate kBorn(2023, 3, 13);
+
+// A click on a node of the age tree, as the operator makes it.
+void clickNode(TfrmDBChart &w, const QString &caption)
+{
+    QTreeWidget *tree = child<QTreeWidget>(&w, "bsSkinTreeView1");
+    QTreeWidgetItem *item = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    QVERIFY(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+
+// The folder where the tests keep what they draw.
+QString picturesFolder()
+{
+    const QString out =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("chart-pictures"));
+    QDir().mkpath(out);
+    return out;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What a poppler tool prints for a file; empty when the tool is missing.
+QString poppler(const char *tool, const QStringList &args)
+{
+    const QString exe = QStandardPaths::findExecutable(QLatin1String(tool));
+    if (exe.isEmpty())
+        return QString();
+    QProcess p;
+    p.start(exe, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+class TestChartExport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { Look::mapFonts(); }
+    void init();
+    void cleanup();
+    void extensionAddedWhenTheNameHasNone_data();
+    void extensionAddedWhenTheNameHasNone();
+    void exportWritesTheChosenFormat_data();
+    void exportWritesTheChosenFormat();
+    void exportCancelledOrFailed();
+    void pdfIsAVectorPageOfTheChartsShape();
+    void saveDialogListsShowTheirCurrentEntry();
+
+private:
+    std::unique_ptr<TfrmDBChart> openChart(CurveKind kind);
+    QString exportAs(TfrmDBChart &w, const QString &name, int filter);
+    std::unique_ptr<TestDb> m_db;
+    std::unique_ptr<FakeMessages> m_msg;
+    QTemporaryDir m_out;
+};
+
+void TestChartExport::init()
+{
+    Clock::setFixed(QDateTime(kToday, QTime(9, 0)));
+    m_db = std::make_unique<TestDb>();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    QVERIFY(
+        m_db->exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,FirPage) "
+                                  "values ('A01','王小明','小明',:b,'男','是')"),
+                   {{QStringLiteral("b"), kBorn}}));
+    QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,VistDate,Length,Weight,BMI) values "
+                                      "('A01',100,:d,61,6.3,16.931),('A01',446,:t,80,10.5,16.406)"),
+                       {{QStringLiteral("d"), kBorn.addDays(100)}, {QStringLiteral("t"), kToday}}));
+    m_db->session().currentBaby.Code = QStringLiteral("A01");
+    m_db->session().currentBaby.SmallName = QStringLiteral("小明");
+    m_db->session().currentBaby.Sex = QStringLiteral("男");
+    m_db->session().currentBaby.Birthday = kBorn.startOfDay();
+    m_msg = std::make_unique<FakeMessages>();
+    for (const QString &f : QDir(m_out.path()).entryList(QDir::Files))
+        QFile::remove(m_out.filePath(f));
+}
+
+void TestChartExport::cleanup()
+{
+    m_msg.reset();
+    m_db.reset();
+    Clock::setFixed(QDateTime());
+}
+
+std::unique_ptr<TfrmDBChart> TestChartExport::openChart(CurveKind kind)
+{
+    ChartSnapshot snapshot;
+    snapshot.BBName = QStringLiteral("王小明");
+    auto w = std::make_unique<TfrmDBChart>(m_db->connection(), m_db->session().currentBaby, snapshot);
+    w->ShowCurveKind(kind, false);
+    w->resize(TfrmDBChart::kDesignSize);
+    w->show();
+    return w;
+}
+
+// "导出" with the name typed and the filter chosen in the save dialog; the
+// files the folder then holds.
+QString TestChartExport::exportAs(TfrmDBChart &w, const QString &name, int filter)
+{
+    w.setExportChooser([&](QWidget *, QString *p, QString *f) {
+        *p = m_out.filePath(name);
+        *f = ChartExport::filters().at(filter);
+        return true;
+    });
+    child<QPushButton>(&w, "btnPrint")->click();
+    return QDir(m_out.path()).entryList(QDir::Files).join(QLatin1Char('|'));
+}
+
+void TestChartExport::extensionAddedWhenTheNameHasNone_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension, BMP") << "曲线" << int(ChartExport::Format::Bmp) << "曲线.bmp";
+    QTest::newRow("no extension, PNG") << "曲线" << int(ChartExport::Format::Png) << "曲线.png";
+    QTest::newRow("no extension, PDF") << "曲线" << int(ChartExport::Format::Pdf) << "曲线.pdf";
+    QTest::newRow("a date in the name")
+        << "小明 2024.6.1" << int(ChartExport::Format::Pdf) << "小明 2024.6.1.pdf";
+    QTest::newRow("ends in a dot") << "chart." << int(ChartExport::Format::Png) << "chart..png";
+    QTest::newRow("its own extension") << "chart.png" << int(ChartExport::Format::Png) << "chart.png";
+    QTest::newRow("in capitals") << "CHART.PDF" << int(ChartExport::Format::Pdf) << "CHART.PDF";
+    QTest::newRow("another offered type's") << "chart.png" << int(ChartExport::Format::Bmp) << "chart.png";
+    QTest::newRow("a folder with a dot")
+        << "/tmp/a.b/chart" << int(ChartExport::Format::Bmp) << "/tmp/a.b/chart.bmp";
+}
+
+void TestChartExport::extensionAddedWhenTheNameHasNone()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, format);
+    QFETCH(QString, written);
+    QCOMPARE(ChartExport::withExtension(typed, ChartExport::Format(format)), written);
+}
+
+void TestChartExport::exportWritesTheChosenFormat_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("bmp without extension") << 0 << "曲线"
+                                           << "曲线.bmp" << QByteArray("BM");
+    QTest::newRow("bmp with another extension") << 0 << "chart.png"
+                                                << "chart.png" << QByteArray("BM");
+    QTest::newRow("png without extension") << 1 << "chart"
+                                           << "chart.png" << QByteArray("\x89PNG");
+    QTest::newRow("png") << 1 << "chart.png"
+                         << "chart.png" << QByteArray("\x89PNG");
+    QTest::newRow("pdf without extension") << 2 << "曲线"
+                                           << "曲线.pdf" << QByteArray("%PDF");
+    QTest::newRow("pdf") << 2 << "chart.pdf"
+                         << "chart.pdf" << QByteArray("%PDF");
+}
+
+void TestChartExport::exportWritesTheChosenFormat()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, magic);
+    auto w = openChart(CurveKind::Length);
+    clickNode(*w, QStringLiteral("第1年")); // the pending re-apply is used up
+    QVERIFY(!w->logic().reapplyPending());
+    QCOMPARE(exportAs(*w, name, filter), written);
+    QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
+    QCOMPARE(contents(m_out.filePath(written)).left(magic.size()), magic);
+    QVERIFY(w->logic().reapplyPending());
+    if (filter == 0) {
+        // The main chart's client area as drawn.
+        const QImage picture(m_out.filePath(written), "BMP");
+        QCOMPARE(picture.size(), w->chart(ChartId::Main)->size());
+    }
+}
+
+void TestChartExport::exportCancelledOrFailed()
+{
+    auto w = openChart(CurveKind::Weight);
+    // Cancelled: nothing written, and the next click into the tree brings the node's range back.
+    clickNode(*w, QStringLiteral("第1年"));
+    w->setExportChooser([](QWidget *, QString *, QString *) { return false; });
+    child<QPushButton>(w.get(), "btnPrint")->click();
+    QVERIFY(w->logic().reapplyPending());
+    QVERIFY(m_msg->shown.isEmpty());
+    // Failed: the message, and no re-apply pending; so for a PDF.
+    for (const char *name : {"no/such/folder/chart.bmp", "no/such/folder/chart"}) {
+        clickNode(*w, QStringLiteral("第1年"));
+        QVERIFY(!w->logic().reapplyPending());
+        m_msg->clear();
+        exportAs(*w, QLatin1String(name), QString::fromLatin1(name).endsWith("bmp") ? 0 : 2);
+        QCOMPARE(m_msg->texts(), QStringList{"导出出现错误！"});
+        QCOMPARE(m_msg->shown.first().kind, FakeMessages::Warning);
+        QVERIFY(!w->logic().reapplyPending());
+    }
+}
+
+void TestChartExport::pdfIsAVectorPageOfTheChartsShape()
+{
+    auto w = openChart(CurveKind::Length);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QCOMPARE(exportAs(*w, QStringLiteral("曲线"), 2), QStringLiteral("曲线.pdf"));
+    const QString pdf = m_out.filePath(QStringLiteral("曲线.pdf"));
+    const QByteArray bytes = contents(pdf);
+    // Drawn, not a picture of the screen: no image in the file, and small.
+    // Kept beside the tests.
+    QFile::remove(picturesFolder() + QStringLiteral("/export.pdf"));
+    QFile::copy(pdf, picturesFolder() + QStringLiteral("/export.pdf"));
+    QVERIFY(!bytes.contains("/Subtype /Image"));
+    QVERIFY2(bytes.size() < 300 * 1024, qPrintable(QString::number(bytes.size())));
+
+    // One page as wide as the chart, a little taller for the line under it.
+    const QSize chart = w->chart(ChartId::Main)->size();
+    const QRegularExpression box(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+    const QRegularExpressionMatch m = box.match(QString::fromLatin1(bytes));
+    QVERIFY(m.hasMatch());
+    const double width = m.captured(1).toDouble(), height = m.captured(2).toDouble();
+    QVERIFY2(qAbs(width - chart.width() * 0.75) < 1, qPrintable(m.captured(0)));
+    QVERIFY2(height > chart.height() * 0.75 && height < chart.height() * 0.75 + 40,
+             qPrintable(m.captured(0)));
+    QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page "), 1);
+
+    // The chart's own lettering is text, and under it the baby's name, code and the date.
+    const QString text = poppler("pdftotext", {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (text.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    // A few CJK glyphs map back to their Kangxi radicals: compared in compatibility form.
+    const QString plain = text.normalized(QString::NormalizationForm_KC);
+    QVERIFY2(plain.contains(QStringLiteral("--年龄")), qPrintable(plain)); // the title
+    const QString caption = ChartExport::caption(QStringLiteral("王小明"), QStringLiteral("A01"), kToday);
+    QVERIFY2(plain.simplified().contains(caption.normalized(QString::NormalizationForm_KC).simplified()),
+             qPrintable(plain));
+    QVERIFY(caption.contains(QStringLiteral("王小明")) && caption.contains(QStringLiteral("A01")) &&
+            caption.contains(QStringLiteral("2024-06-01")));
+    // The caption is the page's last line, under the chart.
+    const QStringList lines = plain.trimmed().split(QLatin1Char('\n'));
+    QVERIFY2(lines.last().contains(QStringLiteral("A01")), qPrintable(lines.last()));
+}
+
+void TestChartExport::saveDialogListsShowTheirCurrentEntry()
+{
+    // The program's look (last here: it stays for the rest of the run).
+    Look::apply(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+    auto w = openChart(CurveKind::Length);
+    w->setExportChooser(nullptr); // the save dialog itself
+    QStringList lists, blank;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        for (QComboBox *c : dialog->findChildren<QComboBox *>()) {
+            if (!c->isVisible() || c->count() == 0)
+                continue;
+            lists << c->objectName();
+            c->showPopup();
+            QAbstractItemView *view = c->view();
+            // The current entry's row of the open list holds its text: dark pixels.
+            const QImage row = view->viewport()->grab(view->visualRect(view->currentIndex())).toImage();
+            int dark = 0;
+            for (int y = 0; y < row.height(); ++y)
+                for (int x = 0; x < row.width(); ++x)
+                    dark += row.pixelColor(x, y).lightness() < 110;
+            if (dark < 15)
+                blank << QStringLiteral("%1 (%2: %3 dark pixels)")
+                             .arg(c->objectName(), c->currentText())
+                             .arg(dark);
+            c->hidePopup();
+        }
+        dialog->reject();
+    });
+    child<QPushButton>(w.get(), "btnPrint")->click();
+    QVERIFY2(lists.contains(QStringLiteral("fileTypeCombo")), qPrintable(lists.join(QLatin1Char(' '))));
+    QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QLatin1Char(' '))));
+    QVERIFY(m_msg->shown.isEmpty());
+}
+
+QTEST_MAIN(TestChartExport)
+#include "tst_chartexport.moc"
