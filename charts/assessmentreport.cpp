@@ -68,28 +68,43 @@ bool writeBitmap(const QImage &picture, const QString &path, QString *error)
 }
 } // namespace
 
-Outcome make(ReportEngine &engine, const Charts &charts, const ChartSnapshot &snapshot,
+QSizeF shippedBox()
+{
+    return QSizeF(92, 71) * Report::kUnitsPerMm;
+}
+
+Outcome make(ReportEngine &engine, const ChartMaker &charts, const ChartSnapshot &snapshot,
              const CurrentBabyRecord &baby)
 {
     Outcome out;
-    // The bitmaps in the order the report has always made them.
-    if (!writeBitmap(charts.bmi, bmiBitmap(), &out.error) ||
-        !writeBitmap(charts.weight, weightBitmap(), &out.error) ||
-        !writeBitmap(charts.length, lengthBitmap(), &out.error))
-        return out;
-    const QImage length(lengthBitmap()), weight(weightBitmap()), bmi(bmiBitmap());
-
+    // The template first: the charts take the shapes of its boxes.
     engine.clear();
     QString why;
-    if (!engine.loadFromFile(templatePath(), &why)) {
+    const bool loaded = engine.loadFromFile(templatePath(), &why);
+    const auto boxOf = [&](const char *name) {
+        const Report::Object *o = loaded ? engine.findObject(QLatin1String(name)) : nullptr;
+        return o && o->kind == Report::ObjectKind::Picture && !o->rect.isEmpty() ? o->rect.size()
+                                                                                 : shippedBox();
+    };
+    const Chart length = charts(ChartKind::Length, boxOf("Picture1"));
+    const Chart weight = charts(ChartKind::Weight, boxOf("Picture2"));
+    const Chart bmi = charts(ChartKind::Bmi, boxOf("Picture3"));
+    // The bitmaps in the order the report has always made them.
+    if (!writeBitmap(bmi.bitmap, bmiBitmap(), &out.error) ||
+        !writeBitmap(weight.bitmap, weightBitmap(), &out.error) ||
+        !writeBitmap(length.bitmap, lengthBitmap(), &out.error)) {
+        engine.clear();
+        return out;
+    }
+    if (!loaded) {
         out.templateProblem = true;
         out.error = QStringLiteral("报表模板 %1 无法打开：%2").arg(templatePath(), why);
         return out;
     }
-    const std::pair<const char *, const QImage *> pictures[] = {
+    const std::pair<const char *, const Chart *> pictures[] = {
         {"Picture1", &length}, {"Picture2", &weight}, {"Picture3", &bmi}};
-    for (const auto &[name, image] : pictures)
-        if (!engine.setPicture(QLatin1String(name), *image))
+    for (const auto &[name, chart] : pictures)
+        if (!engine.setPicture(QLatin1String(name), chart->bitmap, chart->drawing))
             out.missingPictures << QLatin1String(name);
     for (const auto &[name, text] : variables(snapshot, baby))
         engine.setVariable(name, ReportEngine::quoted(text));
