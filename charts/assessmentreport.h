@@ -27,12 +27,13 @@ QString templatePath();
 // The variables in the order they are set, with their texts.
 QList<QPair<QString, QString>> variables(const ChartSnapshot &snapshot, const CurrentBabyRecord &baby);
 
-// One chart of the report: its vector drawing, printed as such, and its
-// bitmap (Len.bmp, Wei.bmp or Bmi.bmp).
+// One chart of the report: its vector drawing, printed as such, and the
+// size of its bitmap (Len.bmp, Wei.bmp or Bmi.bmp), the drawing played into
+// it on white.
 struct Chart
 {
-    QImage bitmap;
     QPicture drawing;
+    QSize bitmapSize;
 };
 enum class ChartKind { Length, Weight, Bmi };
 // Draws a chart for a picture box of this size (report units).
@@ -42,7 +43,8 @@ using ChartMaker = std::function<Chart(ChartKind kind, const QSizeF &box)>;
 QSizeF shippedBox();
 
 // Draws the charts for the template's boxes, writes the bitmaps (BMI,
-// weight, length, in that order) and builds the report into engine. False
+// weight, length, in that order; drawn on threads of their own while the
+// next chart is made) and builds the report into engine. False
 // when it cannot go on: *error is the text for the standard error box (a
 // bitmap that cannot be written) or the warning about the template
 // (*templateProblem set). *missing names picture objects the template lacks;
@@ -56,6 +58,9 @@ struct Outcome
 };
 Outcome make(ReportEngine &engine, const ChartMaker &charts, const ChartSnapshot &snapshot,
              const CurrentBabyRecord &baby);
+
+// A drawing played into a picture of a size, on white.
+QImage bitmapOf(const QPicture &drawing, const QSize &size);
 
 // The bitmaps go when the chart window closes; missing ones are skipped.
 void removeBitmaps();

@@ -5,8 +5,10 @@
 
 #include <QCoreApplication>
 #include <QGraphicsLayout>
+#include <QLineSeries>
 #include <QPainter>
-#include <QResizeEvent>
+
+#include <cmath>
 
 ReportCharts::ReportCharts(Connection &c, const CurrentBabyRecord &baby, const ChartSnapshot &snapshot)
     : m_logic(c, baby, snapshot)
@@ -25,35 +27,48 @@ ReportCharts::ReportCharts(Connection &c, const CurrentBabyRecord &baby, const C
     }
 }
 
+ReportCharts::~ReportCharts() = default;
+
 AssessmentReport::Chart ReportCharts::draw(ChartId id, const QSizeF &box)
 {
     AssessmentReport::Chart out;
     if (box.isEmpty())
         return out;
     const QSize logical = (box * kChartPixelsPerUnit).toSize().expandedTo(QSize(1, 1));
-    GrowthChart chart(m_logic, id);
-    // Laid out at its size, never on a screen.
-    chart.setAttribute(Qt::WA_DontShowOnScreen);
-    chart.resize(logical);
+    if (!m_stage) {
+        // One window for the charts, never on a screen, where they are laid out.
+        m_stage = std::make_unique<QWidget>();
+        m_stage->setAttribute(Qt::WA_DontShowOnScreen);
+        m_stage->resize(logical);
+        m_stage->show();
+    }
+    GrowthChart chart(m_logic, id, m_stage.get());
+    // The reference lines with about one point to a pixel of the chart's
+    // width: as smooth on paper, and far fewer lines to draw and to write.
+    for (int i = 0; i < 5; ++i) {
+        QLineSeries *line = chart.series(i);
+        const QList<QPointF> all = line->points();
+        const int step = int(std::ceil(all.size() / double(logical.width())));
+        if (step <= 1)
+            continue;
+        QList<QPointF> fewer;
+        for (int k = 0; k < all.size(); k += step)
+            fewer << all.at(k);
+        if ((all.size() - 1) % step != 0)
+            fewer << all.last();
+        line->replace(fewer);
+    }
+    chart.resize(logical); // the ticks follow the size
     chart.show();
-    chart.refresh();
     QCoreApplication::sendPostedEvents(chart.chart(), QEvent::LayoutRequest);
     if (QGraphicsLayout *layout = chart.chart()->layout())
         layout->activate();
-
     {
         QPainter p(&out.drawing);
         p.setRenderHint(QPainter::Antialiasing);
         chart.render(&p, QRectF(QPointF(0, 0), logical), chart.viewport()->rect(), Qt::IgnoreAspectRatio);
     }
     out.drawing.setBoundingRect(QRect(QPoint(0, 0), logical));
-
-    const QSize pixels = (box * (kBitmapDpi / 96.0)).toSize().expandedTo(QSize(1, 1));
-    out.bitmap = QImage(pixels, QImage::Format_RGB32);
-    out.bitmap.fill(Qt::white);
-    QPainter p(&out.bitmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(pixels.width() / double(logical.width()), pixels.height() / double(logical.height()));
-    p.drawPicture(0, 0, out.drawing);
+    out.bitmapSize = (box * (kBitmapDpi / 96.0)).toSize().expandedTo(QSize(1, 1));
     return out;
 }

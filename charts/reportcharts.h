@@ -4,6 +4,9 @@
 #include "charts/chartwindowlogic.h"
 
 #include <QSizeF>
+#include <QWidget>
+
+#include <memory>
 
 // The three charts of the assessment report, drawn apart from the chart
 // window: over the baby's own range (the two-year view up to day 730 of age,
@@ -14,6 +17,7 @@ class ReportCharts
 {
 public:
     ReportCharts(Connection &c, const CurrentBabyRecord &baby, const ChartSnapshot &snapshot);
+    ~ReportCharts();
 
     // The age in days the report is made for: the assessment's, else today's.
     int ageDays() const { return m_ageDays; }
@@ -21,8 +25,8 @@ public:
     static constexpr int kTwoYearLastDay = 730;
 
     // One chart for a picture box of this size in report units: a vector
-    // drawing whose bounding rectangle has the box's shape, and the bitmap of
-    // it at kBitmapDpi.
+    // drawing whose bounding rectangle has the box's shape, and the size of
+    // its bitmap at kBitmapDpi.
     AssessmentReport::Chart draw(ChartId id, const QSizeF &box);
     // The rows the charts are drawn from.
     const ChartWindowLogic &logic() const { return m_logic; }
@@ -30,9 +34,10 @@ public:
     // The chart is laid out at this many of its pixels to a unit of its box,
     // so its lettering keeps the size it has on screen.
     static constexpr double kChartPixelsPerUnit = 1.25;
-    static constexpr double kBitmapDpi = 300;
+    static constexpr double kBitmapDpi = 200;
 
 private:
     ChartWindowLogic m_logic;
     int m_ageDays = 0;
+    std::unique_ptr<QWidget> m_stage;
 };

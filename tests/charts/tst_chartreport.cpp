@@ -462,6 +462,30 @@ void TestChartReport::reportMatchesItsGoldenPage()
                             .arg(differ)
                             .arg(goldenPage, artefact(QStringLiteral("report-differences.png")))));
 
+    // The PDF drawn by poppler shows the same page, its charts in their boxes:
+    // compared in blocks of 8 x 8 pixels, where the two renderers' lettering
+    // no longer differs.
+    if (const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        !pdftoppm.isEmpty()) {
+        QProcess r;
+        r.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+                           QStringLiteral("-singlefile"), pdf, artefact(QStringLiteral("report-pdf"))});
+        QVERIFY(r.waitForFinished(30000));
+        // Rounded up or down by a pixel.
+        const QImage printed = QImage(artefact(QStringLiteral("report-pdf.png"))).copy(page.rect());
+        const QSize blocks = page.size() / 8;
+        const QImage a = page.scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage b = printed.convertToFormat(QImage::Format_RGB32)
+                             .scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int apart = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                apart += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 48;
+        QVERIFY2(apart <= a.width() * a.height() / 200,
+                 qPrintable(QStringLiteral("%1 blocks differ").arg(apart)));
+        qInfo("%d of %d blocks differ between the page and its PDF", apart, a.width() * a.height());
+    }
+
     // The PDF's text as pdftotext reads it, against the committed text.
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
@@ -524,7 +548,7 @@ void TestChartReport::reportDotsAreRound()
 {
     // One visit, so that its mark stands alone (blue) on each chart beside the
     // legend's blue square, drawn at ten times the page's size: both as wide
-    // as they are high, on the page and in the bitmaps.
+    // as they are high.
     QVERIFY(m_db->exec(QStringLiteral("delete from CpFx where Bday=100")));
     auto w = openChart(CurveKind::Overall, assessmentOf(QStringLiteral("80"), QStringLiteral("10.5")));
     const std::unique_ptr<ReportEngine> engine = report(*w);
@@ -547,9 +571,14 @@ void TestChartReport::reportDotsAreRound()
         p.end();
         check(img, QLatin1String(name));
     }
-    for (const QString &bitmap :
-         {AssessmentReport::lengthBitmap(), AssessmentReport::weightBitmap(), AssessmentReport::bmiBitmap()})
-        check(QImage(bitmap), bitmap);
+    // The bitmaps have the boxes' shape.
+    const QSizeF box = engine->reportTemplate().object(QStringLiteral("Picture1"))->rect.size();
+    for (const QString &bitmap : {AssessmentReport::lengthBitmap(), AssessmentReport::weightBitmap(),
+                                  AssessmentReport::bmiBitmap()}) {
+        const QImage img(bitmap);
+        QVERIFY2(std::abs(img.width() / double(img.height()) / (box.width() / box.height()) - 1) < 0.005,
+                 qPrintable(bitmap));
+    }
 }
 
 void TestChartReport::reportChartsCoverTheChildsAge_data()

@@ -9,12 +9,14 @@
 #include "support/fakemessages.h"
 #include "support/widgets.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
@@ -159,6 +161,7 @@ private slots:
     void longestValuesStayWholeInThePdf();
     void tooLongTextShrinksInsteadOfBeingCut_data();
     void tooLongTextShrinksInsteadOfBeingCut();
+    void previewZoomFitsPageOrWidth();
 };
 
 void TestReportEngine::shippedTemplateIsTheDesign()
@@ -684,6 +687,51 @@ void TestReportEngine::tooLongTextShrinksInsteadOfBeingCut()
         roomy.font.pixelSize = b.pixelSize;
         QCOMPARE(inkDifference(inBox, drawnAlone(t, roomy, {}, zoom, o.rect)), 0);
     }
+}
+
+void TestReportEngine::previewZoomFitsPageOrWidth()
+{
+    ReportEngine e;
+    QVERIFY(e.loadFromFile(kShipped));
+    e.prepare();
+    ReportPreview preview(e);
+    preview.resize(900, 760);
+    preview.show();
+    QCoreApplication::processEvents();
+    auto *zoom = child<QComboBox>(&preview, "zoom");
+    auto *scroll = preview.findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QCOMPARE(zoom->currentText(), QStringLiteral("100%"));
+    const auto shown = [&] { return child<QLabel>(&preview, "page")->pixmap().deviceIndependentSize(); };
+    const auto room = [&] { return QSizeF(scroll->viewport()->size()); };
+
+    // The whole page in the window: as high as the room (A4 is taller than wide here).
+    zoom->setCurrentIndex(zoom->findText(QStringLiteral("整页")));
+    QCoreApplication::processEvents();
+    QVERIFY2(shown().height() <= room().height() && shown().height() > room().height() - 6 &&
+                 shown().width() <= room().width(),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                            .arg(shown().width())
+                            .arg(shown().height())
+                            .arg(room().width())
+                            .arg(room().height())));
+    // The page as wide as the room, which then scrolls down.
+    zoom->setCurrentIndex(zoom->findText(QStringLiteral("页宽")));
+    QCoreApplication::processEvents();
+    QVERIFY2(shown().width() <= room().width() && shown().width() > room().width() - 6,
+             qPrintable(QStringLiteral("%1 in %2").arg(shown().width()).arg(room().width())));
+    QVERIFY(shown().height() > room().height());
+    // A larger window: the page follows it.
+    const double before = shown().width();
+    preview.resize(1400, 1000);
+    QCoreApplication::processEvents();
+    QVERIFY(shown().width() > before + 300);
+    QVERIFY(shown().width() <= room().width() && shown().width() > room().width() - 6);
+    // A zoom of its own again stays put.
+    zoom->setCurrentIndex(zoom->findText(QStringLiteral("50%")));
+    preview.resize(900, 760);
+    QCoreApplication::processEvents();
+    QCOMPARE(qRound(shown().width()), qRound(e.pageSizeUnits().width() * 0.5));
 }
 
 QTEST_MAIN(TestReportEngine)
