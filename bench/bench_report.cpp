@@ -1,7 +1,9 @@
 // The assessment report of the chart window's overall view, for a two-year-old
-// boy of the benchmark database: from the click on "报表" to the preview
-// shown (the three charts drawn into bitmaps at three times their size, the
-// template loaded, the page prepared and drawn), and the report written as PDF
+// boy of the benchmark database, with the chart window and the preview as
+// large as a screen of 1366 x 768 and of 1920 x 1080 makes them (the program
+// opens both maximised): from the click on "报表" to the preview shown (the
+// three charts drawn for the report's boxes and kept as bitmaps, the template
+// loaded, the texts laid out, the page drawn), and the report written as PDF
 // with its size.
 #include "app/appdir.h"
 #include "bench/benchdatabase.h"
@@ -20,9 +22,16 @@
 
 namespace {
 
-std::unique_ptr<TfrmDBChart> overallView()
+// The screen's size from the benchmark's argument: 1366 or 1920 wide.
+QSize screen(const benchmark::State &state)
+{
+    return state.range(0) == 1920 ? QSize(1920, 1080) : QSize(1366, 768);
+}
+
+std::unique_ptr<TfrmDBChart> overallView(const QSize &size)
 {
     BenchDatabase &db = BenchDatabase::get();
+    QFile::remove(AppDir::file(QStringLiteral("CPReport.fr3")));
     QFile::copy(QStringLiteral(ZR_SOURCE_DIR "/data/CPReport.fr3"),
                 AppDir::file(QStringLiteral("CPReport.fr3")));
     const int i = 731;
@@ -34,13 +43,15 @@ std::unique_ptr<TfrmDBChart> overallView()
     ChartSnapshot s;
     s.BBName = QStringLiteral("宝宝%1").arg(i);
     s.CPDate = BenchDatabase::kToday.toString(QStringLiteral("yyyy-MM-dd"));
+    s.BBDay = QString::number(i);
+    s.BBArge = QStringLiteral("2年  (共731天)");
     s.BBLen = QStringLiteral("71.93");
     s.BBWei = QStringLiteral("9.148");
     s.BBBmi = QStringLiteral("17.68");
     s.LLen = s.LWei = s.LBmi = s.LTog = QStringLiteral("正常");
     auto w = std::make_unique<TfrmDBChart>(db.connection(), b, s);
     w->ShowCurveKind(CurveKind::Overall, false);
-    w->resize(TfrmDBChart::kDesignSize);
+    w->setGeometry(QRect(QPoint(0, 0), size)); // maximised on that screen
     w->show();
     QCoreApplication::processEvents();
     return w;
@@ -48,21 +59,23 @@ std::unique_ptr<TfrmDBChart> overallView()
 
 void BM_ReportToPreview(benchmark::State &state)
 {
-    auto w = overallView();
+    const QSize size = screen(state);
+    auto w = overallView(size);
     QPushButton *report = w->findChild<QPushButton *>(QStringLiteral("btnReport"));
-    w->setPreviewShower([](const ReportEngine &engine, QWidget *parent) {
+    w->setPreviewShower([size](const ReportEngine &engine, QWidget *parent) {
         ReportPreview preview(engine, parent);
+        preview.setGeometry(QRect(QPoint(0, 0), size));
         preview.show();
         benchmark::DoNotOptimize(preview.grab()); // the page drawn on screen
     });
     for (auto _ : state)
         report->click();
 }
-BENCHMARK(BM_ReportToPreview)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReportToPreview)->Arg(1366)->Arg(1920)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_ReportPdf(benchmark::State &state)
 {
-    auto w = overallView();
+    auto w = overallView(screen(state));
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("report.pdf"));
     ReportEngine engine;
@@ -72,6 +85,6 @@ void BM_ReportPdf(benchmark::State &state)
         engine.exportPdf(pdf);
     state.counters["KiB"] = QFileInfo(pdf).size() / 1024.0;
 }
-BENCHMARK(BM_ReportPdf)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReportPdf)->Arg(1366)->Arg(1920)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

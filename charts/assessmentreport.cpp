@@ -5,6 +5,9 @@
 #include "report/reportengine.h"
 
 #include <QFile>
+#include <QPainter>
+
+#include <future>
 
 namespace AssessmentReport {
 
@@ -68,29 +71,74 @@ bool writeBitmap(const QImage &picture, const QString &path, QString *error)
 }
 } // namespace
 
-Outcome make(ReportEngine &engine, const Charts &charts, const ChartSnapshot &snapshot,
+QImage bitmapOf(const QPicture &drawing, const QSize &size)
+{
+    const QRect from = drawing.boundingRect();
+    if (size.isEmpty() || from.isEmpty())
+        return QImage();
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.scale(size.width() / double(from.width()), size.height() / double(from.height()));
+    p.translate(-from.topLeft());
+    // As the picture plays itself at the picture's resolution.
+    p.scale(double(drawing.logicalDpiX()) / img.logicalDpiX(),
+            double(drawing.logicalDpiY()) / img.logicalDpiY());
+    p.drawPicture(0, 0, drawing);
+    return img;
+}
+
+QSizeF shippedBox()
+{
+    return QSizeF(92, 71) * Report::kUnitsPerMm;
+}
+
+Outcome make(ReportEngine &engine, const ChartMaker &charts, const ChartSnapshot &snapshot,
              const CurrentBabyRecord &baby)
 {
     Outcome out;
-    // The bitmaps in the order the report has always made them.
-    if (!writeBitmap(charts.bmi, bmiBitmap(), &out.error) ||
-        !writeBitmap(charts.weight, weightBitmap(), &out.error) ||
-        !writeBitmap(charts.length, lengthBitmap(), &out.error))
-        return out;
-    const QImage length(lengthBitmap()), weight(weightBitmap()), bmi(bmiBitmap());
-
+    // The template first: the charts take the shapes of its boxes.
     engine.clear();
     QString why;
-    if (!engine.loadFromFile(templatePath(), &why)) {
+    const bool loaded = engine.loadFromFile(templatePath(), &why);
+    const auto boxOf = [&](const char *name) {
+        const Report::Object *o = loaded ? engine.findObject(QLatin1String(name)) : nullptr;
+        return o && o->kind == Report::ObjectKind::Picture && !o->rect.isEmpty() ? o->rect.size()
+                                                                                 : shippedBox();
+    };
+    // Each bitmap is drawn on a thread of its own from a copy of its drawing
+    // (a picture is read through a position of its own) while the next chart
+    // is made.
+    const auto bitmapLater = [](const Chart &c) {
+        QPicture copy;
+        copy.setData(c.drawing.data(), c.drawing.size());
+        copy.setBoundingRect(c.drawing.boundingRect());
+        return std::async(std::launch::async, [copy, size = c.bitmapSize] { return bitmapOf(copy, size); });
+    };
+    const Chart length = charts(ChartKind::Length, boxOf("Picture1"));
+    auto lengthImage = bitmapLater(length);
+    const Chart weight = charts(ChartKind::Weight, boxOf("Picture2"));
+    auto weightImage = bitmapLater(weight);
+    const Chart bmi = charts(ChartKind::Bmi, boxOf("Picture3"));
+    auto bmiImage = bitmapLater(bmi);
+    const QImage bitmaps[] = {lengthImage.get(), weightImage.get(), bmiImage.get()};
+    // The bitmaps in the order the report has always made them.
+    if (!writeBitmap(bitmaps[2], bmiBitmap(), &out.error) ||
+        !writeBitmap(bitmaps[1], weightBitmap(), &out.error) ||
+        !writeBitmap(bitmaps[0], lengthBitmap(), &out.error)) {
+        engine.clear();
+        return out;
+    }
+    if (!loaded) {
         out.templateProblem = true;
         out.error = QStringLiteral("报表模板 %1 无法打开：%2").arg(templatePath(), why);
         return out;
     }
-    const std::pair<const char *, const QImage *> pictures[] = {
+    const std::pair<const char *, const Chart *> pictures[] = {
         {"Picture1", &length}, {"Picture2", &weight}, {"Picture3", &bmi}};
-    for (const auto &[name, image] : pictures)
-        if (!engine.setPicture(QLatin1String(name), *image))
-            out.missingPictures << QLatin1String(name);
+    for (int i = 0; i < 3; ++i)
+        if (!engine.setPicture(QLatin1String(pictures[i].first), bitmaps[i], pictures[i].second->drawing))
+            out.missingPictures << QLatin1String(pictures[i].first);
     for (const auto &[name, text] : variables(snapshot, baby))
         engine.setVariable(name, ReportEngine::quoted(text));
     engine.prepare();

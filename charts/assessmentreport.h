@@ -4,13 +4,18 @@
 #include "assessment/chartsnapshot.h"
 
 #include <QImage>
+#include <QPicture>
+#include <QSizeF>
 #include <QStringList>
+
+#include <functional>
 
 class ReportEngine;
 
-// The assessment report of the overall view: the three small charts as
-// bitmaps next to the program, the template CPReport.fr3 loaded afresh, the
-// pictures and the seventeen variables put in, the report prepared.
+// The assessment report of the overall view: the template CPReport.fr3
+// loaded afresh, the three charts drawn for its picture boxes and kept as
+// bitmaps next to the program, the pictures and the variables put in, the
+// report prepared.
 namespace AssessmentReport {
 
 // Len.bmp, Wei.bmp and Bmi.bmp in the program's folder.
@@ -22,16 +27,28 @@ QString templatePath();
 // The variables in the order they are set, with their texts.
 QList<QPair<QString, QString>> variables(const ChartSnapshot &snapshot, const CurrentBabyRecord &baby);
 
-struct Charts
+// One chart of the report: its vector drawing, printed as such, and the
+// size of its bitmap (Len.bmp, Wei.bmp or Bmi.bmp), the drawing played into
+// it on white.
+struct Chart
 {
-    QImage length, weight, bmi;
+    QPicture drawing;
+    QSize bitmapSize;
 };
+enum class ChartKind { Length, Weight, Bmi };
+// Draws a chart for a picture box of this size (report units).
+using ChartMaker = std::function<Chart(ChartKind kind, const QSizeF &box)>;
+// The size of the charts' boxes in the shipped template; the charts of a
+// template that lacks a picture object are drawn at it.
+QSizeF shippedBox();
 
-// Writes the bitmaps (BMI, weight, length, in that order), loads them back
-// and builds the report into engine. False when it cannot go on: *error is
-// the text for the standard error box (a bitmap that cannot be written) or
-// the warning about the template (*templateProblem set). *missing names
-// picture objects the template lacks; the report is prepared without them.
+// Draws the charts for the template's boxes, writes the bitmaps (BMI,
+// weight, length, in that order; drawn on threads of their own while the
+// next chart is made) and builds the report into engine. False
+// when it cannot go on: *error is the text for the standard error box (a
+// bitmap that cannot be written) or the warning about the template
+// (*templateProblem set). *missing names picture objects the template lacks;
+// the report is prepared without them.
 struct Outcome
 {
     bool ok = false;
@@ -39,8 +56,11 @@ struct Outcome
     QString error;
     QStringList missingPictures;
 };
-Outcome make(ReportEngine &engine, const Charts &charts, const ChartSnapshot &snapshot,
+Outcome make(ReportEngine &engine, const ChartMaker &charts, const ChartSnapshot &snapshot,
              const CurrentBabyRecord &baby);
+
+// A drawing played into a picture of a size, on white.
+QImage bitmapOf(const QPicture &drawing, const QSize &size);
 
 // The bitmaps go when the chart window closes; missing ones are skipped.
 void removeBitmaps();

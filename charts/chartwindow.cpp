@@ -8,6 +8,7 @@
 #include "charts/assessmentreport.h"
 #include "charts/chartexport.h"
 #include "charts/growthchart.h"
+#include "charts/reportcharts.h"
 #include "report/reportdesigner.h"
 #include "report/reportengine.h"
 #include "report/reportpreview.h"
@@ -98,7 +99,7 @@ QLabel *logo(const QString &text, int px, const QPoint &at, QWidget *parent)
 
 TfrmDBChart::TfrmDBChart(Connection &c, const CurrentBabyRecord &baby, const ChartSnapshot &snapshot,
                          QWidget *parent)
-    : QDialog(parent), m_logic(c, baby, snapshot)
+    : QDialog(parent), m_conn(c), m_logic(c, baby, snapshot)
 {
     setObjectName(QStringLiteral("frmDBChart"));
     setWindowTitle(QStringLiteral("测评分析曲线图"));
@@ -518,13 +519,18 @@ void TfrmDBChart::btnPrintClick()
 
 void TfrmDBChart::btnReportClick()
 {
-    AssessmentReport::Charts charts;
-    charts.bmi = DBChart2->renderImage(kReportScale);
-    charts.weight = DBChart3->renderImage(kReportScale);
-    charts.length = DBChart4->renderImage(kReportScale);
+    // The report's charts are its own: the baby's range at the shape of the
+    // report's boxes, whatever this window shows and however large it is.
+    ReportCharts charts(m_conn, m_logic.baby(), m_logic.snapshot());
+    const auto draw = [&charts](AssessmentReport::ChartKind kind, const QSizeF &box) {
+        return charts.draw(kind == AssessmentReport::ChartKind::Length   ? ChartId::Length
+                           : kind == AssessmentReport::ChartKind::Weight ? ChartId::Weight
+                                                                         : ChartId::Bmi,
+                           box);
+    };
     ReportEngine engine;
     const AssessmentReport::Outcome out =
-        AssessmentReport::make(engine, charts, m_logic.snapshot(), m_logic.baby());
+        AssessmentReport::make(engine, draw, m_logic.snapshot(), m_logic.baby());
     if (!out.ok) {
         if (out.templateProblem)
             Messages::get().warning(out.error);

@@ -44,9 +44,6 @@ public:
     void setExportChooser(ExportChooser chooser) { m_exportChooser = std::move(chooser); }
     void setPreviewShower(PreviewShower shower) { m_previewShower = std::move(shower); }
     void setDesignerOpener(DesignerOpener opener) { m_designerOpener = std::move(opener); }
-    // The report's bitmaps are drawn this many times the charts' size.
-    static constexpr double kReportScale = 3;
-
     static constexpr QSize kDesignSize{1024, 731}; // where every control of the design fits
 
 public slots:
@@ -78,6 +75,7 @@ private:
     void resetTree();
     std::optional<AgeNode> nodeOf(QTreeWidgetItem *item) const;
 
+    Connection &m_conn; // the report draws its charts on queries of its own
     ChartWindowLogic m_logic;
     QTreeWidget *bsSkinTreeView1 = nullptr;
     QWidget *bsSkinPanel22 = nullptr;

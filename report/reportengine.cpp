@@ -3,6 +3,7 @@
 #include "report/templatefile.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -42,12 +43,13 @@ Object *ReportEngine::findObject(const QString &name)
     return m_template.object(name);
 }
 
-bool ReportEngine::setPicture(const QString &name, const QImage &image)
+bool ReportEngine::setPicture(const QString &name, const QImage &image, const QPicture &drawing)
 {
     Object *o = m_template.object(name);
     if (!o || o->kind != ObjectKind::Picture)
         return false;
     o->picture = image;
+    o->drawing = drawing;
     return true;
 }
 
@@ -107,19 +109,33 @@ QString ReportEngine::expand(const QString &text, const QHash<QString, QString> 
 void ReportEngine::prepare()
 {
     m_values.clear();
+    m_blocks.clear();
     m_prepared = false;
     if (!m_loaded)
         return;
     for (const Variable &v : m_template.variables)
         m_values.insert(v.name.toLower(), evaluate(v.expression));
+    // The texts are laid out here, once, for every device they are drawn on.
+    for (const Object &o : m_template.band.objects)
+        m_blocks.append(o.kind == ObjectKind::Text ? layoutText(o, expand(o.text, m_values)) : TextBlock());
     m_prepared = true;
+}
+
+const TextBlock *ReportEngine::textBlock(const QString &name) const
+{
+    const QList<Object> &objects = m_template.band.objects;
+    for (int i = 0; i < objects.size() && i < m_blocks.size(); ++i)
+        if (objects.at(i).kind == ObjectKind::Text &&
+            objects.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return &m_blocks.at(i);
+    return nullptr;
 }
 
 void ReportEngine::paintPage(QPainter &p, int page, double dotsPerUnit) const
 {
     if (page != 0 || !m_prepared)
         return;
-    paintTemplate(p, m_template, m_values, dotsPerUnit);
+    paintTemplate(p, m_template, m_values, dotsPerUnit, &m_blocks);
 }
 
 QString ReportEngine::problem() const
@@ -208,20 +224,79 @@ const QString &chineseFallback()
     return family;
 }
 
-// The font at its exact size on the device: a pixel size rounded to a whole
-// device pixel would make text wider than the box it was laid out for.
-QFont fontOf(const Font &f, double dotsPerUnit, const QPaintDevice *device)
+// Line ends in a text break its line there.
+QString withLineBreaks(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
+// The object's font at a size in layout units. Unhinted, so that its
+// advances are those of the design and scale with it.
+QFont layoutFont(const Font &f, int layoutPixels)
 {
     QFont q(f.family);
     if (!chineseFallback().isEmpty())
         q.setFamilies({QFont::substitute(f.family).isEmpty() ? f.family : QFont::substitute(f.family),
                        chineseFallback()});
-    const int dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
-    q.setPointSizeF(std::max(0.5, f.pixelSize * dotsPerUnit * 72.0 / dpi));
+    q.setPixelSize(std::max(1, layoutPixels));
+    q.setHintingPreference(QFont::PreferNoHinting);
     q.setBold(f.bold);
     q.setItalic(f.italic);
     q.setUnderline(f.underline);
     return q;
+}
+
+// The text laid out at one size, in layout units; false when it does not fit.
+bool layoutAt(TextBlock &b, const Object &o, int layoutPixels)
+{
+    auto layout = std::make_shared<QTextLayout>(b.text, layoutFont(o.font, layoutPixels));
+    QTextOption option;
+    option.setWrapMode(o.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setAlignment(o.alignment & Qt::AlignHorizontal_Mask);
+    option.setUseDesignMetrics(true);
+    layout->setTextOption(option);
+    const double width = b.box.width() * kLayoutScale;
+    // Every line as high as the object's face and the Chinese face together,
+    // with its baseline in the same place, whether or not it holds Chinese:
+    // texts side by side stand on one baseline.
+    double ascent = 0, descent = 0;
+    for (const QString &family : layout->font().families()) {
+        QFont face = layout->font();
+        face.setFamilies({family});
+        const QFontMetricsF m(face);
+        ascent = std::max(ascent, m.ascent());
+        descent = std::max(descent, m.descent());
+    }
+    double y = 0, widest = 0;
+    b.lines.clear();
+    b.lineStarts.clear();
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        const double a = std::max(ascent, line.ascent()), d = std::max(descent, line.descent());
+        line.setPosition(QPointF(0, y + a - line.ascent()));
+        y += a + d;
+        widest = std::max(widest, line.naturalTextWidth());
+        b.lineStarts.append(line.textStart());
+    }
+    layout->endLayout();
+    // A hair of slack for the sums of the line heights.
+    const double slack = 0.01 * kLayoutScale;
+    b.fits = y <= b.box.height() * kLayoutScale + slack && widest <= width + slack;
+    b.pixelSize = layoutPixels / kLayoutScale;
+    const double height = y / kLayoutScale;
+    b.top = (o.alignment & Qt::AlignBottom)    ? b.box.height() - height
+            : (o.alignment & Qt::AlignVCenter) ? (b.box.height() - height) / 2
+                                               : 0;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QRectF r = layout->lineAt(i).naturalTextRect();
+        b.lines.append(QRectF(r.left() / kLayoutScale, r.top() / kLayoutScale + b.top,
+                              r.width() / kLayoutScale, r.height() / kLayoutScale));
+    }
+    b.layout = layout;
+    return b.fits;
 }
 
 void paintFrame(QPainter &p, const QRectF &r, const Frame &f, double dpu)
@@ -239,49 +314,96 @@ void paintFrame(QPainter &p, const QRectF &r, const Frame &f, double dpu)
         p.drawLine(r.topRight(), r.bottomRight());
 }
 
-// Text laid out in its box with the box's font, wrapped at its width when
-// asked, clipped to the box so it never runs into a neighbour.
-void paintText(QPainter &p, const QRectF &box, const QString &text, const Object &o, double dpu)
+// The laid-out text scaled onto the device, clipped to its box so that even a
+// text too long for the smallest font never runs into a neighbour.
+void paintText(QPainter &p, const QRectF &box, const TextBlock &b, const Object &o, double dpu)
 {
+    if (!b.layout || b.text.isEmpty())
+        return;
     p.save();
-    p.setClipRect(box);
-    p.setFont(fontOf(o.font, dpu, p.device()));
+    p.setClipRect(box, Qt::IntersectClip);
+    p.translate(box.topLeft());
+    p.scale(dpu / kLayoutScale, dpu / kLayoutScale);
     p.setPen(o.font.color);
-    int flags = int(o.alignment);
-    if (o.wordWrap)
-        flags |= Qt::TextWordWrap;
-    p.drawText(box, flags, text);
+    b.layout->draw(&p, QPointF(0, b.top * kLayoutScale));
     p.restore();
 }
 
 void paintPicture(QPainter &p, const QRectF &box, const Object &o)
 {
-    if (o.picture.isNull())
+    const QSizeF source =
+        !o.drawing.isNull() ? QSizeF(o.drawing.boundingRect().size()) : QSizeF(o.picture.size());
+    if (source.isEmpty())
         return;
     p.save();
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     QRectF target = box;
-    if (o.keepAspect) {
-        const QSizeF s = QSizeF(o.picture.size()).scaled(box.size(), Qt::KeepAspectRatio);
-        target = QRectF(box.topLeft(), s);
+    if (o.keepAspect)
+        target = QRectF(box.topLeft(), source.scaled(box.size(), Qt::KeepAspectRatio));
+    if (!o.drawing.isNull()) {
+        // The drawing scaled into the box, as vector on every device.
+        p.setClipRect(target, Qt::IntersectClip);
+        p.translate(target.topLeft());
+        p.scale(target.width() / source.width(), target.height() / source.height());
+        p.translate(-o.drawing.boundingRect().topLeft());
+        // A picture plays itself larger on a device of a higher resolution
+        // than its own; the box has already taken the device's size.
+        if (const QPaintDevice *device = p.device(); device && device->logicalDpiX() > 0)
+            p.scale(double(o.drawing.logicalDpiX()) / device->logicalDpiX(),
+                    double(o.drawing.logicalDpiY()) / device->logicalDpiY());
+        p.drawPicture(0, 0, o.drawing);
+    } else {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, o.picture);
     }
-    p.drawImage(target, o.picture);
     p.restore();
 }
 } // namespace
 
-void paintTemplate(QPainter &p, const Template &t, const QHash<QString, QString> &values, double dpu)
+TextBlock layoutText(const Object &o, const QString &content)
+{
+    TextBlock b;
+    b.text = withLineBreaks(content);
+    b.box = o.rect.size();
+    const int full = qRound(o.font.pixelSize * kLayoutScale);
+    if (layoutAt(b, o, full) || b.text.isEmpty())
+        return b;
+    // The largest size that fits, down to the smallest a font may have.
+    int low = qRound(kMinFontSize * kLayoutScale), high = full - 1;
+    int best = low;
+    while (low <= high) {
+        const int mid = (low + high) / 2;
+        TextBlock trial = b;
+        if (layoutAt(trial, o, mid)) {
+            best = mid;
+            low = mid + 1;
+        } else {
+            high = mid - 1;
+        }
+    }
+    layoutAt(b, o, best);
+    return b;
+}
+
+void paintTemplate(QPainter &p, const Template &t, const QHash<QString, QString> &values, double dpu,
+                   const QList<TextBlock> *blocks)
 {
     const QRectF band = t.bandOnPage();
-    for (const Object &o : t.band.objects) {
+    for (int i = 0; i < t.band.objects.size(); ++i) {
+        const Object &o = t.band.objects.at(i);
         const QRectF box(band.left() + o.rect.left() * 1, band.top() + o.rect.top(), o.rect.width(),
                          o.rect.height());
         const QRectF dev(box.left() * dpu, box.top() * dpu, box.width() * dpu, box.height() * dpu);
         switch (o.kind) {
-        case ObjectKind::Text:
-            paintText(p, dev, ReportEngine::expand(o.text, values), o, dpu);
+        case ObjectKind::Text: {
+            const QString text = ReportEngine::expand(o.text, values);
+            const TextBlock *ready = blocks && i < blocks->size() ? &blocks->at(i) : nullptr;
+            if (ready && ready->box == o.rect.size() && ready->text == withLineBreaks(text))
+                paintText(p, dev, *ready, o, dpu);
+            else
+                paintText(p, dev, layoutText(o, text), o, dpu);
             paintFrame(p, dev, o.frame, dpu);
             break;
+        }
         case ObjectKind::Line: {
             // A line is its top frame line across its width.
             Frame f = o.frame;

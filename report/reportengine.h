@@ -4,10 +4,39 @@
 
 #include <QHash>
 #include <QImage>
+#include <QList>
+#include <QPicture>
 #include <QString>
+
+#include <memory>
 
 class QPainter;
 class QPagedPaintDevice;
+class QTextLayout;
+
+namespace Report {
+// A text object's content laid out in report units, once, and drawn from that
+// one layout on every device: the screen at any zoom, the printer and the PDF
+// break the lines at the same characters. When the text does not fit its box
+// at the object's font size (more lines than the box is high, or a word
+// wider than the box), the font is made smaller until it does, never below
+// kMinFontSize; only then is anything cut at the box's edges.
+struct TextBlock
+{
+    QString text;                              // as laid out (variables put in)
+    QSizeF box;                                // the box it was laid out for
+    double pixelSize = 0;                      // the font's size after fitting, in report units
+    bool fits = false;                         // the whole text lies in the box
+    double top = 0;                            // the first line's top in the box (vertical alignment)
+    QList<QRectF> lines;                       // each line's rectangle in the box, in report units
+    QList<int> lineStarts;                     // each line's first character in text
+    std::shared_ptr<const QTextLayout> layout; // in layout units (kLayoutScale to a report unit)
+};
+// The layout is made this many times larger than the report's units, where
+// rounding font metrics to whole pixels no longer moves a line break.
+constexpr double kLayoutScale = 8;
+TextBlock layoutText(const Object &o, const QString &text);
+} // namespace Report
 
 // The report engine: a template loaded from its file, pictures and variables
 // put in, the pages prepared, and the one drawing routine that preview,
@@ -24,8 +53,9 @@ public:
     bool isLoaded() const { return m_loaded; }
 
     Report::Object *findObject(const QString &name);
-    // Puts a picture into a picture object; false when there is none of that name.
-    bool setPicture(const QString &name, const QImage &image);
+    // Puts a picture, and a drawing of it when there is one, into a picture
+    // object; false when there is none of that name.
+    bool setPicture(const QString &name, const QImage &image, const QPicture &drawing = QPicture());
     // Sets a variable to an expression, adding it when the template lacks it.
     void setVariable(const QString &name, const QString &expression);
 
@@ -39,6 +69,9 @@ public:
     QString problem() const;
     // The value a variable printed with in the last prepare().
     QString value(const QString &name) const { return m_values.value(name.toLower()); }
+    // How prepare() laid out a text object's content; null for an unknown
+    // name or an object that is no text.
+    const Report::TextBlock *textBlock(const QString &name) const;
 
     // Draws a prepared page with its top-left corner at the painter's origin,
     // dotsPerUnit device pixels to one report unit (96 dpi).
@@ -72,10 +105,14 @@ private:
     QString m_fileName;
     bool m_loaded = false;
     bool m_prepared = false;
-    QHash<QString, QString> m_values; // lower-case name -> value
+    QHash<QString, QString> m_values;  // lower-case name -> value
+    QList<Report::TextBlock> m_blocks; // per object of the band, laid out by prepare()
 };
 
 namespace Report {
 // Draws the page of a template with the given values (lower-case names).
-void paintTemplate(QPainter &p, const Template &t, const QHash<QString, QString> &values, double dotsPerUnit);
+// blocks, when given, holds the texts already laid out, one per object; a
+// block laid out for another text or box size is laid out again.
+void paintTemplate(QPainter &p, const Template &t, const QHash<QString, QString> &values, double dotsPerUnit,
+                   const QList<TextBlock> *blocks = nullptr);
 } // namespace Report

@@ -14,9 +14,13 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
+// The zoom list's data of its two fitted entries; the others hold their factor.
+constexpr double kWholePage = -1;
+constexpr double kPageWidth = -2;
 } // namespace
 
 ReportPreview::ReportPreview(const ReportEngine &engine, QWidget *parent) : QDialog(parent), m_engine(engine)
@@ -35,9 +39,11 @@ ReportPreview::ReportPreview(const ReportEngine &engine, QWidget *parent) : QDia
     m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
     m_zoomBox = new QComboBox(this);
     m_zoomBox->setObjectName(QStringLiteral("zoom"));
+    m_zoomBox->addItem(QStringLiteral("整页"), kWholePage);
+    m_zoomBox->addItem(QStringLiteral("页宽"), kPageWidth);
     for (int pct : {50, 75, 100, 125, 150, 200})
         m_zoomBox->addItem(QStringLiteral("%1%").arg(pct), pct / 100.0);
-    m_zoomBox->setCurrentIndex(2);
+    m_zoomBox->setCurrentIndex(m_zoomBox->findData(1.0));
     auto *close = EnterMovesFocus::button(QStringLiteral("关闭"), QStringLiteral("btnClose"), this);
     for (QWidget *w : {static_cast<QWidget *>(print), static_cast<QWidget *>(pdf),
                        static_cast<QWidget *>(prior), static_cast<QWidget *>(next),
@@ -62,15 +68,62 @@ ReportPreview::ReportPreview(const ReportEngine &engine, QWidget *parent) : QDia
     connect(prior, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
     connect(next, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_zoomBox, &QComboBox::currentIndexChanged, this,
-            [this](int i) { setZoom(m_zoomBox->itemData(i).toDouble()); });
+    connect(m_zoomBox, &QComboBox::currentIndexChanged, this, [this](int i) {
+        const double chosen = m_zoomBox->itemData(i).toDouble();
+        if (chosen == kWholePage)
+            setFit(Fit::WholePage);
+        else if (chosen == kPageWidth)
+            setFit(Fit::PageWidth);
+        else
+            setZoom(chosen);
+    });
     render();
 }
 
 void ReportPreview::setZoom(double zoom)
 {
+    m_fit = Fit::None;
     m_zoom = qBound(0.25, zoom, 4.0);
     render();
+}
+
+void ReportPreview::setFit(Fit fit)
+{
+    m_fit = fit;
+    if (fit == Fit::None) {
+        render();
+        return;
+    }
+    m_zoom = fittedZoom();
+    render();
+}
+
+double ReportPreview::fittedZoom() const
+{
+    const QSizeF page = m_engine.pageSizeUnits();
+    if (page.isEmpty())
+        return m_zoom;
+    // The room the scroll area gives without its scroll bars, less the
+    // outline's pixel; page width leaves room for the vertical bar it brings.
+    const QSize room = m_scroll->maximumViewportSize() - QSize(2, 2);
+    double zoom = room.width() / page.width();
+    if (m_fit == Fit::WholePage)
+        zoom = std::min(zoom, room.height() / page.height());
+    else if (page.height() * zoom > room.height())
+        zoom = (room.width() - m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent)) / page.width();
+    return qBound(0.1, zoom, 4.0);
+}
+
+void ReportPreview::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    if (m_fit != Fit::None) {
+        const double zoom = fittedZoom();
+        if (std::abs(zoom - m_zoom) > 1e-6) {
+            m_zoom = zoom;
+            render();
+        }
+    }
 }
 
 void ReportPreview::showPage(int page)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPicture>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -60,6 +61,10 @@ struct Object
     // Picture: stretched into its box, or kept in proportion.
     bool keepAspect = false;
     QImage picture; // put in at run time; not kept in the file
+    // A drawing put in at run time, drawn instead of the picture: vector on
+    // the printer and in the PDF, sharp at any zoom. Its bounding rectangle
+    // is what is fitted into the box.
+    QPicture drawing;
     bool operator==(const Object &o) const
     {
         return kind == o.kind && name == o.name && rect == o.rect && text == o.text && font == o.font &&

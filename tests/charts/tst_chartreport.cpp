@@ -10,6 +10,7 @@
 #include "charts/chartexport.h"
 #include "charts/chartwindow.h"
 #include "charts/growthchart.h"
+#include "charts/reportcharts.h"
 #include "report/reportengine.h"
 #include "support/childprocess.h"
 #include "support/fakemessages.h"
@@ -18,10 +19,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <unistd.h>
@@ -30,10 +33,116 @@ namespace {
 const QDate kToday(2024, 6, 1);
 const QDate kBorn(2023, 3, 13);
 
+// A click on a node of the age tree, as the operator makes it.
+void clickNode(TfrmDBChart &w, const QString &caption)
+{
+    QTreeWidget *tree = child<QTreeWidget>(&w, "bsSkinTreeView1");
+    QTreeWidgetItem *item = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    QVERIFY(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+
 QByteArray head(const QString &path, int n)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+}
+
+// The pictures the tests keep beside the program, for a look at them.
+QString artefact(const QString &name)
+{
+    const QString folder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("chart-pictures"));
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
+}
+
+// The committed reference rendering and text of the report. Run the test with
+// ZR_UPDATE_GOLDEN=1 to write them anew from this build.
+const QString kGolden = QStringLiteral(ZR_SOURCE_DIR "/tests/charts/golden/");
+bool updatingGolden()
+{
+    return qEnvironmentVariableIntValue("ZR_UPDATE_GOLDEN") == 1;
+}
+
+// The pixels whose colour differs by more than a trace of anti-aliasing.
+int differingPixels(const QImage &a, const QImage &b, QImage *marked = nullptr)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    if (marked)
+        *marked = a.convertToFormat(QImage::Format_RGB32);
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 48 || std::abs(qGreen(p) - qGreen(q)) > 48 ||
+                std::abs(qBlue(p) - qBlue(q)) > 48) {
+                ++differ;
+                if (marked)
+                    marked->setPixel(x, y, qRgb(255, 0, 255));
+            }
+        }
+    return differ;
+}
+
+// A picture object's box on a page drawn at dpu device pixels to a unit.
+QRect boxOnPage(const ReportEngine &engine, const char *name, double dpu)
+{
+    const Report::Template &t = engine.reportTemplate();
+    const QRectF r = t.object(QLatin1String(name))->rect.translated(t.bandOnPage().topLeft());
+    return QRectF(r.topLeft() * dpu, r.size() * dpu).toAlignedRect();
+}
+
+// The width over the height of each blob of one colour in a picture (its
+// pixels joined side by side), from the spread of its pixels, for blobs of
+// at least minPixels.
+QList<double> aspectsOfColour(const QImage &img, QRgb colour, int minPixels, int maxExtent = INT_MAX,
+                              double minFill = 0)
+{
+    const int w = img.width(), h = img.height();
+    QVector<char> mask(qsizetype(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = img.pixel(x, y);
+            mask[qsizetype(y) * w + x] = std::abs(qRed(p) - qRed(colour)) < 40 &&
+                                         std::abs(qGreen(p) - qGreen(colour)) < 40 &&
+                                         std::abs(qBlue(p) - qBlue(colour)) < 40;
+        }
+    QList<double> aspects;
+    QVector<QPoint> stack;
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (!mask[qsizetype(y0) * w + x0])
+                continue;
+            double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0;
+            QRect extent(x0, y0, 1, 1);
+            mask[qsizetype(y0) * w + x0] = 0;
+            stack = {QPoint(x0, y0)};
+            while (!stack.isEmpty()) {
+                const QPoint q = stack.takeLast();
+                extent |= QRect(q, QSize(1, 1));
+                n += 1;
+                sx += q.x();
+                sy += q.y();
+                sxx += double(q.x()) * q.x();
+                syy += double(q.y()) * q.y();
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint r = q + d;
+                    if (r.x() >= 0 && r.y() >= 0 && r.x() < w && r.y() < h &&
+                        mask[qsizetype(r.y()) * w + r.x()]) {
+                        mask[qsizetype(r.y()) * w + r.x()] = 0;
+                        stack.append(r);
+                    }
+                }
+            }
+            if (n < minPixels || extent.width() > maxExtent || extent.height() > maxExtent ||
+                n < minFill * extent.width() * extent.height())
+                continue;
+            const double vx = sxx / n - (sx / n) * (sx / n), vy = syy / n - (sy / n) * (sy / n);
+            aspects << std::sqrt(vx / vy);
+        }
+    return aspects;
 }
 } // namespace
 
@@ -48,9 +157,17 @@ private slots:
     void bitmapsOverwrittenAndRemovedOnClose();
     void missingTemplateOrPictures();
     void readOnlyFolderStopsTheReport();
+    void reportMatchesItsGoldenPage();
+    void samePageFromAnyWindow();
+    void reportDotsAreRound();
+    void reportChartsCoverTheChildsAge_data();
+    void reportChartsCoverTheChildsAge();
 
 private:
-    std::unique_ptr<TfrmDBChart> openChart(CurveKind kind, const ChartSnapshot &snapshot = ChartSnapshot());
+    std::unique_ptr<TfrmDBChart> openChart(CurveKind kind, const ChartSnapshot &snapshot = ChartSnapshot(),
+                                           const QSize &size = TfrmDBChart::kDesignSize);
+    // The report of the overall view as the preview gets it.
+    std::unique_ptr<ReportEngine> report(TfrmDBChart &w);
     ChartSnapshot assessmentOf(const QString &length, const QString &weight);
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<FakeMessages> m_msg;
@@ -92,13 +209,22 @@ ChartSnapshot TestChartReport::assessmentOf(const QString &length, const QString
     return logic.chartSnapshot();
 }
 
-std::unique_ptr<TfrmDBChart> TestChartReport::openChart(CurveKind kind, const ChartSnapshot &snapshot)
+std::unique_ptr<TfrmDBChart> TestChartReport::openChart(CurveKind kind, const ChartSnapshot &snapshot,
+                                                        const QSize &size)
 {
     auto w = std::make_unique<TfrmDBChart>(m_db->connection(), m_db->session().currentBaby, snapshot);
     w->ShowCurveKind(kind, false);
-    w->resize(TfrmDBChart::kDesignSize);
+    w->resize(size);
     w->show();
     return w;
+}
+
+std::unique_ptr<ReportEngine> TestChartReport::report(TfrmDBChart &w)
+{
+    auto engine = std::make_unique<ReportEngine>();
+    w.setPreviewShower([&](const ReportEngine &prepared, QWidget *) { *engine = prepared; });
+    child<QPushButton>(&w, "btnReport")->click();
+    return engine;
 }
 
 void TestChartReport::reportTakesTheAssessmentsTexts()
@@ -121,18 +247,13 @@ void TestChartReport::reportTakesTheAssessmentsTexts()
                                 .arg(o->picture.width())
                                 .arg(o->picture.height());
         QVERIFY(engine.exportPdf(pdf));
-        // The page as the preview shows it, kept beside the tests.
-        const QString artefacts =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("chart-pictures"));
-        QDir().mkpath(artefacts);
-        QVERIFY(engine.pageImage(0, 100).save(artefacts + QStringLiteral("/report.png")));
     });
     child<QPushButton>(w.get(), "btnReport")->click();
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
     QCOMPARE(bbAge, QString());
-    // The pictures are the small charts drawn three times their size.
-    const QSize small = w->chart(ChartId::Length)->size() * TfrmDBChart::kReportScale;
-    const QString size = QStringLiteral("%1x%2").arg(small.width()).arg(small.height());
+    // The pictures have their boxes' shape at the print resolution, whatever the window's size.
+    const QSize print = (AssessmentReport::shippedBox() * ReportCharts::kBitmapDpi / 96).toSize();
+    const QString size = QStringLiteral("%1x%2").arg(print.width()).arg(print.height());
     QCOMPARE(pictures, (QStringList{"Picture1 " + size, "Picture2 " + size, "Picture3 " + size}));
 
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
@@ -241,6 +362,197 @@ void TestChartReport::readOnlyFolderStopsTheReport()
     for (const QString &b :
          {AssessmentReport::lengthBitmap(), AssessmentReport::weightBitmap(), AssessmentReport::bmiBitmap()})
         QVERIFY(!QFile::exists(b));
+}
+
+void TestChartReport::reportMatchesItsGoldenPage()
+{
+    // The fixed baby of these tests, with the pet name that was once cut.
+    QVERIFY(m_db->exec(QStringLiteral("update BBInfor set BBSmallName=:s"),
+                       {{QStringLiteral("s"), QStringLiteral("小\"豆\"豆")}}));
+    auto w = openChart(CurveKind::Overall, assessmentOf(QStringLiteral("80"), QStringLiteral("10.5")));
+    const std::unique_ptr<ReportEngine> engine = report(*w);
+    QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
+    // Kept beside the program: the page at 150 dpi and its PDF.
+    const QImage page = engine->pageImage(0, 150);
+    QVERIFY(page.save(artefact(QStringLiteral("report.png"))));
+    const QString pdf = artefact(QStringLiteral("report.pdf"));
+    QVERIFY(engine->exportPdf(pdf));
+    QVERIFY2(QFileInfo(pdf).size() < 500 * 1024, qPrintable(QString::number(QFileInfo(pdf).size())));
+
+    const QString goldenPage = kGolden + QStringLiteral("report.png");
+    if (updatingGolden()) {
+        QDir().mkpath(kGolden);
+        QVERIFY(page.save(goldenPage));
+        qInfo("wrote %s", qPrintable(goldenPage));
+    }
+    const QImage golden(goldenPage);
+    QVERIFY2(!golden.isNull(),
+             qPrintable(goldenPage + QStringLiteral(" is missing (ZR_UPDATE_GOLDEN=1 writes it)")));
+    QCOMPARE(page.size(), golden.size());
+    QImage marked;
+    const int differ = differingPixels(page.convertToFormat(QImage::Format_RGB32),
+                                       golden.convertToFormat(QImage::Format_RGB32), &marked);
+    if (differ > 0)
+        marked.save(artefact(QStringLiteral("report-differences.png")));
+    // A few hundred pixels of anti-aliasing at most; a moved word is thousands.
+    QVERIFY2(differ <= page.width() * page.height() / 5000,
+             qPrintable(QStringLiteral("%1 pixels differ from %2 (marked in %3)")
+                            .arg(differ)
+                            .arg(goldenPage, artefact(QStringLiteral("report-differences.png")))));
+
+    // The PDF drawn by poppler shows the same page, its charts in their boxes:
+    // compared in blocks of 8 x 8 pixels, where the two renderers' lettering
+    // no longer differs.
+    if (const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        !pdftoppm.isEmpty()) {
+        QProcess r;
+        r.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+                           QStringLiteral("-singlefile"), pdf, artefact(QStringLiteral("report-pdf"))});
+        QVERIFY(r.waitForFinished(30000));
+        // Rounded up or down by a pixel.
+        const QImage printed = QImage(artefact(QStringLiteral("report-pdf.png"))).copy(page.rect());
+        const QSize blocks = page.size() / 8;
+        const QImage a = page.scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage b = printed.convertToFormat(QImage::Format_RGB32)
+                             .scaled(blocks, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int apart = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                apart += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 48;
+        QVERIFY2(apart <= a.width() * a.height() / 200,
+                 qPrintable(QStringLiteral("%1 blocks differ").arg(apart)));
+        qInfo("%d of %d blocks differ between the page and its PDF", apart, a.width() * a.height());
+    }
+
+    // The PDF's text as pdftotext reads it, against the committed text.
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed: the PDF's text is not compared");
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    // Look-alike radicals in place of characters: the text map of the PDF's font is wrong.
+    const bool radicals = std::any_of(text.begin(), text.end(),
+                                      [](QChar c) { return c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF; });
+    const QString goldenText = kGolden + QStringLiteral("report.txt");
+    if (updatingGolden()) {
+        if (radicals)
+            QFAIL("the PDF's text holds radicals in place of characters; not written as the expected text");
+        QFile out(goldenText);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text.toUtf8());
+        qInfo("wrote %s", qPrintable(goldenText));
+    }
+    QFile file(goldenText);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(goldenText));
+    const QString expected = QString::fromUtf8(file.readAll());
+    if (radicals) {
+        // All else the same, a radical standing where a character should.
+        QString read = text;
+        for (int i = 0; i < read.size() && i < expected.size(); ++i)
+            if (read.at(i).unicode() >= 0x2E80 && read.at(i).unicode() <= 0x2FDF &&
+                expected.at(i).unicode() >= 0x3400)
+                read[i] = expected.at(i);
+        QCOMPARE(read, expected);
+        QEXPECT_FAIL("", "the PDF's font maps some Chinese characters to radicals (see the font choice)",
+                     Continue);
+    }
+    QCOMPARE(text, expected);
+}
+
+void TestChartReport::samePageFromAnyWindow()
+{
+    // The report from a small window on the two-year view and from a large
+    // one on another node of the tree: the same page.
+    const ChartSnapshot snapshot = assessmentOf(QStringLiteral("80"), QStringLiteral("10.5"));
+    auto small = openChart(CurveKind::Overall, snapshot, QSize(1024, 768));
+    const QImage fromSmall = report(*small)->pageImage(0, 150);
+    small.reset();
+    auto large = openChart(CurveKind::Overall, snapshot, QSize(1920, 1080));
+    clickNode(*large, QStringLiteral("第1年"));
+    QVERIFY(large->chart(ChartId::Length)->width() > 800);
+    const std::unique_ptr<ReportEngine> engine = report(*large);
+    const QImage fromLarge = engine->pageImage(0, 150);
+    QVERIFY(!fromSmall.isNull());
+    QCOMPARE(differingPixels(fromSmall, fromLarge), 0);
+    // The bitmaps too: the box's shape at the print resolution.
+    const QImage length(AssessmentReport::lengthBitmap());
+    QCOMPARE(length.size(), (AssessmentReport::shippedBox() * ReportCharts::kBitmapDpi / 96).toSize());
+}
+
+void TestChartReport::reportDotsAreRound()
+{
+    // The legend's red squares, drawn at ten times the page's size with the
+    // rest of the chart: as wide as they are high, as the dots beside them
+    // (the 当前值 dot here has reference lines across it, which the shape
+    // measure cannot tell from a squeeze). The red reference lines are far
+    // larger than a square, and a piece of line does not fill its extent.
+    QVERIFY(m_db->exec(QStringLiteral("delete from CpFx where Bday=100")));
+    auto w = openChart(CurveKind::Overall, assessmentOf(QStringLiteral("80"), QStringLiteral("10.5")));
+    const std::unique_ptr<ReportEngine> engine = report(*w);
+    const auto check = [](const QImage &chart, const QString &what) {
+        const int least = chart.height() / 150 * (chart.height() / 150);
+        const QList<double> aspects =
+            aspectsOfColour(chart, qRgb(255, 0, 0), least, chart.height() / 10, 0.9);
+        QVERIFY2(!aspects.isEmpty(), qPrintable(what + QStringLiteral(": no dot")));
+        for (double aspect : aspects)
+            QVERIFY2(std::abs(aspect - 1) < 0.05, qPrintable(QStringLiteral("%1: %2").arg(what).arg(aspect)));
+    };
+    const double dpu = 10;
+    for (const char *name : {"Picture1", "Picture2", "Picture3"}) {
+        const QRect box = boxOnPage(*engine, name, dpu);
+        QImage img(box.size(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.translate(-box.topLeft());
+        engine->paintPage(p, 0, dpu);
+        p.end();
+        check(img, QLatin1String(name));
+    }
+    // The bitmaps have the boxes' shape.
+    const QSizeF box = engine->reportTemplate().object(QStringLiteral("Picture1"))->rect.size();
+    for (const QString &bitmap : {AssessmentReport::lengthBitmap(), AssessmentReport::weightBitmap(),
+                                  AssessmentReport::bmiBitmap()}) {
+        const QImage img(bitmap);
+        QVERIFY2(std::abs(img.width() / double(img.height()) / (box.width() / box.height()) - 1) < 0.005,
+                 qPrintable(bitmap));
+    }
+}
+
+void TestChartReport::reportChartsCoverTheChildsAge_data()
+{
+    QTest::addColumn<int>("age");
+    QTest::addColumn<int>("lastDay");
+    QTest::newRow("a year and a bit") << 446 << 731;
+    QTest::newRow("two years to the day") << 730 << 731;
+    QTest::newRow("a day past two years") << 731 << 1856;
+    QTest::newRow("nearly five") << 1790 << 1856;
+}
+
+void TestChartReport::reportChartsCoverTheChildsAge()
+{
+    // Whatever the window shows (here its two-year view), the report's charts
+    // run to the end of the two-year view up to day 730 of age and over the
+    // five years beyond, with the visit of the assessment on them.
+    QFETCH(int, age);
+    QFETCH(int, lastDay);
+    const QDate born = kToday.addDays(-age);
+    QVERIFY(m_db->exec(QStringLiteral("update BBInfor set BBBirDay=:b"), {{QStringLiteral("b"), born}}));
+    QVERIFY(m_db->exec(QStringLiteral("delete from CpFx")));
+    QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,VistDate,Length,Weight,BMI) values "
+                                      "('A01',:a,:t,95,14,15.51)"),
+                       {{QStringLiteral("a"), age}, {QStringLiteral("t"), kToday}}));
+    const ChartSnapshot snapshot = assessmentOf(QStringLiteral("95"), QStringLiteral("14"));
+    QCOMPARE(snapshot.BBDay, QString::number(age));
+    ReportCharts charts(m_db->connection(), m_db->session().currentBaby, snapshot);
+    for (ChartId id : {ChartId::Length, ChartId::Weight, ChartId::Bmi}) {
+        const ChartContent c = charts.logic().content(id);
+        QVERIFY(!c.series[2].isEmpty());
+        QCOMPARE(int(c.series[2].last().x()), lastDay);
+        QVERIFY2(!c.series[5].isEmpty() && int(c.series[5].last().x()) == age, "the visit is on the chart");
+    }
 }
 
 QTEST_MAIN(TestChartReport)

@@ -9,11 +9,17 @@
 #include "support/fakemessages.h"
 #include "support/widgets.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include <functional>
@@ -39,6 +45,88 @@ QRect onPage(const Template &t, const QString &name, double dpi)
     const QRectF band = t.bandOnPage();
     const QRectF r = t.object(name)->rect.translated(band.topLeft());
     return QRectF(r.left() * dpu, r.top() * dpu, r.width() * dpu, r.height() * dpu).toAlignedRect();
+}
+
+// The longest values the program puts into the report: a five-year age, a
+// name and a pet name of twenty characters, the longest words.
+QList<QPair<QString, QString>> longestValues()
+{
+    return {{QStringLiteral("CPDate"), QStringLiteral("2024-06-01")},
+            {QStringLiteral("BBName"), QStringLiteral("欧阳娜娜丽丽莎莎王宝宝李大山张三丰赵钱")},
+            {QStringLiteral("BBSName"), QStringLiteral("小\"豆\"豆豆豆豆豆豆豆豆豆豆豆豆豆豆豆豆")},
+            {QStringLiteral("BBBir"), QStringLiteral("2019-07-12")},
+            {QStringLiteral("BBSex"), QStringLiteral("女")},
+            {QStringLiteral("BBArge"), QStringLiteral("4年10月25天  (共1790天)")},
+            {QStringLiteral("BBLen"), QStringLiteral("112.5")},
+            {QStringLiteral("BBWei"), QStringLiteral("19.85")},
+            {QStringLiteral("BBBmi"), QStringLiteral("15.68")},
+            {QStringLiteral("LLen"), QStringLiteral("超出参考范围")},
+            {QStringLiteral("LWei"), QStringLiteral("严重体重不足")},
+            {QStringLiteral("LBmi"), QStringLiteral("超出参考范围")},
+            {QStringLiteral("LTog"), QStringLiteral("不正常")},
+            {QStringLiteral("VLen"), QStringLiteral("-12.3")},
+            {QStringLiteral("VWei"), QStringLiteral("-4.56")},
+            {QStringLiteral("VBmi"), QStringLiteral("-10.88")},
+            {QStringLiteral("ZLen"), QStringLiteral("−3.41")},
+            {QStringLiteral("ZWei"), QStringLiteral("+12.50")},
+            {QStringLiteral("ZBmi"), QStringLiteral("−5.08")},
+            {QStringLiteral("PLen"), QStringLiteral("<0.1")},
+            {QStringLiteral("PWei"), QStringLiteral(">99.9")},
+            {QStringLiteral("PBmi"), QStringLiteral("<0.1")}};
+}
+
+void fill(ReportEngine &e, const QList<QPair<QString, QString>> &values)
+{
+    for (const auto &[name, value] : values)
+        e.setVariable(name, ReportEngine::quoted(value));
+    e.prepare();
+}
+
+QHash<QString, QString> valuesOf(const ReportEngine &e)
+{
+    QHash<QString, QString> values;
+    for (const Variable &v : e.reportTemplate().variables)
+        values.insert(v.name.toLower(), e.value(v.name));
+    return values;
+}
+
+// The text objects that show a variable.
+QList<const Object *> variableTexts(const Template &t)
+{
+    QList<const Object *> out;
+    for (const Object &o : t.band.objects)
+        if (o.kind == ObjectKind::Text && o.text.contains(QLatin1Char('[')))
+            out << &o;
+    return out;
+}
+
+// One object alone, drawn at a zoom onto a picture of the page around the
+// box `at`: the box's own width to its left, three times its width to its
+// right and its height above and below.
+QImage drawnAlone(const Template &page, const Object &o, const QHash<QString, QString> &values, double zoom,
+                  const QRectF &at)
+{
+    const QRectF box = at.translated(page.bandOnPage().topLeft());
+    const QRectF around(box.left() - box.width(), box.top() - box.height(), box.width() * 5,
+                        box.height() * 3);
+    QImage img((around.size() * zoom).toSize(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    Template alone = page;
+    alone.band.objects = {o};
+    QPainter p(&img);
+    p.translate(-around.topLeft() * zoom);
+    paintTemplate(p, alone, values, zoom);
+    return img;
+}
+
+// The pixels that are dark in one picture and not in the other.
+int inkDifference(const QImage &a, const QImage &b)
+{
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differ += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 96;
+    return differ;
 }
 
 QImage solid(QColor c)
@@ -68,6 +156,12 @@ private slots:
     void variablesAreAddedWhenMissing();
     void pageFollowsTheLayout();
     void textNeverLeavesItsBox();
+    void longestValuesStayWhole_data();
+    void longestValuesStayWhole();
+    void longestValuesStayWholeInThePdf();
+    void tooLongTextShrinksInsteadOfBeingCut_data();
+    void tooLongTextShrinksInsteadOfBeingCut();
+    void previewZoomFitsPageOrWidth();
 };
 
 void TestReportEngine::shippedTemplateIsTheDesign()
@@ -82,11 +176,11 @@ void TestReportEngine::shippedTemplateIsTheDesign()
     QCOMPARE(t.band.rect.top(), 18.89765); // 5 mm below the top margin
     QCOMPARE(t.band.objects.size(), 42);
     // A few objects of the design, in report units (3.77953 per millimetre).
-    QCOMPARE(t.object(QStringLiteral("Memo1"))->rect, QRectF(253.22851, 18.89765, 226.7718, 26.45671));
+    QCOMPARE(t.object(QStringLiteral("Memo1"))->rect, QRectF(253.22851, 18.89765, 226.7718, 28.34647));
     QCOMPARE(t.object(QStringLiteral("Memo1"))->font.pixelSize, 19.0);
     QVERIFY(t.object(QStringLiteral("Memo1"))->font.bold);
-    QCOMPARE(t.object(QStringLiteral("Memo4"))->rect.top(), 207.87415);
-    QCOMPARE(t.object(QStringLiteral("Memo21"))->rect.top(), 321.26005);
+    QCOMPARE(t.object(QStringLiteral("Memo4"))->rect.top(), 230.55133);
+    QCOMPARE(t.object(QStringLiteral("Memo21"))->rect.top(), 343.93723);
     QCOMPARE(t.object(QStringLiteral("Picture3"))->rect.size(), QSizeF(347.71676, 268.34663));
     QCOMPARE(t.object(QStringLiteral("Memo2"))->text, QStringLiteral("检查日期：[CPDate]"));
     QCOMPARE(t.object(QStringLiteral("Line4"))->kind, ObjectKind::Line);
@@ -168,13 +262,13 @@ void TestReportEngine::damagedTemplatesAreRefused_data()
     QTest::newRow("object left of the paper")
         << with("left=\"253.22851\"", "left=\"-40\"") << "第 6 行：对象 Memo1 超出纸张";
     QTest::newRow("object past the right edge")
-        << with("name=\"Memo7\" left=\"515.52789\" top=\"68.03154\" width=\"200.31509\"",
-                "name=\"Memo7\" left=\"515.52789\" top=\"68.03154\" width=\"300\"")
+        << with("name=\"Memo7\" left=\"377.953\" top=\"90.70872\" width=\"336.37817\"",
+                "name=\"Memo7\" left=\"377.953\" top=\"90.70872\" width=\"400\"")
         << "第 26 行：对象 Memo7 超出纸张";
     QTest::newRow("object below the paper")
-        << with("top=\"668.2209\"", "top=\"5000\"") << "第 158 行：对象 Picture3 超出纸张";
+        << with("top=\"690.89808\"", "top=\"5000\"") << "第 158 行：对象 Picture3 超出纸张";
     QTest::newRow("object of an absurd size")
-        << with("top=\"668.2209\" width=\"347.71676\"", "top=\"668.2209\" width=\"1e300\"")
+        << with("top=\"690.89808\" width=\"347.71676\"", "top=\"690.89808\" width=\"1e300\"")
         << "第 158 行：对象 Picture3 超出纸张";
     // The page turned: the charts at the foot no longer fit its height.
     QTest::newRow("landscape") << with("orientation=\"portrait\"", "orientation=\"landscape\"")
@@ -446,6 +540,198 @@ void TestReportEngine::textNeverLeavesItsBox()
         }
     QVERIFY(inside > 1000);
     QCOMPARE(outside, 0);
+}
+
+void TestReportEngine::longestValuesStayWhole_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("50 %") << 0.5;
+    QTest::newRow("100 %") << 1.0;
+    QTest::newRow("150 %") << 1.5;
+}
+
+void TestReportEngine::longestValuesStayWhole()
+{
+    // Each text with a variable, drawn in its box, is the same as the text
+    // drawn in a box five times as wide and three times as high (where
+    // nothing can be cut or wrapped): one whole line at the template's size.
+    QFETCH(double, zoom);
+    ReportEngine e;
+    QVERIFY(e.loadFromFile(kShipped));
+    fill(e, longestValues());
+    const QHash<QString, QString> values = valuesOf(e);
+    const Template &t = e.reportTemplate();
+    for (const Object *o : variableTexts(t)) {
+        const QImage inBox = drawnAlone(t, *o, values, zoom, o->rect);
+        Object roomy = *o;
+        roomy.rect.setSize(QSizeF(o->rect.width() * 4, o->rect.height() * 2));
+        const QImage whole = drawnAlone(t, roomy, values, zoom, o->rect);
+        const QString what = o->name + QStringLiteral(" ") + ReportEngine::expand(o->text, values);
+        QVERIFY2(inkDifference(inBox, QImage(whole.size(), QImage::Format_RGB32)) > 0, qPrintable(what));
+        QVERIFY2(inkDifference(inBox, whole) == 0, qPrintable(what));
+    }
+}
+
+void TestReportEngine::longestValuesStayWholeInThePdf()
+{
+    // The PDF's words of each text with a variable, read back with their
+    // places: the whole text, each word inside its box.
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed: the PDF's text is not checked");
+    ReportEngine e;
+    QVERIFY(e.loadFromFile(kShipped));
+    fill(e, longestValues());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QVERIFY(e.exportPdf(pdf));
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    struct Word
+    {
+        QRectF place; // in points
+        QString text;
+    };
+    QList<Word> words;
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString text = QTextDocumentFragment::fromHtml(m.captured(5)).toPlainText();
+        words << Word{QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                      text};
+    }
+    QVERIFY(!words.isEmpty());
+    const Template &t = e.reportTemplate();
+    const QHash<QString, QString> values = valuesOf(e);
+    for (const Object *o : variableTexts(t)) {
+        const QRectF box = o->rect.translated(t.bandOnPage().topLeft());
+        const QRectF points(box.topLeft() * 0.75, box.size() * 0.75);
+        QString inside;
+        for (const Word &w : words)
+            if (points.contains(w.place.center())) {
+                QVERIFY2(points.adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.place),
+                         qPrintable(o->name + QStringLiteral(": ") + w.text));
+                inside += w.text;
+            }
+        // A radical the PDF's text map gives for a character stands for it here.
+        const QString expected = ReportEngine::expand(o->text, values).remove(QLatin1Char(' '));
+        QString read = inside;
+        for (int i = 0; i < read.size() && i < expected.size(); ++i)
+            if (read.at(i).unicode() >= 0x2E80 && read.at(i).unicode() <= 0x2FDF &&
+                expected.at(i).unicode() >= 0x3400)
+                read[i] = expected.at(i);
+        QCOMPARE(read, expected);
+    }
+}
+
+void TestReportEngine::tooLongTextShrinksInsteadOfBeingCut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QSizeF>("box");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("smaller");
+    QTest::newRow("fits as it is") << "宝宝年龄：1年2月3天" << QSizeF(200, 20) << true << 1 << false;
+    QTest::newRow("one line, wrapping")
+        << "宝宝年龄：4年10月25天  (共1790天)" << QSizeF(150, 20) << true << 1 << true;
+    QTest::newRow("one line, not wrapping")
+        << "宝宝年龄：4年10月25天  (共1790天)" << QSizeF(150, 20) << false << 1 << true;
+    QTest::newRow("two lines fit") << "宝宝年龄：4年10月25天  (共1790天)" << QSizeF(150, 40) << true << 2
+                                   << false;
+    // Broken where it must rather than drawn tiny on one line.
+    QTest::newRow("a word wider than the box")
+        << "ABCDEFGHIJKLMNOPQRSTUVWXYZ" << QSizeF(60, 20) << true << 2 << true;
+    QTest::newRow("a word wider than the box, not wrapping")
+        << "ABCDEFGHIJKLMNOPQRSTUVWXYZ" << QSizeF(60, 20) << false << 1 << true;
+    QTest::newRow("line ends kept") << "第一行\n第二行" << QSizeF(200, 40) << true << 2 << false;
+}
+
+void TestReportEngine::tooLongTextShrinksInsteadOfBeingCut()
+{
+    QFETCH(QString, text);
+    QFETCH(QSizeF, box);
+    QFETCH(bool, wrap);
+    QFETCH(int, lines);
+    QFETCH(bool, smaller);
+    Template t = newTemplate();
+    Object o;
+    o.name = QStringLiteral("Memo1");
+    o.rect = QRectF(QPointF(20, 20), box);
+    o.text = text;
+    o.wordWrap = wrap;
+    t.band.objects << o;
+    const TextBlock b = layoutText(o, text);
+    QVERIFY(b.fits);
+    QCOMPARE(b.lines.size(), lines);
+    QCOMPARE(b.pixelSize < o.font.pixelSize, smaller);
+    QVERIFY(b.pixelSize > o.font.pixelSize / 4);
+    for (const QRectF &line : b.lines)
+        QVERIFY2(QRectF(QPointF(0, 0), box).adjusted(-0.01, -0.01, 0.01, 0.01).contains(line),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(line.x())
+                                .arg(line.y())
+                                .arg(line.width())
+                                .arg(line.height())));
+    // Drawn, it is the same at every zoom as in a box where nothing is cut.
+    for (double zoom : {0.5, 1.0, 1.5}) {
+        const QImage inBox = drawnAlone(t, o, {}, zoom, o.rect);
+        // A box as wide and twice as high, at the size the text was fitted
+        // to, lays it out the same way and cuts nothing.
+        Object roomy = o;
+        roomy.rect.setHeight(box.height() * 2);
+        roomy.font.pixelSize = b.pixelSize;
+        QCOMPARE(inkDifference(inBox, drawnAlone(t, roomy, {}, zoom, o.rect)), 0);
+    }
+}
+
+void TestReportEngine::previewZoomFitsPageOrWidth()
+{
+    ReportEngine e;
+    QVERIFY(e.loadFromFile(kShipped));
+    e.prepare();
+    ReportPreview preview(e);
+    preview.resize(900, 760);
+    preview.show();
+    QCoreApplication::processEvents();
+    auto *zoom = child<QComboBox>(&preview, "zoom");
+    auto *scroll = preview.findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QCOMPARE(zoom->currentText(), QStringLiteral("100%"));
+    const auto shown = [&] { return child<QLabel>(&preview, "page")->pixmap().deviceIndependentSize(); };
+    const auto room = [&] { return QSizeF(scroll->viewport()->size()); };
+
+    // The whole page in the window: as high as the room (A4 is taller than wide here).
+    zoom->setCurrentIndex(zoom->findText(QStringLiteral("整页")));
+    QCoreApplication::processEvents();
+    QVERIFY2(shown().height() <= room().height() && shown().height() > room().height() - 6 &&
+                 shown().width() <= room().width(),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                            .arg(shown().width())
+                            .arg(shown().height())
+                            .arg(room().width())
+                            .arg(room().height())));
+    // The page as wide as the room, which then scrolls down.
+    zoom->setCurrentIndex(zoom->findText(QStringLiteral("页宽")));
+    QCoreApplication::processEvents();
+    QVERIFY2(shown().width() <= room().width() && shown().width() > room().width() - 6,
+             qPrintable(QStringLiteral("%1 in %2").arg(shown().width()).arg(room().width())));
+    QVERIFY(shown().height() > room().height());
+    // A larger window: the page follows it.
+    const double before = shown().width();
+    preview.resize(1400, 1000);
+    QCoreApplication::processEvents();
+    QVERIFY(shown().width() > before + 300);
+    QVERIFY(shown().width() <= room().width() && shown().width() > room().width() - 6);
+    // A zoom of its own again stays put.
+    zoom->setCurrentIndex(zoom->findText(QStringLiteral("50%")));
+    preview.resize(900, 760);
+    QCoreApplication::processEvents();
+    QCOMPARE(qRound(shown().width()), qRound(e.pageSizeUnits().width() * 0.5));
 }
 
 QTEST_MAIN(TestReportEngine)
