@@ -92,6 +92,6 @@ private:
     bool m_ending = false;
     bool m_inAutoLogin = false;
     bool m_mainWindowOpen = false; // one main window at a time
-    bool m_holdBack = false; // the automatic login waits for a login through "确定"
+    bool m_holdBack = false;       // the automatic login waits for a login through "确定"
     int m_opened = 0;
 };
