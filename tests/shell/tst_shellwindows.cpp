@@ -9,6 +9,8 @@
 #include "app/inifile.h"
 #include "app/ui/navigation.h"
 #include "app/ui/qtmessages.h"
+#include "report/reportdesigner.h"
+#include "report/reportdesignerdocument.h"
 #include "shell/backupwindow.h"
 #include "shell/infopage.h"
 #include "shell/loginwindow.h"
@@ -27,6 +29,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -99,6 +102,7 @@ private slots:
     void messageBoxIsAsWideAsItsCaption_data();
     void messageBoxIsAsWideAsItsCaption();
     void registeredItems();
+    void reportDesignFromTheMainWindow();
 };
 
 void TestShellWindows::cleanup()
@@ -694,9 +698,40 @@ void TestShellWindows::registeredItems()
     Navigation::clear();
     Shell::registerWindows(db.connection());
     using Navigation::Item;
-    for (const Item item : {Item::Manual, Item::Knowledge, Item::Backup, Item::Password})
+    for (const Item item : {Item::Manual, Item::Knowledge, Item::ReportDesign, Item::Backup, Item::Password})
         QVERIFY2(Navigation::has(item), qPrintable(Navigation::caption(item)));
     QVERIFY(!Navigation::has(Item::Exit)); // the main window's own
+}
+
+void TestShellWindows::reportDesignFromTheMainWindow()
+{
+    // An administrator's "报表设计" opens the designer on the report's
+    // template beside the program, within the screen.
+    TestDb db;
+    QVERIFY(db.ok());
+    const QString path = AppDir::file(QStringLiteral("CPReport.fr3"));
+    QVERIFY(QFile::copy(QStringLiteral(ZR_SOURCE_DIR "/data/CPReport.fr3"), path));
+    FakeMessages msgs;
+    db.session().operatorRight = QStringLiteral("系统管理员");
+    Shell::registerWindows(db.connection());
+    TfrmYYMain w(db.connection(), db.session());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QString opened;
+    QRect frame;
+    QTimer::singleShot(0, [&] {
+        auto *designer = qobject_cast<ReportDesigner *>(QApplication::activeModalWidget());
+        if (!designer)
+            return;
+        opened = designer->document()->path();
+        frame = designer->frameGeometry();
+        designer->close();
+    });
+    w.item(QStringLiteral("报表设计"))->click();
+    QCOMPARE(opened, path);
+    QVERIFY(w.screen()->availableGeometry().contains(frame));
+    QVERIFY(w.isVisible());
+    QVERIFY2(msgs.shown.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(TestShellWindows)
