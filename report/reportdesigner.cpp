@@ -25,9 +25,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-
 #include <QUndoStack>
 #include <QVBoxLayout>
+
 #include <algorithm>
 
 using namespace Report;

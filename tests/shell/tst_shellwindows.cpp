@@ -21,6 +21,7 @@
 #include "support/testdb.h"
 #include "support/widgets.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
@@ -101,6 +102,8 @@ private slots:
     void smallWindowsCannotBeMaximised();
     void messageBoxIsAsWideAsItsCaption_data();
     void messageBoxIsAsWideAsItsCaption();
+    void saveQuestionHasThreeAnswers_data();
+    void saveQuestionHasThreeAnswers();
     void registeredItems();
     void reportDesignFromTheMainWindow();
 };
@@ -690,6 +693,44 @@ void TestShellWindows::messageBoxIsAsWideAsItsCaption()
     // icon and close box.
     QVERIFY2(width >= QFontMetrics(font).horizontalAdvance(shownCaption) + 100,
              qPrintable(QString::number(width)));
+}
+
+void TestShellWindows::saveQuestionHasThreeAnswers_data()
+{
+    QTest::addColumn<QString>("press"); // a button's words, or "Esc"
+    QTest::addColumn<int>("answer");
+    QTest::newRow("保存") << QStringLiteral("保存") << int(Messages::SaveAnswer::Save);
+    QTest::newRow("不保存") << QStringLiteral("不保存") << int(Messages::SaveAnswer::Discard);
+    QTest::newRow("取消") << QStringLiteral("取消") << int(Messages::SaveAnswer::Cancel);
+    QTest::newRow("Esc") << QStringLiteral("Esc") << int(Messages::SaveAnswer::Cancel);
+}
+
+void TestShellWindows::saveQuestionHasThreeAnswers()
+{
+    QFETCH(QString, press);
+    QFETCH(int, answer);
+    QStringList buttons;
+    QString preset;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (QAbstractButton *b : box->buttons())
+            buttons << b->text();
+        preset = box->defaultButton() ? box->defaultButton()->text() : QString();
+        if (press == QLatin1String("Esc")) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == press)
+                b->click();
+    });
+    const Messages::SaveAnswer got = QtMessages().askToSave(QStringLiteral("是否保存修改？"));
+    buttons.sort();
+    QCOMPARE(buttons,
+             (QStringList{QStringLiteral("不保存"), QStringLiteral("保存"), QStringLiteral("取消")}));
+    QCOMPARE(preset, QStringLiteral("保存"));
+    QCOMPARE(int(got), answer);
 }
 
 void TestShellWindows::registeredItems()
