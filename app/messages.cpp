@@ -17,6 +17,11 @@ SilentMessages silent;
 Messages *current = &silent;
 } // namespace
 
+Messages::SaveAnswer Messages::askToSave(const QString &text, const QString &caption)
+{
+    return confirm(text, caption) ? SaveAnswer::Save : SaveAnswer::Cancel;
+}
+
 Messages &Messages::get()
 {
     return *current;

@@ -16,6 +16,10 @@ public:
     virtual void information(const QString &text, const QString &caption = QString()) = 0;
     // Question icon, OK and Cancel; true only for OK.
     virtual bool confirm(const QString &text, const QString &caption = QString()) = 0;
+    // Question icon, "保存", "不保存" and "取消" (also Esc and the box's
+    // frame). Unless a box of its own is shown: OK saves, Cancel cancels.
+    enum class SaveAnswer { Save, Discard, Cancel };
+    virtual SaveAnswer askToSave(const QString &text, const QString &caption = QString());
     // The standard error box (database and conversion errors), captioned with
     // the application title.
     virtual void error(const QString &text) = 0;

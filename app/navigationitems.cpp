@@ -10,6 +10,7 @@ const QList<ItemInfo> &items()
         {Item::Manual, "使用说明", 0, "说", 0x1f9aa6},
         {Item::Knowledge, "生长发育知识", 1, "知", 0xd98a2b},
         {Item::UserSettings, "用户设置", 2, "设", 0x7a5cc0},
+        {Item::ReportDesign, "报表设计", 2, "表", 0x3f8f8a},
         {Item::Backup, "备份数据", 2, "备", 0x4a7fa8},
         {Item::Password, "修改密码", 2, "密", 0xc0784a},
         {Item::Exit, "退出系统", 2, "退", 0xc0504d},

@@ -8,7 +8,17 @@
 // captions, sections and the glyph and colour of their tiles.
 namespace Navigation {
 
-enum class Item { BabyRegister, Assessment, Manual, Knowledge, UserSettings, Backup, Password, Exit };
+enum class Item {
+    BabyRegister,
+    Assessment,
+    Manual,
+    Knowledge,
+    UserSettings,
+    ReportDesign,
+    Backup,
+    Password,
+    Exit
+};
 
 struct ItemInfo
 {

@@ -305,7 +305,7 @@ void DesignerCanvas::keyPressEvent(QKeyEvent *e)
         m_doc->moveSelected(0, step);
         break;
     case Qt::Key_Delete:
-        m_doc->deleteSelected();
+        emit deleteRequested();
         break;
     default:
         QWidget::keyPressEvent(e);

@@ -10,7 +10,8 @@ class DesignerDocument;
 // the objects drawn by the report's own drawing routine at a zoom, the
 // selection with its handles. Click selects, dragging moves or (on a
 // handle) resizes, the arrow keys move by one unit (ten with Shift), Delete
-// deletes. Every change goes to the document when the mouse is let go.
+// asks the designer to delete (deleteRequested). Every change goes to the
+// document when the mouse is let go.
 class DesignerCanvas : public QWidget
 {
     Q_OBJECT
@@ -33,6 +34,9 @@ public:
     // A handle of the selected object at a point of the widget.
     Handle handleAt(const QPointF &widget) const;
     QPointF handleCentre(Handle h) const;
+
+signals:
+    void deleteRequested();
 
 protected:
     void paintEvent(QPaintEvent *) override;

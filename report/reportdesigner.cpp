@@ -13,15 +13,22 @@
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Report;
 
@@ -72,7 +79,6 @@ ReportDesigner::ReportDesigner(const QString &templatePath, QWidget *parent)
     setObjectName(QStringLiteral("reportDesigner"));
     setWindowTitle(QStringLiteral("报表设计"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    resize(1180, 800);
 
     QString error;
     const bool loaded = m_doc->load(templatePath, &error);
@@ -102,6 +108,9 @@ ReportDesigner::ReportDesigner(const QString &templatePath, QWidget *parent)
     bar->addWidget(m_zoom);
     bar->addStretch();
     bar->addWidget(close);
+    // On a narrow screen the buttons give up their spare width, down to their words.
+    for (QPushButton *b : {m_save, m_undo, m_redo, m_addText, m_addLine, m_addPicture, m_delete, close})
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
 
     m_canvas = new DesignerCanvas(m_doc);
     m_scroll = new QScrollArea(this);
@@ -109,9 +118,17 @@ ReportDesigner::ReportDesigner(const QString &templatePath, QWidget *parent)
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setWidget(m_canvas);
 
+    // The panel scrolls when the screen is lower than its controls.
+    auto *panelScroll = new QScrollArea(this);
+    panelScroll->setObjectName(QStringLiteral("panelScroll"));
+    panelScroll->setFrameShape(QFrame::NoFrame);
+    panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panelScroll->setWidgetResizable(true);
+    panelScroll->setWidget(makePanel());
+    panelScroll->setFixedWidth(m_panel->width() + panelScroll->verticalScrollBar()->sizeHint().width());
     auto *middle = new QHBoxLayout;
     middle->addWidget(m_scroll, 1);
-    middle->addWidget(makePanel());
+    middle->addWidget(panelScroll);
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
@@ -149,7 +166,8 @@ ReportDesigner::ReportDesigner(const QString &templatePath, QWidget *parent)
     });
     connect(m_addLine, &QPushButton::clicked, this, [this] { m_doc->addObject(ObjectKind::Line); });
     connect(m_addPicture, &QPushButton::clicked, this, [this] { m_doc->addObject(ObjectKind::Picture); });
-    connect(m_delete, &QPushButton::clicked, m_doc, &DesignerDocument::deleteSelected);
+    connect(m_delete, &QPushButton::clicked, this, &ReportDesigner::deleteSelected);
+    connect(m_canvas, &DesignerCanvas::deleteRequested, this, &ReportDesigner::deleteSelected);
     connect(m_zoom, &QComboBox::currentIndexChanged, this,
             [this](int i) { m_canvas->setZoom(m_zoom->itemData(i).toDouble()); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -163,6 +181,7 @@ ReportDesigner::ReportDesigner(const QString &templatePath, QWidget *parent)
     refreshPanel();
     refreshState();
     m_canvas->setFocus();
+    fitToScreen();
 
     if (!loaded)
         Messages::get().warning(
@@ -170,6 +189,40 @@ ReportDesigner::ReportDesigner(const QString &templatePath, QWidget *parent)
 }
 
 ReportDesigner::~ReportDesigner() = default;
+
+QRect ReportDesigner::room() const
+{
+    const QScreen *s = parentWidget() ? parentWidget()->screen() : screen();
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    if (!s)
+        return QRect();
+    // The frame's title bar and borders are outside the window's own geometry.
+    const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    return s->availableGeometry().adjusted(border, title + border, -border, -border);
+}
+
+void ReportDesigner::fitToScreen()
+{
+    const QRect r = room();
+    resize(r.isValid() ? kDesignedSize.boundedTo(r.size()) : kDesignedSize);
+}
+
+void ReportDesigner::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    // Placed over its parent, it may stand out of the screen: moved back in.
+    const QRect r = room();
+    if (!r.isValid())
+        return;
+    QRect g = geometry();
+    g.setSize(g.size().boundedTo(r.size()));
+    g.moveLeft(std::clamp(g.left(), r.left(), r.right() - g.width() + 1));
+    g.moveTop(std::clamp(g.top(), r.top(), r.bottom() - g.height() + 1));
+    if (g != geometry())
+        setGeometry(g);
+}
 
 bool ReportDesigner::isLoaded() const
 {
@@ -400,10 +453,40 @@ bool ReportDesigner::save()
     return false;
 }
 
+QString ReportDesigner::filledPicture(const QString &name)
+{
+    static const QHash<QString, QString> filled{{QStringLiteral("picture1"), QStringLiteral("身长曲线")},
+                                                {QStringLiteral("picture2"), QStringLiteral("体重曲线")},
+                                                {QStringLiteral("picture3"), QStringLiteral("BMI曲线")}};
+    return filled.value(name.toLower());
+}
+
+void ReportDesigner::deleteSelected()
+{
+    const Object *o = m_doc->selected();
+    if (!o)
+        return;
+    if (o->kind == ObjectKind::Picture && !filledPicture(o->name).isEmpty() &&
+        !Messages::get().confirm(QStringLiteral("图片 %1 是报表打印时填入的%2，删除后报表上就没有这张图了。"
+                                                "确定要删除吗？")
+                                     .arg(o->name, filledPicture(o->name))))
+        return;
+    m_doc->deleteSelected();
+}
+
 void ReportDesigner::done(int result)
 {
-    // OK saves, Cancel leaves the file as it was; a failed save keeps the designer open.
-    if (m_doc->isModified() && Messages::get().confirm(QStringLiteral("是否保存修改？")) && !save())
-        return;
+    if (m_doc->isModified()) {
+        switch (Messages::get().askToSave(QStringLiteral("是否保存修改？"))) {
+        case Messages::SaveAnswer::Cancel:
+            return; // back to the designer, the changes kept
+        case Messages::SaveAnswer::Save:
+            if (!save())
+                return;
+            break;
+        case Messages::SaveAnswer::Discard:
+            break;
+        }
+    }
     QDialog::done(result);
 }

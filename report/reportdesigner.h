@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 
 class DesignerCanvas;
 class DesignerDocument;
@@ -33,11 +34,28 @@ public:
     // changes stay.
     bool save();
 
-    // Every way of closing asks about unsaved changes first.
+    // Every way of closing asks about unsaved changes first: "保存" saves
+    // (a failed save keeps the designer open), "不保存" drops them, "取消"
+    // goes back to the designer.
     void done(int result) override;
+
+    // Deletes the selected object; a picture the program fills when it
+    // prints the report only after the operator confirms.
+    void deleteSelected();
+    // The pictures the assessment report fills, with what each shows.
+    static QString filledPicture(const QString &name);
+
+    // The size it opens at on a screen large enough.
+    static constexpr QSize kDesignedSize{1180, 800};
+
+protected:
+    void showEvent(QShowEvent *e) override;
 
 private:
     QWidget *makePanel();
+    // The screen's room for the window within its frame; opened no larger.
+    QRect room() const;
+    void fitToScreen();
     void wirePanel();
     void refreshPanel();
     void refreshState();

@@ -214,8 +214,8 @@ const QString &chineseFallback()
 {
     static const QString family = [] {
         const QStringList installed = QFontDatabase::families();
-        for (const char *wanted :
-             {"Noto Sans CJK SC", "Noto Sans CJK", "WenQuanYi Micro Hei", "Noto Serif CJK SC"})
+        for (const char *wanted : {"ZR Sans CJK SC", "Noto Sans CJK SC", "Noto Sans CJK",
+                                   "WenQuanYi Micro Hei", "Noto Serif CJK SC"})
             for (const QString &f : installed)
                 if (f.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0)
                     return f;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 
 #include <QSaveFile>
@@ -13,19 +14,92 @@ using namespace Report;
 
 namespace {
 
+// Reads a template strictly. Every fault is said with the line it stands on:
+// an attribute's own line, the line an element begins on for what is wrong
+// with the element as a whole, the first character of stray text.
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &xml) : m_xml(xml) {}
+    explicit Reader(const QByteArray &xml);
 
     bool read(Template *t, QString *error);
 
 private:
-    bool fail(const QString &what)
+    // The line of a position in the text (0-based character offset).
+    qint64 lineAt(qint64 offset) const
+    {
+        if (!m_offsetsKnown)
+            return m_xml.lineNumber();
+        return std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), offset) - m_lineStarts.begin() + 1;
+    }
+    bool failAt(qint64 offset, const QString &what)
     {
         if (m_error.isEmpty())
-            m_error = QStringLiteral("第 %1 行：%2").arg(m_xml.lineNumber()).arg(what);
+            m_error = QStringLiteral("第 %1 行：%2").arg(lineAt(offset)).arg(what);
         return false;
+    }
+    // At the token just read: a text's first character that is not blank,
+    // else where the token begins.
+    bool fail(const QString &what) { return failAt(tokenPosition(), what); }
+    qint64 tokenPosition() const
+    {
+        qint64 at = m_tokenStart;
+        const qint64 end = std::min<qint64>(m_xml.characterOffset(), m_text.size());
+        if (m_xml.isCharacters())
+            while (at < end && m_text.at(at).isSpace())
+                ++at;
+        return at;
+    }
+    // Where an attribute of the start element just read stands.
+    qint64 attributePosition(QLatin1String name) const
+    {
+        const qint64 end = std::min<qint64>(m_xml.characterOffset(), m_text.size());
+        for (qint64 at = m_text.indexOf(name, m_tokenStart); at >= 0 && at < end;
+             at = m_text.indexOf(name, at + 1)) {
+            qint64 after = at + name.size();
+            while (after < end && m_text.at(after).isSpace())
+                ++after;
+            if (at > 0 && m_text.at(at - 1).isSpace() && after < end && m_text.at(after) == QLatin1Char('='))
+                return at;
+        }
+        return m_tokenStart;
+    }
+    bool failAttribute(QLatin1String name, const QString &what)
+    {
+        return failAt(attributePosition(name), what);
+    }
+    // One token on, remembering where it begins.
+    QXmlStreamReader::TokenType next()
+    {
+        m_tokenStart = m_xml.characterOffset();
+        return m_xml.readNext();
+    }
+    // The next child element of the current one; false at its end (or at an
+    // error). Text between elements is damage, comments and blanks are not.
+    bool nextStartElement()
+    {
+        while (!m_xml.atEnd()) {
+            switch (next()) {
+            case QXmlStreamReader::StartElement:
+                return true;
+            case QXmlStreamReader::EndElement:
+            case QXmlStreamReader::EndDocument:
+            case QXmlStreamReader::Invalid:
+                return false;
+            case QXmlStreamReader::Characters:
+                if (!m_xml.isWhitespace())
+                    return fail(QStringLiteral("多余的文字：%1").arg(excerpt(m_xml.text())));
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+    static QString excerpt(QStringView text)
+    {
+        const QString t = text.trimmed().toString();
+        return t.size() > 20 ? t.left(20) + QStringLiteral("…") : t;
     }
     // The attributes of the current element must all be among the allowed ones.
     bool onlyAttributes(std::initializer_list<const char *> allowed)
@@ -34,8 +108,12 @@ private:
             bool known = false;
             for (const char *name : allowed)
                 known |= a.name() == QLatin1String(name);
-            if (!known)
-                return fail(QStringLiteral("元素 <%1> 不认识属性 \"%2\"").arg(m_xml.name(), a.name()));
+            if (!known) {
+                const QByteArray name = a.name().toLatin1();
+                return failAttribute(
+                    QLatin1String(name),
+                    QStringLiteral("元素 <%1> 不认识属性 \"%2\"").arg(m_xml.name(), a.name()));
+            }
         }
         return true;
     }
@@ -48,7 +126,8 @@ private:
         bool ok = false;
         const double d = v.toDouble(&ok);
         if (!ok || !std::isfinite(d))
-            return fail(QStringLiteral("属性 \"%1\" 不是数字：%2").arg(QLatin1String(name), v));
+            return failAttribute(QLatin1String(name),
+                                 QStringLiteral("属性 \"%1\" 不是数字：%2").arg(QLatin1String(name), v));
         *out = d;
         return true;
     }
@@ -58,7 +137,9 @@ private:
         if (v.isNull())
             return true;
         if (v != QLatin1String("true") && v != QLatin1String("false"))
-            return fail(QStringLiteral("属性 \"%1\" 应为 true 或 false：%2").arg(QLatin1String(name), v));
+            return failAttribute(
+                QLatin1String(name),
+                QStringLiteral("属性 \"%1\" 应为 true 或 false：%2").arg(QLatin1String(name), v));
         *out = v == QLatin1String("true");
         return true;
     }
@@ -69,7 +150,8 @@ private:
             return true;
         const QColor c = QColor::fromString(v);
         if (!c.isValid())
-            return fail(QStringLiteral("属性 \"%1\" 不是颜色：%2").arg(QLatin1String(name), v));
+            return failAttribute(QLatin1String(name),
+                                 QStringLiteral("属性 \"%1\" 不是颜色：%2").arg(QLatin1String(name), v));
         *out = c;
         return true;
     }
@@ -84,7 +166,7 @@ private:
         return true;
     }
     // Refuses what a template may not hold (reporttemplate.h) at the line
-    // where it stands.
+    // where the element begins.
     bool within(const QString &problem) { return problem.isEmpty() || fail(problem); }
     bool prolog();
     bool font(Font *f);
@@ -96,20 +178,63 @@ private:
     // Skips to the end of an element that may hold only whitespace.
     bool endOfEmpty()
     {
-        while (m_xml.readNext() != QXmlStreamReader::EndElement) {
+        const QString element = m_xml.name().toString();
+        while (next() != QXmlStreamReader::EndElement) {
             if (m_xml.isCharacters() && m_xml.isWhitespace())
                 continue;
             if (m_xml.isComment())
                 continue;
-            return fail(QStringLiteral("元素 <%1> 应为空").arg(m_xml.name()));
+            if (m_xml.hasError())
+                return false;
+            return fail(QStringLiteral("元素 <%1> 应为空").arg(element));
         }
         return true;
     }
+    // Nothing refused so far.
+    bool intact() const { return m_error.isEmpty() && !m_xml.hasError(); }
     bool unexpected() { return fail(QStringLiteral("不认识的元素 <%1>").arg(m_xml.name())); }
+    // After the root element only comments and blanks may follow.
+    bool nothingAfterRoot();
 
     QXmlStreamReader m_xml;
     QString m_error;
+    // The text as the reader sees it, to tell lines from character offsets
+    // (only for UTF-8, the encoding templates are written in).
+    QString m_text;
+    QList<qint64> m_lineStarts; // offset of the first character of lines 2, 3, ...
+    bool m_offsetsKnown = false;
+    qint64 m_tokenStart = 0;
 };
+
+Reader::Reader(const QByteArray &xml) : m_xml(xml)
+{
+    m_text = QString::fromUtf8(xml);
+    if (m_text.startsWith(QChar(0xFEFF)))
+        m_text.remove(0, 1);
+    for (qint64 i = 0; i < m_text.size(); ++i)
+        if (m_text.at(i) == QLatin1Char('\n'))
+            m_lineStarts.append(i + 1);
+}
+
+bool Reader::nothingAfterRoot()
+{
+    while (!m_xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = next();
+        const bool blank = token == QXmlStreamReader::Comment || token == QXmlStreamReader::EndDocument ||
+                           (token == QXmlStreamReader::Characters && m_xml.isWhitespace());
+        if (!blank && token != QXmlStreamReader::Invalid)
+            return fail(QStringLiteral("</report> 之后还有内容"));
+        if (m_xml.hasError()) {
+            // The reader stops at the first character it cannot take; the
+            // line is that of the first one that is not blank after the root.
+            qint64 at = m_tokenStart;
+            while (at < m_text.size() && m_text.at(at).isSpace())
+                ++at;
+            return failAt(at, QStringLiteral("</report> 之后还有内容"));
+        }
+    }
+    return true;
+}
 
 bool Reader::font(Font *f)
 {
@@ -183,7 +308,7 @@ bool Reader::object(const Template &t, ObjectKind kind, Object *o)
     if (!rect(&o->rect) || !within(objectProblem(t, *o)))
         return false;
     bool haveContent = false;
-    while (m_xml.readNextStartElement()) {
+    while (nextStartElement()) {
         if (m_xml.name() == QLatin1String("font") && kind == ObjectKind::Text) {
             if (!font(&o->font))
                 return false;
@@ -199,7 +324,7 @@ bool Reader::object(const Template &t, ObjectKind kind, Object *o)
             return unexpected();
         }
     }
-    return !m_xml.hasError();
+    return intact();
 }
 
 bool Reader::band(Template *t)
@@ -211,7 +336,8 @@ bool Reader::band(Template *t)
     if (!rect(&b->rect) || !within(bandProblem(*t)))
         return false;
     QSet<QString> names;
-    while (m_xml.readNextStartElement()) {
+    while (nextStartElement()) {
+        const qint64 start = m_tokenStart;
         Object o;
         const QStringView n = m_xml.name();
         if (n == QLatin1String("text")) {
@@ -227,11 +353,11 @@ bool Reader::band(Template *t)
             return unexpected();
         }
         if (names.contains(o.name.toLower()))
-            return fail(QStringLiteral("对象名称重复：%1").arg(o.name));
+            return failAt(start, QStringLiteral("对象名称重复：%1").arg(o.name));
         names.insert(o.name.toLower());
         b->objects.append(o);
     }
-    return !m_xml.hasError();
+    return intact();
 }
 
 bool Reader::page(Template *t)
@@ -251,7 +377,7 @@ bool Reader::page(Template *t)
     if (!within(paperProblem(*t)))
         return false;
     bool haveBand = false;
-    while (m_xml.readNextStartElement()) {
+    while (nextStartElement()) {
         if (m_xml.name() == QLatin1String("font")) {
             if (!font(&t->defaultFont))
                 return false;
@@ -263,7 +389,7 @@ bool Reader::page(Template *t)
             return unexpected();
         }
     }
-    return haveBand || fail(QStringLiteral("页面缺少 <band>"));
+    return intact() && (haveBand || fail(QStringLiteral("页面缺少 <band>")));
 }
 
 bool Reader::variables(Template *t)
@@ -271,7 +397,7 @@ bool Reader::variables(Template *t)
     if (!onlyAttributes({"category"}))
         return false;
     t->variableCategory = m_xml.attributes().value(QLatin1String("category")).toString();
-    while (m_xml.readNextStartElement()) {
+    while (nextStartElement()) {
         if (m_xml.name() != QLatin1String("variable"))
             return unexpected();
         if (!onlyAttributes({"name", "expression"}))
@@ -285,7 +411,7 @@ bool Reader::variables(Template *t)
             return false;
         t->variables.append(v);
     }
-    return !m_xml.hasError();
+    return intact();
 }
 
 bool Reader::prolog()
@@ -293,7 +419,7 @@ bool Reader::prolog()
     // A document type could declare entities, and an external one is read as
     // empty text: a template has none, only the declaration, comments and blanks.
     while (!m_xml.atEnd()) {
-        switch (m_xml.readNext()) {
+        switch (next()) {
         case QXmlStreamReader::StartElement:
             return true;
         case QXmlStreamReader::DTD:
@@ -310,6 +436,8 @@ bool Reader::read(Template *t, QString *error)
     Template result;
     result.band.objects.clear();
     bool ok = prolog() && m_xml.name() == QLatin1String("report");
+    const QStringView encoding = m_xml.documentEncoding();
+    m_offsetsKnown = encoding.isEmpty() || encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
     if (!ok) {
         fail(QStringLiteral("不是报表模板（缺少 <report>）"));
     } else if (onlyAttributes({"version"})) {
@@ -318,7 +446,7 @@ bool Reader::read(Template *t, QString *error)
                           .arg(m_xml.attributes().value(QLatin1String("version"))));
         } else {
             bool havePage = false;
-            while (ok && m_xml.readNextStartElement()) {
+            while (ok && nextStartElement()) {
                 if (m_xml.name() == QLatin1String("page") && !havePage) {
                     ok = page(&result);
                     havePage = true;
@@ -328,14 +456,21 @@ bool Reader::read(Template *t, QString *error)
                     ok = unexpected();
                 }
             }
+            ok = ok && intact();
             if (ok && !havePage)
                 ok = fail(QStringLiteral("模板缺少 <page>"));
+            ok = ok && nothingAfterRoot();
         }
     } else {
         ok = false;
     }
-    if (m_xml.hasError())
-        ok = fail(QStringLiteral("文件不完整或不是有效的 XML（%1）").arg(m_xml.errorString()));
+    if (m_xml.hasError() && m_error.isEmpty()) {
+        // Where the reader stopped.
+        m_error = QStringLiteral("第 %1 行：文件不完整或不是有效的 XML（%2）")
+                      .arg(m_xml.lineNumber())
+                      .arg(m_xml.errorString());
+        ok = false;
+    }
     if (!ok) {
         if (error)
             *error = m_error;

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-charts-dev qt6-serialport-dev
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
-  libxlsxwriter-dev libsodium-dev libsqlite3-dev
+  libxlsxwriter-dev libsodium-dev libsqlite3-dev libfontconfig-dev
   libbenchmark-dev
   # running: the SQLite driver, the Chinese fonts and Qt's Chinese texts,
   # carrying older databases over

@@ -35,6 +35,8 @@ void (TfrmYYMain::*handlerOf(Navigation::Item item))()
         return &TfrmYYMain::aProffInforExecute;
     case Item::UserSettings:
         return &TfrmYYMain::aUserInforExecute;
+    case Item::ReportDesign:
+        return &TfrmYYMain::aReportDesignExecute;
     case Item::Backup:
         return &TfrmYYMain::abakExecute;
     case Item::Password:
@@ -220,6 +222,11 @@ void TfrmYYMain::aProffInforExecute()
 void TfrmYYMain::aUserInforExecute()
 {
     openItem(Navigation::Item::UserSettings);
+}
+
+void TfrmYYMain::aReportDesignExecute()
+{
+    openItem(Navigation::Item::ReportDesign);
 }
 
 void TfrmYYMain::abakExecute()

@@ -58,6 +58,7 @@ public slots:
     void aUseInforExecute();
     void aProffInforExecute();
     void aUserInforExecute();
+    void aReportDesignExecute();
     void abakExecute();
     void aPassWdExecute();
     void aExitExecute();

@@ -11,9 +11,14 @@ QList<MainWindowLogic::Section> MainWindowLogic::navigation(const QString &opera
         nav.append({caption, {}});
     const bool administrator = operatorRight == QString::fromUtf8(kAdministratorRight);
     for (const Navigation::ItemInfo &i : Navigation::items())
-        if (i.item != Navigation::Item::UserSettings || administrator)
+        if (administrator || !administratorsOnly(i.item))
             nav[i.section].items << i.item;
     return nav;
+}
+
+bool MainWindowLogic::administratorsOnly(Navigation::Item item)
+{
+    return item == Navigation::Item::UserSettings || item == Navigation::Item::ReportDesign;
 }
 
 QString MainWindowLogic::greetingFor(bool found, const QString &smallName, const QString &bigName)

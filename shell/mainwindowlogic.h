@@ -20,9 +20,10 @@ public:
         QList<Navigation::Item> items;
     };
 
-    // Sections and items in the order shown. "用户设置" only for the right
-    // "系统管理员", compared exactly.
+    // Sections and items in the order shown. "用户设置" and "报表设计" only
+    // for the right "系统管理员", compared exactly.
     static QList<Section> navigation(const QString &operatorRight);
+    static bool administratorsOnly(Navigation::Item item);
 
     static QString greetingFor(bool found, const QString &smallName, const QString &bigName);
     // Reads the front-page baby; false after a database error (shown in the

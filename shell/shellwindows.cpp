@@ -1,7 +1,9 @@
 #include "shell/shellwindows.h"
 
+#include "app/appdir.h"
 #include "app/ui/look.h"
 #include "app/ui/navigation.h"
+#include "report/reportdesigner.h"
 #include "shell/backupwindow.h"
 #include "shell/infopage.h"
 #include "shell/passwordwindow.h"
@@ -25,6 +27,13 @@ void Shell::registerWindows(Connection &c)
     Navigation::registerWindow(Item::Knowledge, [](QWidget *p) {
         TfrmProffInfor w(p);
         showModal(w, true);
+    });
+    // The template of the assessment report, the one "报表" prints; a
+    // template it cannot read was said when it opened.
+    Navigation::registerWindow(Item::ReportDesign, [](QWidget *p) {
+        ReportDesigner w(AppDir::file(QStringLiteral("CPReport.fr3")), p);
+        if (w.isLoaded())
+            w.exec();
     });
     Navigation::registerWindow(Item::Backup, [&c](QWidget *p) {
         TForm1 w(c, p);

@@ -52,30 +52,51 @@ QString Look::pickFamily(const QStringList &wanted)
     return QString();
 }
 
+// The program's own Chinese faces (made at build time into fonts/ beside the
+// program, tools/cjkfont/cjkfont.h): the Noto CJK faces with a character map
+// a PDF's text can be copied from. Registered once.
+static void addOwnFaces()
+{
+    static bool added = false;
+    if (added)
+        return;
+    added = true;
+    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+    for (const QString &name : dir.entryList({QStringLiteral("*.otf")}, QDir::Files, QDir::Name))
+        QFontDatabase::addApplicationFont(dir.filePath(name));
+}
+
 void Look::mapFonts()
 {
-    const QString serif =
-        pickFamily({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
-    const QString sans =
-        pickFamily({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")});
+    addOwnFaces();
+    const QString serif = pickFamily({QStringLiteral("ZR Serif CJK SC"), QStringLiteral("Noto Serif CJK SC"),
+                                      QStringLiteral("ZR Sans CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    const QString sans = chineseSans();
     // The brush-script faces look closest to a Kai face; serif when none is installed.
-    const QString script =
-        pickFamily({QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL KaitiM GB"),
-                    QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    const QString script = pickFamily({QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL KaitiM GB")});
     // The report's Arial: Liberation Sans has Arial's widths, so texts fit the
-    // boxes they were laid out for, and its digits copy out of a PDF intact
-    // (the report draws Chinese in it with the CJK sans face).
+    // boxes they were laid out for, and its digits copy out of a PDF intact.
+    // Chinese in an Arial text falls back to the program's sans face.
     const QString latin = pickFamily({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    auto map = [](std::initializer_list<const char *> names, const QString &to) {
-        if (to.isEmpty())
+    auto map = [](std::initializer_list<const char *> names, const QStringList &to) {
+        QStringList faces = to;
+        faces.removeAll(QString());
+        if (faces.isEmpty())
             return;
         for (const char *n : names)
-            QFont::insertSubstitution(QString::fromUtf8(n), to);
+            QFont::insertSubstitutions(QString::fromUtf8(n), faces);
     };
-    map({"宋体", "SimSun", "新宋体"}, serif);
-    map({"方正舒体", "华文彩云", "楷体", "KaiTi"}, script);
-    map({"微软雅黑", "Microsoft YaHei", "黑体", "SimHei", "Tahoma", "MS Sans Serif"}, sans);
-    map({"Arial"}, latin);
+    map({"宋体", "SimSun", "新宋体"}, {serif});
+    map({"方正舒体", "华文彩云", "楷体", "KaiTi"}, {script.isEmpty() ? serif : script});
+    map({"微软雅黑", "Microsoft YaHei", "黑体", "SimHei", "Tahoma", "MS Sans Serif"}, {sans});
+    map({"Arial"}, {latin, sans});
+}
+
+QString Look::chineseSans()
+{
+    addOwnFaces();
+    return pickFamily({QStringLiteral("ZR Sans CJK SC"), QStringLiteral("Noto Sans CJK SC"),
+                       QStringLiteral("ZR Serif CJK SC"), QStringLiteral("Noto Serif CJK SC")});
 }
 
 QString Look::familyFor(const QString &windowsName)
@@ -97,7 +118,8 @@ QColor Look::window()
 void Look::apply(QApplication &app)
 {
     mapFonts();
-    QFont f(QStringLiteral("Noto Sans CJK SC"), 10);
+    const QString sans = chineseSans();
+    QFont f(sans.isEmpty() ? QStringLiteral("Noto Sans CJK SC") : sans, 10);
     f.setStyleHint(QFont::SansSerif);
     app.setFont(f);
     app.setStyle(QStringLiteral("Fusion"));

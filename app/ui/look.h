@@ -13,7 +13,13 @@ class QWidget;
 // font names the screens were designed with, and one style sheet with its
 // pictures in the resources (resources/style.qss).
 namespace Look {
+// Registers the program's own Chinese faces (fonts/ beside the program) and
+// maps the Windows font names onto the installed faces.
 void mapFonts();
+// The sans face Chinese is drawn in: the program's own (its text copies out
+// of a PDF as the same characters), else the installed Noto face; empty when
+// neither is there.
+QString chineseSans();
 // The first installed family of the wanted ones, or empty.
 QString pickFamily(const QStringList &wanted);
 void apply(QApplication &app);

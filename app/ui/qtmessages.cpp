@@ -44,8 +44,16 @@ QMessageBox::StandardButton show(QMessageBox::Icon icon, const QString &caption,
         ok->setText(QStringLiteral("确定"));
         box.setDefaultButton(QMessageBox::Ok);
     }
-    if (QAbstractButton *cancel = box.button(QMessageBox::Cancel))
+    if (QAbstractButton *save = box.button(QMessageBox::Save)) {
+        save->setText(QStringLiteral("保存"));
+        box.setDefaultButton(QMessageBox::Save);
+    }
+    if (QAbstractButton *discard = box.button(QMessageBox::Discard))
+        discard->setText(QStringLiteral("不保存"));
+    if (QAbstractButton *cancel = box.button(QMessageBox::Cancel)) {
         cancel->setText(QStringLiteral("取消"));
+        box.setEscapeButton(cancel);
+    }
     // The box sizes itself to its text and allows only a little for the
     // caption, which the frame then cuts off: a row of the caption's width
     // keeps the box at least that wide.
@@ -84,6 +92,19 @@ bool QtMessages::confirm(const QString &text, const QString &caption)
 {
     return show(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel) ==
            QMessageBox::Ok;
+}
+
+Messages::SaveAnswer QtMessages::askToSave(const QString &text, const QString &caption)
+{
+    switch (show(QMessageBox::Question, caption, text,
+                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel)) {
+    case QMessageBox::Save:
+        return SaveAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveAnswer::Discard;
+    default:
+        return SaveAnswer::Cancel;
+    }
 }
 
 void QtMessages::error(const QString &text)

@@ -11,6 +11,7 @@ public:
     void warning(const QString &text, const QString &caption = QString()) override;
     void information(const QString &text, const QString &caption = QString()) override;
     bool confirm(const QString &text, const QString &caption = QString()) override;
+    SaveAnswer askToSave(const QString &text, const QString &caption = QString()) override;
     void error(const QString &text) override;
 
     // The width a box needs for its caption to show whole in the frame's

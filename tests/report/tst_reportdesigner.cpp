@@ -2,8 +2,9 @@
 // and the keys is found moved in the saved file and on the printed page; the
 // shipped template goes through unchanged; damaged files are never written;
 // resizing by the handles, objects kept on the paper, undo and redo, new
-// objects, the property panel, closing with unsaved changes, and the designer
-// as drawn.
+// objects, the property panel, deleting a picture the report fills, closing
+// with unsaved changes, the designer within the screen, the line a damaged
+// template is refused at, and the designer as drawn.
 #include "app/ui/look.h"
 #include "report/designercanvas.h"
 #include "report/reportdesigner.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
@@ -35,6 +37,7 @@ using Action = std::function<void(ReportDesigner &)>;
 Q_DECLARE_METATYPE(Action)
 Q_DECLARE_METATYPE(Report::ObjectKind)
 Q_DECLARE_METATYPE(DesignerCanvas::Handle)
+Q_DECLARE_METATYPE(Messages::SaveAnswer)
 
 namespace {
 const QString kShipped = QStringLiteral(ZR_SOURCE_DIR "/data/CPReport.fr3");
@@ -117,6 +120,8 @@ private slots:
     void shippedTemplateGoesThroughUnchanged();
     void damagedTemplateIsNeverWritten_data();
     void damagedTemplateIsNeverWritten();
+    void damagedTemplateNamesItsLine_data();
+    void damagedTemplateNamesItsLine();
     void handlesResize_data();
     void handlesResize();
     void objectsStayOnThePaper_data();
@@ -126,9 +131,12 @@ private slots:
     void newObjects_data();
     void newObjects();
     void panelShowsAndEditsTheSelection();
+    void deletingAFilledPictureAsksFirst_data();
+    void deletingAFilledPictureAsksFirst();
     void closingAsksAboutUnsavedChanges_data();
     void closingAsksAboutUnsavedChanges();
     void failedSaveKeepsTheChanges();
+    void opensWithinTheScreen();
     void designerAsDrawn();
 
 private:
@@ -288,6 +296,8 @@ void TestReportDesigner::damagedTemplateIsNeverWritten_data()
     QTest::newRow("unknown element") << unknown << QStringLiteral("<chart>");
     QTest::newRow("bad number") << badNumber << QStringLiteral("22b.7718");
     QTest::newRow("empty file") << QByteArray("") << QStringLiteral("不是报表模板");
+    QTest::newRow("text after </report>") << shipped + "以下空白\n"
+                                          << QStringLiteral("</report> 之后还有内容");
     QTest::newRow("missing") << QByteArray() << QStringLiteral("文件不存在");
 }
 
@@ -329,6 +339,86 @@ void TestReportDesigner::damagedTemplateIsNeverWritten()
     QCOMPARE(bytesOf(path), content.isNull() ? QByteArray() : content);
     // No half-written file beside it either.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), content.isNull() ? 1 : 2);
+}
+
+namespace {
+// The line of the first occurrence of a marker in a file.
+int lineOf(const QByteArray &text, const QByteArray &marker)
+{
+    const qsizetype at = text.indexOf(marker);
+    return at < 0 ? -1 : int(text.left(at).count('\n')) + 1;
+}
+} // namespace
+
+void TestReportDesigner::damagedTemplateNamesItsLine_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("marker"); // on the line the fault is said at; empty: read
+    QTest::addColumn<QString>("says");
+
+    const QByteArray shipped = bytesOf(kShipped);
+    QVERIFY(shipped.endsWith("</report>\n"));
+    const auto with = [&shipped](const char *from, const char *to) {
+        QByteArray b = shipped;
+        b.replace(from, to);
+        return b;
+    };
+    QTest::newRow("text after </report>") << shipped + "\n\n  多余 的 字\n"
+                                          << QByteArray("多余") << "</report> 之后还有内容";
+    QTest::newRow("text on the line of </report>")
+        << with("</report>\n", "</report> x\n") << QByteArray("</report>") << "</report> 之后还有内容";
+    QTest::newRow("second root after </report>")
+        << shipped + "<report version=\"1\"/>\n"
+        << QByteArray("<report version=\"1\"/>") << "</report> 之后还有内容";
+    QTest::newRow("comment and blanks after </report>") << shipped + "<!-- 备注 -->\n\n"
+                                                        << QByteArray() << "";
+    // The name given twice: the second object's own line, not its end.
+    QTest::newRow("two objects of one name") << with("<text name=\"Memo3\"", "<text  name=\"Memo2\"")
+                                             << QByteArray("<text  name=\"Memo2\"") << "对象名称重复：Memo2";
+    // A tag written over several lines: the attribute's line.
+    QTest::newRow("unknown attribute in a long tag")
+        << with("<text name=\"Memo1\" left=\"253.22851\" top=\"18.89765\"",
+                "<text name=\"Memo1\"\n        left=\"253.22851\"\n        angle=\"90\"\n        "
+                "top=\"18.89765\"")
+        << QByteArray("angle=") << "元素 <text> 不认识属性 \"angle\"";
+    QTest::newRow("bad number in a long tag")
+        << with("<text name=\"Memo1\" left=\"253.22851\" top=\"18.89765\"",
+                "<text name=\"Memo1\"\n        left=\"25x\"\n        top=\"18.89765\"")
+        << QByteArray("left=\"25x\"") << "属性 \"left\" 不是数字";
+    // Text where only elements belong, and in an element that holds none.
+    QTest::newRow("stray text in the band")
+        << with("      <picture name=\"Picture1\"", "      图片在下面\n      <picture name=\"Picture1\"")
+        << QByteArray("图片在下面") << "多余的文字：图片在下面";
+    QTest::newRow("text in a font")
+        << with("<font family=\"Arial\" size=\"19\" bold=\"true\" color=\"#000000\"/>",
+                "<font family=\"Arial\" size=\"19\" bold=\"true\" color=\"#000000\">\n          粗体\n       "
+                " </font>")
+        << QByteArray("粗体") << "元素 <font> 应为空";
+}
+
+void TestReportDesigner::damagedTemplateNamesItsLine()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, marker);
+    QFETCH(QString, says);
+    Template t;
+    QString error;
+    const bool read = TemplateFile::read(content, &t, &error);
+    if (marker.isEmpty()) {
+        QVERIFY2(read, qPrintable(error));
+        QVERIFY(t == loaded(kShipped));
+        return;
+    }
+    QVERIFY(!read);
+    const QString expected = QStringLiteral("第 %1 行：").arg(lineOf(content, marker)) + says;
+    QVERIFY2(error.startsWith(expected), qPrintable(error + QStringLiteral(" / expected ") + expected));
+
+    // The designer says the same and refuses the file.
+    const QString path = m_dir->filePath(QStringLiteral("damaged.fr3"));
+    QVERIFY(writeFile(path, content));
+    auto d = open(path);
+    QVERIFY(!d->isLoaded());
+    QVERIFY2(m_msg->last().endsWith(error), qPrintable(m_msg->last()));
 }
 
 void TestReportDesigner::handlesResize_data()
@@ -649,25 +739,84 @@ void TestReportDesigner::panelShowsAndEditsTheSelection()
     QVERIFY(!name->isEnabled());
 }
 
+void TestReportDesigner::deletingAFilledPictureAsksFirst_data()
+{
+    QTest::addColumn<QString>("object"); // empty: a picture added in the designer
+    QTest::addColumn<bool>("byKey");     // Delete on the page, else the "删除" button
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("asks"); // what the question names; empty: none
+    QTest::addColumn<bool>("deleted");
+
+    QTest::newRow("length chart, kept") << "Picture1" << false << false << "身长曲线" << false;
+    QTest::newRow("weight chart, deleted") << "Picture2" << false << true << "体重曲线" << true;
+    QTest::newRow("BMI chart by the key, kept") << "Picture3" << true << false << "BMI曲线" << false;
+    QTest::newRow("BMI chart by the key, deleted") << "Picture3" << true << true << "BMI曲线" << true;
+    QTest::newRow("a picture of the operator's") << "" << false << false << "" << true;
+    QTest::newRow("a text") << "Memo3" << true << false << "" << true;
+}
+
+void TestReportDesigner::deletingAFilledPictureAsksFirst()
+{
+    QFETCH(QString, object);
+    QFETCH(bool, byKey);
+    QFETCH(bool, answer);
+    QFETCH(QString, asks);
+    QFETCH(bool, deleted);
+    auto d = open(m_path);
+    DesignerDocument *doc = d->document();
+    QString name = object;
+    if (name.isEmpty())
+        name = doc->addObject(ObjectKind::Picture);
+    doc->select(name);
+    const int count = doc->objects().size();
+
+    m_msg->answer(answer);
+    if (byKey) {
+        d->canvas()->setFocus();
+        QTest::keyClick(d->canvas(), Qt::Key_Delete);
+    } else {
+        child<QPushButton>(d.get(), "delete")->click();
+    }
+
+    if (asks.isEmpty()) {
+        QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
+    } else {
+        QCOMPARE(m_msg->shown.size(), 1);
+        QCOMPARE(m_msg->shown.first().kind, FakeMessages::Confirm);
+        QVERIFY2(m_msg->last().contains(name) && m_msg->last().contains(asks), qPrintable(m_msg->last()));
+    }
+    QCOMPARE(indexOf(*doc, name) < 0, deleted);
+    QCOMPARE(doc->objects().size(), deleted ? count - 1 : count);
+    if (deleted) {
+        // One undo step brings it back.
+        doc->undoStack()->undo();
+        QVERIFY(indexOf(*doc, name) >= 0);
+    }
+}
+
 void TestReportDesigner::closingAsksAboutUnsavedChanges_data()
 {
     QTest::addColumn<bool>("change");
     QTest::addColumn<bool>("undoIt");
-    QTest::addColumn<bool>("answer");
+    QTest::addColumn<Messages::SaveAnswer>("answer");
     QTest::addColumn<QString>("how");
 
-    QTest::newRow("OK saves") << true << false << true << QStringLiteral("close button");
-    QTest::newRow("Cancel discards") << true << false << false << QStringLiteral("window");
-    QTest::newRow("OK saves, closed by Esc") << true << false << true << QStringLiteral("escape");
-    QTest::newRow("nothing changed") << false << false << true << QStringLiteral("close button");
-    QTest::newRow("changed and undone") << true << true << true << QStringLiteral("window");
+    using A = Messages::SaveAnswer;
+    QTest::newRow("保存 saves") << true << false << A::Save << QStringLiteral("close button");
+    QTest::newRow("不保存 discards") << true << false << A::Discard << QStringLiteral("window");
+    QTest::newRow("保存, closed by Esc") << true << false << A::Save << QStringLiteral("escape");
+    QTest::newRow("取消 by the close button") << true << false << A::Cancel << QStringLiteral("close button");
+    QTest::newRow("取消 by the frame") << true << false << A::Cancel << QStringLiteral("window");
+    QTest::newRow("取消 by Esc") << true << false << A::Cancel << QStringLiteral("escape");
+    QTest::newRow("nothing changed") << false << false << A::Save << QStringLiteral("close button");
+    QTest::newRow("changed and undone") << true << true << A::Save << QStringLiteral("window");
 }
 
 void TestReportDesigner::closingAsksAboutUnsavedChanges()
 {
     QFETCH(bool, change);
     QFETCH(bool, undoIt);
-    QFETCH(bool, answer);
+    QFETCH(Messages::SaveAnswer, answer);
     QFETCH(QString, how);
     const QByteArray before = bytesOf(m_path);
     auto d = open(m_path);
@@ -679,23 +828,41 @@ void TestReportDesigner::closingAsksAboutUnsavedChanges()
     if (undoIt)
         doc->undoStack()->undo();
     const Template edited = doc->reportTemplate();
+    const int steps = doc->undoStack()->count();
 
-    m_msg->answer(answer);
+    m_msg->saveAnswers << answer;
     if (how == QLatin1String("close button"))
         child<QPushButton>(d.get(), "close")->click();
     else if (how == QLatin1String("escape"))
         QTest::keyClick(d.get(), Qt::Key_Escape);
     else
         d->close();
-    QVERIFY(!d->isVisible());
 
     const bool asked = change && !undoIt;
     QCOMPARE(m_msg->texts(), asked ? QStringList{QStringLiteral("是否保存修改？")} : QStringList());
-    QCOMPARE(m_msg->shown.isEmpty() || m_msg->shown.first().kind == FakeMessages::Confirm, true);
-    if (asked && answer)
+    QCOMPARE(m_msg->shown.isEmpty() || m_msg->shown.first().kind == FakeMessages::SaveQuestion, true);
+    if (asked && answer == Messages::SaveAnswer::Save)
         QVERIFY(loaded(m_path) == edited);
     else
         QCOMPARE(bytesOf(m_path), before);
+    if (!asked || answer != Messages::SaveAnswer::Cancel) {
+        QVERIFY(!d->isVisible());
+        return;
+    }
+
+    // 取消: back in the designer with the changes, their undo steps and the
+    // question again at the next close.
+    QVERIFY(d->isVisible());
+    QVERIFY(doc->isModified());
+    QVERIFY(doc->reportTemplate() == edited);
+    QCOMPARE(doc->undoStack()->count(), steps);
+    QVERIFY(child<QPushButton>(d.get(), "undo")->isEnabled());
+    m_msg->clear();
+    m_msg->saveAnswers << Messages::SaveAnswer::Discard;
+    d->close();
+    QVERIFY(!d->isVisible());
+    QCOMPARE(m_msg->texts(), QStringList{QStringLiteral("是否保存修改？")});
+    QCOMPARE(bytesOf(m_path), before);
 }
 
 void TestReportDesigner::failedSaveKeepsTheChanges()
@@ -721,13 +888,13 @@ void TestReportDesigner::failedSaveKeepsTheChanges()
     QVERIFY(doc->reportTemplate() == edited);
     QVERIFY(child<QPushButton>(d.get(), "undo")->isEnabled());
 
-    // Closing: OK tries again, fails, and the designer stays open with the changes.
+    // Closing: 保存 tries again, fails, and the designer stays open with the changes.
     m_msg->clear();
-    m_msg->answer(true);
+    m_msg->saveAnswers << Messages::SaveAnswer::Save;
     d->close();
     QVERIFY(d->isVisible());
     QCOMPARE(m_msg->shown.size(), 2);
-    QCOMPARE(m_msg->shown.at(0).kind, FakeMessages::Confirm);
+    QCOMPARE(m_msg->shown.at(0).kind, FakeMessages::SaveQuestion);
     QCOMPARE(m_msg->shown.at(1).kind, FakeMessages::Warning);
     QVERIFY(doc->reportTemplate() == edited);
 
@@ -737,6 +904,34 @@ void TestReportDesigner::failedSaveKeepsTheChanges()
     QVERIFY(loaded(path) == edited);
     d->close();
     QVERIFY(!d->isVisible());
+}
+
+void TestReportDesigner::opensWithinTheScreen()
+{
+    // The designed size is larger than a small screen (the off-screen one is
+    // 800 x 600): it opens within the screen's room, over a parent that
+    // stands partly off it as well.
+    QWidget parent;
+    QScreen *screen = parent.screen();
+    QVERIFY(screen);
+    const QRect room = screen->availableGeometry();
+    parent.setGeometry(room.right() - 200, room.bottom() - 150, 400, 300);
+    parent.show();
+    ReportDesigner d(m_path, &parent);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY2(room.contains(d.frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 beyond the screen's %5x%6")
+                            .arg(d.frameGeometry().x())
+                            .arg(d.frameGeometry().y())
+                            .arg(d.frameGeometry().width())
+                            .arg(d.frameGeometry().height())
+                            .arg(room.width())
+                            .arg(room.height())));
+    // The page and the panel are still there to work with.
+    QVERIFY(d.canvas()->visibleRegion().boundingRect().width() > 100);
+    QVERIFY(child<QLineEdit>(&d, "propName")->isVisibleTo(&d));
+    d.close();
 }
 
 void TestReportDesigner::designerAsDrawn()

@@ -45,7 +45,7 @@ void TestMainWindow::navigationFollowsRight_data()
 {
     QTest::addColumn<QString>("right");
     QTest::addColumn<QStringList>("admin");
-    const QStringList all{"用户设置", "备份数据", "修改密码", "退出系统"};
+    const QStringList all{"用户设置", "报表设计", "备份数据", "修改密码", "退出系统"};
     const QStringList ordinary{"备份数据", "修改密码", "退出系统"};
     QTest::newRow("administrator") << "系统管理员" << all;
     QTest::newRow("ordinary") << "一般用户" << ordinary;

@@ -9,6 +9,8 @@
 #include "app/inifile.h"
 #include "app/ui/navigation.h"
 #include "app/ui/qtmessages.h"
+#include "report/reportdesigner.h"
+#include "report/reportdesignerdocument.h"
 #include "shell/backupwindow.h"
 #include "shell/infopage.h"
 #include "shell/loginwindow.h"
@@ -19,6 +21,7 @@
 #include "support/testdb.h"
 #include "support/widgets.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
@@ -27,6 +30,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -98,7 +102,10 @@ private slots:
     void smallWindowsCannotBeMaximised();
     void messageBoxIsAsWideAsItsCaption_data();
     void messageBoxIsAsWideAsItsCaption();
+    void saveQuestionHasThreeAnswers_data();
+    void saveQuestionHasThreeAnswers();
     void registeredItems();
+    void reportDesignFromTheMainWindow();
 };
 
 void TestShellWindows::cleanup()
@@ -688,15 +695,84 @@ void TestShellWindows::messageBoxIsAsWideAsItsCaption()
              qPrintable(QString::number(width)));
 }
 
+void TestShellWindows::saveQuestionHasThreeAnswers_data()
+{
+    QTest::addColumn<QString>("press"); // a button's words, or "Esc"
+    QTest::addColumn<int>("answer");
+    QTest::newRow("保存") << QStringLiteral("保存") << int(Messages::SaveAnswer::Save);
+    QTest::newRow("不保存") << QStringLiteral("不保存") << int(Messages::SaveAnswer::Discard);
+    QTest::newRow("取消") << QStringLiteral("取消") << int(Messages::SaveAnswer::Cancel);
+    QTest::newRow("Esc") << QStringLiteral("Esc") << int(Messages::SaveAnswer::Cancel);
+}
+
+void TestShellWindows::saveQuestionHasThreeAnswers()
+{
+    QFETCH(QString, press);
+    QFETCH(int, answer);
+    QStringList buttons;
+    QString preset;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (QAbstractButton *b : box->buttons())
+            buttons << b->text();
+        preset = box->defaultButton() ? box->defaultButton()->text() : QString();
+        if (press == QLatin1String("Esc")) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == press)
+                b->click();
+    });
+    const Messages::SaveAnswer got = QtMessages().askToSave(QStringLiteral("是否保存修改？"));
+    buttons.sort();
+    QCOMPARE(buttons,
+             (QStringList{QStringLiteral("不保存"), QStringLiteral("保存"), QStringLiteral("取消")}));
+    QCOMPARE(preset, QStringLiteral("保存"));
+    QCOMPARE(int(got), answer);
+}
+
 void TestShellWindows::registeredItems()
 {
     TestDb db;
     Navigation::clear();
     Shell::registerWindows(db.connection());
     using Navigation::Item;
-    for (const Item item : {Item::Manual, Item::Knowledge, Item::Backup, Item::Password})
+    for (const Item item : {Item::Manual, Item::Knowledge, Item::ReportDesign, Item::Backup, Item::Password})
         QVERIFY2(Navigation::has(item), qPrintable(Navigation::caption(item)));
     QVERIFY(!Navigation::has(Item::Exit)); // the main window's own
+}
+
+void TestShellWindows::reportDesignFromTheMainWindow()
+{
+    // An administrator's "报表设计" opens the designer on the report's
+    // template beside the program, within the screen.
+    TestDb db;
+    QVERIFY(db.ok());
+    const QString path = AppDir::file(QStringLiteral("CPReport.fr3"));
+    QVERIFY(QFile::copy(QStringLiteral(ZR_SOURCE_DIR "/data/CPReport.fr3"), path));
+    FakeMessages msgs;
+    db.session().operatorRight = QStringLiteral("系统管理员");
+    Shell::registerWindows(db.connection());
+    TfrmYYMain w(db.connection(), db.session());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QString opened;
+    QRect frame;
+    QTimer::singleShot(0, [&] {
+        auto *designer = qobject_cast<ReportDesigner *>(QApplication::activeModalWidget());
+        if (!designer)
+            return;
+        opened = designer->document()->path();
+        frame = designer->frameGeometry();
+        designer->close();
+    });
+    w.item(QStringLiteral("报表设计"))->click();
+    QCOMPARE(opened, path);
+    QVERIFY(w.screen()->availableGeometry().contains(frame));
+    QVERIFY(w.isVisible());
+    QVERIFY2(msgs.shown.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(TestShellWindows)

@@ -44,6 +44,16 @@ bool FakeMessages::confirm(const QString &text, const QString &caption)
     return ok;
 }
 
+Messages::SaveAnswer FakeMessages::askToSave(const QString &text, const QString &caption)
+{
+    open(SaveQuestion, text, caption);
+    const SaveAnswer a = saveAnswers.isEmpty() ? SaveAnswer::Save : saveAnswers.takeFirst();
+    if (afterBox)
+        afterBox();
+    close();
+    return a;
+}
+
 void FakeMessages::error(const QString &text)
 {
     open(Error, text, QString());

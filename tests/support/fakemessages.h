@@ -12,7 +12,7 @@
 class FakeMessages : public Messages
 {
 public:
-    enum Kind { Warning, Information, Confirm, Error };
+    enum Kind { Warning, Information, Confirm, Error, SaveQuestion };
     struct Shown
     {
         Kind kind;
@@ -26,6 +26,8 @@ public:
     void warning(const QString &text, const QString &caption = QString()) override;
     void information(const QString &text, const QString &caption = QString()) override;
     bool confirm(const QString &text, const QString &caption = QString()) override;
+    // Answered from saveAnswers ("保存" when it is empty).
+    SaveAnswer askToSave(const QString &text, const QString &caption = QString()) override;
     void error(const QString &text) override;
 
     void answer(bool ok) { answers << ok; }
@@ -36,6 +38,7 @@ public:
 
     QList<Shown> shown;
     QList<bool> answers;
+    QList<SaveAnswer> saveAnswers;
     bool defaultConfirm = true;
     // Called after each box is recorded, as a real modal box would run the
     // event loop; windows that react to coming back use it. A box counts as
