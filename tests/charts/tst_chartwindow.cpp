@@ -691,15 +691,26 @@ void TestChartWindow::axesRepaintCleanly()
 
     GrowthChart *main = w->chart(ChartId::Main);
     const QRect area(main->mapTo(w.get(), QPoint(0, 0)), main->size());
-    // The window's picture as the screen holds it.
-    const QImage onScreen = w->screen()
-                                ->grabWindow(w->winId(), area.x(), area.y(), area.width(), area.height())
-                                .toImage()
-                                .convertToFormat(QImage::Format_RGB32);
+    // The window's picture as the screen holds it, once no more drawing is pending.
+    auto screenShot = [&] {
+        return w->screen()
+            ->grabWindow(w->winId(), area.x(), area.y(), area.width(), area.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    QImage onScreen = screenShot();
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(50);
+        const QImage again = screenShot();
+        if (again == onScreen)
+            break;
+        onScreen = again;
+    }
     const QImage fresh = main->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(onScreen.size(), fresh.size());
     const QString out = picturesFolder();
     onScreen.save(out + QStringLiteral("/axes-on-screen-%1.png").arg(last));
+    fresh.save(out + QStringLiteral("/axes-drawn-afresh-%1.png").arg(last));
 
     int differing = 0;
     for (int y = 0; y < fresh.height(); ++y)
