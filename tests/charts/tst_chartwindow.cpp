@@ -691,29 +691,35 @@ void TestChartWindow::axesRepaintCleanly()
 
     GrowthChart *main = w->chart(ChartId::Main);
     const QRect area(main->mapTo(w.get(), QPoint(0, 0)), main->size());
-    // What the screen holds against a drawing of the chart from scratch. On a
-    // busy machine the last paint may still be on its way: a label left over
-    // stays wrong however long one waits, so a few tries do not hide one.
-    int differing = -1;
-    auto compare = [&] {
-        const QImage onScreen = w->screen()
-                                    ->grabWindow(w->winId(), area.x(), area.y(), area.width(), area.height())
-                                    .toImage()
-                                    .convertToFormat(QImage::Format_RGB32);
-        const QImage fresh = main->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        if (onScreen.size() != fresh.size())
-            return false;
-        onScreen.save(picturesFolder() + QStringLiteral("/axes-on-screen-%1.png").arg(last));
-        differing = 0;
-        for (int y = 0; y < fresh.height(); ++y)
-            for (int x = 0; x < fresh.width(); ++x)
-                differing += onScreen.pixel(x, y) != fresh.pixel(x, y);
-        // A curve's end at the plot's edge may fall one pixel differently; a
-        // label left over is dozens of pixels.
-        return differing <= 4;
+    // The window's picture as the screen holds it, once no more drawing is pending.
+    auto screenShot = [&] {
+        return w->screen()
+            ->grabWindow(w->winId(), area.x(), area.y(), area.width(), area.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        compare(), qPrintable(QStringLiteral("%1 pixels differ from a fresh drawing").arg(differing)), 3000);
+    QImage onScreen = screenShot();
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(50);
+        const QImage again = screenShot();
+        if (again == onScreen)
+            break;
+        onScreen = again;
+    }
+    const QImage fresh = main->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(onScreen.size(), fresh.size());
+    const QString out = picturesFolder();
+    onScreen.save(out + QStringLiteral("/axes-on-screen-%1.png").arg(last));
+    fresh.save(out + QStringLiteral("/axes-drawn-afresh-%1.png").arg(last));
+
+    int differing = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x)
+            differing += onScreen.pixel(x, y) != fresh.pixel(x, y);
+    // A curve's end at the plot's edge may fall one pixel differently; a
+    // label left over is dozens of pixels.
+    QVERIFY2(differing <= 4,
+             qPrintable(QStringLiteral("%1 pixels differ from a fresh drawing").arg(differing)));
 }
 
 QTEST_MAIN(TestChartWindow)
