@@ -21,18 +21,18 @@ DEFAULT = None  # the template's default font
 
 # name, kind, left, top, width, height (mm), font (family, px, bold, colour), content
 # The particulars take three rows, each box wide enough for the longest value
-# it gets on one line (a 20-character name, a five-year age with its days, a
-# visit date with its time); texts are 5.5 mm high, headings 6 mm, so that a
-# line of the Chinese face's height fits. What still does not fit is drawn
+# it gets on one line (a 20-character name or pet name, a five-year age with
+# its days); texts are 5.5 mm high (the date keeps its 5 mm), headings 6 mm,
+# so that a line of the Chinese face's height fits. What still does not fit is drawn
 # smaller by the engine rather than cut.
 OBJECTS = [
     ('Memo1', 'text', 67.0, 5.0, 60.0, 7.5, ('Arial', 19, True, BLACK), '朗瑞婴幼儿测评报表'),
-    ('Memo2', 'text', 1.2, 30.0, 53.0, 5.5, DEFAULT, '检查日期：[CPDate]'),
-    ('Memo3', 'text', 1.2, 18.0, 97.8, 5.5, DEFAULT, '宝宝姓名：[BBName]'),
-    ('Memo5', 'text', 100.0, 18.0, 89.0, 5.5, DEFAULT, '宝宝乳名：[BBSName]'),
-    ('Memo6', 'text', 1.2, 24.0, 53.0, 5.5, DEFAULT, '宝宝性别：[BBSex]'),
+    ('Memo2', 'text', 1.2, 18.0, 39.0, 5.0, DEFAULT, '检查日期：[CPDate]'),
+    ('Memo3', 'text', 55.0, 18.0, 92.0, 5.5, DEFAULT, '宝宝姓名：[BBName]'),
+    ('Memo5', 'text', 1.2, 24.0, 92.0, 5.5, DEFAULT, '宝宝乳名：[BBSName]'),
+    ('Memo6', 'text', 150.0, 18.0, 39.0, 5.5, DEFAULT, '宝宝性别：[BBSex]'),
     ('Memo7', 'text', 100.0, 24.0, 89.0, 5.5, DEFAULT, '宝宝年龄：[BBArge]'),
-    ('Memo12', 'text', 55.0, 24.0, 44.0, 5.5, DEFAULT, '宝宝生日：[BBBir]'),
+    ('Memo12', 'text', 1.2, 30.0, 44.0, 5.5, DEFAULT, '宝宝生日：[BBBir]'),
     ('Memo8', 'text', 55.0, 30.0, 44.0, 5.5, DEFAULT, '身长：[BBLen]'),
     ('Memo9', 'text', 100.0, 30.0, 44.0, 5.5, DEFAULT, '体重：[BBWei]'),
     ('Memo10', 'text', 145.0, 30.0, 44.0, 5.5, DEFAULT, 'BMI：[BBBmi]'),
