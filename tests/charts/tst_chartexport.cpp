@@ -7,6 +7,7 @@
 #include "charts/chartexport.h"
 #include "charts/chartwindow.h"
 #include "charts/growthchart.h"
+#include "support/agetree.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"
 #include "support/widgets.h"
@@ -29,15 +30,6 @@
 namespace {
 const QDate kToday(2024, 6, 1);
 const QDate kBorn(2023, 3, 13);
-
-// A click on a node of the age tree, as the operator makes it.
-void clickNode(TfrmDBChart &w, const QString &caption)
-{
-    QTreeWidget *tree = child<QTreeWidget>(&w, "bsSkinTreeView1");
-    QTreeWidgetItem *item = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-    QVERIFY(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-}
 
 // The folder where the tests keep what they draw.
 QString picturesFolder()
@@ -196,7 +188,7 @@ void TestChartExport::exportWritesTheChosenFormat()
     QFETCH(QString, written);
     QFETCH(QByteArray, magic);
     auto w = openChart(CurveKind::Length);
-    clickNode(*w, QStringLiteral("第1年")); // the pending re-apply is used up
+    clickAgeNode(w.get(), QStringLiteral("第1年")); // the pending re-apply is used up
     QVERIFY(!w->logic().reapplyPending());
     QCOMPARE(exportAs(*w, name, filter), written);
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
@@ -213,14 +205,14 @@ void TestChartExport::exportCancelledOrFailed()
 {
     auto w = openChart(CurveKind::Weight);
     // Cancelled: nothing written, and the next click into the tree brings the node's range back.
-    clickNode(*w, QStringLiteral("第1年"));
+    clickAgeNode(w.get(), QStringLiteral("第1年"));
     w->setExportChooser([](QWidget *, QString *, QString *) { return false; });
     child<QPushButton>(w.get(), "btnPrint")->click();
     QVERIFY(w->logic().reapplyPending());
     QVERIFY(m_msg->shown.isEmpty());
     // Failed: the message, and no re-apply pending; so for a PDF.
     for (const char *name : {"no/such/folder/chart.bmp", "no/such/folder/chart"}) {
-        clickNode(*w, QStringLiteral("第1年"));
+        clickAgeNode(w.get(), QStringLiteral("第1年"));
         QVERIFY(!w->logic().reapplyPending());
         m_msg->clear();
         exportAs(*w, QLatin1String(name), QString::fromLatin1(name).endsWith("bmp") ? 0 : 2);

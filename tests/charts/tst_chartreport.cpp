@@ -12,6 +12,7 @@
 #include "charts/growthchart.h"
 #include "charts/reportcharts.h"
 #include "report/reportengine.h"
+#include "support/agetree.h"
 #include "support/childprocess.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"
@@ -32,15 +33,6 @@
 namespace {
 const QDate kToday(2024, 6, 1);
 const QDate kBorn(2023, 3, 13);
-
-// A click on a node of the age tree, as the operator makes it.
-void clickNode(TfrmDBChart &w, const QString &caption)
-{
-    QTreeWidget *tree = child<QTreeWidget>(&w, "bsSkinTreeView1");
-    QTreeWidgetItem *item = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-    QVERIFY(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-}
 
 QByteArray head(const QString &path, int n)
 {
@@ -471,7 +463,7 @@ void TestChartReport::samePageFromAnyWindow()
     const QImage fromSmall = report(*small)->pageImage(0, 150);
     small.reset();
     auto large = openChart(CurveKind::Overall, snapshot, QSize(1920, 1080));
-    clickNode(*large, QStringLiteral("第1年"));
+    clickAgeNode(large.get(), QStringLiteral("第1年"));
     QVERIFY(large->chart(ChartId::Length)->width() > 800);
     const std::unique_ptr<ReportEngine> engine = report(*large);
     const QImage fromLarge = engine->pageImage(0, 150);
