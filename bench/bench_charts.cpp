@@ -8,6 +8,7 @@
 // the milestone dots.
 #include "app/ui/look.h"
 #include "bench/benchdatabase.h"
+#include "bench/benchscreens.h"
 #include "charts/chartexport.h"
 #include "charts/chartwindow.h"
 #include "charts/growthchart.h"
@@ -25,36 +26,6 @@
 
 namespace {
 
-// The screens the windows open on, side by side. The off-screen platform
-// takes them from a file named when the application starts (unless
-// QT_QPA_PLATFORM names another platform).
-const QSize kScreens[] = {{1920, 1080}, {1366, 768}, {1024, 768}};
-
-[[maybe_unused]] const bool kScreensSet = [] {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return false;
-    const QString path = QDir::temp().filePath(QStringLiteral("bench_charts-screens.json"));
-    QByteArray json = "{ \"screens\": [";
-    int x = 0;
-    for (const QSize &s : kScreens) {
-        if (x > 0)
-            json += ',';
-        json += QStringLiteral("{\"name\": \"%1x%2\", \"x\": %3, \"y\": 0, \"width\": %1, \"height\": %2, "
-                               "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}")
-                    .arg(s.width())
-                    .arg(s.height())
-                    .arg(x)
-                    .toUtf8();
-        x += s.width();
-    }
-    json += "] }";
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(json) != json.size())
-        return false;
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
-    return true;
-}();
-
 CurrentBabyRecord baby()
 {
     const int i = 731; // a boy born 731 days before today, visits from day 161 to 731
@@ -67,16 +38,6 @@ CurrentBabyRecord baby()
     return b;
 }
 
-QScreen *screenOf(int index)
-{
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    const QSize want = kScreens[index];
-    for (QScreen *s : screens)
-        if (s->size() == want)
-            return s;
-    return QGuiApplication::primaryScreen();
-}
-
 // As the program opens it: its look, the kind chosen, maximised on the screen.
 std::unique_ptr<TfrmDBChart> open(CurveKind kind, int screen = 0)
 {
@@ -87,8 +48,7 @@ std::unique_ptr<TfrmDBChart> open(CurveKind kind, int screen = 0)
     Q_UNUSED(looks);
     auto w = std::make_unique<TfrmDBChart>(BenchDatabase::get().connection(), baby(), ChartSnapshot());
     w->ShowCurveKind(kind, false);
-    w->setScreen(screenOf(screen));
-    Look::maximise(w.get());
+    BenchScreens::maximiseOn(w.get(), screen);
     w->show();
     return w;
 }
@@ -102,7 +62,7 @@ void fiveYears(TfrmDBChart &w)
 void screenArgs(benchmark::internal::Benchmark *b)
 {
     b->ArgName("screen");
-    for (int i = 0; i < int(std::size(kScreens)); ++i)
+    for (int i = 0; i < BenchScreens::kCount; ++i)
         b->Arg(i);
 }
 

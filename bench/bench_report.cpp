@@ -1,12 +1,14 @@
 // The assessment report of the chart window's overall view, for a two-year-old
-// boy of the benchmark database, with the chart window and the preview as
-// large as a screen of 1366 x 768 and of 1920 x 1080 makes them (the program
-// opens both maximised): from the click on "报表" to the preview shown (the
+// boy of the benchmark database, with the chart window and the preview
+// maximised on a screen of 1366 x 768 and of 1920 x 1080, as the program
+// opens both: from the click on "报表" to the preview shown (the
 // three charts drawn for the report's boxes and kept as bitmaps, the template
 // loaded, the texts laid out, the page drawn), and the report written as PDF
 // with its size.
 #include "app/appdir.h"
+#include "app/ui/look.h"
 #include "bench/benchdatabase.h"
+#include "bench/benchscreens.h"
 #include "charts/assessmentreport.h"
 #include "charts/chartwindow.h"
 #include "report/reportengine.h"
@@ -22,14 +24,19 @@
 
 namespace {
 
-// The screen's size from the benchmark's argument: 1366 or 1920 wide.
-QSize screen(const benchmark::State &state)
+// The screen from the benchmark's argument, 1366 or 1920 wide.
+int screen(const benchmark::State &state)
 {
-    return state.range(0) == 1920 ? QSize(1920, 1080) : QSize(1366, 768);
+    return state.range(0) == 1920 ? 0 : 1;
 }
 
-std::unique_ptr<TfrmDBChart> overallView(const QSize &size)
+std::unique_ptr<TfrmDBChart> overallView(int screen)
 {
+    static const bool looks = [] {
+        Look::apply(*qApp);
+        return true;
+    }();
+    Q_UNUSED(looks);
     BenchDatabase &db = BenchDatabase::get();
     QFile::remove(AppDir::file(QStringLiteral("CPReport.fr3")));
     QFile::copy(QStringLiteral(ZR_SOURCE_DIR "/data/CPReport.fr3"),
@@ -51,7 +58,7 @@ std::unique_ptr<TfrmDBChart> overallView(const QSize &size)
     s.LLen = s.LWei = s.LBmi = s.LTog = QStringLiteral("正常");
     auto w = std::make_unique<TfrmDBChart>(db.connection(), b, s);
     w->ShowCurveKind(CurveKind::Overall, false);
-    w->setGeometry(QRect(QPoint(0, 0), size)); // maximised on that screen
+    BenchScreens::maximiseOn(w.get(), screen);
     w->show();
     QCoreApplication::processEvents();
     return w;
@@ -59,12 +66,12 @@ std::unique_ptr<TfrmDBChart> overallView(const QSize &size)
 
 void BM_ReportToPreview(benchmark::State &state)
 {
-    const QSize size = screen(state);
-    auto w = overallView(size);
+    const int at = screen(state);
+    auto w = overallView(at);
     QPushButton *report = w->findChild<QPushButton *>(QStringLiteral("btnReport"));
-    w->setPreviewShower([size](const ReportEngine &engine, QWidget *parent) {
+    w->setPreviewShower([at](const ReportEngine &engine, QWidget *parent) {
         ReportPreview preview(engine, parent);
-        preview.setGeometry(QRect(QPoint(0, 0), size));
+        BenchScreens::maximiseOn(&preview, at);
         preview.show();
         benchmark::DoNotOptimize(preview.grab()); // the page drawn on screen
     });
