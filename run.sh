@@ -6,6 +6,7 @@ cd "$(dirname "$0")"
 bash scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" --target artwork
 if [ ! -f build/bin/ZIRiru.mdb ]; then
     echo "No database yet: creating build/bin/ZIRiru.mdb"
     build/bin/ziriru-setup

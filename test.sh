@@ -16,6 +16,7 @@ suite() {
     shift
     cmake -S . -B "$dir" -DWARNINGS_AS_ERRORS=ON "$@"
     cmake --build "$dir" -j"$jobs"
+    cmake --build "$dir" -j"$jobs" --target artwork
     (cd "$dir" && ctest --output-on-failure -j"$jobs")
 }
 

@@ -1,7 +1,5 @@
 #include "app/program.h"
 
-#include "app/appdir.h"
-#include "app/datamodule.h"
 #include "app/exitlog.h"
 #include "app/messages.h"
 #include "app/session.h"
@@ -9,6 +7,8 @@
 #include "app/ui/qtmessages.h"
 #include "assessment/assessmentwindows.h"
 #include "charts/chartwindows.h"
+#include "core/appdir.h"
+#include "db/database.h"
 #include "records/recordswindows.h"
 #include "shell/loginwindow.h"
 #include "shell/shellwindows.h"
@@ -35,11 +35,13 @@ int Program::run(QApplication &app, bool shiftAtStart)
     QtMessages messages;
     Messages::install(&messages);
 
-    TfrmData data;
-    data.DataModuleCreate();
+    Database data;
+    const QString startupProblem = data.openAtStartup();
+    if (!startupProblem.isEmpty())
+        messages.error(startupProblem);
     Session session;
 
-    Connection &db = data.ADOConnection1;
+    Connection &db = data.connection;
     Shell::registerWindows(db);
     Records::registerWindows(db, session);
     Assessment::registerWindows(db, session);

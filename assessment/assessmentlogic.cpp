@@ -1,10 +1,10 @@
 #include "assessment/assessmentlogic.h"
 
-#include "app/clock.h"
 #include "app/messages.h"
-#include "app/numfmt.h"
 #include "assessment/age.h"
 #include "assessment/visitrecords.h"
+#include "core/clock.h"
+#include "core/numfmt.h"
 
 using namespace Growth;
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/babystore.h"
 #include "app/session.h"
 #include "assessment/chartsnapshot.h"
 #include "assessment/classification.h"
 #include "assessment/visitrecords.h"
+#include "db/babystore.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,5 @@
 #include "assessment/assessmentwindow.h"
 
-#include "app/query.h"
 #include "app/ui/datebox.h"
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
@@ -8,6 +7,7 @@
 #include "assessment/babychooser.h"
 #include "assessment/numberbox.h"
 #include "assessment/visitrecords.h"
+#include "db/query.h"
 
 #include <QApplication>
 #include <QComboBox>

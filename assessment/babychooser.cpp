@@ -1,6 +1,6 @@
 #include "assessment/babychooser.h"
 
-#include "app/babystore.h"
+#include "db/babystore.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -2,10 +2,10 @@
 
 #include <QRegularExpression>
 
-#include "app/numfmt.h"
 #include "assessment/age.h"
 #include "assessment/referencequery.h"
 #include "assessment/zscore.h"
+#include "core/numfmt.h"
 
 #include <cmath>
 

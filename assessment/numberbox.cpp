@@ -1,6 +1,6 @@
 #include "assessment/numberbox.h"
 
-#include "app/numfmt.h"
+#include "core/numfmt.h"
 
 #include <QLineEdit>
 #include <QStyle>

@@ -1,7 +1,7 @@
 #include "assessment/referencelines.h"
 
-#include "app/connection.h"
-#include "app/query.h"
+#include "db/connection.h"
+#include "db/query.h"
 
 namespace {
 QString selectAll(ReferenceQuery::Sex sex)

@@ -1,9 +1,9 @@
 #include "assessment/visitrecords.h"
 
-#include "app/connection.h"
-#include "app/numfmt.h"
-#include "app/query.h"
 #include "assessment/classification.h"
+#include "core/numfmt.h"
+#include "db/connection.h"
+#include "db/query.h"
 
 namespace Visits {
 

@@ -1,6 +1,6 @@
 #include "assessment/zscore.h"
 
-#include "app/numfmt.h"
+#include "core/numfmt.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
 // The batch tool on 200,000 rows: a CSV in memory with visits of boys and
 // girls at every age, both age forms, read, assessed and written (the file
 // reading and writing of the program itself left out).
-#include "app/connection.h"
 #include "assessment/referencelines.h"
+#include "db/connection.h"
 #include "tools/anthro/anthrobatch.h"
 #include "tools/setupdb.h"
 

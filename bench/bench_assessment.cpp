@@ -5,10 +5,6 @@
 // of the two printed at the end; one keystroke in the length box (length and
 // BMI classified); and opening the window (baby list, front-page baby, its
 // stored visit, three classifications).
-#include "app/clock.h"
-#include "app/connection.h"
-#include "app/datamodule.h"
-#include "app/query.h"
 #include "app/session.h"
 #include "assessment/assessmentlogic.h"
 #include "assessment/assessmentwindow.h"
@@ -16,6 +12,10 @@
 #include "assessment/referencelines.h"
 #include "assessment/zscore.h"
 #include "bench/benchdatabase.h"
+#include "core/clock.h"
+#include "db/connection.h"
+#include "db/database.h"
+#include "db/query.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // A refused login, for an operator code that exists and for one that does
 // not: both should take one Argon2id check, so their times match and a
 // refusal does not tell which codes exist.
-#include "app/appdir.h"
-#include "app/datamodule.h"
+#include "core/appdir.h"
+#include "db/database.h"
 #include "shell/loginlogic.h"
 #include "tools/setupdb.h"
 
@@ -14,15 +14,15 @@ namespace {
 struct Fixture
 {
     QTemporaryDir dir;
-    std::unique_ptr<TfrmData> data;
+    std::unique_ptr<Database> data;
     Fixture()
     {
         QString err;
         if (!SetupDb::create(dir.filePath(QStringLiteral("ZIRiru.mdb")), QStringLiteral("abc123"), &err))
             qFatal("setup: %s", qPrintable(err));
         AppDir::setOverride(dir.path());
-        data = std::make_unique<TfrmData>();
-        if (!data->OpenDatabase())
+        data = std::make_unique<Database>();
+        if (!data->open())
             qFatal("open: %s", qPrintable(data->lastError()));
     }
 };
@@ -37,7 +37,7 @@ void refuse(benchmark::State &state, const QString &code)
 {
     fixture();
     Session session;
-    LoginLogic logic(fixture().data->ADOConnection1, session, [] { return true; });
+    LoginLogic logic(fixture().data->connection, session, [] { return true; });
     for (auto _ : state) {
         logic.fields.code = code;
         logic.fields.password = QStringLiteral("wrong1");

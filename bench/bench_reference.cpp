@@ -1,10 +1,10 @@
 // The day form of the reference query on a database holding 100,000 visits:
 // the lookup behind every keystroke of the assessment window.
-#include "app/appdir.h"
-#include "app/connection.h"
-#include "app/datamodule.h"
-#include "app/query.h"
 #include "assessment/referencequery.h"
+#include "core/appdir.h"
+#include "db/connection.h"
+#include "db/database.h"
+#include "db/query.h"
 #include "tools/setupdb.h"
 
 #include <benchmark/benchmark.h>
@@ -18,7 +18,7 @@ namespace {
 struct Fixture
 {
     QTemporaryDir dir;
-    std::unique_ptr<TfrmData> data;
+    std::unique_ptr<Database> data;
     int babies = 2000;
     int visitsPerBaby = 50;
 
@@ -28,11 +28,11 @@ struct Fixture
         if (!SetupDb::create(dir.filePath(QStringLiteral("ZIRiru.mdb")), QString(), &err))
             qFatal("setup: %s", qPrintable(err));
         AppDir::setOverride(dir.path());
-        data = std::make_unique<TfrmData>();
-        if (!data->OpenDatabase())
+        data = std::make_unique<Database>();
+        if (!data->open())
             qFatal("open: %s", qPrintable(data->lastError()));
-        Transaction t(data->ADOConnection1);
-        Query q(data->ADOConnection1);
+        Transaction t(data->connection);
+        Query q(data->connection);
         q.setSql(QStringLiteral("insert into cpfx(BDay,BBCode,VistDate,Length,Weight,BMI)"
                                 "values(:BDay,:BBCode,:VistDate,:Length,:Weight,:BMI)"));
         for (int b = 0; b < babies; ++b) {
@@ -62,7 +62,7 @@ Fixture &fixture()
 void BM_DayFormReferenceQuery(benchmark::State &state)
 {
     Fixture &f = fixture();
-    Query tmp(f.data->ADOConnection1);
+    Query tmp(f.data->connection);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> baby(1, f.babies), day(0, 1826);
     const QString boys = ReferenceQuery::variant(ReferenceQuery::Variant::Day, ReferenceQuery::Sex::Boys,

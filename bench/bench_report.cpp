@@ -5,12 +5,12 @@
 // three charts drawn for the report's boxes and kept as bitmaps, the template
 // loaded, the texts laid out, the page drawn), and the report written as PDF
 // with its size.
-#include "app/appdir.h"
 #include "app/ui/look.h"
 #include "bench/benchdatabase.h"
 #include "bench/benchscreens.h"
 #include "charts/assessmentreport.h"
 #include "charts/chartwindow.h"
+#include "core/appdir.h"
 #include "report/reportengine.h"
 #include "report/reportpreview.h"
 

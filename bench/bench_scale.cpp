@@ -3,10 +3,10 @@
 // time-out of 20 ms, parsed, written into the weight box and classified.
 // The time reported is beyond the time-out (the wait for the line to be idle,
 // which the time-out sets); the aim is under 5 ms.
-#include "app/commsettings.h"
 #include "assessment/assessmentwindow.h"
 #include "assessment/numberbox.h"
 #include "bench/benchdatabase.h"
+#include "scale/commsettings.h"
 
 #include <benchmark/benchmark.h>
 

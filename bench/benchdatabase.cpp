@@ -1,9 +1,9 @@
 #include "bench/benchdatabase.h"
 
-#include "app/appdir.h"
-#include "app/clock.h"
-#include "app/connection.h"
-#include "app/query.h"
+#include "core/appdir.h"
+#include "core/clock.h"
+#include "db/connection.h"
+#include "db/query.h"
 #include "tools/setupdb.h"
 
 const QDate BenchDatabase::kToday(2024, 6, 15);
@@ -31,16 +31,16 @@ BenchDatabase::BenchDatabase()
         qFatal("setup: %s", qPrintable(err));
     AppDir::setOverride(dir.path());
     Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
-    data = std::make_unique<TfrmData>();
-    if (!data->OpenDatabase())
+    data = std::make_unique<Database>();
+    if (!data->open())
         qFatal("open: %s", qPrintable(data->lastError()));
-    lines = std::make_unique<ReferenceLines>(data->ADOConnection1);
-    Transaction t(data->ADOConnection1);
-    Query baby(data->ADOConnection1);
+    lines = std::make_unique<ReferenceLines>(data->connection);
+    Transaction t(data->connection);
+    Query baby(data->connection);
     baby.setSql(
         QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,Feed,FirPage)"
                        "values(:c,:n,:s,:b,:g,'是',:f)"));
-    Query visit(data->ADOConnection1);
+    Query visit(data->connection);
     visit.setSql(QStringLiteral("insert into cpfx(BDay,BBCode,VistDate,Length,Weight,BMI)"
                                 "values(:BDay,:BBCode,:VistDate,:Length,:Weight,:BMI)"));
     for (int b = 0; b < kBabies; ++b) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/datamodule.h"
 #include "app/session.h"
 #include "assessment/referencelines.h"
+#include "db/database.h"
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -23,11 +23,11 @@ struct BenchDatabase
     static QDate birthday(int i);
 
     QTemporaryDir dir;
-    std::unique_ptr<TfrmData> data;
+    std::unique_ptr<Database> data;
     std::unique_ptr<ReferenceLines> lines;
     Session session;
 
-    Connection &connection() { return data->ADOConnection1; }
+    Connection &connection() { return data->connection; }
 
     // Made once per run.
     static BenchDatabase &get();

@@ -1,7 +1,7 @@
 #include "charts/assessmentreport.h"
 
-#include "app/appdir.h"
-#include "app/query.h"
+#include "core/appdir.h"
+#include "db/query.h"
 #include "report/reportengine.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "charts/chartqueries.h"
 
-#include "app/connection.h"
+#include "db/connection.h"
 
 ChartQueries::ChartQueries(Connection &c, const QString &babyCode)
     : m_conn(c), m_code(babyCode), m_reference(c), m_measured(c)

@@ -2,9 +2,9 @@
 
 #include "charts/rangehint.h"
 
-#include "app/query.h"
 #include "assessment/classification.h"
 #include "assessment/referencequery.h"
+#include "db/query.h"
 
 #include <QHash>
 #include <QPointF>

@@ -1,6 +1,5 @@
 #include "charts/chartwindow.h"
 
-#include "app/clock.h"
 #include "app/messages.h"
 #include "app/ui/datebox.h"
 #include "app/ui/enterfocus.h"
@@ -9,6 +8,7 @@
 #include "charts/chartexport.h"
 #include "charts/growthchart.h"
 #include "charts/reportcharts.h"
+#include "core/clock.h"
 #include "report/reportdesigner.h"
 #include "report/reportengine.h"
 #include "report/reportpreview.h"

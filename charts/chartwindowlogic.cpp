@@ -1,13 +1,13 @@
 #include "charts/chartwindowlogic.h"
 
-#include "app/clock.h"
 #include "app/messages.h"
-#include "app/numfmt.h"
-#include "app/query.h"
 #include "assessment/age.h"
 #include "assessment/classification.h"
 #include "assessment/referencequery.h"
 #include "assessment/zscore.h"
+#include "core/clock.h"
+#include "core/numfmt.h"
+#include "db/query.h"
 
 #include <cmath>
 

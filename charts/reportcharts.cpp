@@ -1,7 +1,7 @@
 #include "charts/reportcharts.h"
 
-#include "app/clock.h"
 #include "charts/growthchart.h"
+#include "core/clock.h"
 
 #include <QCoreApplication>
 #include <QGraphicsLayout>

@@ -1,7 +1,7 @@
 #include "records/babylistexport.h"
 
-#include "app/dataset.h"
 #include "app/messages.h"
+#include "db/dataset.h"
 #include "records/babyregister.h"
 
 #include <QDir>

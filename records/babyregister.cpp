@@ -1,10 +1,10 @@
 #include "records/babyregister.h"
 
-#include "app/babystore.h"
-#include "app/clock.h"
-#include "app/connection.h"
 #include "app/messages.h"
-#include "app/query.h"
+#include "core/clock.h"
+#include "db/babystore.h"
+#include "db/connection.h"
+#include "db/query.h"
 #include "records/recordcodes.h"
 
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #include "records/datasetmodel.h"
 
-#include "app/dataset.h"
+#include "db/dataset.h"
 
 DataSetModel::DataSetModel(DataSet &ds, QVector<Column> columns, QObject *parent)
     : QAbstractTableModel(parent), m_ds(ds), m_columns(std::move(columns))

@@ -1,9 +1,9 @@
 #include "records/operatoraccounts.h"
 
 #include "app/messages.h"
-#include "app/operatorstore.h"
-#include "app/password.h"
 #include "app/session.h"
+#include "core/password.h"
+#include "db/operatorstore.h"
 #include "records/recordcodes.h"
 
 OperatorAccounts::OperatorAccounts(Connection &c, QObject *parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dataset.h"
+#include "db/dataset.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #include "records/serialsettingspage.h"
 
 #include "app/messages.h"
-#include "app/serialports.h"
+#include "scale/serialports.h"
 
 #include <QSerialPortInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/commsettings.h"
+#include "scale/commsettings.h"
 
 #include <QString>
 #include <QStringList>

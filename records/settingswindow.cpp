@@ -1,10 +1,10 @@
 #include "records/settingswindow.h"
 
-#include "app/datamodule.h"
 #include "app/ui/datebox.h"
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
 #include "app/ui/textlimit.h"
+#include "db/database.h"
 #include "records/datasetmodel.h"
 #include "records/operatoraccounts.h"
 #include "records/registerpageview.h"

@@ -1,6 +1,6 @@
 #include "scale/frameparser.h"
 
-#include "app/numfmt.h"
+#include "core/numfmt.h"
 
 #include <algorithm>
 #include <cmath>

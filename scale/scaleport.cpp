@@ -1,7 +1,7 @@
 #include "scale/scaleport.h"
 
-#include "app/commsettings.h"
-#include "app/serialports.h"
+#include "scale/commsettings.h"
+#include "scale/serialports.h"
 
 #include <QSerialPort>
 

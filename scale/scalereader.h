@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/commsettings.h"
+#include "scale/commsettings.h"
 #include "scale/frameparser.h"
 #include "scale/scaleport.h"
 

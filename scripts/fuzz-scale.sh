@@ -20,6 +20,6 @@ printf 'wn-00.620kg\r\n' > "$out/corpus/frame"
 printf 'wn+003.250kgwn004.110kg' > "$out/corpus/two"
 clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fPIC -I. \
     $(pkg-config --cflags Qt6Core) \
-    fuzz/fuzz_scaleframe.cpp scale/frameparser.cpp app/numfmt.cpp \
+    fuzz/fuzz_scaleframe.cpp scale/frameparser.cpp core/numfmt.cpp \
     $(pkg-config --libs Qt6Core) -o "$out/fuzz_scaleframe"
 "$out/fuzz_scaleframe" -max_total_time="$seconds" -max_len=256 "$out/corpus"

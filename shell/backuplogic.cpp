@@ -1,11 +1,11 @@
 #include "shell/backuplogic.h"
 
-#include "app/appdir.h"
-#include "app/busywait.h"
-#include "app/connection.h"
-#include "app/datamodule.h"
 #include "app/messages.h"
-#include "app/samefile.h"
+#include "core/appdir.h"
+#include "core/samefile.h"
+#include "db/busywait.h"
+#include "db/connection.h"
+#include "db/database.h"
 
 #include <QFile>
 #include <QFileInfo>

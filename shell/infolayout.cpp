@@ -1,7 +1,7 @@
 #include "shell/infolayout.h"
 
-#include "app/commsettings.h"
-#include "app/inifile.h"
+#include "core/appdir.h"
+#include "core/inifile.h"
 
 namespace {
 constexpr quint32 kOnBand = 0xffffff; // on the title and foot bands
@@ -31,7 +31,7 @@ const InfoLayout::Page &InfoLayout::proffInfor()
 
 QUrl InfoLayout::webAddress()
 {
-    const IniFile ini(CommSettings::iniPath());
+    const IniFile ini(AppDir::file(QStringLiteral("ZIRiru.ini")));
     return webAddressFrom(ini.readString(QStringLiteral("Maker"), QStringLiteral("WebAddress"), QString()));
 }
 

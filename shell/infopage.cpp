@@ -1,7 +1,7 @@
 #include "shell/infopage.h"
 
-#include "app/appdir.h"
 #include "app/ui/look.h"
+#include "core/appdir.h"
 
 #include <QDesktopServices>
 #include <QFile>

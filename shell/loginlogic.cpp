@@ -1,8 +1,8 @@
 #include "shell/loginlogic.h"
 
-#include "app/clock.h"
 #include "app/messages.h"
-#include "app/password.h"
+#include "core/clock.h"
+#include "core/password.h"
 
 namespace {
 const char *const kEmptyCode = "用户名不能为空！";

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/operatorstore.h"
 #include "app/session.h"
+#include "db/operatorstore.h"
 
 #include <QString>
 #include <Qt>

@@ -1,10 +1,10 @@
 #include "shell/mainwindow.h"
 
-#include "app/appdir.h"
-#include "app/clock.h"
 #include "app/messages.h"
 #include "app/ui/look.h"
 #include "app/ui/navigation.h"
+#include "core/appdir.h"
+#include "core/clock.h"
 #include "shell/mainwindowlogic.h"
 
 #include <QFile>

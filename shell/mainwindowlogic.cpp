@@ -1,8 +1,8 @@
 #include "shell/mainwindowlogic.h"
 
-#include "app/babystore.h"
 #include "app/messages.h"
 #include "app/session.h"
+#include "db/babystore.h"
 
 QList<MainWindowLogic::Section> MainWindowLogic::navigation(const QString &operatorRight)
 {

@@ -1,8 +1,8 @@
 #include "shell/passwordlogic.h"
 
 #include "app/messages.h"
-#include "app/operatorstore.h"
-#include "app/password.h"
+#include "core/password.h"
+#include "db/operatorstore.h"
 
 bool PasswordLogic::change(const QString &code, const QString &current, const QString &newPassword,
                            const QString &confirmation)

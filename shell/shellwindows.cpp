@@ -1,8 +1,8 @@
 #include "shell/shellwindows.h"
 
-#include "app/appdir.h"
 #include "app/ui/look.h"
 #include "app/ui/navigation.h"
+#include "core/appdir.h"
 #include "report/reportdesigner.h"
 #include "shell/backupwindow.h"
 #include "shell/infopage.h"

@@ -1,8 +1,8 @@
 #include "tools/legacyimport.h"
 
-#include "app/databasecheck.h"
-#include "app/password.h"
-#include "app/query.h"
+#include "core/password.h"
+#include "db/databasecheck.h"
+#include "db/query.h"
 #include "tools/setupdb.h"
 
 #include <QDir>

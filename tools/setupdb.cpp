@@ -1,9 +1,9 @@
 #include "tools/setupdb.h"
 
-#include "app/password.h"
-#include "app/schema.h"
 #include "app/session.h"
 #include "assessment/referencedata.h"
+#include "core/password.h"
+#include "db/schema.h"
 
 #include <sodium.h>
 

@@ -1,8 +1,8 @@
 // Classification of one visit against the day's reference row.
-#include "app/query.h"
 #include "assessment/classification.h"
 #include "assessment/referencelines.h"
 #include "assessment/referencequery.h"
+#include "db/query.h"
 #include "support/testdb.h"
 
 #include <QtTest>

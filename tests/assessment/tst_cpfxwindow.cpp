@@ -1,6 +1,5 @@
 // The assessment window, headless: what it shows on opening, on choosing a
 // baby or a date, after a warning, the Enter chain and the chart snapshot.
-#include "app/clock.h"
 #include "app/ui/look.h"
 #include "app/ui/navigation.h"
 #include "assessment/assessmentwindow.h"
@@ -10,6 +9,7 @@
 #include "assessment/numberbox.h"
 #include "assessment/referencelines.h"
 #include "assessment/visitrecords.h"
+#include "core/clock.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"
 #include "support/widgets.h"

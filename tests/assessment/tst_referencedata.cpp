@@ -1,7 +1,7 @@
 // The growth reference tables: WHO published values, coverage and ordering,
 // and the committed data matching its generator.
-#include "app/query.h"
-#include "app/schema.h"
+#include "db/query.h"
+#include "db/schema.h"
 #include "support/testdb.h"
 
 #include <QProcess>
@@ -47,7 +47,7 @@ void TestReferenceData::publishedSdTables()
     QFETCH(int, month);
     QFETCH(QList<double>, published);
     const int day = qRound(month * 30.4375);
-    Query q(m_db->data().ADOConnection1);
+    Query q(m_db->data().connection);
     q.setSql(QStringLiteral("select * from %1 where day=:day").arg(table));
     q.setParam(QStringLiteral("day"), day);
     QVERIFY(q.open());
@@ -67,7 +67,7 @@ void TestReferenceData::publishedSdTables()
 void TestReferenceData::everyDayPresentAndOrdered()
 {
     for (const QString &table : Schema::referenceTables()) {
-        Query q(m_db->data().ADOConnection1);
+        Query q(m_db->data().connection);
         q.setSql(QStringLiteral("select * from %1 order by day").arg(table));
         QVERIFY(q.open());
         QVERIFY(q.recordCount() >= 1828);

@@ -1,6 +1,6 @@
 // The reference query family: its texts, and what each form returns.
-#include "app/query.h"
 #include "assessment/referencequery.h"
+#include "db/query.h"
 #include "support/testdb.h"
 
 #include <QtTest>
@@ -46,7 +46,7 @@ void TestReferenceQuery::initTestCase()
 
 Query TestReferenceQuery::run(const QString &sql, const QString &code, int day, const QVariantMap &more)
 {
-    Query q(m_db->data().ADOConnection1);
+    Query q(m_db->data().connection);
     q.setSql(sql);
     q.setParam(QStringLiteral("BBCode"), code);
     if (day >= 0)

@@ -1,10 +1,10 @@
 // Visit records: the input checks, insert or replace by baby and age, delete,
 // and the messages of the save and delete commands.
-#include "app/clock.h"
-#include "app/query.h"
 #include "assessment/assessmentlogic.h"
 #include "assessment/referencelines.h"
 #include "assessment/visitrecords.h"
+#include "core/clock.h"
+#include "db/query.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"
 
@@ -155,7 +155,7 @@ void TestVisitRecords::saveTwiceSameDayKeepsSecondValues()
 
     QCOMPARE(m_msg->texts(), QStringList({kSaved, kSaved}));
     QCOMPARE(rows(), 1);
-    Query q(m_db->data().ADOConnection1);
+    Query q(m_db->data().connection);
     q.setSql(QStringLiteral("select * from CpFx"));
     QVERIFY(q.open());
     QCOMPARE(q.asString(QStringLiteral("BBCode")), QStringLiteral("A01"));

@@ -2,11 +2,11 @@
 // entered (with that type's extension when the name has none), and the PDF
 // as a vector drawing on a page of the chart's shape with the baby's name,
 // code and the date under it.
-#include "app/clock.h"
 #include "app/ui/look.h"
 #include "charts/chartexport.h"
 #include "charts/chartwindow.h"
 #include "charts/growthchart.h"
+#include "core/clock.h"
 #include "support/agetree.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"

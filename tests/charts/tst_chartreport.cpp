@@ -1,8 +1,6 @@
 // The assessment report of the chart window, built from the three small
 // charts and the assessment's texts, read back from its PDF (the main chart's
 // export: tst_chartexport).
-#include "app/appdir.h"
-#include "app/clock.h"
 #include "app/ui/look.h"
 #include "assessment/assessmentlogic.h"
 #include "assessment/referencelines.h"
@@ -11,6 +9,8 @@
 #include "charts/chartwindow.h"
 #include "charts/growthchart.h"
 #include "charts/reportcharts.h"
+#include "core/appdir.h"
+#include "core/clock.h"
 #include "report/reportengine.h"
 #include "support/agetree.h"
 #include "support/childprocess.h"

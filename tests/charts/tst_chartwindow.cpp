@@ -1,8 +1,6 @@
 // The chart window: opening from the assessment window, the age tree and the
 // custom range driving both queries, the curve kinds, the milestone dots
 // against a real database, and the charts as they are drawn.
-#include "app/clock.h"
-#include "app/query.h"
 #include "app/ui/look.h"
 #include "assessment/assessmentwindow.h"
 #include "assessment/assessmentwindows.h"
@@ -11,6 +9,8 @@
 #include "charts/chartwindow.h"
 #include "charts/chartwindows.h"
 #include "charts/growthchart.h"
+#include "core/clock.h"
+#include "db/query.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"
 #include "support/widgets.h"

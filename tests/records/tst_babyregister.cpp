@@ -1,7 +1,7 @@
 // The register page: codes, new-baby defaults, the front-page rule, deleting
 // a baby with its visits, the buttons and the shared sort direction.
-#include "app/clock.h"
-#include "app/query.h"
+#include "core/clock.h"
+#include "db/query.h"
 #include "records/settingswindowlogic.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"

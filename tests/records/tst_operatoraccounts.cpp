@@ -1,7 +1,7 @@
 // The operator page: codes, the empty-code check, deleting, and passwords
 // that are stored only as hashes and shown only as a mask.
-#include "app/password.h"
 #include "app/session.h"
+#include "core/password.h"
 #include "records/settingswindowlogic.h"
 #include "support/childprocess.h"
 #include "support/fakemessages.h"

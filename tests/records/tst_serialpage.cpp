@@ -1,8 +1,8 @@
 // The serial settings page over ZIRiru.ini, and how port names map to devices.
-#include "app/appdir.h"
-#include "app/inifile.h"
-#include "app/serialports.h"
+#include "core/appdir.h"
+#include "core/inifile.h"
 #include "records/serialsettingspage.h"
+#include "scale/serialports.h"
 #include "support/childprocess.h"
 #include "support/fakemessages.h"
 

@@ -1,13 +1,13 @@
 // The settings window's widgets: modes, logo labels, the grids and the
 // controls wired to the pages, and the main window's items.
-#include "app/commsettings.h"
-#include "app/password.h"
 #include "app/session.h"
 #include "app/ui/look.h"
 #include "app/ui/navigation.h"
+#include "core/password.h"
 #include "records/recordswindows.h"
 #include "records/serialsettingspage.h"
 #include "records/settingswindow.h"
+#include "scale/commsettings.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"
 #include "support/widgets.h"

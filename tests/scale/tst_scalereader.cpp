@@ -3,12 +3,12 @@
 // time-out, read from frames seen whole; the port button and the window's
 // life open and close the port, a port that fails or goes away is said once,
 // and bad frames never stack boxes.
-#include "app/clock.h"
-#include "app/commsettings.h"
-#include "app/inifile.h"
 #include "assessment/assessmentwindow.h"
 #include "assessment/numberbox.h"
 #include "assessment/referencelines.h"
+#include "core/clock.h"
+#include "core/inifile.h"
+#include "scale/commsettings.h"
 #include "scale/frameparser.h"
 #include "scale/scaleport.h"
 #include "scale/scalereader.h"

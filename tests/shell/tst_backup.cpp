@@ -2,7 +2,7 @@
 // even while another program saves, that replaces an earlier one only when
 // complete, the database itself refused as destination, a full disk named as
 // such, and the connection open again afterwards.
-#include "app/query.h"
+#include "db/query.h"
 #include "shell/backuplogic.h"
 #include "support/childprocess.h"
 #include "support/fakemessages.h"

@@ -1,9 +1,9 @@
 // The login: manual login, the automatic login on every activation, the two
 // check boxes, and passwords that are only ever stored as hashes.
-#include "app/clock.h"
-#include "app/password.h"
-#include "app/query.h"
 #include "app/session.h"
+#include "core/clock.h"
+#include "core/password.h"
+#include "db/query.h"
 #include "shell/loginlogic.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"

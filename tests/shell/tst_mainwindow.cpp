@@ -1,9 +1,9 @@
 // The main window: navigation for each right, greeting, status line, the
 // greeting renewed when a window opened from the bar returns, and the exit.
-#include "app/appdir.h"
-#include "app/clock.h"
 #include "app/session.h"
 #include "app/ui/navigation.h"
+#include "core/appdir.h"
+#include "core/clock.h"
 #include "shell/mainwindow.h"
 #include "shell/mainwindowlogic.h"
 #include "support/fakemessages.h"

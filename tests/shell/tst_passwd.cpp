@@ -1,6 +1,6 @@
 // The password change: its checks in order, its four messages, and that only
 // a hash is ever written.
-#include "app/password.h"
+#include "core/password.h"
 #include "shell/passwordlogic.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"

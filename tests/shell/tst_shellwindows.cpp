@@ -4,11 +4,10 @@
 // areas (live only with a web address in ZIRiru.ini), the two small dialogs,
 // the small windows' frames, message boxes wide enough for their caption, and
 // what the shell registers for the main window.
-#include "app/appdir.h"
-#include "app/commsettings.h"
-#include "app/inifile.h"
 #include "app/ui/navigation.h"
 #include "app/ui/qtmessages.h"
+#include "core/appdir.h"
+#include "core/inifile.h"
 #include "report/reportdesigner.h"
 #include "report/reportdesignerdocument.h"
 #include "shell/backupwindow.h"
@@ -39,7 +38,7 @@ const QString kAddress = QStringLiteral("https://help.ziriru.test/baby/");
 // The web address of the information pages, as an installer sets it.
 void setWebAddress(const QString &value)
 {
-    QVERIFY(IniFile(CommSettings::iniPath()).writeString("Maker", "WebAddress", value));
+    QVERIFY(IniFile(AppDir::file(QStringLiteral("ZIRiru.ini"))).writeString("Maker", "WebAddress", value));
 }
 
 // How many pixels of the picture are of `color` (the cores of the glyphs

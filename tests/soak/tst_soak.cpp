@@ -7,9 +7,9 @@
 // ZR_SOAK_SECONDS: length of the run (30 by default; hours by hand).
 // ZR_SOAK_SEED: repeats the run of a seed the test printed.
 // ZR_SOAK_TRACE: prints every step as it is taken.
-#include "app/appdir.h"
 #include "app/exitlog.h"
 #include "app/program.h"
+#include "core/appdir.h"
 #include "support/testdb.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
 #include "support/testdb.h"
 
-#include "app/appdir.h"
-#include "app/password.h"
-#include "app/query.h"
+#include "core/appdir.h"
+#include "core/password.h"
+#include "db/query.h"
 #include "tools/setupdb.h"
 
 #include <QDir>
@@ -38,8 +38,8 @@ TestDb::TestDb(const QString &adminPassword, const QString &subfolder)
     }
     QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner);
     AppDir::setOverride(m_folder);
-    m_data = std::make_unique<TfrmData>();
-    m_ok = m_data->OpenDatabase();
+    m_data = std::make_unique<Database>();
+    m_ok = m_data->open();
     m_error = m_data->lastError();
     if (m_ok && !adminPassword.isEmpty())
         exec(QStringLiteral("update TUser set FUserPassWd=:p where FUserCode='Admin'"),
@@ -59,7 +59,7 @@ QString TestDb::dbPath() const
 
 bool TestDb::exec(const QString &sql, const QVariantMap &params)
 {
-    Query q(m_data->ADOConnection1);
+    Query q(m_data->connection);
     q.setSql(sql);
     for (auto it = params.begin(); it != params.end(); ++it)
         q.setParam(it.key(), it.value());
@@ -72,7 +72,7 @@ bool TestDb::exec(const QString &sql, const QVariantMap &params)
 
 QVariant TestDb::scalar(const QString &sql, const QVariantMap &params)
 {
-    Query q(m_data->ADOConnection1);
+    Query q(m_data->connection);
     q.setSql(sql);
     for (auto it = params.begin(); it != params.end(); ++it)
         q.setParam(it.key(), it.value());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/datamodule.h"
 #include "app/session.h"
+#include "db/database.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -23,8 +23,8 @@ public:
     QString error() const { return m_error; }
     QString folder() const { return m_folder; }
     QString dbPath() const;
-    TfrmData &data() { return *m_data; }
-    Connection &connection() { return m_data->ADOConnection1; }
+    Database &data() { return *m_data; }
+    Connection &connection() { return m_data->connection; }
     Session &session() { return m_session; }
 
     // Runs a statement on the data module's connection; fails the test on error.
@@ -43,7 +43,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_folder;
-    std::unique_ptr<TfrmData> m_data;
+    std::unique_ptr<Database> m_data;
     Session m_session;
     bool m_ok = false;
     QString m_error;

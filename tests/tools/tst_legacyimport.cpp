@@ -1,5 +1,5 @@
 // Carrying an older installation's database over.
-#include "app/password.h"
+#include "core/password.h"
 #include "tools/legacyimport.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 // The setup tool: a complete new database, never an overwrite, no readable password.
-#include "app/password.h"
+#include "core/password.h"
 #include "support/childprocess.h"
 #include "support/testdb.h"
 #include "tools/setupdb.h"

@@ -1,8 +1,8 @@
 // ziriru-anthro: z-scores, percentiles and category words for a whole CSV
 // data set. See Anthro::usage().
-#include "app/appdir.h"
-#include "app/connection.h"
 #include "assessment/referencelines.h"
+#include "core/appdir.h"
+#include "db/connection.h"
 #include "tools/anthro/anthrobatch.h"
 #include "tools/anthro/resultfile.h"
 

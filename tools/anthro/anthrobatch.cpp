@@ -1,11 +1,11 @@
 #include "tools/anthro/anthrobatch.h"
 
-#include "app/numfmt.h"
 #include "assessment/age.h"
 #include "assessment/classification.h"
 #include "assessment/referencelines.h"
 #include "assessment/referencequery.h"
 #include "assessment/zscore.h"
+#include "core/numfmt.h"
 
 #include <QDate>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
 #include "tools/anthro/resultfile.h"
 
-#include "app/samefile.h"
+#include "core/samefile.h"
 
 #include <QDir>
 #include <QFile>

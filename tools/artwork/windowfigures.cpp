@@ -2,14 +2,14 @@
 // figure, so that a change to a window's constructor is followed here alone.
 #include "tools/artwork/windowfigures.h"
 
-#include "app/appdir.h"
-#include "app/clock.h"
-#include "app/datamodule.h"
 #include "app/messages.h"
-#include "app/query.h"
 #include "app/session.h"
 #include "assessment/assessmentwindow.h"
 #include "assessment/referencelines.h"
+#include "core/appdir.h"
+#include "core/clock.h"
+#include "db/database.h"
+#include "db/query.h"
 #include "records/settingswindow.h"
 #include "shell/backupwindow.h"
 #include "shell/loginwindow.h"
@@ -92,12 +92,12 @@ SampleProgram::SampleProgram(const QImage &mainPicture) : m_messages(std::make_u
         return;
     mainPicture.save(m_dir.filePath(QStringLiteral("Main.jpg")), "JPG", 90);
     AppDir::setOverride(m_dir.path());
-    m_data = std::make_unique<TfrmData>();
-    if (!m_data->OpenDatabase()) {
+    m_data = std::make_unique<Database>();
+    if (!m_data->open()) {
         m_error = m_data->lastError();
         return;
     }
-    Query q(m_data->ADOConnection1);
+    Query q(m_data->connection);
     auto run = [&](const QString &sql, const QVariantMap &params) {
         q.close();
         q.setSql(sql);
@@ -129,7 +129,7 @@ SampleProgram::SampleProgram(const QImage &mainPicture) : m_messages(std::make_u
     run(QStringLiteral("insert into TUser(FUserCode,FUserName,FUserPassWd,FUserRight,FZddl,FJzmm) "
                        "values ('A01','张医生','','一般用户',0,0)"),
         {});
-    m_lines = std::make_unique<ReferenceLines>(m_data->ADOConnection1);
+    m_lines = std::make_unique<ReferenceLines>(m_data->connection);
     m_session.operatorName = QStringLiteral("管理员");
     m_session.operatorRight = QString::fromUtf8(kAdministratorRight);
     Messages::install(m_messages.get());
@@ -146,7 +146,7 @@ SampleProgram::~SampleProgram()
 
 Connection &SampleProgram::connection()
 {
-    return m_data->ADOConnection1;
+    return m_data->connection;
 }
 
 QStringList SampleProgram::takeBoxes()

@@ -11,7 +11,7 @@
 
 class Connection;
 class ReferenceLines;
-class TfrmData;
+class Database;
 
 // The program's windows as figures of the operating instructions: each is the
 // real window, built on a sample database and grabbed off-screen, so the
@@ -32,7 +32,7 @@ public:
 
     bool ok() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
-    TfrmData &data() { return *m_data; }
+    Database &data() { return *m_data; }
     Connection &connection();
     Session &session() { return m_session; }
     ReferenceLines &lines() { return *m_lines; }
@@ -41,7 +41,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<TfrmData> m_data;
+    std::unique_ptr<Database> m_data;
     std::unique_ptr<ReferenceLines> m_lines;
     Session m_session;
     std::unique_ptr<class QuietMessages> m_messages;

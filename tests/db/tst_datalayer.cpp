@@ -1,8 +1,8 @@
 // Start-up connection, the Jet-to-SQLite rules and the query layer.
-#include "app/appdir.h"
-#include "app/datamodule.h"
-#include "app/jetsql.h"
-#include "app/query.h"
+#include "core/appdir.h"
+#include "db/database.h"
+#include "db/jetsql.h"
+#include "db/query.h"
 #include "support/childprocess.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"
@@ -47,18 +47,14 @@ void TestDataLayer::missingDatabaseShowsOneErrorAndCreatesNothing()
 {
     QTemporaryDir dir;
     AppDir::setOverride(dir.path());
-    FakeMessages msgs;
     {
-        TfrmData data;
-        data.DataModuleCreate();
-        QCOMPARE(msgs.shown.size(), 1);
-        QCOMPARE(msgs.shown.first().kind, FakeMessages::Error);
-        QVERIFY(!msgs.shown.first().text.isEmpty());
-        QCOMPARE(data.ADOConnection1.connectionString(),
+        Database data;
+        QVERIFY(!data.openAtStartup().isEmpty());
+        QCOMPARE(data.connection.connectionString(),
                  QStringLiteral("data source=") + dir.path() + QStringLiteral("/ZIRiru.mdb"));
 
         // The first query after start-up fails with the engine's error as well.
-        Query q(data.ADOConnection1);
+        Query q(data.connection);
         q.setSql(QStringLiteral("select * from TUser where FUserCode=:code"));
         q.setParam(QStringLiteral("code"), QStringLiteral("Admin"));
         QVERIFY(!q.open());
@@ -77,28 +73,26 @@ void TestDataLayer::notADatabaseFailsAtStartUp()
     f.write(QByteArray(4096, 'x'));
     f.close();
     AppDir::setOverride(dir.path());
-    FakeMessages msgs;
     {
-        TfrmData data;
-        data.DataModuleCreate();
-        QCOMPARE(msgs.count(FakeMessages::Error), 1);
+        Database data;
+        QVERIFY(!data.openAtStartup().isEmpty());
     }
     QCOMPARE(QFileInfo(f.fileName()).size(), qint64(4096));
     AppDir::setOverride(QString());
 }
 
 namespace {
-// The start-up boxes for the file at dir/ZIRiru.mdb.
-QList<FakeMessages::Shown> startUp(const QString &dir)
+// What the start-up error box says for the file at dir/ZIRiru.mdb.
+QString startUp(const QString &dir)
 {
     AppDir::setOverride(dir);
-    FakeMessages msgs;
+    QString problem;
     {
-        TfrmData data;
-        data.DataModuleCreate();
+        Database data;
+        problem = data.openAtStartup();
     }
     AppDir::setOverride(QString());
-    return msgs.shown;
+    return problem;
 }
 
 void writeBytes(const QString &path, const QByteArray &bytes, qint64 at = 0)
@@ -164,10 +158,7 @@ void TestDataLayer::brokenDatabaseIsExplained()
         QVERIFY(TestDb::fileScalar(path, QStringLiteral("pragma user_version = 7")).isNull());
     const QByteArray before = kind == "missing" ? QByteArray() : TestDb::fileContents(path);
 
-    const QList<FakeMessages::Shown> shown = startUp(dir.path());
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.first().kind, FakeMessages::Error);
-    const QString text = shown.first().text;
+    const QString text = startUp(dir.path());
     // The first line names the file and what is wrong with it.
     const QString first = text.section(QLatin1Char('\n'), 0, 0);
     QVERIFY2(first.contains(path) && first.contains(lead), qPrintable(text));
@@ -186,9 +177,8 @@ void TestDataLayer::legacyAccessFileIsExplained()
         QSKIP("no database of an older installation beside the project");
     QTemporaryDir dir;
     QVERIFY(QFile::copy(legacy, dir.filePath(QStringLiteral("ZIRiru.mdb"))));
-    const QList<FakeMessages::Shown> shown = startUp(dir.path());
-    QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown.first().text.contains(QStringLiteral("--import-legacy")), qPrintable(shown.first().text));
+    const QString text = startUp(dir.path());
+    QVERIFY2(text.contains(QStringLiteral("--import-legacy")), qPrintable(text));
 }
 
 void TestDataLayer::readOnlyDatabaseIsSaidAtStartUp_data()
@@ -215,10 +205,9 @@ void TestDataLayer::readOnlyDatabaseIsSaidAtStartUp()
     const QString outcome = runInChild([&]() -> QString {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             return QStringLiteral("cannot become nobody");
-        const QList<FakeMessages::Shown> shown = startUp(dir.path());
-        if (shown.size() != 1 || shown.first().kind != FakeMessages::Error)
-            return QStringLiteral("expected one error box, got %1").arg(shown.size());
-        const QString text = shown.first().text;
+        const QString text = startUp(dir.path());
+        if (text.isEmpty())
+            return QStringLiteral("expected an error box, got none");
         if (!text.startsWith(says) || !text.contains(QStringLiteral("只读")) ||
             !text.contains(QStringLiteral("写入权限")))
             return QStringLiteral("box: ") + text;

@@ -1,4 +1,4 @@
-#include "app/password.h"
+#include "core/password.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "app/samefile.h"
+#include "core/samefile.h"
 
 #include <QFile>
 

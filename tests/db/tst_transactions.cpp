@@ -1,10 +1,10 @@
 // Transactions that stay all-or-nothing: a write lock taken at the start,
 // nesting as savepoints, a BEGIN or COMMIT that fails leaving nothing written
 // and the connection usable, and two programs saving at the same time.
-#include "app/connection.h"
-#include "app/dataset.h"
-#include "app/query.h"
 #include "assessment/visitrecords.h"
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "db/query.h"
 #include "support/childprocess.h"
 #include "support/testdb.h"
 

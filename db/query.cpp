@@ -1,7 +1,7 @@
-#include "app/query.h"
+#include "db/query.h"
 
-#include "app/connection.h"
-#include "app/jetsql.h"
+#include "db/connection.h"
+#include "db/jetsql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

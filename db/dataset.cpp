@@ -1,7 +1,7 @@
-#include "app/dataset.h"
+#include "db/dataset.h"
 
-#include "app/connection.h"
-#include "app/query.h"
+#include "db/connection.h"
+#include "db/query.h"
 
 #include <algorithm>
 

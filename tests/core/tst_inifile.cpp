@@ -1,6 +1,6 @@
 // The settings file: defaults, case-insensitive names, in-place updates.
-#include "app/commsettings.h"
-#include "app/inifile.h"
+#include "core/inifile.h"
+#include "scale/commsettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

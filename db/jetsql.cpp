@@ -1,4 +1,4 @@
-#include "app/jetsql.h"
+#include "db/jetsql.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "app/schema.h"
+#include "db/schema.h"
 
 #include <QDir>
 #include <QSqlError>

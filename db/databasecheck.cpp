@@ -1,4 +1,4 @@
-#include "app/databasecheck.h"
+#include "db/databasecheck.h"
 
 #include <QDir>
 #include <QFile>

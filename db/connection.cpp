@@ -1,9 +1,9 @@
-#include "app/connection.h"
+#include "db/connection.h"
 
-#include "app/busywait.h"
-#include "app/jetsql.h"
-#include "app/query.h"
-#include "app/schema.h"
+#include "db/busywait.h"
+#include "db/jetsql.h"
+#include "db/query.h"
+#include "db/schema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
-#include "app/babystore.h"
+#include "db/babystore.h"
 
-#include "app/query.h"
+#include "db/query.h"
 
 #include <QMap>
 #include <algorithm>

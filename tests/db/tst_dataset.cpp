@@ -1,5 +1,5 @@
 // The editable result set behind the register pages.
-#include "app/dataset.h"
+#include "db/dataset.h"
 #include "support/testdb.h"
 
 #include <QtTest>

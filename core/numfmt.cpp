@@ -1,4 +1,4 @@
-#include "app/numfmt.h"
+#include "core/numfmt.h"
 
 #include <algorithm>
 #include <charconv>

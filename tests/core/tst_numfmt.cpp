@@ -1,5 +1,5 @@
 // Number patterns: halves away from zero on the decimal value.
-#include "app/numfmt.h"
+#include "core/numfmt.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "app/busywait.h"
+#include "db/busywait.h"
 
 #include <QSqlDriver>
 #include <QVariant>

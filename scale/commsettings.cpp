@@ -1,7 +1,7 @@
-#include "app/commsettings.h"
+#include "scale/commsettings.h"
 
-#include "app/appdir.h"
-#include "app/inifile.h"
+#include "core/appdir.h"
+#include "core/inifile.h"
 
 #include <QDir>
 

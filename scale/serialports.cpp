@@ -1,4 +1,4 @@
-#include "app/serialports.h"
+#include "scale/serialports.h"
 
 #include <QDir>
 #include <QRegularExpression>

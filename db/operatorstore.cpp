@@ -1,6 +1,6 @@
-#include "app/operatorstore.h"
+#include "db/operatorstore.h"
 
-#include "app/query.h"
+#include "db/query.h"
 
 namespace {
 bool failed(const Query &q, QString *error)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "db/connection.h"
+
+// The program's database: made once at start-up before any window, alive
+// until the program ends. It owns the one connection to the database next to
+// the executable; the windows are handed that connection.
+class Database
+{
+public:
+    Database() = default;
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens the database next to the executable as the program starts. What
+    // the operator must be told (it could not be opened, or it is read-only)
+    // comes back for the standard error box; empty when all is well. Start-up
+    // goes on either way.
+    QString openAtStartup();
+    bool open();
+    QString lastError() const { return m_lastError; }
+
+    Connection connection;
+
+private:
+    QString m_lastError;
+};
+
+extern const char *const kDatabaseFileName; // "ZIRiru.mdb"
