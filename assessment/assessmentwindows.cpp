@@ -18,7 +18,7 @@ void Assessment::registerWindows(Connection &c, Session &session)
 {
     auto lines = std::make_shared<ReferenceLines>(c);
     Navigation::registerWindow(Navigation::Item::Assessment, [&c, &session, lines](QWidget *parent) {
-        TfrmCpFx w(c, *lines, session, parent);
+        AssessmentWindow w(c, *lines, session, parent);
         w.exec();
     });
 }

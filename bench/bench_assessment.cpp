@@ -120,7 +120,7 @@ void BM_OpenAssessmentWindow(benchmark::State &state)
 {
     BenchDatabase &f = BenchDatabase::get();
     for (auto _ : state) {
-        TfrmCpFx w(f.connection(), *f.lines, f.session);
+        AssessmentWindow w(f.connection(), *f.lines, f.session);
         w.show();
         QCoreApplication::processEvents();
         if (w.logic().babyCode() != BenchDatabase::code(BenchDatabase::kBabies / 2) ||

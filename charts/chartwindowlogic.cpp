@@ -85,7 +85,7 @@ QString ChartWindowLogic::monthCaption(int m)
     return QStringLiteral("第%1月").arg(m);
 }
 
-void ChartWindowLogic::FormCreate()
+void ChartWindowLogic::windowOpened()
 {
     m_axisMode = AxisMode::TwoYears;
     m_startDate = m_baby.Birthday.date();
@@ -130,7 +130,7 @@ void ChartWindowLogic::open(const QString &referencePiece, const QString &measur
     emit progressChanged(m_progress);
 }
 
-void ChartWindowLogic::ShowCurveKind(CurveKind kind, bool windowShown)
+void ChartWindowLogic::showCurveKind(CurveKind kind, bool windowShown)
 {
     m_kind = kind;
     const Sex sex = sexOf(m_baby.Sex);
@@ -144,7 +144,7 @@ void ChartWindowLogic::ShowCurveKind(CurveKind kind, bool windowShown)
 
     m_axisMode = AxisMode::TwoYears;
     m_treeChangeSuppressed = true;
-    ApplyTwoYearCut();
+    applyTwoYearCut();
     m_node.reset();
     emit treeReset();
     if (windowShown)
@@ -154,7 +154,7 @@ void ChartWindowLogic::ShowCurveKind(CurveKind kind, bool windowShown)
     emit changed();
 }
 
-void ChartWindowLogic::FormActivate()
+void ChartWindowLogic::windowActivated()
 {
     m_treeChangeSuppressed = false;
     m_reapplyPending = true;
@@ -164,18 +164,18 @@ void ChartWindowLogic::treeSelectionChanged(const std::optional<AgeNode> &node)
 {
     m_node = node;
     if (!m_treeChangeSuppressed && m_node)
-        ApplyTreeSelection();
+        applyTreeSelection();
 }
 
 void ChartWindowLogic::treeClicked()
 {
     if (!m_reapplyPending || !m_node)
         return;
-    ApplyTreeSelection();
+    applyTreeSelection();
     m_reapplyPending = false;
 }
 
-void ChartWindowLogic::ApplyTwoYearCut()
+void ChartWindowLogic::applyTwoYearCut()
 {
     const DayRange r = DayRanges::twoYearCut();
     open(r.referencePiece, r.measuredPiece, r.parameters);
@@ -187,7 +187,7 @@ void ChartWindowLogic::applyRange(const DayRange &range)
     if (range.mode)
         m_axisMode = *range.mode;
     if (range.hint) {
-        UpdateRangeHint(range.first, range.last);
+        updateRangeHint(range.first, range.last);
     } else {
         m_hintText.clear();
         m_hintVisible = false;
@@ -196,7 +196,7 @@ void ChartWindowLogic::applyRange(const DayRange &range)
     emit changed();
 }
 
-void ChartWindowLogic::ApplyTreeSelection()
+void ChartWindowLogic::applyTreeSelection()
 {
     if (!m_node)
         return;
@@ -226,7 +226,7 @@ void ChartWindowLogic::viewCustomRange(const QDate &start, const QDate &end)
     m_reapplyPending = true;
 }
 
-void ChartWindowLogic::UpdateRangeHint(int first, int last)
+void ChartWindowLogic::updateRangeHint(int first, int last)
 {
     m_hintVisible = false;
     m_hintText.clear();

@@ -60,11 +60,11 @@ public:
                      QObject *parent = nullptr);
 
     // The window's creation: axis mode, the pickers' dates, the status line.
-    void FormCreate();
+    void windowOpened();
     // The curve kind; windowShown is false while the window is being opened.
-    void ShowCurveKind(CurveKind kind, bool windowShown);
+    void showCurveKind(CurveKind kind, bool windowShown);
     // The window became active.
-    void FormActivate();
+    void windowActivated();
     // The age tree: a new node selected (by mouse, keys or program), or a click.
     void treeSelectionChanged(const std::optional<AgeNode> &node);
     void treeClicked();
@@ -74,9 +74,9 @@ public:
     // click into the tree brings the selected node's range back.
     void exportDone() { m_reapplyPending = true; }
 
-    void ApplyTwoYearCut();
-    void ApplyTreeSelection();
-    void UpdateRangeHint(int first, int last);
+    void applyTwoYearCut();
+    void applyTreeSelection();
+    void updateRangeHint(int first, int last);
 
     // What the window shows.
     CurveKind kind() const { return m_kind; }
@@ -93,8 +93,8 @@ public:
     int hintTop() const { return RangeHint::panelTop(mainChartVisible()); }
     QString progressText() const { return m_progress; }
     QString statusText() const;
-    QDate startDate() const { return m_startDate; } // DateTimePicker1
-    QDate endDate() const { return m_endDate; }     // DateTimePicker2
+    QDate startDate() const { return m_startDate; } // rangeStart
+    QDate endDate() const { return m_endDate; }     // rangeEnd
     void setStartDate(const QDate &d) { m_startDate = d; }
     void setEndDate(const QDate &d) { m_endDate = d; }
     QString referenceSql() const { return m_referenceSql; }

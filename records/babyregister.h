@@ -16,8 +16,6 @@ class BabyRegister : public RegisterPage
 public:
     explicit BabyRegister(Connection &c, QObject *parent = nullptr);
 
-    DataSet &adoqr_bbInFor = m_rows;
-
     // The birthday picker is not bound to BBBirDay: it is copied into the
     // row before every save and follows the current row while browsing.
     QDate birthday() const { return m_birthday; }
@@ -25,7 +23,7 @@ public:
     // Sets the picker from the current row (the after-scroll hook's work).
     void syncPicker();
 
-    QString NextBabyCode();
+    QString nextBabyCode();
 
     bool rereadAfterSave() const override { return true; }
     void afterCancel() override { syncPicker(); }

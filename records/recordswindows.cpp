@@ -9,7 +9,7 @@ void openSettings(Connection &c, Session &session, SettingsWindowLogic::Mode mod
     // The item is hidden from ordinary operators; the right is checked here as well.
     if (!SettingsWindowLogic::mayOpen(mode, session))
         return;
-    TfrmBBInFor w(c, session, mode, parent);
+    SettingsWindow w(c, session, mode, parent);
     w.exec();
 }
 } // namespace

@@ -14,7 +14,7 @@ SettingsWindowLogic::SettingsWindowLogic(Connection &c, Session &session, Mode m
             bool &was = m_rowEditing[p == BabyPage ? 0 : 1];
             if (editing != was) {
                 was = editing;
-                SetPageButtons(editing);
+                setPageButtons(editing);
             }
         });
 }
@@ -29,14 +29,14 @@ bool SettingsWindowLogic::create()
     const bool ok = babies.open() && users.open();
     switchTo(BabyPage, BrowseTab);
     switchTo(UserPage, BrowseTab);
-    SetPageButtons(false);
+    setPageButtons(false);
     return ok;
 }
 
 void SettingsWindowLogic::close()
 {
-    babies.adoqr_bbInFor.cancel();
-    users.adoqr_user.cancel();
+    babies.rows().cancel();
+    users.rows().cancel();
 }
 
 QString SettingsWindowLogic::caption() const
@@ -54,7 +54,7 @@ bool SettingsWindowLogic::isPageVisible(Page page) const
     return m_mode == RegisterMode ? page == BabyPage : page != BabyPage;
 }
 
-void SettingsWindowLogic::SetPageButtons(bool editing)
+void SettingsWindowLogic::setPageButtons(bool editing)
 {
     for (PageButtons &b : m_buttons) {
         b.add = true;
@@ -83,7 +83,7 @@ void SettingsWindowLogic::switchTo(Page page, InnerTab tab)
 void SettingsWindowLogic::tabChanged(Page page, InnerTab tab)
 {
     m_tabs[page == BabyPage ? 0 : 1] = tab;
-    SetPageButtons(tab == EditTab);
+    setPageButtons(tab == EditTab);
 }
 
 namespace {
@@ -106,7 +106,7 @@ void SettingsWindowLogic::add(Page p)
         return;
     }
     emit focusCode(p);
-    SetPageButtons(true);
+    setPageButtons(true);
     m_buttons[p == BabyPage ? 0 : 1].add = false;
     emit buttonsChanged();
 }
@@ -121,13 +121,13 @@ void SettingsWindowLogic::modify(Page p)
         return;
     }
     emit focusCode(p);
-    SetPageButtons(true);
+    setPageButtons(true);
 }
 
 void SettingsWindowLogic::cancel(Page p)
 {
     page(p).dropChanges();
-    SetPageButtons(false);
+    setPageButtons(false);
 }
 
 void SettingsWindowLogic::save(Page p)
@@ -140,7 +140,7 @@ void SettingsWindowLogic::save(Page p)
         showError(ds);
         return;
     }
-    SetPageButtons(false);
+    setPageButtons(false);
 }
 
 void SettingsWindowLogic::remove(Page p)
@@ -153,9 +153,9 @@ void SettingsWindowLogic::move(Page p, const std::function<bool(DataSet &)> &ste
     page(p).move(step);
 }
 
-void SettingsWindowLogic::bsSkinButton12Click()
+void SettingsWindowLogic::exportBabies()
 {
-    BabyListExport::run(babies.adoqr_bbInFor, openFile);
+    BabyListExport::run(babies.rows(), openFile);
 }
 
 void SettingsWindowLogic::sortGrid(DataSet &grid, const QString &field)

@@ -8,22 +8,22 @@ class QLineEdit;
 class QPushButton;
 
 // "数据库备份": copies the database file to a path the operator names.
-class TForm1 : public QDialog
+class BackupWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm1(Connection &c, QWidget *parent = nullptr);
+    explicit BackupWindow(Connection &c, QWidget *parent = nullptr);
 
 public slots:
-    void bsSkinButton3Click();
-    void bsSkinButton1Click();
-    void bsSkinButton2Click();
+    void onBrowse();
+    void onBackup();
+    void onCancel();
 
 private:
-    QLineEdit *bsSkinMemo1 = nullptr;     // backup path
-    QPushButton *bsSkinButton3 = nullptr; // "浏览"
-    QPushButton *bsSkinButton1 = nullptr; // "备份"
-    QPushButton *bsSkinButton2 = nullptr; // "取消"
+    QLineEdit *pathBox = nullptr;        // backup path
+    QPushButton *browseButton = nullptr; // "浏览"
+    QPushButton *backupButton = nullptr; // "备份"
+    QPushButton *cancelButton = nullptr; // "取消"
 
     BackupLogic m_logic;
 };

@@ -50,7 +50,7 @@ void LoginLogic::boxClosed()
     // Boxes shown by the automatic login itself do not start it again:
     // a database that cannot be read would otherwise never let go.
     if (!m_inAutoLogin)
-        AutoLogin();
+        autoLogin();
 }
 
 bool LoginLogic::shiftHeld() const
@@ -128,7 +128,7 @@ void LoginLogic::loginClicked()
     m_holdBack = false; // the stored choices are the operator's own again
     openMainWindow();
     if (!m_ending)
-        AutoLogin(); // the login window is active again
+        autoLogin(); // the login window is active again
 }
 
 bool LoginLogic::rehashPlainPassword(const QString &stored, QString *error)
@@ -143,7 +143,7 @@ bool LoginLogic::rehashPlainPassword(const QString &stored, QString *error)
     return m_operators.setPassword(fields.code, *hashed, error);
 }
 
-void LoginLogic::AutoLogin()
+void LoginLogic::autoLogin()
 {
     // An activation of the login window that arrives while the main window
     // is open (the first one, when the operator was quicker than it) must

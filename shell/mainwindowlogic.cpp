@@ -29,7 +29,7 @@ QString MainWindowLogic::greetingFor(bool found, const QString &smallName, const
            QStringLiteral(" 健康成长！");
 }
 
-bool MainWindowLogic::RefreshGreeting(Connection &c, QString *greeting)
+bool MainWindowLogic::refreshGreeting(Connection &c, QString *greeting)
 {
     BabySummary baby;
     bool found = false;

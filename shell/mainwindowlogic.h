@@ -28,7 +28,7 @@ public:
     static QString greetingFor(bool found, const QString &smallName, const QString &bigName);
     // Reads the front-page baby; false after a database error (shown in the
     // standard error box), with *greeting left as it was.
-    static bool RefreshGreeting(Connection &c, QString *greeting);
+    static bool refreshGreeting(Connection &c, QString *greeting);
 
     static QString statusLine(const QString &operatorName, const QDateTime &now);
 

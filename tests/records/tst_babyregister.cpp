@@ -21,7 +21,7 @@ struct Register
     TestDb db;
     FakeMessages msgs;
     SettingsWindowLogic w{db.connection(), db.session(), SettingsWindowLogic::RegisterMode};
-    DataSet &ds = w.babies.adoqr_bbInFor;
+    DataSet &ds = w.babies.rows();
 
     void addBaby(const QString &code, const QString &name = QString(),
                  const QString &firPage = QStringLiteral("否"),
@@ -687,21 +687,20 @@ void TestBabyRegister::titleClicksAlternateAcrossGrids()
     QVERIFY(db.exec(QStringLiteral("insert into TUser(FUserCode) values ('A02'),('A01')")));
     SettingsWindowLogic registerWindow(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
     QVERIFY(registerWindow.create());
-    registerWindow.sortGrid(registerWindow.babies.adoqr_bbInFor, QStringLiteral("BBBigName"));
-    QCOMPARE(heldCodes(registerWindow.babies.adoqr_bbInFor, QStringLiteral("BBBigName")),
+    registerWindow.sortGrid(registerWindow.babies.rows(), QStringLiteral("BBBigName"));
+    QCOMPARE(heldCodes(registerWindow.babies.rows(), QStringLiteral("BBBigName")),
              (QStringList{"a", "b", "c"}));
-    registerWindow.sortGrid(registerWindow.users.adoqr_user, QStringLiteral("FUserCode"));
-    QCOMPARE(heldCodes(registerWindow.users.adoqr_user, QStringLiteral("FUserCode")),
+    registerWindow.sortGrid(registerWindow.users.rows(), QStringLiteral("FUserCode"));
+    QCOMPARE(heldCodes(registerWindow.users.rows(), QStringLiteral("FUserCode")),
              (QStringList{"Admin", "A02", "A01"}));
     QVERIFY(!db.session().sortDescNext);
 
     // The direction lives for the whole run, across openings of the window.
-    registerWindow.sortGrid(registerWindow.babies.adoqr_bbInFor, QStringLiteral("BBCode"));
+    registerWindow.sortGrid(registerWindow.babies.rows(), QStringLiteral("BBCode"));
     SettingsWindowLogic again(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
     QVERIFY(again.create());
-    again.sortGrid(again.babies.adoqr_bbInFor, QStringLiteral("BBCode"));
-    QCOMPARE(heldCodes(again.babies.adoqr_bbInFor, QStringLiteral("BBCode")),
-             (QStringList{"A03", "A02", "A01"}));
+    again.sortGrid(again.babies.rows(), QStringLiteral("BBCode"));
+    QCOMPARE(heldCodes(again.babies.rows(), QStringLiteral("BBCode")), (QStringList{"A03", "A02", "A01"}));
     QVERIFY(msgs.shown.isEmpty());
 }
 

@@ -271,9 +271,9 @@ void TestLogin::flagsOfLastLoginDriveNextStart()
     QCOMPARE(db.scalar("select FJzmm from TUser where FUserCode='Admin'").toInt(), storedJzmm);
     QCOMPARE(db.scalar("select FZddl from TUser where FUserCode='Admin'").toInt(), storedZddl);
 
-    // The next start: a fresh window whose first activation runs AutoLogin.
+    // The next start: a fresh window whose first activation runs autoLogin.
     Run next(db);
-    next.logic.AutoLogin();
+    next.logic.autoLogin();
     QCOMPARE(next.logic.fields.code, QStringLiteral("Admin"));
     QCOMPARE(next.shown.size(), logsInAtStart ? 1 : 0);
     QCOMPARE(next.logic.fields.password, passwordFilled ? LoginLogic::placeholder() : QString());
@@ -313,7 +313,7 @@ void TestLogin::placeholderOnlyStandsForItsOperator()
         db.exec("update TUser set FJzmm=1, FZddl=0, FInDate='2024-05-01 08:00:00' where FUserCode='Admin'"));
     FakeMessages msgs;
     Run run(db);
-    run.logic.AutoLogin();
+    run.logic.autoLogin();
     QCOMPARE(run.logic.fields.password, LoginLogic::placeholder());
 
     if (change == "code case")
@@ -348,13 +348,13 @@ void TestLogin::closingMainWindowLogsInAgainWhileAutoLoginIsOn()
     QVERIFY(db.exec("update TUser set FZddl=1, FJzmm=1, FInDate='2024-05-01 08:00:00', FUserName='管理员'"));
     FakeMessages msgs;
     Run run(db, 3); // closed through the frame twice, then "退出系统"
-    run.logic.AutoLogin();
+    run.logic.autoLogin();
     QCOMPARE(run.shown, (QStringList{"管理员/系统管理员", "管理员/系统管理员", "管理员/系统管理员"}));
     QVERIFY(run.logic.programEnding());
     // The automatic path compares no password and writes no login time.
     QCOMPARE(db.scalar("select FInDate from TUser").toString(), QStringLiteral("2024-05-01 08:00:00"));
     // Once the program ends nothing opens again.
-    run.logic.AutoLogin();
+    run.logic.autoLogin();
     QCOMPARE(run.shown.size(), 3);
 }
 
@@ -372,7 +372,7 @@ void TestLogin::activationWhileMainWindowIsOpenOpensNoSecond()
     LoginLogic logic(db.connection(), db.session(), [&] {
         ++shows;
         mostOpen = std::max(mostOpen, ++open);
-        self->AutoLogin(); // the late activation
+        self->autoLogin(); // the late activation
         --open;
         return true; // "退出系统"
     });
@@ -395,12 +395,12 @@ void TestLogin::heldBackAutoLoginWaitsForOneLogin()
     FakeMessages msgs;
     Run run(db, 2); // closed through the frame once, then "退出系统"
     run.logic.holdBackAutoLogin();
-    run.logic.AutoLogin();
+    run.logic.autoLogin();
     QVERIFY(run.shown.isEmpty());
     QVERIFY(run.logic.fields.autoLogin && run.logic.fields.remember);
     QCOMPARE(run.logic.fields.password, LoginLogic::placeholder());
     // Every later activation (here after a box) waits as well.
-    run.logic.AutoLogin();
+    run.logic.autoLogin();
     QVERIFY(run.shown.isEmpty());
 
     // "确定" with the choices left as they are logs in and stores them; from
@@ -422,7 +422,7 @@ void TestLogin::mostRecentOperatorComesFirst()
     QVERIFY(db.exec("update TUser set FInDate='2024-05-01 10:00:00' where FUserCode='Op3'"));
     FakeMessages msgs;
     Run run(db);
-    run.logic.AutoLogin();
+    run.logic.autoLogin();
     QCOMPARE(run.logic.fields.code, QStringLiteral("Op2"));
 
     // Logging in as Op3 makes it the most recent one.
@@ -430,7 +430,7 @@ void TestLogin::mostRecentOperatorComesFirst()
     run.logic.loginClicked();
     QCOMPARE(run.shown, QStringList{"小李/一般用户"});
     Run next(db);
-    next.logic.AutoLogin();
+    next.logic.autoLogin();
     QCOMPARE(next.logic.fields.code, QStringLiteral("Op3"));
 }
 
@@ -442,7 +442,7 @@ void TestLogin::emptyUserTable()
     FakeMessages msgs;
     Run run(db);
     run.logic.fields.code = "Admin";
-    run.logic.AutoLogin();
+    run.logic.autoLogin();
     QCOMPARE(run.logic.fields.code, QString());
     QVERIFY(!run.logic.fields.remember && !run.logic.fields.autoLogin);
 
@@ -462,7 +462,7 @@ void TestLogin::databaseErrorShowsOnceAndOpensNothing()
     QVERIFY(db.exec("drop table TUser"));
     FakeMessages msgs;
     Run run(db);
-    run.logic.AutoLogin();
+    run.logic.autoLogin();
     QCOMPARE(msgs.count(FakeMessages::Error), 1);
 
     // "确定" fails, and the activation after its box fails once more: no loop.
