@@ -231,8 +231,8 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
 
 } // namespace
 
-bool run(const QString &legacyMdb, const QString &newPath, const QString &adminPassword, Result *result,
-         QString *error)
+bool importTables(const Table &users, const Table &babies, const Table &visits, const QString &newPath,
+                  const QString &adminPassword, Result *result, QString *error)
 {
     QString err;
     Result r;
@@ -241,18 +241,8 @@ bool run(const QString &legacyMdb, const QString &newPath, const QString &adminP
             *error = e;
         return false;
     };
-    if (!QFileInfo(legacyMdb).isReadable())
-        return fail(QStringLiteral("cannot read ") + legacyMdb);
     if (QFileInfo::exists(newPath))
         return fail(QStringLiteral("文件已存在，不会覆盖：") + newPath);
-    const QString notAccess = notAccessFile(legacyMdb);
-    if (!notAccess.isEmpty())
-        return fail(notAccess);
-    Table users, babies, visits;
-    if (!exportTable(legacyMdb, QStringLiteral("TUser"), &users, &err) ||
-        !exportTable(legacyMdb, QStringLiteral("BBInfor"), &babies, &err) ||
-        !exportTable(legacyMdb, QStringLiteral("CpFx"), &visits, &err))
-        return fail(err);
 
     // Build beside the target and move it into place only when complete.
     const QString partial = newPath + QStringLiteral(".import");
@@ -281,6 +271,30 @@ bool run(const QString &legacyMdb, const QString &newPath, const QString &adminP
     if (result)
         *result = r;
     return true;
+}
+
+bool run(const QString &legacyMdb, const QString &newPath, const QString &adminPassword, Result *result,
+         QString *error)
+{
+    QString err;
+    auto fail = [&](const QString &e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    if (!QFileInfo(legacyMdb).isReadable())
+        return fail(QStringLiteral("cannot read ") + legacyMdb);
+    if (QFileInfo::exists(newPath))
+        return fail(QStringLiteral("文件已存在，不会覆盖：") + newPath);
+    const QString notAccess = notAccessFile(legacyMdb);
+    if (!notAccess.isEmpty())
+        return fail(notAccess);
+    Table users, babies, visits;
+    if (!exportTable(legacyMdb, QStringLiteral("TUser"), &users, &err) ||
+        !exportTable(legacyMdb, QStringLiteral("BBInfor"), &babies, &err) ||
+        !exportTable(legacyMdb, QStringLiteral("CpFx"), &visits, &err))
+        return fail(err);
+    return importTables(users, babies, visits, newPath, adminPassword, result, error);
 }
 
 } // namespace LegacyImport

@@ -30,8 +30,23 @@ struct Result
     bool adminCreated = false;
 };
 
-// Creates newPath (refusing an existing file) from the older file. When the
-// older file has no operator Admin, one is added with adminPassword.
+// Carries the older tables TUser, BBInfor and CpFx, as mdb-export writes
+// them (columns found by name in any letter case, missing ones read as NULL),
+// into a new database at newPath (refusing an existing file) in one
+// transaction; the file appears only when complete. Plain passwords become
+// hashes (a missing one stays so); dates are read as the program reads its
+// own ("2024-05-07 08:01:02", "2024/5/7"...) and stored in its form, numbers
+// as numbers, a cell that does not read as such is NULL; texts come over as
+// they are. Of two visits of one baby at one age in days the later row is
+// kept. When no operator is Admin (in any letter case), one is added with
+// adminPassword. A baby without a code, or two babies or two operators with
+// one code (letter case aside), fail it all with the engine's text. Needs no
+// Access file and no mdb-export.
+bool importTables(const Table &users, const Table &babies, const Table &visits, const QString &newPath,
+                  const QString &adminPassword, Result *result, QString *error);
+
+// Creates newPath (refusing an existing file) from the older file: its three
+// tables read through mdb-export, then importTables().
 bool run(const QString &legacyMdb, const QString &newPath, const QString &adminPassword, Result *result,
          QString *error);
 

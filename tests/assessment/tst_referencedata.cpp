@@ -1,5 +1,7 @@
 // The growth reference tables: WHO published values, coverage and ordering,
-// and the committed data matching its generator.
+// and the committed data matching its generator (the WHO source tables are
+// beside the project only in its own checkout; a few of their rows are
+// typed in here so that every clone checks them).
 #include "db/query.h"
 #include "db/schema.h"
 #include "support/testdb.h"
@@ -8,6 +10,9 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <cmath>
+#include <iterator>
+
 class TestReferenceData : public QObject
 {
     Q_OBJECT
@@ -15,6 +20,9 @@ private slots:
     void initTestCase();
     void publishedSdTables_data();
     void publishedSdTables();
+    void whoLmsByDay_data();
+    void whoLmsByDay();
+    void extendedPastWhoDaysLinearly();
     void everyDayPresentAndOrdered();
     void generatorReproducesCommittedData();
 
@@ -61,6 +69,116 @@ void TestReferenceData::publishedSdTables()
                                                                           .arg(QLatin1String(cols[i]))
                                                                           .arg(v)
                                                                           .arg(published.at(i))));
+    }
+}
+
+namespace {
+struct WhoLms
+{
+    const char *table;
+    int day;
+    double l, m, s;
+};
+
+// L, M and S by age in days of the WHO Child Growth Standards (2006), typed
+// from WHO's LMS tables by day: lenanthro.txt (length-for-age to day 730,
+// height-for-age from day 731), weianthro.txt (weight-for-age) and
+// bmianthro.txt (BMI-for-age; length-based to day 730), sex 1 boys, 2 girls.
+// Days 730 and 731 straddle the switch from length to height; 1825 and 1826
+// are the tables' last two days.
+const WhoLms kWho[] = {
+    {"BoyLen", 0, 1, 49.8842, 0.03795},          {"BoyLen", 365, 1, 75.7391, 0.03137},
+    {"BoyLen", 730, 1, 87.8018, 0.03479},        {"BoyLen", 731, 1, 87.1303, 0.03508},
+    {"BoyLen", 1825, 1, 109.9414, 0.04214},      {"BoyLen", 1826, 1, 109.9593, 0.04214},
+    {"GirLen", 0, 1, 49.1477, 0.0379},           {"GirLen", 365, 1, 74.0049, 0.03479},
+    {"GirLen", 730, 1, 86.4008, 0.03733},        {"GirLen", 731, 1, 85.7299, 0.03764},
+    {"GirLen", 1825, 1, 109.4016, 0.04346},      {"GirLen", 1826, 1, 109.4189, 0.04346},
+    {"BoyWei", 0, 0.3487, 3.3464, 0.14602},      {"BoyWei", 365, 0.0645, 9.646, 0.10925},
+    {"BoyWei", 730, -0.0136, 12.1482, 0.11425},  {"BoyWei", 731, -0.0137, 12.1548, 0.11427},
+    {"BoyWei", 1825, -0.1505, 18.3298, 0.13515}, {"BoyWei", 1826, -0.1506, 18.3352, 0.13517},
+    {"GirWei", 0, 0.3809, 3.2322, 0.14171},      {"GirWei", 365, -0.2022, 8.9462, 0.12267},
+    {"GirWei", 730, -0.294, 11.4741, 0.12389},   {"GirWei", 731, -0.2942, 11.4809, 0.1239},
+    {"GirWei", 1825, -0.3518, 18.2122, 0.14818}, {"GirWei", 1826, -0.3518, 18.2179, 0.14821},
+    {"BoyBMI", 0, -0.3053, 13.4069, 0.0956},     {"BoyBMI", 365, -0.4113, 16.7992, 0.08009},
+    {"BoyBMI", 730, -0.6473, 15.7356, 0.07771},  {"BoyBMI", 731, -0.6187, 16.0189, 0.07785},
+    {"BoyBMI", 1825, -0.6878, 15.192, 0.08698},  {"BoyBMI", 1826, -0.6889, 15.1917, 0.08699},
+    {"GirBMI", 0, -0.0631, 13.3363, 0.09272},    {"GirBMI", 365, -0.3665, 16.3578, 0.08797},
+    {"GirBMI", 730, -0.5989, 15.4052, 0.08545},  {"GirBMI", 731, -0.5684, 15.6881, 0.08454},
+    {"GirBMI", 1825, -0.5684, 15.2745, 0.09787}, {"GirBMI", 1826, -0.5684, 15.2747, 0.09789},
+};
+
+// The line at z: M(1 + LSz)^(1/L), or M·exp(Sz) when L is 0.
+double lineAt(double l, double m, double s, double z)
+{
+    return l == 0 ? m * std::exp(s * z) : m * std::pow(1 + l * s * z, 1 / l);
+}
+
+const char *const kLines[] = {"sd3neg", "sd2neg", "sd0", "sd2", "sd3"};
+const double kLineZ[] = {-3, -2, 0, 2, 3};
+} // namespace
+
+// The committed tables hold WHO's L, M and S, and the five lines drawn from
+// them (to the five decimals they are kept with).
+void TestReferenceData::whoLmsByDay_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<double>("l");
+    QTest::addColumn<double>("m");
+    QTest::addColumn<double>("s");
+    for (const WhoLms &w : kWho)
+        QTest::addRow("%s day %d", w.table, w.day)
+            << QString::fromLatin1(w.table) << w.day << w.l << w.m << w.s;
+}
+
+void TestReferenceData::whoLmsByDay()
+{
+    QFETCH(QString, table);
+    QFETCH(int, day);
+    QFETCH(double, l);
+    QFETCH(double, m);
+    QFETCH(double, s);
+    Query q(m_db->data().connection);
+    q.setSql(QStringLiteral("select * from %1 where day=:day").arg(table));
+    q.setParam(QStringLiteral("day"), day);
+    QVERIFY(q.open());
+    QVERIFY(!q.isEmpty());
+    QCOMPARE(q.asDouble(QStringLiteral("L")), l);
+    QCOMPARE(q.asDouble(QStringLiteral("M")), m);
+    QCOMPARE(q.asDouble(QStringLiteral("S")), s);
+    for (int i = 0; i < 5; ++i) {
+        const double v = q.asDouble(QLatin1String(kLines[i])), expected = lineAt(l, m, s, kLineZ[i]);
+        QVERIFY2(
+            qAbs(v - expected) <= 0.5e-5 + 1e-9,
+            qPrintable(QStringLiteral("%1: %2 vs %3").arg(QLatin1String(kLines[i])).arg(v).arg(expected)));
+    }
+}
+
+// Past WHO's last day (1826) each series goes on to day 1856 in a straight
+// line through its last two days, in L, M and S alike.
+void TestReferenceData::extendedPastWhoDaysLinearly()
+{
+    for (int i = 0; i + 1 < int(std::size(kWho)); ++i) {
+        const WhoLms &before = kWho[i], &last = kWho[i + 1];
+        if (last.day != 1826)
+            continue;
+        const QString table = QLatin1String(last.table);
+        QCOMPARE(m_db->scalar(QStringLiteral("select max(day) from %1").arg(table)).toInt(), 1856);
+        for (int day : {1827, 1856}) {
+            Query q(m_db->data().connection);
+            q.setSql(QStringLiteral("select L, M, S from %1 where day=:day").arg(table));
+            q.setParam(QStringLiteral("day"), day);
+            QVERIFY(q.open());
+            QVERIFY(!q.isEmpty());
+            const int steps = day - 1826;
+            const double l = last.l + steps * (last.l - before.l), m = last.m + steps * (last.m - before.m),
+                         s = last.s + steps * (last.s - before.s);
+            const QString where = QStringLiteral("%1 day %2").arg(table).arg(day);
+            // L and M are kept with four decimals, S with five.
+            QVERIFY2(qAbs(q.asDouble(QStringLiteral("L")) - l) <= 0.5e-4 + 1e-9, qPrintable(where));
+            QVERIFY2(qAbs(q.asDouble(QStringLiteral("M")) - m) <= 0.5e-4 + 1e-9, qPrintable(where));
+            QVERIFY2(qAbs(q.asDouble(QStringLiteral("S")) - s) <= 0.5e-5 + 1e-9, qPrintable(where));
+        }
     }
 }
 

@@ -22,6 +22,7 @@ private slots:
     void notADatabaseFailsAtStartUp();
     void brokenDatabaseIsExplained_data();
     void brokenDatabaseIsExplained();
+    void legacyAccessFileIsExplained_data();
     void legacyAccessFileIsExplained();
     void readOnlyDatabaseIsSaidAtStartUp_data();
     void readOnlyDatabaseIsSaidAtStartUp();
@@ -170,15 +171,32 @@ void TestDataLayer::brokenDatabaseIsExplained()
         QCOMPARE(TestDb::fileContents(path), before);
 }
 
+// Only the first bytes are read to tell an older installation's file (a Jet
+// header alone is the "access file" row above).
+void TestDataLayer::legacyAccessFileIsExplained_data()
+{
+    QTest::addColumn<QString>("source"); // a file to copy, or none for the header alone
+    QTest::newRow("ACE header (Access 2007 and later)") << QString();
+    QTest::newRow("an older installation's file") << QStringLiteral(ZR_SHARED_DIR "/data/legacy/ZIRiru.mdb");
+}
+
 void TestDataLayer::legacyAccessFileIsExplained()
 {
-    const QString legacy = QStringLiteral(ZR_SHARED_DIR "/data/legacy/ZIRiru.mdb");
-    if (!QFile::exists(legacy))
+    QFETCH(QString, source);
+    if (!source.isEmpty() && !QFile::exists(source))
         QSKIP("no database of an older installation beside the project");
     QTemporaryDir dir;
-    QVERIFY(QFile::copy(legacy, dir.filePath(QStringLiteral("ZIRiru.mdb"))));
+    const QString path = dir.filePath(QStringLiteral("ZIRiru.mdb"));
+    if (source.isEmpty())
+        writeBytes(path, QByteArray("\x00\x01\x00\x00Standard ACE DB\x00\x02", 21) + QByteArray(4075, '\0'));
+    else
+        QVERIFY(QFile::copy(source, path));
+    const QByteArray before = TestDb::fileContents(path);
     const QString text = startUp(dir.path());
+    QVERIFY2(text.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral("旧版程序的 Access 数据库")),
+             qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("--import-legacy")), qPrintable(text));
+    QCOMPARE(TestDb::fileContents(path), before);
 }
 
 void TestDataLayer::readOnlyDatabaseIsSaidAtStartUp_data()
