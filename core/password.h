@@ -40,10 +40,11 @@ int verifications();
 // that cost too. Only the tests call it, from their support library's
 // start-up, so that a test run does not spend its time hashing; the program
 // and the setup tool never do. A function, not an environment variable or a
-// setting: nothing outside a test build can reach it, whereas a variable
-// left set on a clinic's machine would quietly weaken every password stored
-// there. Verifying is unaffected: each stored hash carries its own
-// parameters, so hashes of either cost verify at either setting.
+// setting: only code inside the process can switch it, and only the test
+// executables hold such code, whereas a variable left set on a clinic's
+// machine would quietly weaken every password stored there. Verifying is
+// unaffected: each stored hash carries its own parameters, so hashes of
+// either cost verify at either setting.
 // useTestCost(false) goes back to the production cost (for the test of it).
 void useTestCost(bool on = true);
 
