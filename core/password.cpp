@@ -13,11 +13,43 @@ const char *const kDummyHash =
     "$argon2id$v=19$m=65536,t=2,p=1$yxcWtnxRWpDCzPs+moMCYA$v6fzTieKrruOrbFU5LrUNfT+WUGh/NqsuPFrDXooxSw";
 
 std::atomic<int> g_verifications{0};
+std::atomic<bool> g_testCost{false};
 
 bool initSodium()
 {
     static const bool ok = sodium_init() >= 0;
     return ok;
+}
+
+unsigned long long opsLimit()
+{
+    return g_testCost ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+}
+
+size_t memLimit()
+{
+    return g_testCost ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+}
+
+// The stand-in hash at the cost in use: at the test cost one of that cost,
+// made once, so that a login of an unknown or password-less operator stays
+// as cheap as any other check there.
+QByteArray dummyHash()
+{
+    if (!g_testCost)
+        return QByteArray(kDummyHash);
+    static const QByteArray cheap = [] {
+        unsigned char secret[16];
+        char out[crypto_pwhash_STRBYTES] = {};
+        if (initSodium()) {
+            randombytes_buf(secret, sizeof secret);
+            if (crypto_pwhash_str(out, reinterpret_cast<const char *>(secret), sizeof secret,
+                                  crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0)
+                out[0] = 0;
+        }
+        return out[0] ? QByteArray(out) : QByteArray(kDummyHash);
+    }();
+    return cheap;
 }
 
 QByteArray folded(const QString &plain)
@@ -55,8 +87,7 @@ std::optional<QString> Password::toStored(const QString &plain)
         return std::nullopt;
     const QByteArray pw = folded(plain);
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, pw.constData(), pw.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(out, pw.constData(), pw.size(), opsLimit(), memLimit()) != 0)
         return std::nullopt;
     const QString stored = QString::fromLatin1(out);
     if (!isHash(stored))
@@ -75,13 +106,13 @@ bool Password::verify(const QString &stored, const QString &typed)
     if (isHash(stored))
         return argonVerify(stored.toLatin1(), pw);
     // Nothing stored, or a plain password of an older database: the same cost.
-    argonVerify(QByteArray(kDummyHash), pw);
+    argonVerify(dummyHash(), pw);
     return stored.isEmpty() || sameInConstantTime(folded(stored), pw);
 }
 
 void Password::verifyUnknown(const QString &typed)
 {
-    argonVerify(QByteArray(kDummyHash), folded(typed));
+    argonVerify(dummyHash(), folded(typed));
 }
 
 bool Password::needsRehash(const QString &stored)
@@ -92,4 +123,9 @@ bool Password::needsRehash(const QString &stored)
 int Password::verifications()
 {
     return g_verifications.load();
+}
+
+void Password::useTestCost(bool on)
+{
+    g_testCost = on;
 }

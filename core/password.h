@@ -34,4 +34,18 @@ bool needsRehash(const QString &stored);
 // Argon2id verifications run so far in this process (diagnostics and tests).
 int verifications();
 
+// The cost of the hashes made from now on in this process: libsodium's
+// smallest Argon2id cost (8 KiB, one pass) instead of 64 MiB and two passes,
+// and the stand-in hash that logins without one are checked against made at
+// that cost too. Only the tests call it, from their support library's
+// start-up, so that a test run does not spend its time hashing; the program
+// and the setup tool never do. A function, not an environment variable or a
+// setting: only code inside the process can switch it, and only the test
+// executables hold such code, whereas a variable left set on a clinic's
+// machine would quietly weaken every password stored there. Verifying is
+// unaffected: each stored hash carries its own parameters, so hashes of
+// either cost verify at either setting.
+// useTestCost(false) goes back to the production cost (for the test of it).
+void useTestCost(bool on = true);
+
 } // namespace Password

@@ -1,6 +1,7 @@
 // The register page: codes, new-baby defaults, the front-page rule, deleting
 // a baby with its visits, the buttons and the shared sort direction.
 #include "core/clock.h"
+#include "db/connection.h"
 #include "db/query.h"
 #include "records/settingswindowlogic.h"
 #include "support/fakemessages.h"
@@ -117,8 +118,14 @@ void TestBabyRegister::newBabyCode()
     QFETCH(QString, expected);
     Register r;
     QVERIFY(r.db.ok());
-    for (const QString &c : codes)
-        r.addBaby(c);
+    {
+        // One commit for all of them: the codes are what is tested here.
+        Transaction t(r.db.connection());
+        QVERIFY(t.isActive());
+        for (const QString &c : codes)
+            r.addBaby(c);
+        QVERIFY(t.commit());
+    }
     QVERIFY(r.w.create());
     r.w.add(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), expected);

@@ -248,6 +248,9 @@ void TestOperatorAccounts::failedHashStoresNothing()
     QFETCH(bool, newOperator);
     QVERIFY(!TestDb::templatePath().isEmpty());
     const QString outcome = runInChild([&]() -> QString {
+        // The production cost, whose 64 MiB the limit below leaves no room for
+        // (this child only: the test process keeps the test cost).
+        Password::useTestCost(false);
         Operators o;
         if (!o.db.ok() || !o.w.create())
             return QStringLiteral("no page");
