@@ -3,6 +3,7 @@
 #include "app/ui/datebox.h"
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
+#include "app/ui/tell.h"
 #include "assessment/assessmentwindows.h"
 #include "assessment/babychooser.h"
 #include "assessment/numberbox.h"
@@ -56,8 +57,9 @@ QLabel *value(QWidget *parent, const QString &name)
 
 } // namespace
 
-TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidget *parent)
-    : QDialog(parent), m_logic(c, lines, session)
+TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, Messages &messages,
+                   QWidget *parent)
+    : QDialog(parent), m_messages(messages), m_logic(c, lines, session)
 {
     setWindowTitle(QStringLiteral("测评分析"));
     setObjectName(QStringLiteral("frmCpFx"));
@@ -74,7 +76,7 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
     top->addWidget(btnGetData);
 
     // Row 1: visit date, birthday, length, weight, BMI, save, delete.
-    DateTimePicker1 = new DateBox(this);
+    DateTimePicker1 = new DateBox(m_messages, this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     birthdayText = value(this, QStringLiteral("lok_BBBirDay"));
     bsSkinDBSpinEdit7 = new NumberBox(this);
@@ -221,15 +223,15 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
     connect(&m_logic, &AssessmentLogic::babiesReset, this, &TfrmCpFx::resetBabyModel);
     connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         if (!m_syncing)
-            m_logic.visitDateChanged(d);
+            run([this, d](Outcome &o) { m_logic.visitDateChanged(o, d); });
     });
     connect(bsSkinDBSpinEdit7, &NumberBox::editTextChanged, this, [this](const QString &t) {
         if (!m_syncing)
-            m_logic.lengthEdited(t);
+            run([this, t](Outcome &o) { m_logic.lengthEdited(o, t); });
     });
     connect(bsSkinDBSpinEdit8, &NumberBox::editTextChanged, this, [this](const QString &t) {
         if (!m_syncing)
-            m_logic.weightEdited(t);
+            run([this, t](Outcome &o) { m_logic.weightEdited(o, t); });
     });
     connect(bsSkinDBSpinEdit7, &NumberBox::editingFinished, this,
             [this] { finishTyping(&AssessmentLogic::lengthFinished); });
@@ -240,10 +242,12 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
             return;
         const QString code =
             row >= 0 && row < m_logic.babies().size() ? m_logic.babies().at(row).code : QString();
-        m_logic.babyChosen(code);
+        run([this, code](Outcome &o) { m_logic.babyChosen(o, code); });
     });
-    connect(bsSkinButton6, &QPushButton::clicked, &m_logic, &AssessmentLogic::saveVisit);
-    connect(bsSkinButton8, &QPushButton::clicked, &m_logic, &AssessmentLogic::deleteVisit);
+    connect(bsSkinButton6, &QPushButton::clicked, this,
+            [this] { run([this](Outcome &o) { m_logic.saveVisit(o); }); });
+    connect(bsSkinButton8, &QPushButton::clicked, this,
+            [this] { run([this](Outcome &o) { m_logic.deleteVisit(o); }); });
     connect(bsSkinButton9, &QPushButton::clicked, this, &QDialog::close);
     connect(bsSkinButton1, &QPushButton::clicked, this, [this] { chartButtonClick(0); });
     connect(bsSkinButton2, &QPushButton::clicked, this, [this] { chartButtonClick(1); });
@@ -253,6 +257,7 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, QWidg
     connect(btnGetData, &QPushButton::clicked, &m_scale, &ScaleReader::btnGetDataClick);
     connect(&m_scale, &ScaleReader::captionChanged, btnGetData, &QPushButton::setText);
     connect(&m_scale, &ScaleReader::weightReceived, this, &TfrmCpFx::setWeightText);
+    connect(&m_scale, &ScaleReader::told, this, [this](const Outcome &o) { Tell::show(m_messages, o); });
 
     FormCreate();
 }
@@ -287,12 +292,22 @@ void TfrmCpFx::ClearLogoLabels()
     Look::clearLogoLabels(this);
 }
 
-void TfrmCpFx::setWeightText(const QString &text)
+void TfrmCpFx::FormActivate()
 {
-    m_logic.weightEdited(text); // the box follows through sync()
+    run([this](Outcome &o) { m_logic.activated(o); });
 }
 
-void TfrmCpFx::finishTyping(void (AssessmentLogic::*check)(), int delayMs)
+void TfrmCpFx::run(const std::function<void(Outcome &)> &command)
+{
+    Tell::run(m_messages, command);
+}
+
+void TfrmCpFx::setWeightText(const QString &text)
+{
+    run([this, &text](Outcome &o) { m_logic.weightEdited(o, text); }); // the box follows through sync()
+}
+
+void TfrmCpFx::finishTyping(void (AssessmentLogic::*check)(Outcome &), int delayMs)
 {
     // The check runs once the event that ended the typing is through: a click
     // that took the focus away ("保存") completes first and checks the text
@@ -302,7 +317,7 @@ void TfrmCpFx::finishTyping(void (AssessmentLogic::*check)(), int delayMs)
             finishTyping(check, 20);
             return;
         }
-        (m_logic.*check)();
+        run([this, check](Outcome &o) { (m_logic.*check)(o); });
     });
 }
 

@@ -1,9 +1,10 @@
 #include "charts/chartwindow.h"
 
-#include "app/messages.h"
 #include "app/ui/datebox.h"
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
+#include "app/ui/messages.h"
+#include "app/ui/tell.h"
 #include "charts/assessmentreport.h"
 #include "charts/chartexport.h"
 #include "charts/growthchart.h"
@@ -98,8 +99,8 @@ QLabel *logo(const QString &text, int px, const QPoint &at, QWidget *parent)
 } // namespace
 
 TfrmDBChart::TfrmDBChart(Connection &c, const CurrentBabyRecord &baby, const ChartSnapshot &snapshot,
-                         QWidget *parent)
-    : QDialog(parent), m_conn(c), m_logic(c, baby, snapshot)
+                         Messages &messages, QWidget *parent)
+    : QDialog(parent), m_conn(c), m_messages(messages), m_logic(c, baby, snapshot)
 {
     setObjectName(QStringLiteral("frmDBChart"));
     setWindowTitle(QStringLiteral("测评分析曲线图"));
@@ -184,7 +185,7 @@ TfrmDBChart::TfrmDBChart(Connection &c, const CurrentBabyRecord &baby, const Cha
     });
     connect(bsSkinTreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (!m_syncing)
-            m_logic.treeSelectionChanged(nodeOf(item));
+            run([this, item](Outcome &o) { m_logic.treeSelectionChanged(o, nodeOf(item)); });
     });
 
     resize(kDesignSize);
@@ -205,10 +206,10 @@ void TfrmDBChart::buildBottomPanel()
     // The box's own controls sit in the box's coordinates.
     auto *caption = new QLabel(QStringLiteral("日期范围"), range);
     caption->move(8, 31);
-    DateTimePicker1 = new DateBox(range);
+    DateTimePicker1 = new DateBox(m_messages, range);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setGeometry(72, 32, 105, 21);
-    DateTimePicker2 = new DateBox(range);
+    DateTimePicker2 = new DateBox(m_messages, range);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
     DateTimePicker2->setGeometry(240, 32, 105, 21);
     auto *arrow = new QLabel(QStringLiteral(">"), range);
@@ -322,7 +323,12 @@ void TfrmDBChart::resetTree()
 
 void TfrmDBChart::ShowCurveKind(CurveKind kind, bool windowShown)
 {
-    m_logic.ShowCurveKind(kind, windowShown);
+    run([this, kind, windowShown](Outcome &o) { m_logic.ShowCurveKind(o, kind, windowShown); });
+}
+
+void TfrmDBChart::run(const std::function<void(Outcome &)> &command)
+{
+    Tell::run(m_messages, command);
 }
 
 GrowthChart *TfrmDBChart::chart(ChartId id) const
@@ -445,33 +451,33 @@ bool TfrmDBChart::eventFilter(QObject *watched, QEvent *event)
 {
     // A click anywhere in the tree, on a node or beside the nodes.
     if (watched == bsSkinTreeView1->viewport() && event->type() == QEvent::MouseButtonRelease)
-        m_logic.treeClicked();
+        run([this](Outcome &o) { m_logic.treeClicked(o); });
     return QDialog::eventFilter(watched, event);
 }
 
 void TfrmDBChart::bsSkinButton1Click()
 {
-    m_logic.ShowCurveKind(CurveKind::Length, true);
+    ShowCurveKind(CurveKind::Length, true);
 }
 
 void TfrmDBChart::bsSkinButton2Click()
 {
-    m_logic.ShowCurveKind(CurveKind::Weight, true);
+    ShowCurveKind(CurveKind::Weight, true);
 }
 
 void TfrmDBChart::bsSkinButton3Click()
 {
-    m_logic.ShowCurveKind(CurveKind::Bmi, true);
+    ShowCurveKind(CurveKind::Bmi, true);
 }
 
 void TfrmDBChart::bsSkinButton4Click()
 {
-    m_logic.ShowCurveKind(CurveKind::Overall, true);
+    ShowCurveKind(CurveKind::Overall, true);
 }
 
 void TfrmDBChart::bsSkinSpeedButton1Click()
 {
-    m_logic.viewCustomRange(DateTimePicker1->date(), DateTimePicker2->date());
+    run([this](Outcome &o) { m_logic.viewCustomRange(o, DateTimePicker1->date(), DateTimePicker2->date()); });
 }
 
 void TfrmDBChart::bsSkinButton5Click()
@@ -510,7 +516,7 @@ void TfrmDBChart::btnPrintClick()
             written = ChartExport::write(DBChart1->renderImage(), path, format);
         }
         if (!written) {
-            Messages::get().warning(QString::fromUtf8(ChartExport::kExportFailed));
+            m_messages.warning(QString::fromUtf8(ChartExport::kExportFailed));
             return;
         }
     }
@@ -522,6 +528,7 @@ void TfrmDBChart::btnReportClick()
     // The report's charts are its own: the baby's range at the shape of the
     // report's boxes, whatever this window shows and however large it is.
     ReportCharts charts(m_conn, m_logic.baby(), m_logic.snapshot());
+    Tell::show(m_messages, charts.opened());
     const auto draw = [&charts](AssessmentReport::ChartKind kind, const QSizeF &box) {
         return charts.draw(kind == AssessmentReport::ChartKind::Length   ? ChartId::Length
                            : kind == AssessmentReport::ChartKind::Weight ? ChartId::Weight
@@ -533,20 +540,20 @@ void TfrmDBChart::btnReportClick()
         AssessmentReport::make(engine, draw, m_logic.snapshot(), m_logic.baby());
     if (!out.ok) {
         if (out.templateProblem)
-            Messages::get().warning(out.error);
+            m_messages.warning(out.error);
         else
-            Messages::get().error(out.error);
+            m_messages.error(out.error);
         return;
     }
     if (!out.missingPictures.isEmpty())
-        Messages::get().warning(
+        m_messages.warning(
             QStringLiteral("报表模板 %1 中没有图片对象 %2，报表中缺少相应的曲线。")
                 .arg(AssessmentReport::templatePath(), out.missingPictures.join(QStringLiteral("、"))));
     if (m_previewShower) {
         m_previewShower(engine, this);
         return;
     }
-    ReportPreview preview(engine, this);
+    ReportPreview preview(engine, m_messages, this);
     Look::maximise(&preview);
     preview.exec();
 }
@@ -557,7 +564,7 @@ void TfrmDBChart::N1Click()
         m_designerOpener(AssessmentReport::templatePath(), this);
         return;
     }
-    ReportDesigner designer(AssessmentReport::templatePath(), this);
+    ReportDesigner designer(AssessmentReport::templatePath(), m_messages, this);
     if (designer.isLoaded())
         designer.exec();
 }

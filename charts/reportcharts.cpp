@@ -20,10 +20,10 @@ ReportCharts::ReportCharts(Connection &c, const CurrentBabyRecord &baby, const C
     // The overall view as the window opens it, then the five years when the
     // baby is older than the two-year view.
     m_logic.FormCreate();
-    m_logic.ShowCurveKind(CurveKind::Overall, false);
+    m_logic.ShowCurveKind(m_opened, CurveKind::Overall, false);
     if (fiveYearView(m_ageDays)) {
         m_logic.FormActivate();
-        m_logic.treeSelectionChanged(AgeNode{});
+        m_logic.treeSelectionChanged(m_opened, AgeNode{});
     }
 }
 

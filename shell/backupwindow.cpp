@@ -1,5 +1,6 @@
 #include "shell/backupwindow.h"
 
+#include "app/ui/tell.h"
 #include "shell/backuplogic.h"
 
 #include <QFileDialog>
@@ -9,7 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TForm1::TForm1(Connection &c, QWidget *parent) : QDialog(parent), m_logic(c)
+TForm1::TForm1(Connection &c, Messages &messages, QWidget *parent)
+    : QDialog(parent), m_messages(messages), m_logic(c)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("数据库备份"));
@@ -71,7 +73,7 @@ void TForm1::bsSkinButton3Click()
 
 void TForm1::bsSkinButton1Click()
 {
-    m_logic.backup(bsSkinMemo1->text());
+    Tell::run(m_messages, [this](Outcome &o) { return m_logic.backup(o, bsSkinMemo1->text()); });
 }
 
 void TForm1::bsSkinButton2Click()

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class Messages;
 class QLineEdit;
 class QPushButton;
 
@@ -12,7 +13,7 @@ class TForm1 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm1(Connection &c, QWidget *parent = nullptr);
+    TForm1(Connection &c, Messages &messages, QWidget *parent = nullptr);
 
 public slots:
     void bsSkinButton3Click();
@@ -25,5 +26,6 @@ private:
     QPushButton *bsSkinButton1 = nullptr; // "备份"
     QPushButton *bsSkinButton2 = nullptr; // "取消"
 
+    Messages &m_messages;
     BackupLogic m_logic;
 };

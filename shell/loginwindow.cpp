@@ -1,8 +1,9 @@
 #include "shell/loginwindow.h"
 
-#include "app/messages.h"
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
+#include "app/ui/messages.h"
+#include "app/ui/tell.h"
 #include "app/ui/textlimit.h"
 #include "shell/mainwindow.h"
 
@@ -49,10 +50,11 @@ QWidget *banner(QWidget *parent)
 }
 } // namespace
 
-TfrmLogin::TfrmLogin(Connection &c, Session &session, LoginLogic::MainWindowOpener opener, QWidget *parent)
-    : QWidget(parent),
+TfrmLogin::TfrmLogin(Connection &c, Session &session, Messages &messages, LoginLogic::MainWindowOpener opener,
+                     QWidget *parent)
+    : QWidget(parent), m_messages(messages),
       m_logic(c, session, opener ? std::move(opener) : LoginLogic::MainWindowOpener([this, &c, &session] {
-                  return openMainWindow(c, session, this);
+                  return openMainWindow(c, session, m_messages, this);
               }))
 {
     setWindowTitle(QString::fromUtf8(kAppTitle));
@@ -75,7 +77,7 @@ TfrmLogin::TfrmLogin(Connection &c, Session &session, LoginLogic::MainWindowOpen
     EdPassWd = new QLineEdit(body);
     EdPassWd->setObjectName(QStringLiteral("EdPassWd"));
     EdPassWd->setEchoMode(QLineEdit::Password);
-    TextLimit::apply(EdPassWd, 6);
+    TextLimit::apply(m_messages, EdPassWd, 6);
     auto *lUser = new QLabel(QStringLiteral("用户名："), body);
     auto *lPass = new QLabel(QStringLiteral("密    码："), body);
     lUser->setBuddy(Eduser);
@@ -173,7 +175,12 @@ void TfrmLogin::afterLogic()
 
 void TfrmLogin::btnOkClick()
 {
-    m_logic.loginClicked();
+    Outcome out;
+    m_logic.loginClicked(out);
+    Tell::show(m_messages, out);
+    Outcome afterBoxes;
+    m_logic.boxesClosed(afterBoxes);
+    Tell::show(m_messages, afterBoxes);
     afterLogic();
 }
 
@@ -185,7 +192,9 @@ void TfrmLogin::btnCancelClick()
 
 void TfrmLogin::FormActivate()
 {
-    m_logic.AutoLogin();
+    Outcome out;
+    m_logic.AutoLogin(out);
+    Tell::show(m_messages, out);
     afterLogic();
 }
 
@@ -211,9 +220,9 @@ void TfrmLogin::closeEvent(QCloseEvent *e)
         emit programEnds(reason);
 }
 
-bool TfrmLogin::openMainWindow(Connection &c, Session &session, QWidget *loginWindow)
+bool TfrmLogin::openMainWindow(Connection &c, Session &session, Messages &messages, QWidget *loginWindow)
 {
-    TfrmYYMain main(c, session, loginWindow);
+    TfrmYYMain main(c, session, messages, loginWindow);
     Look::maximise(&main);
     main.exec();
     return main.exitRequested();

@@ -1,8 +1,9 @@
 #include "shell/mainwindow.h"
 
-#include "app/messages.h"
 #include "app/ui/look.h"
+#include "app/ui/messages.h"
 #include "app/ui/navigation.h"
+#include "app/ui/tell.h"
 #include "core/appdir.h"
 #include "core/clock.h"
 #include "shell/mainwindowlogic.h"
@@ -59,8 +60,8 @@ void MainPicture::paintEvent(QPaintEvent *)
     p.drawPixmap(rect(), m_picture);
 }
 
-TfrmYYMain::TfrmYYMain(Connection &c, Session &session, QWidget *parent)
-    : QDialog(parent), m_conn(c), m_session(session)
+TfrmYYMain::TfrmYYMain(Connection &c, Session &session, Messages &messages, QWidget *parent)
+    : QDialog(parent), m_conn(c), m_session(session), m_messages(messages)
 {
     setObjectName(QStringLiteral("frmYYMain"));
     setWindowTitle(QString::fromUtf8(kAppTitle));
@@ -179,7 +180,8 @@ QToolButton *TfrmYYMain::item(const QString &caption) const
 void TfrmYYMain::RefreshGreeting()
 {
     QString text = lblGreeting->text();
-    if (MainWindowLogic::RefreshGreeting(m_conn, &text)) {
+    if (Tell::run(m_messages,
+                  [&](Outcome &o) { return MainWindowLogic::RefreshGreeting(m_conn, &text, o); })) {
         lblGreeting->setText(text);
         lblGreeting->adjustSize();
     }
@@ -241,7 +243,7 @@ void TfrmYYMain::aPassWdExecute()
 
 void TfrmYYMain::aExitExecute()
 {
-    if (MainWindowLogic::confirmExit()) {
+    if (Tell::run(m_messages, [](Outcome &o) { return MainWindowLogic::confirmExit(o); })) {
         m_exitRequested = true;
         accept();
         return;

@@ -1,6 +1,7 @@
 #include "shell/passwordwindow.h"
 
 #include "app/ui/enterfocus.h"
+#include "app/ui/tell.h"
 #include "app/ui/textlimit.h"
 
 #include <QGridLayout>
@@ -9,7 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TfrmPassWd::TfrmPassWd(Connection &c, QWidget *parent) : QDialog(parent), m_logic(c)
+TfrmPassWd::TfrmPassWd(Connection &c, Messages &messages, QWidget *parent)
+    : QDialog(parent), m_messages(messages), m_logic(c)
 {
     setObjectName(QStringLiteral("frmPassWd"));
     auto *grid = new QGridLayout(this);
@@ -22,7 +24,7 @@ TfrmPassWd::TfrmPassWd(Connection &c, QWidget *parent) : QDialog(parent), m_logi
         e->setObjectName(QString::fromLatin1(name));
         if (masked) {
             e->setEchoMode(QLineEdit::Password);
-            TextLimit::apply(e, 6);
+            TextLimit::apply(m_messages, e, 6);
         }
         return e;
     };
@@ -87,7 +89,10 @@ void TfrmPassWd::FormCreate()
 
 void TfrmPassWd::bsSkinButton1Click()
 {
-    if (m_logic.change(Eduser->text(), EdPassWd->text(), EdPassWdN->text(), EdCoPassWdN->text()))
+    if (Tell::run(m_messages, [this](Outcome &o) {
+            return m_logic.change(o, Eduser->text(), EdPassWd->text(), EdPassWdN->text(),
+                                  EdCoPassWdN->text());
+        }))
         accept();
 }
 

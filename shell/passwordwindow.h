@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class Connection;
+class Messages;
 class QLineEdit;
 class QPushButton;
 
@@ -13,7 +14,7 @@ class TfrmPassWd : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmPassWd(Connection &c, QWidget *parent = nullptr);
+    TfrmPassWd(Connection &c, Messages &messages, QWidget *parent = nullptr);
 
 public slots:
     void bsSkinButton1Click();
@@ -28,5 +29,6 @@ private:
     QPushButton *bsSkinButton2 = nullptr; // "取消"
 
     void FormCreate();
+    Messages &m_messages;
     PasswordLogic m_logic;
 };

@@ -118,7 +118,7 @@ void TestCpFxWindow::cleanup()
 
 std::unique_ptr<TfrmCpFx> TestCpFxWindow::openWindow()
 {
-    auto w = std::make_unique<TfrmCpFx>(m_db->connection(), *m_lines, m_db->session());
+    auto w = std::make_unique<TfrmCpFx>(m_db->connection(), *m_lines, m_db->session(), *m_msg);
     m_window = w.get();
     w->show();
     return w;
@@ -930,7 +930,7 @@ void TestCpFxWindow::returnFromOwnWindowReloadsButNotFromOthers()
 void TestCpFxWindow::opensFromTheNavigation()
 {
     Navigation::clear();
-    Assessment::registerWindows(m_db->connection(), m_db->session());
+    Assessment::registerWindows(m_db->connection(), m_db->session(), *m_msg);
     QVERIFY(Navigation::has(Navigation::Item::Assessment));
     bool seen = false;
     QTimer::singleShot(0, [&] {

@@ -115,7 +115,7 @@ std::unique_ptr<TfrmDBChart> TestChartExport::openChart(CurveKind kind)
 {
     ChartSnapshot snapshot;
     snapshot.BBName = QStringLiteral("王小明");
-    auto w = std::make_unique<TfrmDBChart>(m_db->connection(), m_db->session().currentBaby, snapshot);
+    auto w = std::make_unique<TfrmDBChart>(m_db->connection(), m_db->session().currentBaby, snapshot, *m_msg);
     w->ShowCurveKind(kind, false);
     w->resize(TfrmDBChart::kDesignSize);
     w->show();

@@ -182,7 +182,7 @@ void TestChartWindow::cleanup()
 
 std::unique_ptr<TfrmDBChart> TestChartWindow::openChart(CurveKind kind, const CurrentBabyRecord &baby)
 {
-    auto w = std::make_unique<TfrmDBChart>(m_db->connection(), baby, ChartSnapshot());
+    auto w = std::make_unique<TfrmDBChart>(m_db->connection(), baby, ChartSnapshot(), *m_msg);
     w->ShowCurveKind(kind, false);
     w->show();
     return w;
@@ -202,9 +202,9 @@ void TestChartWindow::opensFromEachButtonOfTheAssessmentWindow()
 {
     QFETCH(QString, button);
     QFETCH(int, kind);
-    Charts::registerWindows(m_db->connection(), m_db->session());
+    Charts::registerWindows(m_db->connection(), m_db->session(), *m_msg);
     ReferenceLines lines(m_db->connection());
-    TfrmCpFx assessment(m_db->connection(), lines, m_db->session());
+    TfrmCpFx assessment(m_db->connection(), lines, m_db->session(), *m_msg);
     assessment.show();
     bool seen = false;
     QTimer::singleShot(0, [&] {

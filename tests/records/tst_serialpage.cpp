@@ -108,7 +108,10 @@ void TestSerialPage::save()
     FakeMessages msgs;
     SerialSettingsPage page; // finds ZIRiru.ini next to the executable
     const bool saved = said == kSaved;
-    QCOMPARE(page.save(typed.at(0), typed.at(1), typed.at(2), autoOpen), saved);
+    QCOMPARE(msgs.run([&](Outcome &out) {
+        return page.save(out, typed.at(0), typed.at(1), typed.at(2), autoOpen);
+    }),
+             saved);
     QCOMPARE(msgs.shown.size(), 1);
     QCOMPARE(msgs.shown.first().kind, saved ? FakeMessages::Information : FakeMessages::Warning);
     QCOMPARE(msgs.shown.first().text, said);
@@ -141,8 +144,10 @@ void TestSerialPage::saveFailureIsSaid()
     const QString ini = dir.filePath(QStringLiteral("ZIRiru.ini"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ZIRiru.ini")));
     FakeMessages msgs;
-    QVERIFY(!SerialSettingsPage(ini).save(QStringLiteral("COM3"), QStringLiteral("9600"),
-                                          QStringLiteral("50"), true));
+    QVERIFY(!msgs.run([&](Outcome &said) {
+        return SerialSettingsPage(ini).save(said, QStringLiteral("COM3"), QStringLiteral("9600"),
+                                            QStringLiteral("50"), true);
+    }));
     QCOMPARE(msgs.shown.size(), 1);
     QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);
     QVERIFY2(msgs.last().startsWith(QStringLiteral("设置没有保存：无法写入") + QDir::toNativeSeparators(ini)),
@@ -164,8 +169,10 @@ void TestSerialPage::failedWriteKeepsTheFile()
         // Room for the port's line, not for all four.
         if (!setSoftLimit(RLIMIT_FSIZE, (unsigned long long)before.size() + 30))
             return QStringLiteral("cannot set the file-size limit");
-        const bool saved = SerialSettingsPage(ini).save(QStringLiteral("COM3"), QStringLiteral("9600"),
-                                                        QStringLiteral("50"), true);
+        const bool saved = msgs.run([&](Outcome &said) {
+            return SerialSettingsPage(ini).save(said, QStringLiteral("COM3"), QStringLiteral("9600"),
+                                                QStringLiteral("50"), true);
+        });
         setSoftLimit(RLIMIT_FSIZE, RLIM_INFINITY);
         if (saved)
             return QStringLiteral("a failed save was reported as done");

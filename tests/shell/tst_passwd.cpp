@@ -108,7 +108,8 @@ void TestPassWd::change()
     FakeMessages msgs;
     PasswordLogic logic(db.connection());
     const int checksBefore = Password::verifications();
-    const bool closed = logic.change(code, current, newPassword, confirmation);
+    const bool closed =
+        msgs.run([&](Outcome &said) { return logic.change(said, code, current, newPassword, confirmation); });
 
     // One hash check for every code, known or not: the time taken does not
     // tell which codes exist.
@@ -140,12 +141,12 @@ void TestPassWd::emptyCodeTouchesNoDatabase()
     PasswordLogic logic(db.connection());
     bool focused = false;
     logic.focusCode = [&] { focused = true; };
-    QVERIFY(!logic.change(QString(), "a", "b", "b"));
+    QVERIFY(!msgs.run([&](Outcome &said) { return logic.change(said, QString(), "a", "b", "b"); }));
     QCOMPARE(msgs.texts(), QStringList{"用户名不能为空！"});
     QVERIFY(focused);
 
     // With a code, the lookup's error reaches the standard error box.
-    QVERIFY(!logic.change("Admin", "a", "b", "b"));
+    QVERIFY(!msgs.run([&](Outcome &said) { return logic.change(said, "Admin", "a", "b", "b"); }));
     QCOMPARE(msgs.count(FakeMessages::Error), 1);
 }
 
@@ -157,7 +158,7 @@ void TestPassWd::failedUpdateIsReported()
         db.exec("create trigger no_change before update on TUser begin select raise(abort, 'locked'); end"));
     FakeMessages msgs;
     PasswordLogic logic(db.connection());
-    QVERIFY(!logic.change("Admin", "", "new1", "new1"));
+    QVERIFY(!msgs.run([&](Outcome &said) { return logic.change(said, "Admin", "", "new1", "new1"); }));
     QCOMPARE(msgs.texts(), QStringList{"操作出现错误！"});
     QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);
 }

@@ -2,8 +2,8 @@
 // figure, so that a change to a window's constructor is followed here alone.
 #include "tools/artwork/windowfigures.h"
 
-#include "app/messages.h"
 #include "app/session.h"
+#include "app/ui/messages.h"
 #include "assessment/assessmentwindow.h"
 #include "assessment/referencelines.h"
 #include "core/appdir.h"
@@ -32,6 +32,11 @@ public:
     {
         boxes << text;
         return false;
+    }
+    SaveAnswer askToSave(const QString &text, const QString &) override
+    {
+        boxes << text;
+        return SaveAnswer::Cancel;
     }
     void error(const QString &text) override { boxes << text; }
     QStringList boxes;
@@ -132,12 +137,10 @@ SampleProgram::SampleProgram(const QImage &mainPicture) : m_messages(std::make_u
     m_lines = std::make_unique<ReferenceLines>(m_data->connection);
     m_session.operatorName = QStringLiteral("管理员");
     m_session.operatorRight = QString::fromUtf8(kAdministratorRight);
-    Messages::install(m_messages.get());
 }
 
 SampleProgram::~SampleProgram()
 {
-    Messages::install(nullptr);
     m_lines.reset();
     m_data.reset();
     AppDir::setOverride(QString());
@@ -147,6 +150,11 @@ SampleProgram::~SampleProgram()
 Connection &SampleProgram::connection()
 {
     return m_data->connection;
+}
+
+Messages &SampleProgram::messages()
+{
+    return *m_messages;
 }
 
 QStringList SampleProgram::takeBoxes()
@@ -166,38 +174,39 @@ void fill(QWidget &window, const char *box, const QString &text)
 
 QImage login(SampleProgram &program)
 {
-    TfrmLogin w(program.connection(), program.session(), [] { return true; });
+    TfrmLogin w(program.connection(), program.session(), program.messages(), [] { return true; });
     return Artwork::shootWindow(w, QSize(), [&] { fill(w, "EdPassWd", QStringLiteral("123456")); });
 }
 
 QImage mainWindow(SampleProgram &program)
 {
-    TfrmYYMain w(program.connection(), program.session());
+    TfrmYYMain w(program.connection(), program.session(), program.messages());
     return Artwork::shootWindow(w, QSize(1024, 640), [&] { w.Timer1Timer(); });
 }
 
 QImage assessment(SampleProgram &program)
 {
-    TfrmCpFx w(program.connection(), program.lines(), program.session());
+    TfrmCpFx w(program.connection(), program.lines(), program.session(), program.messages());
     return Artwork::shootWindow(w);
 }
 
 QImage babyRegister(SampleProgram &program)
 {
-    TfrmBBInFor w(program.connection(), program.session(), SettingsWindowLogic::RegisterMode);
+    TfrmBBInFor w(program.connection(), program.session(), program.messages(),
+                  SettingsWindowLogic::RegisterMode);
     return Artwork::shootWindow(w);
 }
 
 QImage backup(SampleProgram &program)
 {
-    TForm1 w(program.connection());
+    TForm1 w(program.connection(), program.messages());
     return Artwork::shootWindow(
         w, QSize(), [&] { fill(w, "bsSkinMemo1", QStringLiteral("/media/usb/ZIRiru-2024-05-18.mdb")); });
 }
 
 QImage password(SampleProgram &program)
 {
-    TfrmPassWd w(program.connection());
+    TfrmPassWd w(program.connection(), program.messages());
     return Artwork::shootWindow(w, QSize(), [&] {
         fill(w, "Eduser", QStringLiteral("Admin"));
         for (const char *box : {"EdPassWd", "EdPassWdN", "EdCoPassWdN"})
