@@ -105,19 +105,16 @@ void TestSerialPage::save()
     const QString ini = dir.filePath(QStringLiteral("ZIRiru.ini"));
     if (!before.isEmpty())
         writeFile(ini, before);
-    FakeMessages msgs;
     SerialSettingsPage page; // finds ZIRiru.ini next to the executable
     const bool saved = said == kSaved;
-    QCOMPARE(msgs.run([&](Outcome &out) {
-        return page.save(out, typed.at(0), typed.at(1), typed.at(2), autoOpen);
-    }),
-             saved);
-    QCOMPARE(msgs.shown.size(), 1);
-    QCOMPARE(msgs.shown.first().kind, saved ? FakeMessages::Information : FakeMessages::Warning);
-    QCOMPARE(msgs.shown.first().text, said);
-    if (saved)
-        QCOMPARE(msgs.shown.first().caption, QStringLiteral("提示"));
-    else // refused before anything was written
+    Outcome out;
+    QCOMPARE(page.save(out, typed.at(0), typed.at(1), typed.at(2), autoOpen), saved);
+    // One box: "设置成功！" captioned "提示", or the warning of what was refused.
+    const QList<Outcome::Notice> expected{
+        {saved ? Outcome::Information : Outcome::Warning, said, saved ? QStringLiteral("提示") : QString()}};
+    QCOMPARE(out.texts(), QStringList{said});
+    QVERIFY(out.notices() == expected); // and its kind and caption
+    if (!saved)                         // refused before anything was written
         QCOMPARE(contents(ini), before);
     const IniFile file(ini);
     const QStringList keys{"Port", "BaudRate", "ReadTimeOut", "InOpen"};

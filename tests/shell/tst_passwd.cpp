@@ -105,19 +105,21 @@ void TestPassWd::change()
     QVERIFY(db.ok());
     const QString value = stored.startsWith("hash:") ? Password::toStored(stored.mid(5)).value() : stored;
     QVERIFY(db.exec("update TUser set FUserPassWd=:p", {{"p", value}}));
-    FakeMessages msgs;
     PasswordLogic logic(db.connection());
     const int checksBefore = Password::verifications();
-    const bool closed =
-        msgs.run([&](Outcome &said) { return logic.change(said, code, current, newPassword, confirmation); });
+    Outcome said;
+    const bool closed = logic.change(said, code, current, newPassword, confirmation);
 
     // One hash check for every code, known or not: the time taken does not
     // tell which codes exist.
     QCOMPARE(Password::verifications() - checksBefore, 1);
-    QCOMPARE(msgs.texts(), QStringList{message});
     const bool changed = message == "密码修改成功！";
     QCOMPARE(closed, changed);
-    QCOMPARE(msgs.shown.first().kind, changed ? FakeMessages::Information : FakeMessages::Warning);
+    // One box: the success is told, a refusal warned of.
+    QVERIFY(!said.asks());
+    QCOMPARE(said.notices().size(), 1);
+    QCOMPARE(said.notices().first().text, message);
+    QCOMPARE(said.notices().first().kind, changed ? Outcome::Information : Outcome::Warning);
     const QString now = db.scalar("select FUserPassWd from TUser where FUserCode='Admin'").toString();
     if (!changed) {
         QCOMPARE(now, value);
