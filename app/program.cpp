@@ -49,8 +49,8 @@ int Program::run(QApplication &app, bool shiftAtStart)
 
     int rc = 0;
     {
-        TfrmLogin login(db, session, messages);
-        QObject::connect(&login, &TfrmLogin::programEnds, &app, [](const QString &reason) {
+        LoginWindow login(db, session, messages);
+        QObject::connect(&login, &LoginWindow::programEnds, &app, [](const QString &reason) {
             ExitLog::setReason(reason);
             // Only the loops end: every window is closed by now.
             QCoreApplication::exit(0);

@@ -354,34 +354,34 @@ QString AssessmentLogic::babyName(const QString &code) const
 ChartSnapshot AssessmentLogic::chartSnapshot() const
 {
     ChartSnapshot s;
-    s.CPDate = m_visitDate.toString(QStringLiteral("yyyy-MM-dd")); // the picker holds a date only
-    s.BBName = babyName(m_code);
+    s.visitDate = m_visitDate.toString(QStringLiteral("yyyy-MM-dd")); // the picker holds a date only
+    s.name = babyName(m_code);
     const Baby *b = baby();
-    s.BBSName = b ? b->smallName : QString();
-    s.BBArge = m_ageText;
-    s.BBSex = b ? b->gender : QString();
-    s.BBDay = b ? QString::number(ageDays()) : QString();
+    s.petName = b ? b->smallName : QString();
+    s.ageText = m_ageText;
+    s.gender = b ? b->gender : QString();
+    s.ageDays = b ? QString::number(ageDays()) : QString();
     double length = 0, weight = 0, bmi = 0;
     if (parseMeasure(m_lengthText, &length))
-        s.BBLen = NumFmt::general(length);
+        s.length = NumFmt::general(length);
     if (parseMeasure(m_weightText, &weight))
-        s.BBWei = NumFmt::general(weight);
+        s.weight = NumFmt::general(weight);
     if (bmiOf(m_lengthText, m_weightText, &bmi))
-        s.BBBmi = NumFmt::fixed(bmi, 2);
+        s.bmi = NumFmt::fixed(bmi, 2);
     const Results &r = m_results;
-    s.LLen = r.length.word;
-    s.LWei = r.weight.word;
-    s.LBmi = r.bmiForAge.word;
-    s.LTog = r.overallWord;
-    s.VLen = r.length.deviation;
-    s.VWei = r.weight.deviation;
-    s.VBmi = r.bmiForAge.deviation;
-    s.ZLen = r.length.z;
-    s.ZWei = r.weight.z;
-    s.ZBmi = r.bmiForAge.z;
-    s.PLen = r.length.percentile;
-    s.PWei = r.weight.percentile;
-    s.PBmi = r.bmiForAge.percentile;
+    s.lengthWord = r.length.word;
+    s.weightWord = r.weight.word;
+    s.bmiWord = r.bmiForAge.word;
+    s.overallWord = r.overallWord;
+    s.lengthDeviation = r.length.deviation;
+    s.weightDeviation = r.weight.deviation;
+    s.bmiDeviation = r.bmiForAge.deviation;
+    s.lengthZ = r.length.z;
+    s.weightZ = r.weight.z;
+    s.bmiZ = r.bmiForAge.z;
+    s.lengthPercentile = r.length.percentile;
+    s.weightPercentile = r.weight.percentile;
+    s.bmiPercentile = r.bmiForAge.percentile;
     return s;
 }
 

@@ -57,73 +57,73 @@ QLabel *value(QWidget *parent, const QString &name)
 
 } // namespace
 
-TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, Messages &messages,
-                   QWidget *parent)
+AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session &session, Messages &messages,
+                                   QWidget *parent)
     : QDialog(parent), m_messages(messages), m_logic(c, lines, session)
 {
     setWindowTitle(QStringLiteral("测评分析"));
-    setObjectName(QStringLiteral("frmCpFx"));
+    setObjectName(QStringLiteral("assessmentWindow"));
 
     // Top: the two logo labels and the scale's port button.
     auto *logo1 = new QLabel(QStringLiteral("朗  瑞"), this);
     auto *logo2 = new QLabel(QStringLiteral("LANGRUI"), this);
-    btnGetData = EnterMovesFocus::button(QStringLiteral("开串口"), QStringLiteral("btnGetData"), this);
-    btnGetData->setFont(QFont(QStringLiteral("宋体"), 9));
+    scaleButton = EnterMovesFocus::button(QStringLiteral("开串口"), QStringLiteral("scaleButton"), this);
+    scaleButton->setFont(QFont(QStringLiteral("宋体"), 9));
     auto *top = new QHBoxLayout;
     top->addWidget(logo1);
     top->addWidget(logo2);
     top->addStretch();
-    top->addWidget(btnGetData);
+    top->addWidget(scaleButton);
 
     // Row 1: visit date, birthday, length, weight, BMI, save, delete.
-    DateTimePicker1 = new DateBox(m_messages, this);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    birthdayText = value(this, QStringLiteral("lok_BBBirDay"));
-    bsSkinDBSpinEdit7 = new NumberBox(this);
-    bsSkinDBSpinEdit7->setObjectName(QStringLiteral("bsSkinDBSpinEdit7"));
-    bsSkinDBSpinEdit7->setRange(Visits::kLengthMin, Visits::kLengthMax);
-    bsSkinDBSpinEdit8 = new NumberBox(this);
-    bsSkinDBSpinEdit8->setObjectName(QStringLiteral("bsSkinDBSpinEdit8"));
-    bsSkinDBSpinEdit8->setRange(Visits::kWeightMin, Visits::kWeightMax);
-    LabBMi = value(this, QStringLiteral("LabBMi"));
-    bsSkinButton6 = EnterMovesFocus::button(QStringLiteral("保存"), QStringLiteral("bsSkinButton6"), this);
-    bsSkinButton8 = EnterMovesFocus::button(QStringLiteral("删除"), QStringLiteral("bsSkinButton8"), this);
+    visitDate = new DateBox(m_messages, this);
+    visitDate->setObjectName(QStringLiteral("visitDate"));
+    birthdayText = value(this, QStringLiteral("birthdayText"));
+    lengthBox = new NumberBox(this);
+    lengthBox->setObjectName(QStringLiteral("lengthBox"));
+    lengthBox->setRange(Visits::kLengthMin, Visits::kLengthMax);
+    weightBox = new NumberBox(this);
+    weightBox->setObjectName(QStringLiteral("weightBox"));
+    weightBox->setRange(Visits::kWeightMin, Visits::kWeightMax);
+    bmiText = value(this, QStringLiteral("bmiText"));
+    saveButton = EnterMovesFocus::button(QStringLiteral("保存"), QStringLiteral("saveButton"), this);
+    deleteButton = EnterMovesFocus::button(QStringLiteral("删除"), QStringLiteral("deleteButton"), this);
 
     auto *row1 = new QGridLayout;
     row1->addWidget(caption("访问日期", this), 0, 0);
-    row1->addWidget(DateTimePicker1, 0, 1);
+    row1->addWidget(visitDate, 0, 1);
     row1->addWidget(caption("宝宝生日", this), 0, 2);
     row1->addWidget(birthdayText, 0, 3);
     row1->addWidget(caption("身长/身高(cm)", this), 0, 4);
-    row1->addWidget(bsSkinDBSpinEdit7, 0, 5);
+    row1->addWidget(lengthBox, 0, 5);
     row1->addWidget(caption("体重(kg)", this), 0, 6);
-    row1->addWidget(bsSkinDBSpinEdit8, 0, 7);
+    row1->addWidget(weightBox, 0, 7);
     row1->addWidget(caption("BMI(Kg/㎡)", this), 0, 8);
-    row1->addWidget(LabBMi, 0, 9);
-    row1->addWidget(bsSkinButton6, 0, 10);
-    row1->addWidget(bsSkinButton8, 0, 11);
+    row1->addWidget(bmiText, 0, 9);
+    row1->addWidget(saveButton, 0, 10);
+    row1->addWidget(deleteButton, 0, 11);
 
     // Row 2: the baby chooser, pet name, sex, age.
-    bsSkinDBLookupComboBox1 = new BabyChooser(this);
-    bsSkinDBLookupComboBox1->setObjectName(QStringLiteral("bsSkinDBLookupComboBox1"));
+    babyChooser = new BabyChooser(this);
+    babyChooser->setObjectName(QStringLiteral("babyChooser"));
     m_babyModel =
         new BabyListModel({[this] { return int(m_logic.babies().size()); },
                            [this](int row) -> const BabySummary & { return m_logic.babies().at(row); }},
                           this);
-    bsSkinDBLookupComboBox1->setBabies(m_babyModel);
+    babyChooser->setBabies(m_babyModel);
     // The chosen baby's code beside its name: two babies of one name differ there.
     babyCodeText = new QLabel(this);
     babyCodeText->setObjectName(QStringLiteral("babyCodeText"));
     babyCodeText->setToolTip(QStringLiteral("宝宝编号"));
-    smallNameText = value(this, QStringLiteral("lok_BBSmallName"));
-    genderText = value(this, QStringLiteral("lok_Gender"));
-    bsSkinStdLabel18 = value(this, QStringLiteral("bsSkinStdLabel18"));
-    bsSkinStdLabel18->setMinimumWidth(180);
+    smallNameText = value(this, QStringLiteral("smallNameText"));
+    genderText = value(this, QStringLiteral("genderText"));
+    ageText = value(this, QStringLiteral("ageText"));
+    ageText->setMinimumWidth(180);
 
     auto *row2 = new QGridLayout;
     row2->addWidget(caption("宝宝姓名", this), 0, 0);
     auto *chooser = new QHBoxLayout;
-    chooser->addWidget(bsSkinDBLookupComboBox1, 1);
+    chooser->addWidget(babyChooser, 1);
     chooser->addWidget(babyCodeText);
     row2->addLayout(chooser, 0, 1);
     row2->addWidget(caption("乳名", this), 0, 2);
@@ -131,24 +131,24 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, Messa
     row2->addWidget(caption("性别", this), 0, 4);
     row2->addWidget(genderText, 0, 5);
     row2->addWidget(caption("年龄", this), 0, 6);
-    row2->addWidget(bsSkinStdLabel18, 0, 7);
+    row2->addWidget(ageText, 0, 7);
     row2->setColumnStretch(7, 1);
 
     // Results: word, deviation and a curve button per measure, then the overall word.
-    Llen = value(this, QStringLiteral("Llen"));
-    Vlen = value(this, QStringLiteral("Vlen"));
-    LWei = value(this, QStringLiteral("LWei"));
-    VWei = value(this, QStringLiteral("VWei"));
-    LBmi = value(this, QStringLiteral("LBmi"));
-    VBmi = value(this, QStringLiteral("VBmi"));
-    Ltog = value(this, QStringLiteral("Ltog"));
-    Zlen = value(this, QStringLiteral("Zlen"));
-    Plen = value(this, QStringLiteral("Plen"));
-    ZWei = value(this, QStringLiteral("ZWei"));
-    PWei = value(this, QStringLiteral("PWei"));
-    ZBmi = value(this, QStringLiteral("ZBmi"));
-    PBmi = value(this, QStringLiteral("PBmi"));
-    for (QLabel *label : {Zlen, Plen, ZWei, PWei, ZBmi, PBmi}) {
+    lengthWord = value(this, QStringLiteral("lengthWord"));
+    lengthDeviation = value(this, QStringLiteral("lengthDeviation"));
+    weightWord = value(this, QStringLiteral("weightWord"));
+    weightDeviation = value(this, QStringLiteral("weightDeviation"));
+    bmiWord = value(this, QStringLiteral("bmiWord"));
+    bmiDeviation = value(this, QStringLiteral("bmiDeviation"));
+    overallWord = value(this, QStringLiteral("overallWord"));
+    lengthZ = value(this, QStringLiteral("lengthZ"));
+    lengthPercentile = value(this, QStringLiteral("lengthPercentile"));
+    weightZ = value(this, QStringLiteral("weightZ"));
+    weightPercentile = value(this, QStringLiteral("weightPercentile"));
+    bmiZ = value(this, QStringLiteral("bmiZ"));
+    bmiPercentile = value(this, QStringLiteral("bmiPercentile"));
+    for (QLabel *label : {lengthZ, lengthPercentile, weightZ, weightPercentile, bmiZ, bmiPercentile}) {
         label->setMinimumWidth(70);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -158,14 +158,14 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, Messa
         p.setRetainSizeWhenHidden(true);
         label->setSizePolicy(p);
     }
-    bsSkinButton1 =
-        EnterMovesFocus::button(QStringLiteral("生长发育曲线"), QStringLiteral("bsSkinButton1"), this);
-    bsSkinButton2 =
-        EnterMovesFocus::button(QStringLiteral("生长发育曲线"), QStringLiteral("bsSkinButton2"), this);
-    bsSkinButton3 =
-        EnterMovesFocus::button(QStringLiteral("生长发育曲线"), QStringLiteral("bsSkinButton3"), this);
-    bsSkinButton4 =
-        EnterMovesFocus::button(QStringLiteral("生长发育曲线"), QStringLiteral("bsSkinButton4"), this);
+    lengthCurveButton =
+        EnterMovesFocus::button(QStringLiteral("生长发育曲线"), QStringLiteral("lengthCurveButton"), this);
+    weightCurveButton =
+        EnterMovesFocus::button(QStringLiteral("生长发育曲线"), QStringLiteral("weightCurveButton"), this);
+    bmiCurveButton =
+        EnterMovesFocus::button(QStringLiteral("生长发育曲线"), QStringLiteral("bmiCurveButton"), this);
+    overallCurveButton =
+        EnterMovesFocus::button(QStringLiteral("生长发育曲线"), QStringLiteral("overallCurveButton"), this);
 
     auto *results = new QGridLayout;
     results->addWidget(new QLabel(QStringLiteral("发育情况"), this), 0, 1);
@@ -173,32 +173,32 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, Messa
     results->addWidget(new QLabel(QStringLiteral("Z值"), this), 0, 4);
     results->addWidget(new QLabel(QStringLiteral("百分位"), this), 0, 5);
     results->addWidget(caption("身长--年龄", this), 1, 0);
-    results->addWidget(Llen, 1, 1);
-    results->addWidget(Vlen, 1, 2);
-    results->addWidget(bsSkinButton1, 1, 3);
-    results->addWidget(Zlen, 1, 4);
-    results->addWidget(Plen, 1, 5);
+    results->addWidget(lengthWord, 1, 1);
+    results->addWidget(lengthDeviation, 1, 2);
+    results->addWidget(lengthCurveButton, 1, 3);
+    results->addWidget(lengthZ, 1, 4);
+    results->addWidget(lengthPercentile, 1, 5);
     results->addWidget(caption("体重--年龄", this), 2, 0);
-    results->addWidget(LWei, 2, 1);
-    results->addWidget(VWei, 2, 2);
-    results->addWidget(bsSkinButton2, 2, 3);
-    results->addWidget(ZWei, 2, 4);
-    results->addWidget(PWei, 2, 5);
+    results->addWidget(weightWord, 2, 1);
+    results->addWidget(weightDeviation, 2, 2);
+    results->addWidget(weightCurveButton, 2, 3);
+    results->addWidget(weightZ, 2, 4);
+    results->addWidget(weightPercentile, 2, 5);
     results->addWidget(caption("BMI--年龄", this), 3, 0);
-    results->addWidget(LBmi, 3, 1);
-    results->addWidget(VBmi, 3, 2);
-    results->addWidget(bsSkinButton3, 3, 3);
-    results->addWidget(ZBmi, 3, 4);
-    results->addWidget(PBmi, 3, 5);
+    results->addWidget(bmiWord, 3, 1);
+    results->addWidget(bmiDeviation, 3, 2);
+    results->addWidget(bmiCurveButton, 3, 3);
+    results->addWidget(bmiZ, 3, 4);
+    results->addWidget(bmiPercentile, 3, 5);
     results->addWidget(caption("综合发育指标", this), 4, 0);
-    results->addWidget(Ltog, 4, 1);
-    results->addWidget(bsSkinButton4, 4, 3);
+    results->addWidget(overallWord, 4, 1);
+    results->addWidget(overallCurveButton, 4, 3);
     results->setColumnStretch(6, 1);
 
-    bsSkinButton9 = EnterMovesFocus::button(QStringLiteral("关闭"), QStringLiteral("bsSkinButton9"), this);
+    closeButton = EnterMovesFocus::button(QStringLiteral("关闭"), QStringLiteral("closeButton"), this);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
-    bottom->addWidget(bsSkinButton9);
+    bottom->addWidget(closeButton);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -210,104 +210,102 @@ TfrmCpFx::TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, Messa
 
     // Tab order: the baby and the date first, so that values are typed for a
     // chosen baby, then the measures and the buttons as designed.
-    const QList<QWidget *> order{bsSkinDBLookupComboBox1, DateTimePicker1, bsSkinDBSpinEdit7,
-                                 bsSkinDBSpinEdit8,       bsSkinButton1,   bsSkinButton9,
-                                 bsSkinButton2,           bsSkinButton3,   bsSkinButton4,
-                                 bsSkinButton6,           bsSkinButton8,   btnGetData};
+    const QList<QWidget *> order{babyChooser,        visitDate,   lengthBox,         weightBox,
+                                 lengthCurveButton,  closeButton, weightCurveButton, bmiCurveButton,
+                                 overallCurveButton, saveButton,  deleteButton,      scaleButton};
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order.at(i), order.at(i + 1));
-    EnterMovesFocus::install({bsSkinDBSpinEdit7, bsSkinDBSpinEdit8, bsSkinDBLookupComboBox1});
+    EnterMovesFocus::install({lengthBox, weightBox, babyChooser});
 
     // The logic drives what is shown; the controls feed it what the operator does.
-    connect(&m_logic, &AssessmentLogic::changed, this, &TfrmCpFx::sync);
-    connect(&m_logic, &AssessmentLogic::babiesReset, this, &TfrmCpFx::resetBabyModel);
-    connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+    connect(&m_logic, &AssessmentLogic::changed, this, &AssessmentWindow::sync);
+    connect(&m_logic, &AssessmentLogic::babiesReset, this, &AssessmentWindow::resetBabyModel);
+    connect(visitDate, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         if (!m_syncing)
             run([this, d](Outcome &o) { m_logic.visitDateChanged(o, d); });
     });
-    connect(bsSkinDBSpinEdit7, &NumberBox::editTextChanged, this, [this](const QString &t) {
+    connect(lengthBox, &NumberBox::editTextChanged, this, [this](const QString &t) {
         if (!m_syncing)
             run([this, t](Outcome &o) { m_logic.lengthEdited(o, t); });
     });
-    connect(bsSkinDBSpinEdit8, &NumberBox::editTextChanged, this, [this](const QString &t) {
+    connect(weightBox, &NumberBox::editTextChanged, this, [this](const QString &t) {
         if (!m_syncing)
             run([this, t](Outcome &o) { m_logic.weightEdited(o, t); });
     });
-    connect(bsSkinDBSpinEdit7, &NumberBox::editingFinished, this,
+    connect(lengthBox, &NumberBox::editingFinished, this,
             [this] { finishTyping(&AssessmentLogic::lengthFinished); });
-    connect(bsSkinDBSpinEdit8, &NumberBox::editingFinished, this,
+    connect(weightBox, &NumberBox::editingFinished, this,
             [this] { finishTyping(&AssessmentLogic::weightFinished); });
-    connect(bsSkinDBLookupComboBox1, &QComboBox::currentIndexChanged, this, [this](int row) {
+    connect(babyChooser, &QComboBox::currentIndexChanged, this, [this](int row) {
         if (m_syncing)
             return;
         const QString code =
             row >= 0 && row < m_logic.babies().size() ? m_logic.babies().at(row).code : QString();
         run([this, code](Outcome &o) { m_logic.babyChosen(o, code); });
     });
-    connect(bsSkinButton6, &QPushButton::clicked, this,
+    connect(saveButton, &QPushButton::clicked, this,
             [this] { run([this](Outcome &o) { m_logic.saveVisit(o); }); });
-    connect(bsSkinButton8, &QPushButton::clicked, this,
+    connect(deleteButton, &QPushButton::clicked, this,
             [this] { run([this](Outcome &o) { m_logic.deleteVisit(o); }); });
-    connect(bsSkinButton9, &QPushButton::clicked, this, &QDialog::close);
-    connect(bsSkinButton1, &QPushButton::clicked, this, [this] { chartButtonClick(0); });
-    connect(bsSkinButton2, &QPushButton::clicked, this, [this] { chartButtonClick(1); });
-    connect(bsSkinButton3, &QPushButton::clicked, this, [this] { chartButtonClick(2); });
-    connect(bsSkinButton4, &QPushButton::clicked, this, [this] { chartButtonClick(3); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(lengthCurveButton, &QPushButton::clicked, this, [this] { onCurveButtonClicked(0); });
+    connect(weightCurveButton, &QPushButton::clicked, this, [this] { onCurveButtonClicked(1); });
+    connect(bmiCurveButton, &QPushButton::clicked, this, [this] { onCurveButtonClicked(2); });
+    connect(overallCurveButton, &QPushButton::clicked, this, [this] { onCurveButtonClicked(3); });
     // The scale: its port button, and its readings into the weight box.
-    connect(btnGetData, &QPushButton::clicked, &m_scale, &ScaleReader::btnGetDataClick);
-    connect(&m_scale, &ScaleReader::captionChanged, btnGetData, &QPushButton::setText);
-    connect(&m_scale, &ScaleReader::weightReceived, this, &TfrmCpFx::setWeightText);
+    connect(scaleButton, &QPushButton::clicked, &m_scale, &ScaleReader::portButtonClicked);
+    connect(&m_scale, &ScaleReader::captionChanged, scaleButton, &QPushButton::setText);
+    connect(&m_scale, &ScaleReader::weightReceived, this, &AssessmentWindow::setWeightText);
     connect(&m_scale, &ScaleReader::told, this, [this](const Outcome &o) { Tell::show(m_messages, o); });
 
-    FormCreate();
+    finishSetUp();
 }
 
-TfrmCpFx::~TfrmCpFx()
+AssessmentWindow::~AssessmentWindow()
 {
     // The boxes lose the focus while the window's children go; that is no
     // end of typing to check any more.
-    for (QWidget *box :
-         {static_cast<QWidget *>(bsSkinDBSpinEdit7), static_cast<QWidget *>(bsSkinDBSpinEdit8)})
+    for (QWidget *box : {static_cast<QWidget *>(lengthBox), static_cast<QWidget *>(weightBox)})
         disconnect(box, nullptr, this, nullptr);
     // The chooser and its list read the logic's babies: they go before it does.
-    delete bsSkinDBLookupComboBox1;
-    bsSkinDBLookupComboBox1 = nullptr;
+    delete babyChooser;
+    babyChooser = nullptr;
     delete m_babyModel;
     m_babyModel = nullptr;
-    m_scale.FormDestroy();
+    m_scale.windowClosing();
 }
 
-void TfrmCpFx::FormCreate()
+void AssessmentWindow::finishSetUp()
 {
-    bsSkinDBSpinEdit7->setDecimals(2);
-    bsSkinDBSpinEdit8->setDecimals(2);
+    lengthBox->setDecimals(2);
+    weightBox->setDecimals(2);
     m_logic.open();
-    m_scale.FormCreate();
-    btnGetData->setText(m_scale.caption());
-    ClearLogoLabels();
+    m_scale.windowOpened();
+    scaleButton->setText(m_scale.caption());
+    clearLogoLabels();
 }
 
-void TfrmCpFx::ClearLogoLabels()
+void AssessmentWindow::clearLogoLabels()
 {
     Look::clearLogoLabels(this);
 }
 
-void TfrmCpFx::FormActivate()
+void AssessmentWindow::onActivated()
 {
     run([this](Outcome &o) { m_logic.activated(o); });
 }
 
-void TfrmCpFx::run(const std::function<void(Outcome &)> &command)
+void AssessmentWindow::run(const std::function<void(Outcome &)> &command)
 {
     Tell::run(m_messages, command);
 }
 
-void TfrmCpFx::setWeightText(const QString &text)
+void AssessmentWindow::setWeightText(const QString &text)
 {
     run([this, &text](Outcome &o) { m_logic.weightEdited(o, text); }); // the box follows through sync()
 }
 
-void TfrmCpFx::finishTyping(void (AssessmentLogic::*check)(Outcome &), int delayMs)
+void AssessmentWindow::finishTyping(void (AssessmentLogic::*check)(Outcome &), int delayMs)
 {
     // The check runs once the event that ended the typing is through: a click
     // that took the focus away ("保存") completes first and checks the text
@@ -321,7 +319,7 @@ void TfrmCpFx::finishTyping(void (AssessmentLogic::*check)(Outcome &), int delay
     });
 }
 
-void TfrmCpFx::resetBabyModel()
+void AssessmentWindow::resetBabyModel()
 {
     if (!m_babyModel)
         return;
@@ -331,17 +329,17 @@ void TfrmCpFx::resetBabyModel()
     sync();
 }
 
-void TfrmCpFx::sync()
+void AssessmentWindow::sync()
 {
-    if (m_syncing || !bsSkinDBLookupComboBox1) // nothing to show while the window goes
+    if (m_syncing || !babyChooser) // nothing to show while the window goes
         return;
     m_syncing = true;
     const AssessmentLogic &l = m_logic;
-    if (DateTimePicker1->date() != l.visitDate() && l.visitDate().isValid())
-        DateTimePicker1->setDate(l.visitDate());
+    if (visitDate->date() != l.visitDate() && l.visitDate().isValid())
+        visitDate->setDate(l.visitDate());
     const int row = l.babyIndex(l.babyCode());
-    if (bsSkinDBLookupComboBox1->currentIndex() != row)
-        bsSkinDBLookupComboBox1->setCurrentIndex(row);
+    if (babyChooser->currentIndex() != row)
+        babyChooser->setCurrentIndex(row);
     const AssessmentLogic::Baby *b = l.baby();
     const QString birthday = b ? Query::displayText(b->birthday()) : QString();
     auto set = [](QLabel *label, const QString &text) {
@@ -352,24 +350,25 @@ void TfrmCpFx::sync()
     set(babyCodeText, b ? b->code : QString());
     set(smallNameText, b ? b->smallName : QString());
     set(genderText, b ? b->gender : QString());
-    set(bsSkinStdLabel18, l.ageText());
-    if (bsSkinDBSpinEdit7->text() != l.lengthText())
-        bsSkinDBSpinEdit7->showText(l.lengthText());
-    if (bsSkinDBSpinEdit8->text() != l.weightText())
-        bsSkinDBSpinEdit8->showText(l.weightText());
+    set(ageText, l.ageText());
+    if (lengthBox->text() != l.lengthText())
+        lengthBox->showText(l.lengthText());
+    if (weightBox->text() != l.weightText())
+        weightBox->showText(l.weightText());
     const AssessmentLogic::Results &r = l.results();
-    set(LabBMi, r.bmi);
-    set(Ltog, r.overallWord);
+    set(bmiText, r.bmi);
+    set(overallWord, r.overallWord);
     // The style sheet colours a word by what it says (property "result"); a
     // z-score is written as a deviation is, in its word's colour only beyond ±3.
-    Look::setResultState(Ltog, resultName(r.overallState));
+    Look::setResultState(overallWord, resultName(r.overallState));
     struct Row
     {
         QLabel *word, *deviation, *z, *percentile;
         const AssessmentLogic::MeasureResult &result;
     };
-    for (const Row &line : {Row{Llen, Vlen, Zlen, Plen, r.length}, Row{LWei, VWei, ZWei, PWei, r.weight},
-                            Row{LBmi, VBmi, ZBmi, PBmi, r.bmiForAge}}) {
+    for (const Row &line : {Row{lengthWord, lengthDeviation, lengthZ, lengthPercentile, r.length},
+                            Row{weightWord, weightDeviation, weightZ, weightPercentile, r.weight},
+                            Row{bmiWord, bmiDeviation, bmiZ, bmiPercentile, r.bmiForAge}}) {
         set(line.word, line.result.word);
         set(line.deviation, line.result.deviation);
         set(line.z, line.result.z);
@@ -384,37 +383,38 @@ void TfrmCpFx::sync()
     m_syncing = false;
 }
 
-QList<QLabel *> TfrmCpFx::resultLabels() const
+QList<QLabel *> AssessmentWindow::resultLabels() const
 {
-    return {Llen, Vlen, LWei, VWei, LBmi, VBmi, Ltog, Zlen, Plen, ZWei, PWei, ZBmi, PBmi};
+    return {lengthWord, lengthDeviation,  weightWord, weightDeviation,  bmiWord, bmiDeviation, overallWord,
+            lengthZ,    lengthPercentile, weightZ,    weightPercentile, bmiZ,    bmiPercentile};
 }
 
-void TfrmCpFx::chartButtonClick(int which)
+void AssessmentWindow::onCurveButtonClicked(int which)
 {
     const ChartSnapshot snapshot = m_logic.chartSnapshot();
     if (const Assessment::ChartOpener &open = Assessment::chartOpener())
         open(this, Assessment::ChartButton(which), snapshot);
 }
 
-void TfrmCpFx::showEvent(QShowEvent *e)
+void AssessmentWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     if (!m_shown) {
         m_shown = true;
-        FormActivate();
+        onActivated();
         // The length box when a baby is chosen already, else the chooser.
         if (m_logic.baby())
-            bsSkinDBSpinEdit7->setFocus();
+            lengthBox->setFocus();
         else
-            bsSkinDBLookupComboBox1->setFocus();
+            babyChooser->setFocus();
     }
 }
 
-bool TfrmCpFx::event(QEvent *e)
+bool AssessmentWindow::event(QEvent *e)
 {
     // Coming back from a box or a window of this program reloads the visit;
     // coming back from another program keeps what was typed.
     if (m_return.returned(this, e))
-        FormActivate();
+        onActivated();
     return QDialog::event(e);
 }

@@ -17,24 +17,24 @@ class QPushButton;
 // weigh length and weight, save or delete the visit, read the assessment,
 // open the growth curves. Its logic is AssessmentLogic; this class only wires the
 // controls to it.
-class TfrmCpFx : public QDialog
+class AssessmentWindow : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmCpFx(Connection &c, ReferenceLines &lines, Session &session, Messages &messages,
-             QWidget *parent = nullptr);
-    ~TfrmCpFx() override;
+    AssessmentWindow(Connection &c, ReferenceLines &lines, Session &session, Messages &messages,
+                     QWidget *parent = nullptr);
+    ~AssessmentWindow() override;
 
     AssessmentLogic &logic() { return m_logic; }
     ScaleReader &scale() { return m_scale; }
 
     // The window is active again after a box or a window of this program.
-    void FormActivate();
+    void onActivated();
     // Writes a text into the weight box as it stands (the scale's reading).
     void setWeightText(const QString &text);
 
     // Plain labels carrying the brand word are emptied (the logo of the design).
-    void ClearLogoLabels();
+    void clearLogoLabels();
 
 protected:
     bool event(QEvent *e) override;
@@ -42,31 +42,32 @@ protected:
 
 private:
     // Controls, by their names in the design.
-    QDateEdit *DateTimePicker1 = nullptr;
-    NumberBox *bsSkinDBSpinEdit7 = nullptr; // length
-    NumberBox *bsSkinDBSpinEdit8 = nullptr; // weight
-    BabyChooser *bsSkinDBLookupComboBox1 = nullptr;
+    QDateEdit *visitDate = nullptr;
+    NumberBox *lengthBox = nullptr; // length
+    NumberBox *weightBox = nullptr; // weight
+    BabyChooser *babyChooser = nullptr;
     QLabel *babyCodeText = nullptr; // the chosen baby's code
-    QLabel *LabBMi = nullptr;
-    QLabel *Llen = nullptr, *Vlen = nullptr, *LWei = nullptr, *VWei = nullptr;
-    QLabel *LBmi = nullptr, *VBmi = nullptr, *Ltog = nullptr;
+    QLabel *bmiText = nullptr;
+    QLabel *lengthWord = nullptr, *lengthDeviation = nullptr, *weightWord = nullptr,
+           *weightDeviation = nullptr;
+    QLabel *bmiWord = nullptr, *bmiDeviation = nullptr, *overallWord = nullptr;
     // Z-score and percentile of each measure, right of its curve button.
-    QLabel *Zlen = nullptr, *Plen = nullptr, *ZWei = nullptr, *PWei = nullptr, *ZBmi = nullptr,
-           *PBmi = nullptr;
-    QLabel *bsSkinStdLabel18 = nullptr; // age
+    QLabel *lengthZ = nullptr, *lengthPercentile = nullptr, *weightZ = nullptr, *weightPercentile = nullptr,
+           *bmiZ = nullptr, *bmiPercentile = nullptr;
+    QLabel *ageText = nullptr; // age
     QLabel *birthdayText = nullptr, *smallNameText = nullptr, *genderText = nullptr;
-    QPushButton *bsSkinButton1 = nullptr, *bsSkinButton2 = nullptr, *bsSkinButton3 = nullptr,
-                *bsSkinButton4 = nullptr; // 生长发育曲线
-    QPushButton *bsSkinButton6 = nullptr; // 保存
-    QPushButton *bsSkinButton8 = nullptr; // 删除
-    QPushButton *bsSkinButton9 = nullptr; // 关闭
-    QPushButton *btnGetData = nullptr;    // the scale's port
+    QPushButton *lengthCurveButton = nullptr, *weightCurveButton = nullptr, *bmiCurveButton = nullptr,
+                *overallCurveButton = nullptr; // 生长发育曲线
+    QPushButton *saveButton = nullptr;         // 保存
+    QPushButton *deleteButton = nullptr;       // 删除
+    QPushButton *closeButton = nullptr;        // 关闭
+    QPushButton *scaleButton = nullptr;        // the scale's port
 
-    void FormCreate();
+    void finishSetUp();
     void sync();
     QList<QLabel *> resultLabels() const;
     void resetBabyModel();
-    void chartButtonClick(int which);
+    void onCurveButtonClicked(int which);
     // Runs the logic's check of a box the operator finished typing in.
     void finishTyping(void (AssessmentLogic::*check)(Outcome &), int delayMs = 0);
     // Runs a command of the logic and shows what it tells (app/ui/tell.h).

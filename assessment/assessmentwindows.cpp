@@ -19,7 +19,7 @@ void Assessment::registerWindows(Connection &c, Session &session, Messages &mess
     auto lines = std::make_shared<ReferenceLines>(c);
     Navigation::registerWindow(Navigation::Item::Assessment,
                                [&c, &session, &messages, lines](QWidget *parent) {
-                                   TfrmCpFx w(c, *lines, session, messages, parent);
+                                   AssessmentWindow w(c, *lines, session, messages, parent);
                                    w.exec();
                                });
 }

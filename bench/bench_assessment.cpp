@@ -124,7 +124,7 @@ void BM_OpenAssessmentWindow(benchmark::State &state)
 {
     BenchDatabase &f = BenchDatabase::get();
     for (auto _ : state) {
-        TfrmCpFx w(f.connection(), *f.lines, f.session, BenchMessages::shared());
+        AssessmentWindow w(f.connection(), *f.lines, f.session, BenchMessages::shared());
         w.show();
         QCoreApplication::processEvents();
         if (w.logic().babyCode() != BenchDatabase::code(BenchDatabase::kBabies / 2) ||

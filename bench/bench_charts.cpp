@@ -42,22 +42,22 @@ CurrentBabyRecord baby()
 }
 
 // As the program opens it: its look, the kind chosen, maximised on the screen.
-std::unique_ptr<TfrmDBChart> open(CurveKind kind, int screen = 0)
+std::unique_ptr<ChartWindow> open(CurveKind kind, int screen = 0)
 {
     static const bool looks = [] {
         Look::apply(*qApp);
         return true;
     }();
     Q_UNUSED(looks);
-    auto w = std::make_unique<TfrmDBChart>(BenchDatabase::get().connection(), baby(), ChartSnapshot(),
+    auto w = std::make_unique<ChartWindow>(BenchDatabase::get().connection(), baby(), ChartSnapshot(),
                                            BenchMessages::shared());
-    w->ShowCurveKind(kind, false);
+    w->showCurveKind(kind, false);
     BenchScreens::maximiseOn(w.get(), screen);
     w->show();
     return w;
 }
 
-void fiveYears(TfrmDBChart &w)
+void fiveYears(ChartWindow &w)
 {
     AgeNode root;
     Outcome said;
@@ -73,7 +73,7 @@ void screenArgs(benchmark::internal::Benchmark *b)
         b->Arg(i);
 }
 
-void label(benchmark::State &state, const TfrmDBChart &w)
+void label(benchmark::State &state, const ChartWindow &w)
 {
     state.SetLabel(QStringLiteral("window %1x%2").arg(w.width()).arg(w.height()).toStdString());
 }
@@ -130,7 +130,7 @@ void BM_ChartExportPdf(benchmark::State &state)
         *f = ChartExport::filters().at(2);
         return true;
     });
-    QPushButton *exportButton = w->findChild<QPushButton *>(QStringLiteral("btnPrint"));
+    QPushButton *exportButton = w->findChild<QPushButton *>(QStringLiteral("exportButton"));
     for (auto _ : state)
         exportButton->click(); // "导出" as PDF, the name chosen
     label(state, *w);
@@ -156,7 +156,7 @@ void BM_ChartSwitchKind(benchmark::State &state)
     QCoreApplication::processEvents();
     int i = 0;
     for (auto _ : state) {
-        w->ShowCurveKind(i++ % 2 ? CurveKind::Length : CurveKind::Weight, true);
+        w->showCurveKind(i++ % 2 ? CurveKind::Length : CurveKind::Weight, true);
         w->chart(ChartId::Main)->viewport()->repaint();
     }
 }

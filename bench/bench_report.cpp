@@ -31,7 +31,7 @@ int screen(const benchmark::State &state)
     return state.range(0) == 1920 ? 0 : 1;
 }
 
-std::unique_ptr<TfrmDBChart> overallView(int screen)
+std::unique_ptr<ChartWindow> overallView(int screen)
 {
     static const bool looks = [] {
         Look::apply(*qApp);
@@ -49,16 +49,16 @@ std::unique_ptr<TfrmDBChart> overallView(int screen)
     b.Sex = QStringLiteral("男");
     b.Birthday = BenchDatabase::birthday(i).startOfDay();
     ChartSnapshot s;
-    s.BBName = QStringLiteral("宝宝%1").arg(i);
-    s.CPDate = BenchDatabase::kToday.toString(QStringLiteral("yyyy-MM-dd"));
-    s.BBDay = QString::number(i);
-    s.BBArge = QStringLiteral("2年  (共731天)");
-    s.BBLen = QStringLiteral("71.93");
-    s.BBWei = QStringLiteral("9.148");
-    s.BBBmi = QStringLiteral("17.68");
-    s.LLen = s.LWei = s.LBmi = s.LTog = QStringLiteral("正常");
-    auto w = std::make_unique<TfrmDBChart>(db.connection(), b, s, BenchMessages::shared());
-    w->ShowCurveKind(CurveKind::Overall, false);
+    s.name = QStringLiteral("宝宝%1").arg(i);
+    s.visitDate = BenchDatabase::kToday.toString(QStringLiteral("yyyy-MM-dd"));
+    s.ageDays = QString::number(i);
+    s.ageText = QStringLiteral("2年  (共731天)");
+    s.length = QStringLiteral("71.93");
+    s.weight = QStringLiteral("9.148");
+    s.bmi = QStringLiteral("17.68");
+    s.lengthWord = s.weightWord = s.bmiWord = s.overallWord = QStringLiteral("正常");
+    auto w = std::make_unique<ChartWindow>(db.connection(), b, s, BenchMessages::shared());
+    w->showCurveKind(CurveKind::Overall, false);
     BenchScreens::maximiseOn(w.get(), screen);
     w->show();
     QCoreApplication::processEvents();
@@ -69,7 +69,7 @@ void BM_ReportToPreview(benchmark::State &state)
 {
     const int at = screen(state);
     auto w = overallView(at);
-    QPushButton *report = w->findChild<QPushButton *>(QStringLiteral("btnReport"));
+    QPushButton *report = w->findChild<QPushButton *>(QStringLiteral("reportButton"));
     w->setPreviewShower([at](const ReportEngine &engine, QWidget *parent) {
         ReportPreview preview(engine, BenchMessages::shared(), parent);
         BenchScreens::maximiseOn(&preview, at);
@@ -88,7 +88,7 @@ void BM_ReportPdf(benchmark::State &state)
     const QString pdf = out.filePath(QStringLiteral("report.pdf"));
     ReportEngine engine;
     w->setPreviewShower([&engine](const ReportEngine &prepared, QWidget *) { engine = prepared; });
-    w->findChild<QPushButton *>(QStringLiteral("btnReport"))->click();
+    w->findChild<QPushButton *>(QStringLiteral("reportButton"))->click();
     for (auto _ : state)
         engine.exportPdf(pdf);
     state.counters["KiB"] = QFileInfo(pdf).size() / 1024.0;

@@ -38,7 +38,7 @@ void BM_ScaleFrameToScreen(benchmark::State &state)
     ::tcsetattr(slave, TCSANOW, &t);
     CommSettings::save(CommSettings::iniPath(), QString::fromLocal8Bit(name), QStringLiteral("1200"),
                        QString::number(kTimeOut), true);
-    TfrmCpFx w(db.connection(), *db.lines, db.session, BenchMessages::shared());
+    AssessmentWindow w(db.connection(), *db.lines, db.session, BenchMessages::shared());
     w.show();
     // The scale rests longer than the time-out after the open, so its first
     // frame is read from its start.
@@ -46,8 +46,8 @@ void BM_ScaleFrameToScreen(benchmark::State &state)
     rest.start();
     while (rest.elapsed() < 3 * kTimeOut)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    auto *box = w.findChild<NumberBox *>(QStringLiteral("bsSkinDBSpinEdit8"));
-    auto *word = w.findChild<QLabel *>(QStringLiteral("LWei"));
+    auto *box = w.findChild<NumberBox *>(QStringLiteral("weightBox"));
+    auto *word = w.findChild<QLabel *>(QStringLiteral("weightWord"));
     int i = 0;
     for (auto _ : state) {
         const QString expected = QStringLiteral("%1.%2").arg(5 + i % 10).arg(10 + i % 90);

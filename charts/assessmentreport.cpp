@@ -33,30 +33,30 @@ QString templatePath()
 
 QList<QPair<QString, QString>> variables(const ChartSnapshot &s, const CurrentBabyRecord &baby)
 {
-    return {{QStringLiteral("CPDate"), s.CPDate},
-            {QStringLiteral("BBName"), s.BBName},
-            {QStringLiteral("BBSName"), s.BBSName},
+    return {{QStringLiteral("CPDate"), s.visitDate},
+            {QStringLiteral("BBName"), s.name},
+            {QStringLiteral("BBSName"), s.petName},
             {QStringLiteral("BBBir"), Query::displayText(baby.Birthday)},
-            {QStringLiteral("BBSex"), s.BBSex},
-            {QStringLiteral("BBArge"), s.BBArge},
-            {QStringLiteral("BBDay"), s.BBDay},
-            {QStringLiteral("BBLen"), s.BBLen},
-            {QStringLiteral("BBWei"), s.BBWei},
-            {QStringLiteral("BBBmi"), s.BBBmi},
-            {QStringLiteral("LLen"), s.LLen},
-            {QStringLiteral("LWei"), s.LWei},
-            {QStringLiteral("LBmi"), s.LBmi},
-            {QStringLiteral("LTog"), s.LTog},
-            {QStringLiteral("VLen"), s.VLen},
-            {QStringLiteral("VWei"), s.VWei},
-            {QStringLiteral("VBmi"), s.VBmi},
+            {QStringLiteral("BBSex"), s.gender},
+            {QStringLiteral("BBArge"), s.ageText},
+            {QStringLiteral("BBDay"), s.ageDays},
+            {QStringLiteral("BBLen"), s.length},
+            {QStringLiteral("BBWei"), s.weight},
+            {QStringLiteral("BBBmi"), s.bmi},
+            {QStringLiteral("LLen"), s.lengthWord},
+            {QStringLiteral("LWei"), s.weightWord},
+            {QStringLiteral("LBmi"), s.bmiWord},
+            {QStringLiteral("LTog"), s.overallWord},
+            {QStringLiteral("VLen"), s.lengthDeviation},
+            {QStringLiteral("VWei"), s.weightDeviation},
+            {QStringLiteral("VBmi"), s.bmiDeviation},
             // Then the z-scores and percentiles.
-            {QStringLiteral("ZLen"), s.ZLen},
-            {QStringLiteral("ZWei"), s.ZWei},
-            {QStringLiteral("ZBmi"), s.ZBmi},
-            {QStringLiteral("PLen"), s.PLen},
-            {QStringLiteral("PWei"), s.PWei},
-            {QStringLiteral("PBmi"), s.PBmi}};
+            {QStringLiteral("ZLen"), s.lengthZ},
+            {QStringLiteral("ZWei"), s.weightZ},
+            {QStringLiteral("ZBmi"), s.bmiZ},
+            {QStringLiteral("PLen"), s.lengthPercentile},
+            {QStringLiteral("PWei"), s.weightPercentile},
+            {QStringLiteral("PBmi"), s.bmiPercentile}};
 }
 
 namespace {

@@ -15,7 +15,7 @@ class Connection;
 
 // The statements of the chart window, each on a query object of the
 // window's own (the connection prepares each text once): the reference query
-// adoqr_Chart and the measured query adoqr_chart1 with their day ranges, the
+// the reference query and the measured query with their day ranges, the
 // milestone point queries and the baby's visits. BBCode is always the baby's
 // code; no statement text holds operator input.
 class ChartQueries
@@ -51,7 +51,7 @@ private:
 
     Connection &m_conn;
     QString m_code;
-    Query m_reference; // adoqr_Chart
-    Query m_measured;  // adoqr_chart1
+    Query m_reference;
+    Query m_measured;
     QHash<int, int> m_referenceRowOfDay;
 };

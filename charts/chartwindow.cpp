@@ -98,11 +98,11 @@ QLabel *logo(const QString &text, int px, const QPoint &at, QWidget *parent)
 }
 } // namespace
 
-TfrmDBChart::TfrmDBChart(Connection &c, const CurrentBabyRecord &baby, const ChartSnapshot &snapshot,
+ChartWindow::ChartWindow(Connection &c, const CurrentBabyRecord &baby, const ChartSnapshot &snapshot,
                          Messages &messages, QWidget *parent)
     : QDialog(parent), m_conn(c), m_messages(messages), m_logic(c, baby, snapshot)
 {
-    setObjectName(QStringLiteral("frmDBChart"));
+    setObjectName(QStringLiteral("chartWindow"));
     setWindowTitle(QStringLiteral("测评分析曲线图"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     QFont f(Look::familyFor(QStringLiteral("宋体")));
@@ -113,174 +113,174 @@ TfrmDBChart::TfrmDBChart(Connection &c, const CurrentBabyRecord &baby, const Cha
     m_windowLogo << logo(QStringLiteral("朗  瑞"), 19, QPoint(129, 34), this)
                  << logo(QStringLiteral("LANGRUI"), 12, QPoint(124, 52), this);
 
-    bsSkinTreeView1 = new QTreeWidget(this);
-    bsSkinTreeView1->setObjectName(QStringLiteral("bsSkinTreeView1"));
-    bsSkinTreeView1->setHeaderHidden(true);
-    bsSkinTreeView1->setIndentation(19);
-    bsSkinTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    bsSkinTreeView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    bsSkinTreeView1->setAllColumnsShowFocus(true);
-    bsSkinTreeView1->setIconSize(QSize(16, 16));
-    bsSkinTreeView1->viewport()->installEventFilter(this);
+    ageTree = new QTreeWidget(this);
+    ageTree->setObjectName(QStringLiteral("ageTree"));
+    ageTree->setHeaderHidden(true);
+    ageTree->setIndentation(19);
+    ageTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ageTree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ageTree->setAllColumnsShowFocus(true);
+    ageTree->setIconSize(QSize(16, 16));
+    ageTree->viewport()->installEventFilter(this);
 
-    bsSkinPanel22 = new QWidget(this);
-    bsSkinPanel22->setObjectName(QStringLiteral("bsSkinPanel22"));
-    bsSkinLbl = new QLabel(bsSkinPanel22);
-    bsSkinLbl->setObjectName(QStringLiteral("bsSkinLbl"));
-    bsSkinLbl->move(32, 6);
-    bsSkinLbl->setMinimumWidth(400);
+    progressPanel = new QWidget(this);
+    progressPanel->setObjectName(QStringLiteral("progressPanel"));
+    progressText = new QLabel(progressPanel);
+    progressText->setObjectName(QStringLiteral("progressText"));
+    progressText->move(32, 6);
+    progressText->setMinimumWidth(400);
 
-    DBChart1 = new GrowthChart(m_logic, ChartId::Main, this);
-    DBChart1->setObjectName(QStringLiteral("DBChart1"));
-    logo(QStringLiteral("朗  瑞"), 19, QPoint(12, 3), DBChart1);
-    logo(QStringLiteral("LANGRUI"), 12, QPoint(7, 21), DBChart1);
-    DBChart4 = new GrowthChart(m_logic, ChartId::Length, this);
-    DBChart4->setObjectName(QStringLiteral("DBChart4"));
-    DBChart3 = new GrowthChart(m_logic, ChartId::Weight, this);
-    DBChart3->setObjectName(QStringLiteral("DBChart3"));
-    DBChart2 = new GrowthChart(m_logic, ChartId::Bmi, this);
-    DBChart2->setObjectName(QStringLiteral("DBChart2"));
-    for (GrowthChart *small : {DBChart4, DBChart3, DBChart2})
+    mainChart = new GrowthChart(m_logic, ChartId::Main, this);
+    mainChart->setObjectName(QStringLiteral("mainChart"));
+    logo(QStringLiteral("朗  瑞"), 19, QPoint(12, 3), mainChart);
+    logo(QStringLiteral("LANGRUI"), 12, QPoint(7, 21), mainChart);
+    lengthChart = new GrowthChart(m_logic, ChartId::Length, this);
+    lengthChart->setObjectName(QStringLiteral("lengthChart"));
+    weightChart = new GrowthChart(m_logic, ChartId::Weight, this);
+    weightChart->setObjectName(QStringLiteral("weightChart"));
+    bmiChart = new GrowthChart(m_logic, ChartId::Bmi, this);
+    bmiChart->setObjectName(QStringLiteral("bmiChart"));
+    for (GrowthChart *small : {lengthChart, weightChart, bmiChart})
         small->hide();
 
     buildBottomPanel();
 
-    bsSkinPanel5 = new QFrame(this);
-    bsSkinPanel5->setObjectName(QStringLiteral("bsSkinPanel5"));
-    static_cast<QFrame *>(bsSkinPanel5)->setFrameShape(QFrame::Box);
+    hintPanel = new QFrame(this);
+    hintPanel->setObjectName(QStringLiteral("hintPanel"));
+    static_cast<QFrame *>(hintPanel)->setFrameShape(QFrame::Box);
     // Opaque: nothing of the chart shows through the hint.
-    bsSkinPanel5->setAutoFillBackground(true);
-    QPalette info = bsSkinPanel5->palette();
+    hintPanel->setAutoFillBackground(true);
+    QPalette info = hintPanel->palette();
     info.setColor(QPalette::Window, kHintBackground);
     info.setColor(QPalette::WindowText, kHintFrame);
-    bsSkinPanel5->setPalette(info);
-    auto *icon = new QLabel(bsSkinPanel5);
+    hintPanel->setPalette(info);
+    auto *icon = new QLabel(hintPanel);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     icon->setGeometry(8, 9, 35, 34);
-    bsSkinPanel2 = new QLabel(bsSkinPanel5);
-    bsSkinPanel2->setObjectName(QStringLiteral("bsSkinPanel2"));
-    bsSkinPanel2->setGeometry(kHintText);
-    bsSkinPanel2->setWordWrap(true);
-    bsSkinPanel2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette red = bsSkinPanel2->palette();
+    hintText = new QLabel(hintPanel);
+    hintText->setObjectName(QStringLiteral("hintText"));
+    hintText->setGeometry(kHintText);
+    hintText->setWordWrap(true);
+    hintText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette red = hintText->palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    bsSkinPanel2->setPalette(red);
-    bsSkinLbl->setPalette(red);
-    bsSkinPanel5->hide();
+    hintText->setPalette(red);
+    progressText->setPalette(red);
+    hintPanel->hide();
 
-    bsSkinStatusBar1 = new QStatusBar(this);
-    bsSkinStatusBar1->setObjectName(QStringLiteral("bsSkinStatusBar1"));
-    bsSkinStatusBar1->setSizeGripEnabled(false);
-    m_statusText = new QLabel(bsSkinStatusBar1);
+    statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    statusBar->setSizeGripEnabled(false);
+    m_statusText = new QLabel(statusBar);
     m_statusText->setObjectName(QStringLiteral("statusText"));
     m_statusText->setContentsMargins(4, 0, 4, 0);
-    bsSkinStatusBar1->addWidget(m_statusText, 1);
+    statusBar->addWidget(m_statusText, 1);
 
-    connect(&m_logic, &ChartWindowLogic::changed, this, &TfrmDBChart::sync);
-    connect(&m_logic, &ChartWindowLogic::treeReset, this, &TfrmDBChart::resetTree);
+    connect(&m_logic, &ChartWindowLogic::changed, this, &ChartWindow::sync);
+    connect(&m_logic, &ChartWindowLogic::treeReset, this, &ChartWindow::resetTree);
     connect(&m_logic, &ChartWindowLogic::progressChanged, this, [this](const QString &text) {
-        bsSkinLbl->setText(text);
-        bsSkinLbl->adjustSize();
-        bsSkinLbl->repaint();
+        progressText->setText(text);
+        progressText->adjustSize();
+        progressText->repaint();
     });
-    connect(bsSkinTreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+    connect(ageTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (!m_syncing)
             run([this, item](Outcome &o) { m_logic.treeSelectionChanged(o, nodeOf(item)); });
     });
 
     resize(kDesignSize);
-    FormCreate();
+    finishSetUp();
 }
 
-TfrmDBChart::~TfrmDBChart() = default;
+ChartWindow::~ChartWindow() = default;
 
-void TfrmDBChart::buildBottomPanel()
+void ChartWindow::buildBottomPanel()
 {
-    bsSkinPanel1 = new QFrame(this);
-    bsSkinPanel1->setObjectName(QStringLiteral("bsSkinPanel1"));
-    static_cast<QFrame *>(bsSkinPanel1)->setFrameShape(QFrame::StyledPanel);
-    new LegendStrip(bsSkinPanel1);
+    bottomPanel = new QFrame(this);
+    bottomPanel->setObjectName(QStringLiteral("bottomPanel"));
+    static_cast<QFrame *>(bottomPanel)->setFrameShape(QFrame::StyledPanel);
+    new LegendStrip(bottomPanel);
 
-    auto *range = new QGroupBox(QStringLiteral("自定义日期"), bsSkinPanel1);
+    auto *range = new QGroupBox(QStringLiteral("自定义日期"), bottomPanel);
     range->setGeometry(4, 24, 417, 64);
     // The box's own controls sit in the box's coordinates.
     auto *caption = new QLabel(QStringLiteral("日期范围"), range);
     caption->move(8, 31);
-    DateTimePicker1 = new DateBox(m_messages, range);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setGeometry(72, 32, 105, 21);
-    DateTimePicker2 = new DateBox(m_messages, range);
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    DateTimePicker2->setGeometry(240, 32, 105, 21);
+    rangeStart = new DateBox(m_messages, range);
+    rangeStart->setObjectName(QStringLiteral("rangeStart"));
+    rangeStart->setGeometry(72, 32, 105, 21);
+    rangeEnd = new DateBox(m_messages, range);
+    rangeEnd->setObjectName(QStringLiteral("rangeEnd"));
+    rangeEnd->setGeometry(240, 32, 105, 21);
     auto *arrow = new QLabel(QStringLiteral(">"), range);
     arrow->move(192, 32);
-    bsSkinSpeedButton1 =
-        button(QStringLiteral("查看"), QStringLiteral("bsSkinSpeedButton1"), QRect(352, 31, 57, 22), range);
+    viewRangeButton =
+        button(QStringLiteral("查看"), QStringLiteral("viewRangeButton"), QRect(352, 31, 57, 22), range);
 
-    auto *bevel = new QFrame(bsSkinPanel1);
+    auto *bevel = new QFrame(bottomPanel);
     bevel->setFrameShape(QFrame::StyledPanel);
     bevel->setGeometry(424, 24, 420, 64);
     // The buttons' positions are the panel's; the bevel only frames them.
-    bsSkinButton1 = button(CurveKinds::buttonCaption(CurveKind::Length), QStringLiteral("bsSkinButton1"),
-                           QRect(446, 29, 119, 23), bsSkinPanel1);
-    bsSkinButton2 = button(CurveKinds::buttonCaption(CurveKind::Weight), QStringLiteral("bsSkinButton2"),
-                           QRect(574, 29, 119, 23), bsSkinPanel1);
-    bsSkinButton3 = button(CurveKinds::buttonCaption(CurveKind::Bmi), QStringLiteral("bsSkinButton3"),
-                           QRect(702, 29, 119, 23), bsSkinPanel1);
-    bsSkinButton4 = button(CurveKinds::buttonCaption(CurveKind::Overall), QStringLiteral("bsSkinButton4"),
-                           QRect(446, 59, 171, 23), bsSkinPanel1);
-    btnPrint =
-        button(QStringLiteral("导出"), QStringLiteral("btnPrint"), QRect(632, 59, 61, 23), bsSkinPanel1);
-    btnReport =
-        button(QStringLiteral("报表"), QStringLiteral("btnReport"), QRect(702, 59, 56, 23), bsSkinPanel1);
-    bsSkinButton5 =
-        button(QStringLiteral("关闭"), QStringLiteral("bsSkinButton5"), QRect(765, 59, 56, 23), bsSkinPanel1);
-    btnPrint->hide();
-    btnReport->hide();
+    lengthCurveButton = button(CurveKinds::buttonCaption(CurveKind::Length),
+                               QStringLiteral("lengthCurveButton"), QRect(446, 29, 119, 23), bottomPanel);
+    weightCurveButton = button(CurveKinds::buttonCaption(CurveKind::Weight),
+                               QStringLiteral("weightCurveButton"), QRect(574, 29, 119, 23), bottomPanel);
+    bmiCurveButton = button(CurveKinds::buttonCaption(CurveKind::Bmi), QStringLiteral("bmiCurveButton"),
+                            QRect(702, 29, 119, 23), bottomPanel);
+    overallCurveButton = button(CurveKinds::buttonCaption(CurveKind::Overall),
+                                QStringLiteral("overallCurveButton"), QRect(446, 59, 171, 23), bottomPanel);
+    exportButton =
+        button(QStringLiteral("导出"), QStringLiteral("exportButton"), QRect(632, 59, 61, 23), bottomPanel);
+    reportButton =
+        button(QStringLiteral("报表"), QStringLiteral("reportButton"), QRect(702, 59, 56, 23), bottomPanel);
+    closeButton =
+        button(QStringLiteral("关闭"), QStringLiteral("closeButton"), QRect(765, 59, 56, 23), bottomPanel);
+    exportButton->hide();
+    reportButton->hide();
 
-    connect(bsSkinButton1, &QPushButton::clicked, this, &TfrmDBChart::bsSkinButton1Click);
-    connect(bsSkinButton2, &QPushButton::clicked, this, &TfrmDBChart::bsSkinButton2Click);
-    connect(bsSkinButton3, &QPushButton::clicked, this, &TfrmDBChart::bsSkinButton3Click);
-    connect(bsSkinButton4, &QPushButton::clicked, this, &TfrmDBChart::bsSkinButton4Click);
-    connect(bsSkinSpeedButton1, &QPushButton::clicked, this, &TfrmDBChart::bsSkinSpeedButton1Click);
-    connect(bsSkinButton5, &QPushButton::clicked, this, &TfrmDBChart::bsSkinButton5Click);
-    connect(btnPrint, &QPushButton::clicked, this, &TfrmDBChart::btnPrintClick);
-    connect(btnReport, &QPushButton::clicked, this, &TfrmDBChart::btnReportClick);
+    connect(lengthCurveButton, &QPushButton::clicked, this, &ChartWindow::onLengthCurve);
+    connect(weightCurveButton, &QPushButton::clicked, this, &ChartWindow::onWeightCurve);
+    connect(bmiCurveButton, &QPushButton::clicked, this, &ChartWindow::onBmiCurve);
+    connect(overallCurveButton, &QPushButton::clicked, this, &ChartWindow::onOverallCurve);
+    connect(viewRangeButton, &QPushButton::clicked, this, &ChartWindow::onViewRange);
+    connect(closeButton, &QPushButton::clicked, this, &ChartWindow::onClose);
+    connect(exportButton, &QPushButton::clicked, this, &ChartWindow::onExport);
+    connect(reportButton, &QPushButton::clicked, this, &ChartWindow::onReport);
     // The report button's context menu opens the template in the designer.
-    btnReport->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(btnReport, &QPushButton::customContextMenuRequested, this, [this](const QPoint &at) {
+    reportButton->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(reportButton, &QPushButton::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu menu(this);
         QAction *design = menu.addAction(QStringLiteral("设计报表"));
-        design->setObjectName(QStringLiteral("N1"));
-        connect(design, &QAction::triggered, this, &TfrmDBChart::N1Click);
-        menu.exec(btnReport->mapToGlobal(at));
+        design->setObjectName(QStringLiteral("designReportAction"));
+        connect(design, &QAction::triggered, this, &ChartWindow::onDesignReport);
+        menu.exec(reportButton->mapToGlobal(at));
     });
     // The grid numbers months and years from the start date as the picker shows it.
-    connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+    connect(rangeStart, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         if (m_syncing)
             return;
         m_logic.setStartDate(d);
-        for (GrowthChart *c : {DBChart1, DBChart4, DBChart3, DBChart2})
+        for (GrowthChart *c : {mainChart, lengthChart, weightChart, bmiChart})
             c->viewport()->update();
     });
-    connect(DateTimePicker2, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+    connect(rangeEnd, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         if (!m_syncing)
             m_logic.setEndDate(d);
     });
 }
 
-void TfrmDBChart::FormCreate()
+void ChartWindow::finishSetUp()
 {
-    m_logic.FormCreate();
-    BuildAgeTree();
+    m_logic.windowOpened();
+    buildAgeTree();
     m_statusText->setText(m_logic.statusText());
     relayout();
 }
 
-void TfrmDBChart::BuildAgeTree()
+void ChartWindow::buildAgeTree()
 {
     const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
-    auto *root = new QTreeWidgetItem(bsSkinTreeView1, {ChartWindowLogic::rootCaption()});
+    auto *root = new QTreeWidgetItem(ageTree, {ChartWindowLogic::rootCaption()});
     root->setData(0, Qt::UserRole, int(AgeNode::Root));
     root->setIcon(0, folder);
     int month = 1;
@@ -298,7 +298,7 @@ void TfrmDBChart::BuildAgeTree()
     root->setExpanded(true);
 }
 
-std::optional<AgeNode> TfrmDBChart::nodeOf(QTreeWidgetItem *item) const
+std::optional<AgeNode> ChartWindow::nodeOf(QTreeWidgetItem *item) const
 {
     if (!item)
         return std::nullopt;
@@ -308,69 +308,69 @@ std::optional<AgeNode> TfrmDBChart::nodeOf(QTreeWidgetItem *item) const
     return n;
 }
 
-void TfrmDBChart::resetTree()
+void ChartWindow::resetTree()
 {
     // Years 1 and 2 open, nothing selected.
-    QTreeWidgetItem *root = bsSkinTreeView1->topLevelItem(0);
+    QTreeWidgetItem *root = ageTree->topLevelItem(0);
     if (!root)
         return;
     root->setExpanded(true);
     for (int i = 0; i < root->childCount(); ++i)
         root->child(i)->setExpanded(i < 2);
-    bsSkinTreeView1->setCurrentItem(nullptr);
-    bsSkinTreeView1->clearSelection();
+    ageTree->setCurrentItem(nullptr);
+    ageTree->clearSelection();
 }
 
-void TfrmDBChart::ShowCurveKind(CurveKind kind, bool windowShown)
+void ChartWindow::showCurveKind(CurveKind kind, bool windowShown)
 {
-    run([this, kind, windowShown](Outcome &o) { m_logic.ShowCurveKind(o, kind, windowShown); });
+    run([this, kind, windowShown](Outcome &o) { m_logic.showCurveKind(o, kind, windowShown); });
 }
 
-void TfrmDBChart::run(const std::function<void(Outcome &)> &command)
+void ChartWindow::run(const std::function<void(Outcome &)> &command)
 {
     Tell::run(m_messages, command);
 }
 
-GrowthChart *TfrmDBChart::chart(ChartId id) const
+GrowthChart *ChartWindow::chart(ChartId id) const
 {
     switch (id) {
     case ChartId::Length:
-        return DBChart4;
+        return lengthChart;
     case ChartId::Weight:
-        return DBChart3;
+        return weightChart;
     case ChartId::Bmi:
-        return DBChart2;
+        return bmiChart;
     case ChartId::Main:
         break;
     }
-    return DBChart1;
+    return mainChart;
 }
 
-void TfrmDBChart::sync()
+void ChartWindow::sync()
 {
     m_syncing = true;
     const bool main = m_logic.mainChartVisible();
-    DBChart1->setVisible(main);
-    for (GrowthChart *small : {DBChart4, DBChart3, DBChart2})
+    mainChart->setVisible(main);
+    for (GrowthChart *small : {lengthChart, weightChart, bmiChart})
         small->setVisible(!main);
     // Only the charts of the view read their content; a hidden one reads it
     // when its view comes back.
-    for (GrowthChart *c : {DBChart1, DBChart4, DBChart3, DBChart2})
+    for (GrowthChart *c : {mainChart, lengthChart, weightChart, bmiChart})
         if (c->isVisibleTo(this))
             c->refresh();
-    btnPrint->setVisible(m_logic.exportVisible());
-    btnReport->setVisible(m_logic.reportVisible());
-    bsSkinPanel2->setText(m_logic.hintText());
-    bsSkinPanel5->setVisible(m_logic.hintVisible());
+    exportButton->setVisible(m_logic.exportVisible());
+    reportButton->setVisible(m_logic.reportVisible());
+    hintText->setText(m_logic.hintText());
+    hintPanel->setVisible(m_logic.hintVisible());
     relayout();
-    if (DateTimePicker1->date() != m_logic.startDate() && m_logic.startDate().isValid())
-        DateTimePicker1->setDate(m_logic.startDate());
-    if (DateTimePicker2->date() != m_logic.endDate() && m_logic.endDate().isValid())
-        DateTimePicker2->setDate(m_logic.endDate());
+    if (rangeStart->date() != m_logic.startDate() && m_logic.startDate().isValid())
+        rangeStart->setDate(m_logic.startDate());
+    if (rangeEnd->date() != m_logic.endDate() && m_logic.endDate().isValid())
+        rangeEnd->setDate(m_logic.endDate());
     m_syncing = false;
 }
 
-void TfrmDBChart::relayout()
+void ChartWindow::relayout()
 {
     const int w = width(), h = height();
     const int extraW = std::max(0, w - kDesignSize.width());
@@ -382,18 +382,18 @@ void TfrmDBChart::relayout()
                      kMainChart.top() + qRound((r.top() - kMainChart.top()) * sy), qRound(r.width() * sx),
                      qRound(r.height() * sy));
     };
-    bsSkinTreeView1->setGeometry(0, 0, kTreeWidth, h - kStatusHeight);
-    bsSkinPanel22->setGeometry(123, 0, kMainChart.width() + extraW, 25);
-    DBChart1->setGeometry(scaled(kMainChart));
-    DBChart4->setGeometry(scaled(kLengthChart));
-    DBChart3->setGeometry(scaled(kWeightChart));
-    DBChart2->setGeometry(scaled(kBmiChart));
-    bsSkinPanel1->setGeometry(kBottomPanel.translated(0, extraH));
+    ageTree->setGeometry(0, 0, kTreeWidth, h - kStatusHeight);
+    progressPanel->setGeometry(123, 0, kMainChart.width() + extraW, 25);
+    mainChart->setGeometry(scaled(kMainChart));
+    lengthChart->setGeometry(scaled(kLengthChart));
+    weightChart->setGeometry(scaled(kWeightChart));
+    bmiChart->setGeometry(scaled(kBmiChart));
+    bottomPanel->setGeometry(kBottomPanel.translated(0, extraH));
     layoutHint(sx);
-    bsSkinStatusBar1->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+    statusBar->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
 }
 
-void TfrmDBChart::layoutHint(double sx)
+void ChartWindow::layoutHint(double sx)
 {
     // The panel keeps its place: its right edge as far from the window's as
     // in the design, its top where the view puts it. It widens with the
@@ -401,91 +401,91 @@ void TfrmDBChart::layoutHint(double sx)
     const int right = kHintPanel.right() + std::max(0, width() - kDesignSize.width());
     const int w = std::max(kHintPanel.width(), qRound(kHintPanel.width() * sx));
     const int textW = w - (kHintPanel.width() - kHintText.width());
-    const int textH = std::max(kHintText.height(), bsSkinPanel2->heightForWidth(textW));
+    const int textH = std::max(kHintText.height(), hintText->heightForWidth(textW));
     const int h = kHintPanel.height() - kHintText.height() + textH;
     const QRect panel(right - w + 1, m_logic.hintTop(), w, h);
-    bsSkinPanel5->setGeometry(panel);
-    bsSkinPanel2->setGeometry(kHintText.left(), kHintText.top(), textW, textH);
-    bsSkinPanel5->raise();
+    hintPanel->setGeometry(panel);
+    hintText->setGeometry(kHintText.left(), kHintText.top(), textW, textH);
+    hintPanel->raise();
 
     // A chart beneath the panel keeps its plot and legend to the left of it.
-    for (GrowthChart *c : {DBChart1, DBChart4, DBChart3, DBChart2}) {
+    for (GrowthChart *c : {mainChart, lengthChart, weightChart, bmiChart}) {
         const QRect g = c->geometry();
-        const bool covered = bsSkinPanel5->isVisibleTo(this) && c->isVisibleTo(this) && g.intersects(panel);
+        const bool covered = hintPanel->isVisibleTo(this) && c->isVisibleTo(this) && g.intersects(panel);
         c->setRightReserve(covered ? g.right() - panel.left() + 1 + kHintGap : 0);
     }
 }
 
-void TfrmDBChart::resizeEvent(QResizeEvent *e)
+void ChartWindow::resizeEvent(QResizeEvent *e)
 {
     QDialog::resizeEvent(e);
     relayout();
 }
 
-void TfrmDBChart::FormActivate()
+void ChartWindow::onActivated()
 {
-    m_logic.FormActivate();
-    DateTimePicker2->setFocus();
+    m_logic.windowActivated();
+    rangeEnd->setFocus();
 }
 
-void TfrmDBChart::showEvent(QShowEvent *e)
+void ChartWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     if (!m_shown) {
         m_shown = true;
         sync();
-        FormActivate();
+        onActivated();
     }
 }
 
-bool TfrmDBChart::event(QEvent *e)
+bool ChartWindow::event(QEvent *e)
 {
     // Back from a box or a window of this program: active again. Coming back
     // from another program changes nothing.
     if (m_return.returned(this, e))
-        FormActivate();
+        onActivated();
     return QDialog::event(e);
 }
 
-bool TfrmDBChart::eventFilter(QObject *watched, QEvent *event)
+bool ChartWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // A click anywhere in the tree, on a node or beside the nodes.
-    if (watched == bsSkinTreeView1->viewport() && event->type() == QEvent::MouseButtonRelease)
+    if (watched == ageTree->viewport() && event->type() == QEvent::MouseButtonRelease)
         run([this](Outcome &o) { m_logic.treeClicked(o); });
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmDBChart::bsSkinButton1Click()
+void ChartWindow::onLengthCurve()
 {
-    ShowCurveKind(CurveKind::Length, true);
+    showCurveKind(CurveKind::Length, true);
 }
 
-void TfrmDBChart::bsSkinButton2Click()
+void ChartWindow::onWeightCurve()
 {
-    ShowCurveKind(CurveKind::Weight, true);
+    showCurveKind(CurveKind::Weight, true);
 }
 
-void TfrmDBChart::bsSkinButton3Click()
+void ChartWindow::onBmiCurve()
 {
-    ShowCurveKind(CurveKind::Bmi, true);
+    showCurveKind(CurveKind::Bmi, true);
 }
 
-void TfrmDBChart::bsSkinButton4Click()
+void ChartWindow::onOverallCurve()
 {
-    ShowCurveKind(CurveKind::Overall, true);
+    showCurveKind(CurveKind::Overall, true);
 }
 
-void TfrmDBChart::bsSkinSpeedButton1Click()
+void ChartWindow::onViewRange()
 {
-    run([this](Outcome &o) { m_logic.viewCustomRange(o, DateTimePicker1->date(), DateTimePicker2->date()); });
+    run([this](Outcome &o) { m_logic.viewCustomRange(o, rangeStart->date(), rangeEnd->date()); });
 }
 
-void TfrmDBChart::bsSkinButton5Click()
+void ChartWindow::onClose()
 {
     close();
 }
 
-void TfrmDBChart::btnPrintClick()
+void ChartWindow::onExport()
 {
     QString path, filter;
     bool chosen = false;
@@ -509,11 +509,11 @@ void TfrmDBChart::btnPrintClick()
         bool written = false;
         if (format == ChartExport::Format::Pdf) {
             const QString name =
-                m_logic.snapshot().BBName.isEmpty() ? m_logic.baby().SmallName : m_logic.snapshot().BBName;
+                m_logic.snapshot().name.isEmpty() ? m_logic.baby().SmallName : m_logic.snapshot().name;
             written = ChartExport::writePdf(
-                DBChart1, ChartExport::caption(name, m_logic.baby().Code, Clock::today()), path);
+                mainChart, ChartExport::caption(name, m_logic.baby().Code, Clock::today()), path);
         } else {
-            written = ChartExport::write(DBChart1->renderImage(), path, format);
+            written = ChartExport::write(mainChart->renderImage(), path, format);
         }
         if (!written) {
             m_messages.warning(QString::fromUtf8(ChartExport::kExportFailed));
@@ -523,7 +523,7 @@ void TfrmDBChart::btnPrintClick()
     m_logic.exportDone();
 }
 
-void TfrmDBChart::btnReportClick()
+void ChartWindow::onReport()
 {
     // The report's charts are its own: the baby's range at the shape of the
     // report's boxes, whatever this window shows and however large it is.
@@ -558,7 +558,7 @@ void TfrmDBChart::btnReportClick()
     preview.exec();
 }
 
-void TfrmDBChart::N1Click()
+void ChartWindow::onDesignReport()
 {
     if (m_designerOpener) {
         m_designerOpener(AssessmentReport::templatePath(), this);
@@ -569,7 +569,7 @@ void TfrmDBChart::N1Click()
         designer.exec();
 }
 
-void TfrmDBChart::done(int r)
+void ChartWindow::done(int r)
 {
     AssessmentReport::removeBitmaps();
     QDialog::done(r);

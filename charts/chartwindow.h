@@ -23,18 +23,18 @@ class QTreeWidgetItem;
 // the design, the chart area grows with it.
 class Messages;
 
-class TfrmDBChart : public QDialog
+class ChartWindow : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmDBChart(Connection &c, const CurrentBabyRecord &baby, const ChartSnapshot &snapshot,
+    ChartWindow(Connection &c, const CurrentBabyRecord &baby, const ChartSnapshot &snapshot,
                 Messages &messages, QWidget *parent = nullptr);
-    ~TfrmDBChart() override;
+    ~ChartWindow() override;
 
     ChartWindowLogic &logic() { return m_logic; }
     // The curve kind, as the assessment window's buttons choose it before the
     // window shows (windowShown false) and the window's own buttons after.
-    void ShowCurveKind(CurveKind kind, bool windowShown);
+    void showCurveKind(CurveKind kind, bool windowShown);
     GrowthChart *chart(ChartId id) const;
 
     // How the window asks for the export's file name (false: cancelled), shows
@@ -49,27 +49,27 @@ public:
     static constexpr QSize kDesignSize{1024, 731}; // where every control of the design fits
 
 public slots:
-    void FormActivate();
-    void bsSkinButton1Click();
-    void bsSkinButton2Click();
-    void bsSkinButton3Click();
-    void bsSkinButton4Click();
-    void bsSkinSpeedButton1Click();
-    void bsSkinButton5Click();
-    void btnPrintClick();  // "导出"
-    void btnReportClick(); // "报表"
-    void N1Click();        // "设计报表"
+    void onActivated();
+    void onLengthCurve();
+    void onWeightCurve();
+    void onBmiCurve();
+    void onOverallCurve();
+    void onViewRange();
+    void onClose();
+    void onExport();       // "导出"
+    void onReport();       // "报表"
+    void onDesignReport(); // "设计报表"
 
 protected:
-    void done(int r) override; // FormClose: the report's bitmaps go
+    void done(int r) override; // on closing: the report's bitmaps go
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
 private:
-    void FormCreate();
-    void BuildAgeTree();
+    void finishSetUp();
+    void buildAgeTree();
     void buildBottomPanel();
     void relayout();
     void layoutHint(double sx);
@@ -83,23 +83,23 @@ private:
     Connection &m_conn; // the report draws its charts on queries of its own
     Messages &m_messages;
     ChartWindowLogic m_logic;
-    QTreeWidget *bsSkinTreeView1 = nullptr;
-    QWidget *bsSkinPanel22 = nullptr;
-    QLabel *bsSkinLbl = nullptr;
-    GrowthChart *DBChart1 = nullptr;
-    GrowthChart *DBChart4 = nullptr; // length, overall view
-    GrowthChart *DBChart3 = nullptr; // weight
-    GrowthChart *DBChart2 = nullptr; // BMI
-    QWidget *bsSkinPanel1 = nullptr; // bottom panel
-    QWidget *bsSkinPanel5 = nullptr; // hint panel
-    QLabel *bsSkinPanel2 = nullptr;  // the hint's text
-    QDateEdit *DateTimePicker1 = nullptr;
-    QDateEdit *DateTimePicker2 = nullptr;
-    QPushButton *bsSkinButton1 = nullptr, *bsSkinButton2 = nullptr, *bsSkinButton3 = nullptr,
-                *bsSkinButton4 = nullptr, *bsSkinButton5 = nullptr, *bsSkinSpeedButton1 = nullptr;
-    QPushButton *btnPrint = nullptr;  // "导出"
-    QPushButton *btnReport = nullptr; // "报表"
-    QStatusBar *bsSkinStatusBar1 = nullptr;
+    QTreeWidget *ageTree = nullptr;
+    QWidget *progressPanel = nullptr;
+    QLabel *progressText = nullptr;
+    GrowthChart *mainChart = nullptr;
+    GrowthChart *lengthChart = nullptr; // length, overall view
+    GrowthChart *weightChart = nullptr; // weight
+    GrowthChart *bmiChart = nullptr;    // BMI
+    QWidget *bottomPanel = nullptr;     // bottom panel
+    QWidget *hintPanel = nullptr;       // hint panel
+    QLabel *hintText = nullptr;         // the hint's text
+    QDateEdit *rangeStart = nullptr;
+    QDateEdit *rangeEnd = nullptr;
+    QPushButton *lengthCurveButton = nullptr, *weightCurveButton = nullptr, *bmiCurveButton = nullptr,
+                *overallCurveButton = nullptr, *closeButton = nullptr, *viewRangeButton = nullptr;
+    QPushButton *exportButton = nullptr; // "导出"
+    QPushButton *reportButton = nullptr; // "报表"
+    QStatusBar *statusBar = nullptr;
     QLabel *m_statusText = nullptr;
     QList<QLabel *> m_windowLogo;
     ExportChooser m_exportChooser;

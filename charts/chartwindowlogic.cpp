@@ -84,7 +84,7 @@ QString ChartWindowLogic::monthCaption(int m)
     return QStringLiteral("第%1月").arg(m);
 }
 
-void ChartWindowLogic::FormCreate()
+void ChartWindowLogic::windowOpened()
 {
     m_axisMode = AxisMode::TwoYears;
     m_startDate = m_baby.Birthday.date();
@@ -129,7 +129,7 @@ void ChartWindowLogic::open(Outcome &out, const QString &referencePiece, const Q
     emit progressChanged(m_progress);
 }
 
-void ChartWindowLogic::ShowCurveKind(Outcome &out, CurveKind kind, bool windowShown)
+void ChartWindowLogic::showCurveKind(Outcome &out, CurveKind kind, bool windowShown)
 {
     m_kind = kind;
     const Sex sex = sexOf(m_baby.Sex);
@@ -143,7 +143,7 @@ void ChartWindowLogic::ShowCurveKind(Outcome &out, CurveKind kind, bool windowSh
 
     m_axisMode = AxisMode::TwoYears;
     m_treeChangeSuppressed = true;
-    ApplyTwoYearCut(out);
+    applyTwoYearCut(out);
     m_node.reset();
     emit treeReset();
     if (windowShown)
@@ -153,7 +153,7 @@ void ChartWindowLogic::ShowCurveKind(Outcome &out, CurveKind kind, bool windowSh
     emit changed();
 }
 
-void ChartWindowLogic::FormActivate()
+void ChartWindowLogic::windowActivated()
 {
     m_treeChangeSuppressed = false;
     m_reapplyPending = true;
@@ -163,18 +163,18 @@ void ChartWindowLogic::treeSelectionChanged(Outcome &out, const std::optional<Ag
 {
     m_node = node;
     if (!m_treeChangeSuppressed && m_node)
-        ApplyTreeSelection(out);
+        applyTreeSelection(out);
 }
 
 void ChartWindowLogic::treeClicked(Outcome &out)
 {
     if (!m_reapplyPending || !m_node)
         return;
-    ApplyTreeSelection(out);
+    applyTreeSelection(out);
     m_reapplyPending = false;
 }
 
-void ChartWindowLogic::ApplyTwoYearCut(Outcome &out)
+void ChartWindowLogic::applyTwoYearCut(Outcome &out)
 {
     const DayRange r = DayRanges::twoYearCut();
     open(out, r.referencePiece, r.measuredPiece, r.parameters);
@@ -186,7 +186,7 @@ void ChartWindowLogic::applyRange(Outcome &out, const DayRange &range)
     if (range.mode)
         m_axisMode = *range.mode;
     if (range.hint) {
-        UpdateRangeHint(out, range.first, range.last);
+        updateRangeHint(out, range.first, range.last);
     } else {
         m_hintText.clear();
         m_hintVisible = false;
@@ -195,7 +195,7 @@ void ChartWindowLogic::applyRange(Outcome &out, const DayRange &range)
     emit changed();
 }
 
-void ChartWindowLogic::ApplyTreeSelection(Outcome &out)
+void ChartWindowLogic::applyTreeSelection(Outcome &out)
 {
     if (!m_node)
         return;
@@ -225,7 +225,7 @@ void ChartWindowLogic::viewCustomRange(Outcome &out, const QDate &start, const Q
     m_reapplyPending = true;
 }
 
-void ChartWindowLogic::UpdateRangeHint(Outcome &out, int first, int last)
+void ChartWindowLogic::updateRangeHint(Outcome &out, int first, int last)
 {
     m_hintVisible = false;
     m_hintText.clear();

@@ -61,13 +61,13 @@ public:
                      QObject *parent = nullptr);
 
     // The window's creation: axis mode, the pickers' dates, the status line.
-    void FormCreate();
+    void windowOpened();
     // The commands that read rows tell their failures in out.
     //
     // The curve kind; windowShown is false while the window is being opened.
-    void ShowCurveKind(Outcome &out, CurveKind kind, bool windowShown);
+    void showCurveKind(Outcome &out, CurveKind kind, bool windowShown);
     // The window became active.
-    void FormActivate();
+    void windowActivated();
     // The age tree: a new node selected (by mouse, keys or program), or a click.
     void treeSelectionChanged(Outcome &out, const std::optional<AgeNode> &node);
     void treeClicked(Outcome &out);
@@ -77,9 +77,9 @@ public:
     // click into the tree brings the selected node's range back.
     void exportDone() { m_reapplyPending = true; }
 
-    void ApplyTwoYearCut(Outcome &out);
-    void ApplyTreeSelection(Outcome &out);
-    void UpdateRangeHint(Outcome &out, int first, int last);
+    void applyTwoYearCut(Outcome &out);
+    void applyTreeSelection(Outcome &out);
+    void updateRangeHint(Outcome &out, int first, int last);
 
     // What the window shows.
     CurveKind kind() const { return m_kind; }
@@ -96,8 +96,8 @@ public:
     int hintTop() const { return RangeHint::panelTop(mainChartVisible()); }
     QString progressText() const { return m_progress; }
     QString statusText() const;
-    QDate startDate() const { return m_startDate; } // DateTimePicker1
-    QDate endDate() const { return m_endDate; }     // DateTimePicker2
+    QDate startDate() const { return m_startDate; } // rangeStart
+    QDate endDate() const { return m_endDate; }     // rangeEnd
     void setStartDate(const QDate &d) { m_startDate = d; }
     void setEndDate(const QDate &d) { m_endDate = d; }
     QString referenceSql() const { return m_referenceSql; }

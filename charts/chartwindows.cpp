@@ -8,12 +8,12 @@ void Charts::registerWindows(Connection &c, Session &session, Messages &messages
 {
     Assessment::setChartOpener([&c, &session, &messages](QWidget *parent, Assessment::ChartButton button,
                                                          const ChartSnapshot &snapshot) {
-        TfrmDBChart w(c, session.currentBaby, snapshot, messages, parent);
+        ChartWindow w(c, session.currentBaby, snapshot, messages, parent);
         const CurveKind kind = button == Assessment::ChartButton::Length   ? CurveKind::Length
                                : button == Assessment::ChartButton::Weight ? CurveKind::Weight
                                : button == Assessment::ChartButton::Bmi    ? CurveKind::Bmi
                                                                            : CurveKind::Overall;
-        w.ShowCurveKind(kind, false);
+        w.showCurveKind(kind, false);
         Look::maximise(&w);
         w.exec();
     });

@@ -19,7 +19,7 @@ struct DayRange
     QString measuredPiece;
     QVariantMap parameters;       // besides BBCode
     std::optional<AxisMode> mode; // none: the mode stays as it is
-    bool hint = false;            // UpdateRangeHint runs for first..last
+    bool hint = false;            // updateRangeHint runs for first..last
     int first = 0;
     int last = 0;
 };

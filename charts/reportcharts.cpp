@@ -14,15 +14,15 @@ ReportCharts::ReportCharts(Connection &c, const CurrentBabyRecord &baby, const C
     : m_logic(c, baby, snapshot)
 {
     bool ok = false;
-    m_ageDays = snapshot.BBDay.toInt(&ok);
+    m_ageDays = snapshot.ageDays.toInt(&ok);
     if (!ok)
         m_ageDays = int(baby.Birthday.date().daysTo(Clock::today()));
     // The overall view as the window opens it, then the five years when the
     // baby is older than the two-year view.
-    m_logic.FormCreate();
-    m_logic.ShowCurveKind(m_opened, CurveKind::Overall, false);
+    m_logic.windowOpened();
+    m_logic.showCurveKind(m_opened, CurveKind::Overall, false);
     if (fiveYearView(m_ageDays)) {
-        m_logic.FormActivate();
+        m_logic.windowActivated();
         m_logic.treeSelectionChanged(m_opened, AgeNode{});
     }
 }

@@ -18,10 +18,10 @@ BabyRegister::BabyRegister(Connection &c, QObject *parent)
                    parent),
       m_birthday(Clock::today())
 {
-    adoqr_bbInFor.afterInsert = [this](DataSet &ds) { onAfterInsert(ds); };
-    adoqr_bbInFor.beforePost = [this](DataSet &ds) { return onBeforePost(ds); };
-    adoqr_bbInFor.afterPost = [this](DataSet &ds) { onAfterPost(ds); };
-    adoqr_bbInFor.afterScroll = [this](DataSet &) { syncPicker(); };
+    m_rows.afterInsert = [this](DataSet &ds) { onAfterInsert(ds); };
+    m_rows.beforePost = [this](DataSet &ds) { return onBeforePost(ds); };
+    m_rows.afterPost = [this](DataSet &ds) { onAfterPost(ds); };
+    m_rows.afterScroll = [this](DataSet &) { syncPicker(); };
 }
 
 void BabyRegister::setBirthday(const QDate &d)
@@ -32,7 +32,7 @@ void BabyRegister::setBirthday(const QDate &d)
     // A birthday picked by the operator is a change of the row, as typing in
     // the other fields is: it starts an edit while browsing, and leaving the
     // row asks whether to save it.
-    adoqr_bbInFor.setValue(QStringLiteral("BBBirDay"), d);
+    m_rows.setValue(QStringLiteral("BBBirDay"), d);
 }
 
 void BabyRegister::showPicker(const QDate &d)
@@ -41,7 +41,7 @@ void BabyRegister::showPicker(const QDate &d)
     emit birthdayChanged(d);
 }
 
-QString BabyRegister::NextBabyCode(Outcome &out)
+QString BabyRegister::nextBabyCode(Outcome &out)
 {
     QStringList codes;
     QString error;
@@ -58,7 +58,7 @@ void BabyRegister::onAfterInsert(DataSet &ds)
     ds.setValue(QStringLiteral("Gender"), QStringLiteral("男"));
     ds.setValue(QStringLiteral("FirPage"), kNo);
     showPicker(Clock::today());
-    ds.setValue(QStringLiteral("BBCode"), NextBabyCode(told()));
+    ds.setValue(QStringLiteral("BBCode"), nextBabyCode(told()));
 }
 
 bool BabyRegister::onBeforePost(DataSet &ds)
@@ -140,7 +140,7 @@ void BabyRegister::onAfterPost(DataSet &ds)
 
 void BabyRegister::syncPicker()
 {
-    const DataSet &ds = adoqr_bbInFor;
+    const DataSet &ds = m_rows;
     if (ds.isEditing() || ds.recNo() < 0)
         return;
     const QDate d = Query::parseDateTime(ds.value(QStringLiteral("BBBirDay"))).date();

@@ -16,8 +16,6 @@ class BabyRegister : public RegisterPage
 public:
     explicit BabyRegister(Connection &c, QObject *parent = nullptr);
 
-    DataSet &adoqr_bbInFor = m_rows;
-
     // The birthday picker is not bound to BBBirDay: it is copied into the
     // row before every save and follows the current row while browsing.
     QDate birthday() const { return m_birthday; }
@@ -26,7 +24,7 @@ public:
     void syncPicker();
 
     // The lowest free code; empty after a database error (told in out).
-    QString NextBabyCode(Outcome &out);
+    QString nextBabyCode(Outcome &out);
 
     bool rereadAfterSave() const override { return true; }
     void afterCancel() override { syncPicker(); }

@@ -8,11 +8,11 @@
 OperatorAccounts::OperatorAccounts(Connection &c, QObject *parent)
     : RegisterPage(c, QStringLiteral("TUser"), QStringLiteral("select * from TUser"), parent)
 {
-    adoqr_user.afterInsert = [this](DataSet &ds) {
+    m_rows.afterInsert = [this](DataSet &ds) {
         ds.setValue(QStringLiteral("FUserCode"), NextOperatorCode(told()));
     };
-    adoqr_user.beforePost = [this](DataSet &ds) { return onBeforePost(ds); };
-    connect(&adoqr_user, &DataSet::stateChanged, this, [this](DataSet::State s) {
+    m_rows.beforePost = [this](DataSet &ds) { return onBeforePost(ds); };
+    connect(&m_rows, &DataSet::stateChanged, this, [this](DataSet::State s) {
         if (s != DataSet::Edit && s != DataSet::Insert) {
             m_passwordTyped = false;
             m_typedPassword.clear();
@@ -40,14 +40,14 @@ bool OperatorAccounts::onBeforePost(DataSet &ds)
 
 void OperatorAccounts::setPassword(const QString &typed)
 {
-    if (adoqr_user.recNo() < 0)
+    if (m_rows.recNo() < 0)
         return;
     m_typedPassword = typed.left(kPasswordLength);
     m_passwordTyped = true;
     // Marks the row changed and keeps the mask right; the hash replaces this
     // before the row is written.
-    adoqr_user.setValue(QStringLiteral("FUserPassWd"),
-                        m_typedPassword.isEmpty() ? QString() : QStringLiteral("*"));
+    m_rows.setValue(QStringLiteral("FUserPassWd"),
+                    m_typedPassword.isEmpty() ? QString() : QStringLiteral("*"));
 }
 
 QString OperatorAccounts::NextOperatorCode(Outcome &out)

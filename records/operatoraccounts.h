@@ -16,7 +16,6 @@ class OperatorAccounts : public RegisterPage
 public:
     explicit OperatorAccounts(Connection &c, QObject *parent = nullptr);
 
-    DataSet &adoqr_user = m_rows;
     // A password typed into the page. It is hashed once, when the row is
     // saved (hashing is slow on purpose); an empty one stays empty.
     void setPassword(const QString &typed);

@@ -10,7 +10,7 @@ void openSettings(Connection &c, Session &session, Messages &messages, SettingsW
     // The item is hidden from ordinary operators; the right is checked here as well.
     if (!SettingsWindowLogic::mayOpen(mode, session))
         return;
-    TfrmBBInFor w(c, session, messages, mode, parent);
+    SettingsWindow w(c, session, messages, mode, parent);
     w.exec();
 }
 } // namespace

@@ -18,7 +18,7 @@ public:
     // What the page shows; replaced says which values of the file it shows
     // as defaults instead.
     CommSettings fill() const;
-    // btnSave: "设置成功！" when all four keys were written; otherwise a
+    // serialSave: "设置成功！" when all four keys were written; otherwise a
     // warning names the boxes refused, or says the file could not be written,
     // and nothing is written. The boxes go into out.
     bool save(Outcome &out, const QString &port, const QString &baud, const QString &timeOut,

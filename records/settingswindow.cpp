@@ -95,7 +95,8 @@ QWidget *fieldsPage(const QString &header, QFormLayout **form)
 }
 } // namespace
 
-TfrmBBInFor::TfrmBBInFor(Connection &c, Session &session, Messages &messages, Mode mode, QWidget *parent)
+SettingsWindow::SettingsWindow(Connection &c, Session &session, Messages &messages, Mode mode,
+                               QWidget *parent)
     : QDialog(parent), m_messages(messages), m_logic(c, session, mode)
 {
     setWindowTitle(QStringLiteral("系统设置"));
@@ -104,9 +105,9 @@ TfrmBBInFor::TfrmBBInFor(Connection &c, Session &session, Messages &messages, Mo
     auto *top = new QVBoxLayout(this);
     auto *logoRow = new QHBoxLayout;
     m_logo = new QLabel(QStringLiteral("朗  瑞"), this);
-    m_logo->setObjectName(QStringLiteral("lblLogo"));
+    m_logo->setObjectName(QStringLiteral("logo"));
     m_logoLatin = new QLabel(QStringLiteral("LANGRUI"), this);
-    m_logoLatin->setObjectName(QStringLiteral("lblLogoLatin"));
+    m_logoLatin->setObjectName(QStringLiteral("logoLatin"));
     logoRow->addWidget(m_logo);
     logoRow->addWidget(m_logoLatin);
     logoRow->addStretch();
@@ -134,11 +135,11 @@ TfrmBBInFor::TfrmBBInFor(Connection &c, Session &session, Messages &messages, Mo
     m_babyView = new RegisterPageView(m_logic, m_messages, Logic::BabyPage, QStringLiteral("baby"),
                                       buildBabyFields(), babyModel, kNameColumn);
     auto *exportButton = new QPushButton(QStringLiteral("导出"));
-    exportButton->setObjectName(QStringLiteral("bsSkinButton12"));
+    exportButton->setObjectName(QStringLiteral("babyExport"));
     exportButton->setAutoDefault(false);
     m_babyView->addButton(exportButton);
     connect(exportButton, &QPushButton::clicked, this,
-            [this] { Tell::run(m_messages, [this](Outcome &o) { m_logic.bsSkinButton12Click(o); }); });
+            [this] { Tell::run(m_messages, [this](Outcome &o) { m_logic.exportBabies(o); }); });
     m_userView = new RegisterPageView(m_logic, m_messages, Logic::UserPage, QStringLiteral("user"),
                                       buildUserFields(), userModel, kNameColumn);
     m_pages->addTab(m_babyView, QStringLiteral("宝宝资料设置"));
@@ -149,7 +150,7 @@ TfrmBBInFor::TfrmBBInFor(Connection &c, Session &session, Messages &messages, Mo
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
-    close->setObjectName(QStringLiteral("btnClose"));
+    close->setObjectName(QStringLiteral("closeButton"));
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(close);
@@ -176,9 +177,9 @@ TfrmBBInFor::TfrmBBInFor(Connection &c, Session &session, Messages &messages, Mo
     m_logic.babies.syncPicker();
 }
 
-TfrmBBInFor::~TfrmBBInFor() = default;
+SettingsWindow::~SettingsWindow() = default;
 
-QWidget *TfrmBBInFor::buildBabyFields()
+QWidget *SettingsWindow::buildBabyFields()
 {
     QFormLayout *form = nullptr;
     QWidget *edit = fieldsPage(QStringLiteral("宝宝资料设置"), &form);
@@ -207,7 +208,7 @@ QWidget *TfrmBBInFor::buildBabyFields()
     return edit;
 }
 
-QWidget *TfrmBBInFor::buildUserFields()
+QWidget *SettingsWindow::buildUserFields()
 {
     QFormLayout *form = nullptr;
     QWidget *edit = fieldsPage(QStringLiteral("用户设置"), &form);
@@ -233,71 +234,71 @@ QWidget *TfrmBBInFor::buildUserFields()
     return edit;
 }
 
-QWidget *TfrmBBInFor::buildSerialPage()
+QWidget *SettingsWindow::buildSerialPage()
 {
     auto *page = new QWidget;
     auto *form = new QFormLayout(page);
-    editComm = new QComboBox(page);
-    editComm->setObjectName(QStringLiteral("editComm"));
-    editComm->setEditable(true);
-    editComm->setInsertPolicy(QComboBox::NoInsert);
-    editComm->addItems(SerialSettingsPage::portChoices());
+    portBox = new QComboBox(page);
+    portBox->setObjectName(QStringLiteral("portBox"));
+    portBox->setEditable(true);
+    portBox->setInsertPolicy(QComboBox::NoInsert);
+    portBox->addItems(SerialSettingsPage::portChoices());
     // A port name is one line of the settings file.
-    editComm->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\r\\n]*")), editComm));
-    editBau = lineEdit(m_messages, QStringLiteral("editBau"), 0, page);
-    editReadTimeOut = lineEdit(m_messages, QStringLiteral("editReadTimeOut"), 0, page);
+    portBox->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\r\\n]*")), portBox));
+    baudBox = lineEdit(m_messages, QStringLiteral("baudBox"), 0, page);
+    readTimeOutBox = lineEdit(m_messages, QStringLiteral("readTimeOutBox"), 0, page);
     // The numbers are typed as digits only, nine at most, so what the boxes
     // hold is always a whole number the file can take.
-    for (QLineEdit *number : {editBau, editReadTimeOut})
+    for (QLineEdit *number : {baudBox, readTimeOutBox})
         number->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), number));
-    btnSave = new QPushButton(QStringLiteral("保存设置"), page);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnSave->setAutoDefault(false);
-    ChkIsAutoOpen = new QCheckBox(QStringLiteral("自动打开"), page);
-    ChkIsAutoOpen->setObjectName(QStringLiteral("ChkIsAutoOpen"));
+    serialSave = new QPushButton(QStringLiteral("保存设置"), page);
+    serialSave->setObjectName(QStringLiteral("serialSave"));
+    serialSave->setAutoDefault(false);
+    autoOpenBox = new QCheckBox(QStringLiteral("自动打开"), page);
+    autoOpenBox->setObjectName(QStringLiteral("autoOpenBox"));
     // Which values of ZIRiru.ini are shown as defaults, when some are.
     m_serialNote = new QLabel(page);
-    m_serialNote->setObjectName(QStringLiteral("labSerialNote"));
+    m_serialNote->setObjectName(QStringLiteral("serialNote"));
     m_serialNote->setWordWrap(true);
     m_serialNote->hide();
     Look::setResultState(m_serialNote, "abnormal");
-    form->addRow(QStringLiteral("串口号"), editComm);
-    form->addRow(QStringLiteral("波特率"), editBau);
-    form->addRow(QStringLiteral("读取超时间隔"), editReadTimeOut);
+    form->addRow(QStringLiteral("串口号"), portBox);
+    form->addRow(QStringLiteral("波特率"), baudBox);
+    form->addRow(QStringLiteral("读取超时间隔"), readTimeOutBox);
     form->addRow(m_serialNote);
-    form->addRow(btnSave);
-    form->addRow(ChkIsAutoOpen);
-    setTabOrder(editComm, editBau);
-    setTabOrder(editBau, editReadTimeOut);
-    setTabOrder(editReadTimeOut, btnSave);
-    setTabOrder(btnSave, ChkIsAutoOpen);
+    form->addRow(serialSave);
+    form->addRow(autoOpenBox);
+    setTabOrder(portBox, baudBox);
+    setTabOrder(baudBox, readTimeOutBox);
+    setTabOrder(readTimeOutBox, serialSave);
+    setTabOrder(serialSave, autoOpenBox);
     return page;
 }
 
-RegisterPageView *TfrmBBInFor::view(Logic::Page page) const
+RegisterPageView *SettingsWindow::view(Logic::Page page) const
 {
     return page == Logic::BabyPage ? m_babyView : m_userView;
 }
 
-void TfrmBBInFor::wire()
+void SettingsWindow::wire()
 {
     DataSet &babies = m_logic.babies.rows();
     DataSet &users = m_logic.users.rows();
 
-    connect(&m_logic, &Logic::buttonsChanged, this, &TfrmBBInFor::showButtons);
-    connect(&m_logic, &Logic::tabRequested, this, &TfrmBBInFor::showTab);
+    connect(&m_logic, &Logic::buttonsChanged, this, &SettingsWindow::showButtons);
+    connect(&m_logic, &Logic::tabRequested, this, &SettingsWindow::showTab);
     // The code is the program's to give: the keyboard starts in the name, the
     // first field that takes typing.
     connect(&m_logic, &Logic::focusCode, this,
             [this](Logic::Page p) { (p == Logic::BabyPage ? m_babyName : m_userName)->setFocus(); });
 
     // Register page: the set shows in the fields...
-    connect(&babies, &DataSet::rowsReset, this, &TfrmBBInFor::showBaby);
-    connect(&babies, &DataSet::currentChanged, this, &TfrmBBInFor::showBaby);
-    connect(&babies, &DataSet::rowChanged, this, &TfrmBBInFor::showBaby);
-    connect(&babies, &DataSet::stateChanged, this, &TfrmBBInFor::showBaby);
+    connect(&babies, &DataSet::rowsReset, this, &SettingsWindow::showBaby);
+    connect(&babies, &DataSet::currentChanged, this, &SettingsWindow::showBaby);
+    connect(&babies, &DataSet::rowChanged, this, &SettingsWindow::showBaby);
+    connect(&babies, &DataSet::stateChanged, this, &SettingsWindow::showBaby);
     connect(&m_logic.babies, &BabyRegister::birthdayChanged, this, [this](const QDate &d) {
         const QScopedValueRollback<bool> guard(m_updating, true);
         m_babyBirthday->setDate(d);
@@ -338,27 +339,27 @@ void TfrmBBInFor::wire()
     });
 
     // Serial page.
-    connect(btnSave, &QPushButton::clicked, this, [this] {
+    connect(serialSave, &QPushButton::clicked, this, [this] {
         if (Tell::run(m_messages, [this](Outcome &o) {
-                return m_logic.serial.save(o, editComm->currentText(), editBau->text(),
-                                           editReadTimeOut->text(), ChkIsAutoOpen->isChecked());
+                return m_logic.serial.save(o, portBox->currentText(), baudBox->text(), readTimeOutBox->text(),
+                                           autoOpenBox->isChecked());
             }))
             m_serialNote->hide(); // the file holds what the page shows now
     });
 }
 
-void TfrmBBInFor::showButtons()
+void SettingsWindow::showButtons()
 {
     m_babyView->showButtons();
     m_userView->showButtons();
 }
 
-void TfrmBBInFor::showTab(Logic::Page page, Logic::InnerTab tab)
+void SettingsWindow::showTab(Logic::Page page, Logic::InnerTab tab)
 {
     view(page)->showTab(tab);
 }
 
-void TfrmBBInFor::showBaby()
+void SettingsWindow::showBaby()
 {
     const DataSet &ds = m_logic.babies.rows();
     setTextIfChanged(m_babyCode, ds.asString(QStringLiteral("BBCode")));
@@ -370,7 +371,7 @@ void TfrmBBInFor::showBaby()
     m_babyView->selectRow(ds.recNo());
 }
 
-void TfrmBBInFor::showUser(bool withPassword)
+void SettingsWindow::showUser(bool withPassword)
 {
     const DataSet &ds = m_logic.users.rows();
     setTextIfChanged(m_userCode, ds.asString(QStringLiteral("FUserCode")));
@@ -387,7 +388,7 @@ void TfrmBBInFor::showUser(bool withPassword)
     m_userView->selectRow(ds.recNo());
 }
 
-void TfrmBBInFor::ClearLogoLabels()
+void SettingsWindow::clearLogoLabels()
 {
     Look::clearLogoLabels(this);
     // An emptied logo row would leave a blank band above the pages.
@@ -395,20 +396,20 @@ void TfrmBBInFor::ClearLogoLabels()
         logo->setVisible(!logo->text().isEmpty());
 }
 
-void TfrmBBInFor::fillSerialPage()
+void SettingsWindow::fillSerialPage()
 {
     const CommSettings s = m_logic.show();
-    editBau->setText(QString::number(s.baudRate));
-    editComm->setCurrentText(s.port);
-    editReadTimeOut->setText(QString::number(s.readTimeOut));
-    ChkIsAutoOpen->setChecked(s.inOpen);
+    baudBox->setText(QString::number(s.baudRate));
+    portBox->setCurrentText(s.port);
+    readTimeOutBox->setText(QString::number(s.readTimeOut));
+    autoOpenBox->setChecked(s.inOpen);
     m_serialNote->setText(s.replaced.join(QLatin1Char('\n')));
     m_serialNote->setVisible(!s.replaced.isEmpty());
 }
 
-void TfrmBBInFor::showEvent(QShowEvent *e)
+void SettingsWindow::showEvent(QShowEvent *e)
 {
-    ClearLogoLabels();
+    clearLogoLabels();
     fillSerialPage();
     QDialog::showEvent(e);
     const auto page = Logic::Page(m_pages->currentIndex());
@@ -416,13 +417,13 @@ void TfrmBBInFor::showEvent(QShowEvent *e)
         view(page)->focusGrid();
 }
 
-void TfrmBBInFor::done(int r)
+void SettingsWindow::done(int r)
 {
     m_logic.close();
     QDialog::done(r);
 }
 
-bool TfrmBBInFor::eventFilter(QObject *watched, QEvent *event)
+bool SettingsWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_userPassword && m_passwordPristine) {
         // The mask is not a password: typing starts from an empty box, and

@@ -20,19 +20,19 @@ class QTabWidget;
 // The settings window: the baby register, the operator accounts and the
 // serial settings, in the mode the main window opened it in. Its controls
 // carry the names the pages know them by.
-class TfrmBBInFor : public QDialog
+class SettingsWindow : public QDialog
 {
     Q_OBJECT
 public:
     using Mode = SettingsWindowLogic::Mode;
 
-    TfrmBBInFor(Connection &c, Session &session, Messages &messages, Mode mode, QWidget *parent = nullptr);
-    ~TfrmBBInFor() override;
+    SettingsWindow(Connection &c, Session &session, Messages &messages, Mode mode, QWidget *parent = nullptr);
+    ~SettingsWindow() override;
 
     SettingsWindowLogic &logic() { return m_logic; }
 
     // Empties every plain label of the window that shows the brand.
-    void ClearLogoLabels();
+    void clearLogoLabels();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -73,11 +73,11 @@ private:
     QLineEdit *m_userPassword = nullptr;
     QComboBox *m_userRight = nullptr;
     // The serial page.
-    QComboBox *editComm = nullptr;
-    QLineEdit *editBau = nullptr;
-    QLineEdit *editReadTimeOut = nullptr;
-    QPushButton *btnSave = nullptr;
-    QCheckBox *ChkIsAutoOpen = nullptr;
+    QComboBox *portBox = nullptr;
+    QLineEdit *baudBox = nullptr;
+    QLineEdit *readTimeOutBox = nullptr;
+    QPushButton *serialSave = nullptr;
+    QCheckBox *autoOpenBox = nullptr;
     QLabel *m_serialNote = nullptr;
 
     bool m_updating = false;

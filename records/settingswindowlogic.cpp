@@ -12,7 +12,7 @@ SettingsWindowLogic::SettingsWindowLogic(Connection &c, Session &session, Mode m
             bool &was = m_rowEditing[p == BabyPage ? 0 : 1];
             if (editing != was) {
                 was = editing;
-                SetPageButtons(editing);
+                setPageButtons(editing);
             }
         });
 }
@@ -27,14 +27,14 @@ bool SettingsWindowLogic::create(Outcome &out)
     const bool ok = babies.open(out) && users.open(out);
     switchTo(BabyPage, BrowseTab);
     switchTo(UserPage, BrowseTab);
-    SetPageButtons(false);
+    setPageButtons(false);
     return ok;
 }
 
 void SettingsWindowLogic::close()
 {
-    babies.adoqr_bbInFor.cancel();
-    users.adoqr_user.cancel();
+    babies.rows().cancel();
+    users.rows().cancel();
 }
 
 QString SettingsWindowLogic::caption() const
@@ -52,7 +52,7 @@ bool SettingsWindowLogic::isPageVisible(Page page) const
     return m_mode == RegisterMode ? page == BabyPage : page != BabyPage;
 }
 
-void SettingsWindowLogic::SetPageButtons(bool editing)
+void SettingsWindowLogic::setPageButtons(bool editing)
 {
     for (PageButtons &b : m_buttons) {
         b.add = true;
@@ -81,7 +81,7 @@ void SettingsWindowLogic::switchTo(Page page, InnerTab tab)
 void SettingsWindowLogic::tabChanged(Page page, InnerTab tab)
 {
     m_tabs[page == BabyPage ? 0 : 1] = tab;
-    SetPageButtons(tab == EditTab);
+    setPageButtons(tab == EditTab);
 }
 
 namespace {
@@ -105,7 +105,7 @@ void SettingsWindowLogic::add(Outcome &out, Page p)
         return;
     }
     emit focusCode(p);
-    SetPageButtons(true);
+    setPageButtons(true);
     m_buttons[p == BabyPage ? 0 : 1].add = false;
     emit buttonsChanged();
 }
@@ -121,13 +121,13 @@ void SettingsWindowLogic::modify(Outcome &out, Page p)
         return;
     }
     emit focusCode(p);
-    SetPageButtons(true);
+    setPageButtons(true);
 }
 
 void SettingsWindowLogic::cancel(Page p)
 {
     page(p).dropChanges();
-    SetPageButtons(false);
+    setPageButtons(false);
 }
 
 void SettingsWindowLogic::save(Outcome &out, Page p)
@@ -141,7 +141,7 @@ void SettingsWindowLogic::save(Outcome &out, Page p)
         tellError(ds, out);
         return;
     }
-    SetPageButtons(false);
+    setPageButtons(false);
 }
 
 void SettingsWindowLogic::remove(Outcome &out, Page p)
@@ -155,11 +155,11 @@ void SettingsWindowLogic::move(Outcome &out, Page p, const std::function<bool(Da
     page(p).move(out, step);
 }
 
-void SettingsWindowLogic::bsSkinButton12Click(Outcome &out)
+void SettingsWindowLogic::exportBabies(Outcome &out)
 {
     // A row in editing is saved first: its rules speak through out.
     const Telling telling(*this, out);
-    BabyListExport::run(babies.adoqr_bbInFor, openFile, out);
+    BabyListExport::run(babies.rows(), openFile, out);
 }
 
 void SettingsWindowLogic::sortGrid(Outcome &out, DataSet &grid, const QString &field)

@@ -50,7 +50,7 @@ public:
     bool isPageVisible(Page page) const;
     InnerTab tab(Page page) const { return m_tabs[page == BabyPage ? 0 : 1]; }
 
-    void SetPageButtons(bool editing);
+    void setPageButtons(bool editing);
     const PageButtons &buttons(Page page) const { return m_buttons[page == BabyPage ? 0 : 1]; }
     const PageButtons &babyButtons() const { return buttons(BabyPage); }
     const PageButtons &userButtons() const { return buttons(UserPage); }
@@ -70,7 +70,7 @@ public:
     void save(Outcome &out, Page page);
     void remove(Outcome &out, Page page);
     void move(Outcome &out, Page page, const std::function<bool(DataSet &)> &step);
-    void bsSkinButton12Click(Outcome &out); // "导出" of the baby page
+    void exportBabies(Outcome &out); // "导出" of the baby page
     // A title click in either grid.
     void sortGrid(Outcome &out, DataSet &grid, const QString &field);
 

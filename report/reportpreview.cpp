@@ -32,10 +32,11 @@ ReportPreview::ReportPreview(const ReportEngine &engine, Messages &messages, QWi
     resize(900, 760);
 
     auto *bar = new QHBoxLayout;
-    auto *print = EnterMovesFocus::button(QStringLiteral("打印..."), QStringLiteral("btnPrint"), this);
-    auto *pdf = EnterMovesFocus::button(QStringLiteral("保存为 PDF..."), QStringLiteral("btnSavePdf"), this);
-    auto *prior = EnterMovesFocus::button(QStringLiteral("上一页"), QStringLiteral("btnPrior"), this);
-    auto *next = EnterMovesFocus::button(QStringLiteral("下一页"), QStringLiteral("btnNext"), this);
+    auto *print = EnterMovesFocus::button(QStringLiteral("打印..."), QStringLiteral("exportButton"), this);
+    auto *pdf =
+        EnterMovesFocus::button(QStringLiteral("保存为 PDF..."), QStringLiteral("savePdfButton"), this);
+    auto *prior = EnterMovesFocus::button(QStringLiteral("上一页"), QStringLiteral("priorPageButton"), this);
+    auto *next = EnterMovesFocus::button(QStringLiteral("下一页"), QStringLiteral("nextPageButton"), this);
     m_pageLabel = new QLabel(this);
     m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
     m_zoomBox = new QComboBox(this);
@@ -45,7 +46,7 @@ ReportPreview::ReportPreview(const ReportEngine &engine, Messages &messages, QWi
     for (int pct : {50, 75, 100, 125, 150, 200})
         m_zoomBox->addItem(QStringLiteral("%1%").arg(pct), pct / 100.0);
     m_zoomBox->setCurrentIndex(m_zoomBox->findData(1.0));
-    auto *close = EnterMovesFocus::button(QStringLiteral("关闭"), QStringLiteral("btnClose"), this);
+    auto *close = EnterMovesFocus::button(QStringLiteral("关闭"), QStringLiteral("closeButton"), this);
     for (QWidget *w : {static_cast<QWidget *>(print), static_cast<QWidget *>(pdf),
                        static_cast<QWidget *>(prior), static_cast<QWidget *>(next),
                        static_cast<QWidget *>(m_pageLabel), static_cast<QWidget *>(m_zoomBox)})

@@ -158,7 +158,7 @@ void ScalePort::handOver()
     // the port empties the list.
     while (!m_ready.isEmpty()) {
         const Chunk c = m_ready.takeFirst();
-        emit OnReceiveData(c.bytes, c.afterPause, c.endsInPause);
+        emit chunkReceived(c.bytes, c.afterPause, c.endsInPause);
     }
 }
 

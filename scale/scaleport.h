@@ -54,7 +54,7 @@ signals:
     // open may begin inside a frame, so they do not count as after a pause).
     // endsInPause: the chunk was ended by a pause or by the line's end, not
     // by the 4096-byte limit, so the next byte does not continue it.
-    void OnReceiveData(const QByteArray &chunk, bool afterPause, bool endsInPause);
+    void chunkReceived(const QByteArray &chunk, bool afterPause, bool endsInPause);
     // The device went away while open (an adapter pulled out): the port is
     // closed already; said once.
     void lost(const QString &error);

@@ -11,9 +11,9 @@ const char *const ScaleReader::kClose = "关串口";
 ScaleReader::ScaleReader(const QString &iniPath, QObject *parent)
     : QObject(parent), m_iniPath(iniPath), m_caption(QString::fromUtf8(kOpen))
 {
-    connect(&m_port, &ScalePort::OnReceiveData, this,
+    connect(&m_port, &ScalePort::chunkReceived, this,
             [this](const QByteArray &chunk, bool afterPause, bool endsInPause) {
-                Comm1ReceiveData(chunk, afterPause, endsInPause);
+                receive(chunk, afterPause, endsInPause);
             });
     connect(&m_port, &ScalePort::lost, this, [this](const QString &why) { failed(why); });
 }
@@ -68,7 +68,7 @@ void ScaleReader::showBox(const QString &text, bool portFailure)
         showBox(std::exchange(m_heldFailure, QString()), true);
 }
 
-void ScaleReader::FormCreate()
+void ScaleReader::windowOpened()
 {
     applySettings();
     if (!m_settings.inOpen) {
@@ -78,7 +78,7 @@ void ScaleReader::FormCreate()
     openPort();
 }
 
-void ScaleReader::btnGetDataClick()
+void ScaleReader::portButtonClicked()
 {
     applySettings();
     // The caption decides, not the port.
@@ -101,13 +101,13 @@ void ScaleReader::openPort()
     setCaption(kClose);
 }
 
-void ScaleReader::FormDestroy()
+void ScaleReader::windowClosing()
 {
     if (m_caption == QString::fromUtf8(kClose))
         m_port.close();
 }
 
-void ScaleReader::Comm1ReceiveData(const QByteArray &chunk, bool afterPause, bool endsInPause)
+void ScaleReader::receive(const QByteArray &chunk, bool afterPause, bool endsInPause)
 {
     const ScaleFrame::Reading r = m_frames.read(chunk, afterPause, endsInPause);
     switch (r.kind) {

@@ -24,18 +24,18 @@ public:
     explicit ScaleReader(const QString &iniPath = QString(), QObject *parent = nullptr);
 
     // The window's creation: the settings read, the port opened when InOpen is 1.
-    void FormCreate();
+    void windowOpened();
     // The port button: the settings read again, then open or close by the caption.
-    void btnGetDataClick();
+    void portButtonClicked();
     // The window's destruction: an open port is closed.
-    void FormDestroy();
-    // One chunk from the scale (ScalePort::OnReceiveData tells the pauses).
-    void Comm1ReceiveData(const QByteArray &chunk, bool afterPause = true, bool endsInPause = true);
+    void windowClosing();
+    // One chunk from the scale (ScalePort::chunkReceived tells the pauses).
+    void receive(const QByteArray &chunk, bool afterPause = true, bool endsInPause = true);
     // Bad frames that came while a box was open, over the reader's life.
     int badFramesNotShown() const { return m_badFramesNotShown; }
 
     QString caption() const { return m_caption; }
-    ScalePort &Comm1() { return m_port; }
+    ScalePort &port() { return m_port; }
 
     static const char *const kOpen;  // "开串口"
     static const char *const kClose; // "关串口"

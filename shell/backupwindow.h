@@ -9,22 +9,22 @@ class QLineEdit;
 class QPushButton;
 
 // "数据库备份": copies the database file to a path the operator names.
-class TForm1 : public QDialog
+class BackupWindow : public QDialog
 {
     Q_OBJECT
 public:
-    TForm1(Connection &c, Messages &messages, QWidget *parent = nullptr);
+    BackupWindow(Connection &c, Messages &messages, QWidget *parent = nullptr);
 
 public slots:
-    void bsSkinButton3Click();
-    void bsSkinButton1Click();
-    void bsSkinButton2Click();
+    void onBrowse();
+    void onBackup();
+    void onCancel();
 
 private:
-    QLineEdit *bsSkinMemo1 = nullptr;     // backup path
-    QPushButton *bsSkinButton3 = nullptr; // "浏览"
-    QPushButton *bsSkinButton1 = nullptr; // "备份"
-    QPushButton *bsSkinButton2 = nullptr; // "取消"
+    QLineEdit *pathBox = nullptr;        // backup path
+    QPushButton *browseButton = nullptr; // "浏览"
+    QPushButton *backupButton = nullptr; // "备份"
+    QPushButton *cancelButton = nullptr; // "取消"
 
     Messages &m_messages;
     BackupLogic m_logic;

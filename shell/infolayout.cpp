@@ -8,24 +8,27 @@ constexpr quint32 kOnBand = 0xffffff; // on the title and foot bands
 constexpr quint32 kOnPage = 0x2f7fbf; // on the pale band of the page
 } // namespace
 
-const InfoLayout::Page &InfoLayout::useInfor()
+const InfoLayout::Page &InfoLayout::instructions()
 {
     static const Page p{"操作说明",
                         "CZSM.jpg",
                         QPoint(-5, 0),
                         QSize(1000, 7273),
                         7224,
-                        {{"Label2", QRect(652, 188, 264, 21), "官方网站：", kOnBand},
-                         {"Label1", QRect(74, 3616, 275, 21), "在线帮助：", kOnPage},
-                         {"Label3", QRect(694, 7077, 275, 21), "技术支持：", kOnBand}}};
+                        {{"websiteLink", QRect(652, 188, 264, 21), "官方网站：", kOnBand},
+                         {"helpLink", QRect(74, 3616, 275, 21), "在线帮助：", kOnPage},
+                         {"supportLink", QRect(694, 7077, 275, 21), "技术支持：", kOnBand}}};
     return p;
 }
 
-const InfoLayout::Page &InfoLayout::proffInfor()
+const InfoLayout::Page &InfoLayout::growthKnowledge()
 {
-    static const Page p{
-        "生长发育知识",   "SZFYZS.jpg", QPoint(-40, 0),
-        QSize(1059, 965), 964,          {{"Label1", QRect(664, 201, 264, 21), "更多育儿知识：", kOnBand}}};
+    static const Page p{"生长发育知识",
+                        "SZFYZS.jpg",
+                        QPoint(-40, 0),
+                        QSize(1059, 965),
+                        964,
+                        {{"moreKnowledgeLink", QRect(664, 201, 264, 21), "更多育儿知识：", kOnBand}}};
     return p;
 }
 

@@ -38,8 +38,8 @@ constexpr QRect kScrollBox(5, 8, 991, 700);
 constexpr QRect kScrollBar(1000, 0, 19, 708);
 constexpr int kScrollPage = 698;
 
-const Page &useInfor();   // "操作说明", CZSM.jpg
-const Page &proffInfor(); // "生长发育知识", SZFYZS.jpg
+const Page &instructions();    // "操作说明", CZSM.jpg
+const Page &growthKnowledge(); // "生长发育知识", SZFYZS.jpg
 
 // The web address the link areas open: key WebAddress of section [Maker] in
 // ZIRiru.ini, read anew for each page. Empty when none is set: the pages

@@ -102,51 +102,51 @@ InfoPage::InfoPage(const InfoLayout::Page &layout, QWidget *parent)
     // The page keeps its design geometry; a larger window centres it.
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    bsSkinPanel1 = new QWidget(this);
-    bsSkinPanel1->setObjectName(QStringLiteral("bsSkinPanel1"));
-    bsSkinPanel1->setFixedSize(InfoLayout::kDesignClient);
-    bsSkinPanel1->setAttribute(Qt::WA_StyledBackground);
+    pagePanel = new QWidget(this);
+    pagePanel->setObjectName(QStringLiteral("pagePanel"));
+    pagePanel->setFixedSize(InfoLayout::kDesignClient);
+    pagePanel->setAttribute(Qt::WA_StyledBackground);
     outer->addStretch();
-    outer->addWidget(bsSkinPanel1, 0, Qt::AlignTop);
+    outer->addWidget(pagePanel, 0, Qt::AlignTop);
     outer->addStretch();
 
-    bsSkinScrollBox1 = new QWidget(bsSkinPanel1);
-    bsSkinScrollBox1->setObjectName(QStringLiteral("bsSkinScrollBox1"));
-    bsSkinScrollBox1->setGeometry(InfoLayout::kScrollBox);
-    bsSkinScrollBox1->setAttribute(Qt::WA_StyledBackground);
-    bsSkinScrollBox1->installEventFilter(this);
+    scrollBox = new QWidget(pagePanel);
+    scrollBox->setObjectName(QStringLiteral("scrollBox"));
+    scrollBox->setGeometry(InfoLayout::kScrollBox);
+    scrollBox->setAttribute(Qt::WA_StyledBackground);
+    scrollBox->installEventFilter(this);
 
     const int height = qMax(layout.pictureSize.height(), layout.scrollRangeMax + InfoLayout::kScrollPage);
-    content = new QWidget(bsSkinScrollBox1);
+    content = new QWidget(scrollBox);
     content->setObjectName(QStringLiteral("content"));
     content->setGeometry(0, 0, InfoLayout::kScrollBox.width(), height);
 
-    Image1 = new QLabel(content);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picture = new QLabel(content);
+    picture->setObjectName(QStringLiteral("picture"));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    bsSkinScrollBar1 = new QScrollBar(Qt::Vertical, bsSkinPanel1);
-    bsSkinScrollBar1->setObjectName(QStringLiteral("bsSkinScrollBar1"));
-    bsSkinScrollBar1->setGeometry(InfoLayout::kScrollBar);
+    scrollBar = new QScrollBar(Qt::Vertical, pagePanel);
+    scrollBar->setObjectName(QStringLiteral("scrollBar"));
+    scrollBar->setGeometry(InfoLayout::kScrollBar);
     // A range of 0..Max with a page of P reaches positions 0..Max-P+1.
-    bsSkinScrollBar1->setRange(0, qMax(0, layout.scrollRangeMax - InfoLayout::kScrollPage + 1));
-    bsSkinScrollBar1->setPageStep(InfoLayout::kScrollPage);
-    bsSkinScrollBar1->setSingleStep(1);
-    connect(bsSkinScrollBar1, &QScrollBar::valueChanged, this, [this](int v) { content->move(0, -v); });
+    scrollBar->setRange(0, qMax(0, layout.scrollRangeMax - InfoLayout::kScrollPage + 1));
+    scrollBar->setPageStep(InfoLayout::kScrollPage);
+    scrollBar->setSingleStep(1);
+    connect(scrollBar, &QScrollBar::valueChanged, this, [this](int v) { content->move(0, -v); });
 }
 
 void InfoPage::placeContents()
 {
-    Image1->setGeometry(QRect(m_layout.picturePos, m_layout.pictureSize));
+    picture->setGeometry(QRect(m_layout.picturePos, m_layout.pictureSize));
     for (const InfoLayout::Link &l : m_layout.links) {
         if (LinkArea *a = link(QString::fromLatin1(l.name))) {
-            a->setGeometry(l.area.translated(0, Image1->y()));
+            a->setGeometry(l.area.translated(0, picture->y()));
             a->setLink(QString::fromUtf8(l.lead), QColor::fromRgb(l.color), m_address);
         }
     }
     const QString file = AppDir::file(QString::fromUtf8(m_layout.pictureFile));
     if (QFile::exists(file))
-        Image1->setPixmap(QPixmap(file));
+        picture->setPixmap(QPixmap(file));
 }
 
 LinkArea *InfoPage::addLink(const char *name)
@@ -184,49 +184,49 @@ void InfoPage::setUrlOpener(UrlOpener opener)
 bool InfoPage::eventFilter(QObject *watched, QEvent *event)
 {
     // The wheel over the picture moves the scroll bar as well.
-    if (watched == bsSkinScrollBox1 && event->type() == QEvent::Wheel) {
+    if (watched == scrollBox && event->type() == QEvent::Wheel) {
         auto *w = static_cast<QWheelEvent *>(event);
-        bsSkinScrollBar1->setValue(bsSkinScrollBar1->value() - w->angleDelta().y() / 2);
+        scrollBar->setValue(scrollBar->value() - w->angleDelta().y() / 2);
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-TfrmUseInfor::TfrmUseInfor(QWidget *parent) : InfoPage(InfoLayout::useInfor(), parent)
+InstructionsPage::InstructionsPage(QWidget *parent) : InfoPage(InfoLayout::instructions(), parent)
 {
-    setObjectName(QStringLiteral("frmUseInfor"));
-    Label2 = addLink("Label2");
-    Label1 = addLink("Label1");
-    Label3 = addLink("Label3");
-    for (LinkArea *a : {Label1, Label2, Label3})
-        connect(a, &LinkArea::clicked, this, &TfrmUseInfor::Label2Click);
-    FormCreate();
+    setObjectName(QStringLiteral("instructionsPage"));
+    websiteLink = addLink("websiteLink");
+    helpLink = addLink("helpLink");
+    supportLink = addLink("supportLink");
+    for (LinkArea *a : {helpLink, websiteLink, supportLink})
+        connect(a, &LinkArea::clicked, this, &InstructionsPage::onLinkClicked);
+    finishSetUp();
 }
 
-void TfrmUseInfor::FormCreate()
+void InstructionsPage::finishSetUp()
 {
     placeContents();
 }
 
-void TfrmUseInfor::Label2Click()
+void InstructionsPage::onLinkClicked()
 {
     openWebAddress();
 }
 
-TfrmProffInfor::TfrmProffInfor(QWidget *parent) : InfoPage(InfoLayout::proffInfor(), parent)
+GrowthKnowledgePage::GrowthKnowledgePage(QWidget *parent) : InfoPage(InfoLayout::growthKnowledge(), parent)
 {
-    setObjectName(QStringLiteral("frmProffInfor"));
-    Label1 = addLink("Label1");
-    connect(Label1, &LinkArea::clicked, this, &TfrmProffInfor::Label1Click);
-    FormCreate();
+    setObjectName(QStringLiteral("growthKnowledgePage"));
+    moreKnowledgeLink = addLink("moreKnowledgeLink");
+    connect(moreKnowledgeLink, &LinkArea::clicked, this, &GrowthKnowledgePage::onLinkClicked);
+    finishSetUp();
 }
 
-void TfrmProffInfor::FormCreate()
+void GrowthKnowledgePage::finishSetUp()
 {
     placeContents();
 }
 
-void TfrmProffInfor::Label1Click()
+void GrowthKnowledgePage::onLinkClicked()
 {
     openWebAddress();
 }

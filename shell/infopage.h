@@ -59,11 +59,11 @@ public:
     static void setUrlOpener(UrlOpener opener); // empty restores the desktop's
 
 protected:
-    QWidget *bsSkinPanel1 = nullptr;
-    QWidget *bsSkinScrollBox1 = nullptr;
-    QScrollBar *bsSkinScrollBar1 = nullptr;
+    QWidget *pagePanel = nullptr;
+    QWidget *scrollBox = nullptr;
+    QScrollBar *scrollBar = nullptr;
     QWidget *content = nullptr; // what the scroll box scrolls
-    QLabel *Image1 = nullptr;   // the picture box
+    QLabel *picture = nullptr;  // the picture box
 
     // Places the picture box and the link areas, and loads the picture when
     // its file is there.
@@ -76,33 +76,33 @@ protected:
 };
 
 // "操作说明": the operating instructions.
-class TfrmUseInfor : public InfoPage
+class InstructionsPage : public InfoPage
 {
     Q_OBJECT
 public:
-    explicit TfrmUseInfor(QWidget *parent = nullptr);
+    explicit InstructionsPage(QWidget *parent = nullptr);
 
 public slots:
-    void Label2Click();
+    void onLinkClicked(); // every link opens the web address
 
 private:
-    void FormCreate();
-    LinkArea *Label1 = nullptr;
-    LinkArea *Label2 = nullptr;
-    LinkArea *Label3 = nullptr;
+    void finishSetUp();
+    LinkArea *websiteLink = nullptr; // "官方网站"
+    LinkArea *helpLink = nullptr;    // "在线帮助"
+    LinkArea *supportLink = nullptr; // "技术支持"
 };
 
 // "生长发育知识": what the growth standards mean and how to measure.
-class TfrmProffInfor : public InfoPage
+class GrowthKnowledgePage : public InfoPage
 {
     Q_OBJECT
 public:
-    explicit TfrmProffInfor(QWidget *parent = nullptr);
+    explicit GrowthKnowledgePage(QWidget *parent = nullptr);
 
 public slots:
-    void Label1Click();
+    void onLinkClicked();
 
 private:
-    void FormCreate();
-    LinkArea *Label1 = nullptr;
+    void finishSetUp();
+    LinkArea *moreKnowledgeLink = nullptr; // "更多育儿知识"
 };

@@ -54,7 +54,7 @@ void LoginLogic::boxesClosed(Outcome &out)
     const std::function<void()> after = std::exchange(m_afterBoxes, nullptr);
     if (!after)
         return;
-    AutoLogin(out);
+    autoLogin(out);
     after();
 }
 
@@ -137,7 +137,7 @@ void LoginLogic::loginClicked(Outcome &out)
     m_holdBack = false; // the stored choices are the operator's own again
     openMainWindow();
     if (!m_ending)
-        AutoLogin(out); // the login window is active again
+        autoLogin(out); // the login window is active again
 }
 
 bool LoginLogic::rehashPlainPassword(const QString &stored, QString *error)
@@ -152,7 +152,7 @@ bool LoginLogic::rehashPlainPassword(const QString &stored, QString *error)
     return m_operators.setPassword(fields.code, *hashed, error);
 }
 
-void LoginLogic::AutoLogin(Outcome &out)
+void LoginLogic::autoLogin(Outcome &out)
 {
     // An activation of the login window that arrives while the main window
     // is open (the first one, when the operator was quicker than it) must

@@ -12,9 +12,9 @@
 // What the login window shows, as the login logic sees it.
 struct LoginFields
 {
-    QString code;     // Eduser
-    QString password; // EdPassWd
-    // EdPassWd holds the placeholder of a remembered credential and the
+    QString code;     // userCodeBox
+    QString password; // passwordBox
+    // passwordBox holds the placeholder of a remembered credential and the
     // operator has not touched it since it was filled in.
     bool passwordRemembered = false;
     bool remember = false;  // "记住密码"
@@ -67,7 +67,7 @@ public:
     // Runs when the login window becomes active again after one of the
     // program's own windows: first show, main window closed. Its database
     // errors go into out.
-    void AutoLogin(Outcome &out);
+    void autoLogin(Outcome &out);
     // A click on "自动登录" that leaves it ticked ticks "记住密码" as well.
     void autoLoginClicked(bool ticked);
     // The operator typed into the password box.

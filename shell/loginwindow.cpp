@@ -50,15 +50,15 @@ QWidget *banner(QWidget *parent)
 }
 } // namespace
 
-TfrmLogin::TfrmLogin(Connection &c, Session &session, Messages &messages, LoginLogic::MainWindowOpener opener,
-                     QWidget *parent)
+LoginWindow::LoginWindow(Connection &c, Session &session, Messages &messages,
+                         LoginLogic::MainWindowOpener opener, QWidget *parent)
     : QWidget(parent), m_messages(messages),
       m_logic(c, session, opener ? std::move(opener) : LoginLogic::MainWindowOpener([this, &c, &session] {
                   return openMainWindow(c, session, m_messages, this);
               }))
 {
     setWindowTitle(QString::fromUtf8(kAppTitle));
-    setObjectName(QStringLiteral("frmLogin"));
+    setObjectName(QStringLiteral("loginWindow"));
     setAttribute(Qt::WA_StyledBackground);
 
     auto *outer = new QVBoxLayout(this);
@@ -72,31 +72,31 @@ TfrmLogin::TfrmLogin(Connection &c, Session &session, Messages &messages, LoginL
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(12);
 
-    Eduser = new QLineEdit(QStringLiteral("Admin"), body);
-    Eduser->setObjectName(QStringLiteral("Eduser"));
-    EdPassWd = new QLineEdit(body);
-    EdPassWd->setObjectName(QStringLiteral("EdPassWd"));
-    EdPassWd->setEchoMode(QLineEdit::Password);
-    TextLimit::apply(m_messages, EdPassWd, 6);
+    userCodeBox = new QLineEdit(QStringLiteral("Admin"), body);
+    userCodeBox->setObjectName(QStringLiteral("userCodeBox"));
+    passwordBox = new QLineEdit(body);
+    passwordBox->setObjectName(QStringLiteral("passwordBox"));
+    passwordBox->setEchoMode(QLineEdit::Password);
+    TextLimit::apply(m_messages, passwordBox, 6);
     auto *lUser = new QLabel(QStringLiteral("用户名："), body);
     auto *lPass = new QLabel(QStringLiteral("密    码："), body);
-    lUser->setBuddy(Eduser);
-    lPass->setBuddy(EdPassWd);
+    lUser->setBuddy(userCodeBox);
+    lPass->setBuddy(passwordBox);
     for (QLabel *l : {lUser, lPass})
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(lUser, 0, 0);
-    grid->addWidget(Eduser, 0, 1);
+    grid->addWidget(userCodeBox, 0, 1);
     grid->addWidget(lPass, 1, 0);
-    grid->addWidget(EdPassWd, 1, 1);
+    grid->addWidget(passwordBox, 1, 1);
 
-    cbRemember = new QCheckBox(QStringLiteral("记住密码"), body);
-    cbRemember->setObjectName(QStringLiteral("cbRemember"));
-    cbAutoLogin = new QCheckBox(QStringLiteral("自动登录"), body);
-    cbAutoLogin->setObjectName(QStringLiteral("cbAutoLogin"));
+    rememberBox = new QCheckBox(QStringLiteral("记住密码"), body);
+    rememberBox->setObjectName(QStringLiteral("rememberBox"));
+    autoLoginBox = new QCheckBox(QStringLiteral("自动登录"), body);
+    autoLoginBox->setObjectName(QStringLiteral("autoLoginBox"));
     auto *checks = new QHBoxLayout;
-    checks->addWidget(cbRemember);
+    checks->addWidget(rememberBox);
     checks->addSpacing(18);
-    checks->addWidget(cbAutoLogin);
+    checks->addWidget(autoLoginBox);
     checks->addStretch();
     grid->addLayout(checks, 2, 1);
     grid->setColumnStretch(1, 1);
@@ -107,40 +107,41 @@ TfrmLogin::TfrmLogin(Connection &c, Session &session, Messages &messages, LoginL
     buttons->setAttribute(Qt::WA_StyledBackground);
     auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(20, 10, 20, 10);
-    btnOk = new QPushButton(QStringLiteral("确定"), buttons);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setAutoDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消"), buttons);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(true);
-    for (QPushButton *b : {btnOk, btnCancel})
+    okButton = new QPushButton(QStringLiteral("确定"), buttons);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setAutoDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("取消"), buttons);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setAutoDefault(true);
+    for (QPushButton *b : {okButton, cancelButton})
         b->setMinimumWidth(88);
     row->addStretch();
-    row->addWidget(btnOk);
+    row->addWidget(okButton);
     row->addSpacing(8);
-    row->addWidget(btnCancel);
+    row->addWidget(cancelButton);
     outer->addWidget(buttons);
 
-    setTabOrder(Eduser, EdPassWd);
-    setTabOrder(EdPassWd, btnOk);
-    setTabOrder(btnOk, btnCancel);
-    setTabOrder(btnCancel, cbRemember);
-    setTabOrder(cbRemember, cbAutoLogin);
-    EnterMovesFocus::install({Eduser, EdPassWd});
+    setTabOrder(userCodeBox, passwordBox);
+    setTabOrder(passwordBox, okButton);
+    setTabOrder(okButton, cancelButton);
+    setTabOrder(cancelButton, rememberBox);
+    setTabOrder(rememberBox, autoLoginBox);
+    EnterMovesFocus::install({userCodeBox, passwordBox});
 
-    m_logic.fields.code = Eduser->text();
+    m_logic.fields.code = userCodeBox->text();
     m_logic.fieldsChanged = [this] { showFields(); };
-    m_logic.focusCode = [this] { Eduser->setFocus(); };
-    m_logic.focusPassword = [this] { EdPassWd->setFocus(); };
+    m_logic.focusCode = [this] { userCodeBox->setFocus(); };
+    m_logic.focusPassword = [this] { passwordBox->setFocus(); };
     m_logic.keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
 
-    connect(Eduser, &QLineEdit::textEdited, this, [this](const QString &t) { m_logic.fields.code = t; });
-    connect(EdPassWd, &QLineEdit::textEdited, this, [this](const QString &t) { m_logic.passwordEdited(t); });
-    connect(cbRemember, &QCheckBox::toggled, this, [this](bool on) { m_logic.fields.remember = on; });
-    connect(cbAutoLogin, &QCheckBox::toggled, this, [this](bool on) { m_logic.fields.autoLogin = on; });
-    connect(cbAutoLogin, &QCheckBox::clicked, this, [this](bool on) { m_logic.autoLoginClicked(on); });
-    connect(btnOk, &QPushButton::clicked, this, &TfrmLogin::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmLogin::btnCancelClick);
+    connect(userCodeBox, &QLineEdit::textEdited, this, [this](const QString &t) { m_logic.fields.code = t; });
+    connect(passwordBox, &QLineEdit::textEdited, this,
+            [this](const QString &t) { m_logic.passwordEdited(t); });
+    connect(rememberBox, &QCheckBox::toggled, this, [this](bool on) { m_logic.fields.remember = on; });
+    connect(autoLoginBox, &QCheckBox::toggled, this, [this](bool on) { m_logic.fields.autoLogin = on; });
+    connect(autoLoginBox, &QCheckBox::clicked, this, [this](bool on) { m_logic.autoLoginClicked(on); });
+    connect(okButton, &QPushButton::clicked, this, &LoginWindow::onOk);
+    connect(cancelButton, &QPushButton::clicked, this, &LoginWindow::onCancel);
 
     // The program's own window at a fixed size: it can be minimised and
     // closed, not maximised.
@@ -152,19 +153,19 @@ TfrmLogin::TfrmLogin(Connection &c, Session &session, Messages &messages, LoginL
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TfrmLogin::showFields()
+void LoginWindow::showFields()
 {
     const LoginFields &f = m_logic.fields;
-    const QSignalBlocker b1(Eduser), b2(EdPassWd), b3(cbRemember), b4(cbAutoLogin);
-    if (Eduser->text() != f.code)
-        Eduser->setText(f.code);
-    if (EdPassWd->text() != f.password)
-        EdPassWd->setText(f.password);
-    cbRemember->setChecked(f.remember);
-    cbAutoLogin->setChecked(f.autoLogin);
+    const QSignalBlocker b1(userCodeBox), b2(passwordBox), b3(rememberBox), b4(autoLoginBox);
+    if (userCodeBox->text() != f.code)
+        userCodeBox->setText(f.code);
+    if (passwordBox->text() != f.password)
+        passwordBox->setText(f.password);
+    rememberBox->setChecked(f.remember);
+    autoLoginBox->setChecked(f.autoLogin);
 }
 
-void TfrmLogin::afterLogic()
+void LoginWindow::afterLogic()
 {
     showFields();
     if (m_logic.programEnding()) {
@@ -173,7 +174,7 @@ void TfrmLogin::afterLogic()
     }
 }
 
-void TfrmLogin::btnOkClick()
+void LoginWindow::onOk()
 {
     Outcome out;
     m_logic.loginClicked(out);
@@ -184,21 +185,21 @@ void TfrmLogin::btnOkClick()
     afterLogic();
 }
 
-void TfrmLogin::btnCancelClick()
+void LoginWindow::onCancel()
 {
     m_closeReason = QStringLiteral("取消 (login window)");
     close();
 }
 
-void TfrmLogin::FormActivate()
+void LoginWindow::onActivated()
 {
     Outcome out;
-    m_logic.AutoLogin(out);
+    m_logic.autoLogin(out);
     Tell::show(m_messages, out);
     afterLogic();
 }
 
-void TfrmLogin::showEvent(QShowEvent *e)
+void LoginWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     // The first activation; later ones come back from our own windows and
@@ -206,11 +207,11 @@ void TfrmLogin::showEvent(QShowEvent *e)
     // must not log in again.
     if (!m_shown) {
         m_shown = true;
-        QTimer::singleShot(0, this, &TfrmLogin::FormActivate);
+        QTimer::singleShot(0, this, &LoginWindow::onActivated);
     }
 }
 
-void TfrmLogin::closeEvent(QCloseEvent *e)
+void LoginWindow::closeEvent(QCloseEvent *e)
 {
     QWidget::closeEvent(e);
     const QString reason =
@@ -220,9 +221,9 @@ void TfrmLogin::closeEvent(QCloseEvent *e)
         emit programEnds(reason);
 }
 
-bool TfrmLogin::openMainWindow(Connection &c, Session &session, Messages &messages, QWidget *loginWindow)
+bool LoginWindow::openMainWindow(Connection &c, Session &session, Messages &messages, QWidget *loginWindow)
 {
-    TfrmYYMain main(c, session, messages, loginWindow);
+    MainWindow main(c, session, messages, loginWindow);
     Look::maximise(&main);
     main.exec();
     return main.exitRequested();

@@ -10,17 +10,17 @@ class QLineEdit;
 class QPushButton;
 
 // The login window: the application's main window, alive for the whole run.
-class TfrmLogin : public QWidget
+class LoginWindow : public QWidget
 {
     Q_OBJECT
 public:
-    // opener shows the main window modally; the default opens TfrmYYMain.
-    TfrmLogin(Connection &c, Session &session, Messages &messages, LoginLogic::MainWindowOpener opener = {},
-              QWidget *parent = nullptr);
+    // opener shows the main window modally; the default opens MainWindow.
+    LoginWindow(Connection &c, Session &session, Messages &messages, LoginLogic::MainWindowOpener opener = {},
+                QWidget *parent = nullptr);
 
     LoginLogic &logic() { return m_logic; }
 
-    // Opens the main window: TfrmYYMain, maximised and modal; true when the
+    // Opens the main window: MainWindow, maximised and modal; true when the
     // operator ended the program there.
     static bool openMainWindow(Connection &c, Session &session, Messages &messages, QWidget *loginWindow);
 
@@ -29,21 +29,21 @@ signals:
     void programEnds(const QString &reason);
 
 public slots:
-    void btnOkClick();
-    void btnCancelClick();
-    void FormActivate(); // the window is active again after one of ours
+    void onOk();
+    void onCancel();
+    void onActivated(); // the window is active again after one of ours
 
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    QLineEdit *Eduser = nullptr;
-    QLineEdit *EdPassWd = nullptr;
-    QPushButton *btnOk = nullptr;
-    QPushButton *btnCancel = nullptr;
-    QCheckBox *cbRemember = nullptr;  // "记住密码"
-    QCheckBox *cbAutoLogin = nullptr; // "自动登录"
+    QLineEdit *userCodeBox = nullptr;
+    QLineEdit *passwordBox = nullptr;
+    QPushButton *okButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+    QCheckBox *rememberBox = nullptr;  // "记住密码"
+    QCheckBox *autoLoginBox = nullptr; // "自动登录"
 
     void showFields();
     void afterLogic();

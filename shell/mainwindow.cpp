@@ -22,28 +22,28 @@
 
 namespace {
 // The window's handler of each navigation item.
-void (TfrmYYMain::*handlerOf(Navigation::Item item))()
+void (MainWindow::*handlerOf(Navigation::Item item))()
 {
     using Navigation::Item;
     switch (item) {
     case Item::BabyRegister:
-        return &TfrmYYMain::aBBInForExecute;
+        return &MainWindow::openBabyRegister;
     case Item::Assessment:
-        return &TfrmYYMain::aCpFxExecute;
+        return &MainWindow::openAssessment;
     case Item::Manual:
-        return &TfrmYYMain::aUseInforExecute;
+        return &MainWindow::openInstructions;
     case Item::Knowledge:
-        return &TfrmYYMain::aProffInforExecute;
+        return &MainWindow::openGrowthKnowledge;
     case Item::UserSettings:
-        return &TfrmYYMain::aUserInforExecute;
+        return &MainWindow::openUserSettings;
     case Item::ReportDesign:
-        return &TfrmYYMain::aReportDesignExecute;
+        return &MainWindow::openReportDesigner;
     case Item::Backup:
-        return &TfrmYYMain::abakExecute;
+        return &MainWindow::openBackup;
     case Item::Password:
-        return &TfrmYYMain::aPassWdExecute;
+        return &MainWindow::openPasswordChange;
     case Item::Exit:
-        return &TfrmYYMain::aExitExecute;
+        return &MainWindow::exitProgram;
     }
     return nullptr;
 }
@@ -60,10 +60,10 @@ void MainPicture::paintEvent(QPaintEvent *)
     p.drawPixmap(rect(), m_picture);
 }
 
-TfrmYYMain::TfrmYYMain(Connection &c, Session &session, Messages &messages, QWidget *parent)
+MainWindow::MainWindow(Connection &c, Session &session, Messages &messages, QWidget *parent)
     : QDialog(parent), m_conn(c), m_session(session), m_messages(messages)
 {
-    setObjectName(QStringLiteral("frmYYMain"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QString::fromUtf8(kAppTitle));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setSizeGripEnabled(false);
@@ -98,37 +98,37 @@ TfrmYYMain::TfrmYYMain(Connection &c, Session &session, Messages &messages, QWid
     picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     middle->addWidget(picture, 1);
 
-    lblGreeting = new QLabel(QStringLiteral("祝"), picture);
-    lblGreeting->setObjectName(QStringLiteral("lblGreeting"));
-    lblGreeting->setAttribute(Qt::WA_TranslucentBackground);
+    greetingLabel = new QLabel(QStringLiteral("祝"), picture);
+    greetingLabel->setObjectName(QStringLiteral("greetingLabel"));
+    greetingLabel->setAttribute(Qt::WA_TranslucentBackground);
     QFont gf(Look::familyFor(QStringLiteral("方正舒体")));
     gf.setPixelSize(24);
-    lblGreeting->setFont(gf);
-    lblGreeting->move(36, 28);
-    lblGreeting->adjustSize();
+    greetingLabel->setFont(gf);
+    greetingLabel->move(36, 28);
+    greetingLabel->adjustSize();
 
-    bsSkinStatusBar1 = new QStatusBar(this);
-    bsSkinStatusBar1->setObjectName(QStringLiteral("bsSkinStatusBar1"));
-    bsSkinStatusBar1->setSizeGripEnabled(false);
-    m_status = new QLabel(bsSkinStatusBar1);
+    statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("statusBar"));
+    statusBar->setSizeGripEnabled(false);
+    m_status = new QLabel(statusBar);
     m_status->setObjectName(QStringLiteral("statusText"));
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_status->setContentsMargins(4, 2, 4, 2);
-    bsSkinStatusBar1->addWidget(m_status, 1);
-    outer->addWidget(bsSkinStatusBar1);
+    statusBar->addWidget(m_status, 1);
+    outer->addWidget(statusBar);
 
     const QString pic = AppDir::file(QStringLiteral("Main.jpg"));
     if (QFile::exists(pic))
         picture->setPicture(QPixmap(pic));
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TfrmYYMain::Timer1Timer);
-    Timer1->start();
+    clockTimer = new QTimer(this);
+    clockTimer->setObjectName(QStringLiteral("clockTimer"));
+    clockTimer->setInterval(1000);
+    connect(clockTimer, &QTimer::timeout, this, &MainWindow::onClockTick);
+    clockTimer->start();
 }
 
-QToolButton *TfrmYYMain::makeItem(Navigation::Item item, QWidget *page)
+QToolButton *MainWindow::makeItem(Navigation::Item item, QWidget *page)
 {
     const QString caption = Navigation::caption(item);
     auto *b = new QToolButton(page);
@@ -145,17 +145,17 @@ QToolButton *TfrmYYMain::makeItem(Navigation::Item item, QWidget *page)
     return b;
 }
 
-QString TfrmYYMain::greeting() const
+QString MainWindow::greeting() const
 {
-    return lblGreeting->text();
+    return greetingLabel->text();
 }
 
-QString TfrmYYMain::statusText() const
+QString MainWindow::statusText() const
 {
     return m_status->text();
 }
 
-QStringList TfrmYYMain::sectionCaptions() const
+QStringList MainWindow::sectionCaptions() const
 {
     QStringList s;
     for (int i = 0; i < navBar->count(); ++i)
@@ -163,7 +163,7 @@ QStringList TfrmYYMain::sectionCaptions() const
     return s;
 }
 
-QStringList TfrmYYMain::itemCaptions(int section) const
+QStringList MainWindow::itemCaptions(int section) const
 {
     QStringList items;
     if (QWidget *page = navBar->widget(section))
@@ -172,95 +172,95 @@ QStringList TfrmYYMain::itemCaptions(int section) const
     return items;
 }
 
-QToolButton *TfrmYYMain::item(const QString &caption) const
+QToolButton *MainWindow::item(const QString &caption) const
 {
     return navBar->findChild<QToolButton *>(caption);
 }
 
-void TfrmYYMain::RefreshGreeting()
+void MainWindow::refreshGreeting()
 {
-    QString text = lblGreeting->text();
+    QString text = greetingLabel->text();
     if (Tell::run(m_messages,
-                  [&](Outcome &o) { return MainWindowLogic::RefreshGreeting(m_conn, &text, o); })) {
-        lblGreeting->setText(text);
-        lblGreeting->adjustSize();
+                  [&](Outcome &o) { return MainWindowLogic::refreshGreeting(m_conn, &text, o); })) {
+        greetingLabel->setText(text);
+        greetingLabel->adjustSize();
     }
 }
 
-void TfrmYYMain::Timer1Timer()
+void MainWindow::onClockTick()
 {
     m_status->setText(MainWindowLogic::statusLine(m_session.operatorName, Clock::now()));
 }
 
-void TfrmYYMain::openItem(Navigation::Item item)
+void MainWindow::openItem(Navigation::Item item)
 {
     // The window opened from the bar is modal; when it returns this window
     // is active again and greets anew (the settings window may have chosen
     // another front-page baby).
     if (Navigation::open(item, this))
-        RefreshGreeting();
+        refreshGreeting();
 }
 
-void TfrmYYMain::aBBInForExecute()
+void MainWindow::openBabyRegister()
 {
     openItem(Navigation::Item::BabyRegister);
 }
 
-void TfrmYYMain::aCpFxExecute()
+void MainWindow::openAssessment()
 {
     openItem(Navigation::Item::Assessment);
 }
 
-void TfrmYYMain::aUseInforExecute()
+void MainWindow::openInstructions()
 {
     openItem(Navigation::Item::Manual);
 }
 
-void TfrmYYMain::aProffInforExecute()
+void MainWindow::openGrowthKnowledge()
 {
     openItem(Navigation::Item::Knowledge);
 }
 
-void TfrmYYMain::aUserInforExecute()
+void MainWindow::openUserSettings()
 {
     openItem(Navigation::Item::UserSettings);
 }
 
-void TfrmYYMain::aReportDesignExecute()
+void MainWindow::openReportDesigner()
 {
     openItem(Navigation::Item::ReportDesign);
 }
 
-void TfrmYYMain::abakExecute()
+void MainWindow::openBackup()
 {
     openItem(Navigation::Item::Backup);
 }
 
-void TfrmYYMain::aPassWdExecute()
+void MainWindow::openPasswordChange()
 {
     openItem(Navigation::Item::Password);
 }
 
-void TfrmYYMain::aExitExecute()
+void MainWindow::exitProgram()
 {
     if (Tell::run(m_messages, [](Outcome &o) { return MainWindowLogic::confirmExit(o); })) {
         m_exitRequested = true;
         accept();
         return;
     }
-    RefreshGreeting(); // back from the box
+    refreshGreeting(); // back from the box
 }
 
-void TfrmYYMain::showEvent(QShowEvent *e)
+void MainWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     if (!m_shown) {
         m_shown = true;
-        RefreshGreeting();
+        refreshGreeting();
     }
 }
 
-void TfrmYYMain::keyPressEvent(QKeyEvent *e)
+void MainWindow::keyPressEvent(QKeyEvent *e)
 {
     // Escape would close the window like its frame does; only the frame and
     // "退出系统" leave it.

@@ -34,11 +34,11 @@ private:
 };
 
 // The main window of a logged-in run: navigation bar, greeting, status line.
-class TfrmYYMain : public QDialog
+class MainWindow : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmYYMain(Connection &c, Session &session, Messages &messages, QWidget *parent = nullptr);
+    MainWindow(Connection &c, Session &session, Messages &messages, QWidget *parent = nullptr);
 
     // True after "退出系统" was confirmed: the program ends.
     bool exitRequested() const { return m_exitRequested; }
@@ -51,18 +51,18 @@ public:
     QToolButton *item(const QString &caption) const;
 
 public slots:
-    void RefreshGreeting();
-    void Timer1Timer();
+    void refreshGreeting();
+    void onClockTick();
 
-    void aBBInForExecute();
-    void aCpFxExecute();
-    void aUseInforExecute();
-    void aProffInforExecute();
-    void aUserInforExecute();
-    void aReportDesignExecute();
-    void abakExecute();
-    void aPassWdExecute();
-    void aExitExecute();
+    void openBabyRegister();
+    void openAssessment();
+    void openInstructions();
+    void openGrowthKnowledge();
+    void openUserSettings();
+    void openReportDesigner();
+    void openBackup();
+    void openPasswordChange();
+    void exitProgram();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -71,9 +71,9 @@ protected:
 private:
     QToolBox *navBar = nullptr;
     MainPicture *picture = nullptr;
-    QLabel *lblGreeting = nullptr;
-    QStatusBar *bsSkinStatusBar1 = nullptr;
-    QTimer *Timer1 = nullptr;
+    QLabel *greetingLabel = nullptr;
+    QStatusBar *statusBar = nullptr;
+    QTimer *clockTimer = nullptr;
 
     // Opens the window of an item; the focus then comes back here.
     void openItem(Navigation::Item item);

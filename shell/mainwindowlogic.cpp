@@ -28,7 +28,7 @@ QString MainWindowLogic::greetingFor(bool found, const QString &smallName, const
            QStringLiteral(" 健康成长！");
 }
 
-bool MainWindowLogic::RefreshGreeting(Connection &c, QString *greeting, Outcome &out)
+bool MainWindowLogic::refreshGreeting(Connection &c, QString *greeting, Outcome &out)
 {
     BabySummary baby;
     bool found = false;

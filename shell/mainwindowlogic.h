@@ -29,7 +29,7 @@ public:
     static QString greetingFor(bool found, const QString &smallName, const QString &bigName);
     // Reads the front-page baby; false after a database error (told in out
     // for the standard error box), with *greeting left as it was.
-    static bool RefreshGreeting(Connection &c, QString *greeting, Outcome &out);
+    static bool refreshGreeting(Connection &c, QString *greeting, Outcome &out);
 
     static QString statusLine(const QString &operatorName, const QDateTime &now);
 

@@ -10,10 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TfrmPassWd::TfrmPassWd(Connection &c, Messages &messages, QWidget *parent)
+PasswordWindow::PasswordWindow(Connection &c, Messages &messages, QWidget *parent)
     : QDialog(parent), m_messages(messages), m_logic(c)
 {
-    setObjectName(QStringLiteral("frmPassWd"));
+    setObjectName(QStringLiteral("passwordWindow"));
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(34, 20, 34, 16);
     grid->setHorizontalSpacing(10);
@@ -28,14 +28,14 @@ TfrmPassWd::TfrmPassWd(Connection &c, Messages &messages, QWidget *parent)
         }
         return e;
     };
-    Eduser = edit("Eduser", false);
-    EdPassWd = edit("EdPassWd", true);
-    EdPassWdN = edit("EdPassWdN", true);
-    EdCoPassWdN = edit("EdCoPassWdN", true);
-    const QList<QPair<const char *, QLineEdit *>> rows{{"用户名：", Eduser},
-                                                       {"密    码：", EdPassWd},
-                                                       {"新密码：", EdPassWdN},
-                                                       {"确认新密码：", EdCoPassWdN}};
+    userCodeBox = edit("userCodeBox", false);
+    passwordBox = edit("passwordBox", true);
+    newPasswordBox = edit("newPasswordBox", true);
+    confirmPasswordBox = edit("confirmPasswordBox", true);
+    const QList<QPair<const char *, QLineEdit *>> rows{{"用户名：", userCodeBox},
+                                                       {"密    码：", passwordBox},
+                                                       {"新密码：", newPasswordBox},
+                                                       {"确认新密码：", confirmPasswordBox}};
     int r = 0;
     for (const auto &row : rows) {
         auto *l = new QLabel(QString::fromUtf8(row.first), this);
@@ -46,57 +46,57 @@ TfrmPassWd::TfrmPassWd(Connection &c, Messages &messages, QWidget *parent)
         ++r;
     }
 
-    bsSkinButton1 = new QPushButton(QStringLiteral("确定"), this);
-    bsSkinButton1->setObjectName(QStringLiteral("bsSkinButton1"));
-    bsSkinButton2 = new QPushButton(QStringLiteral("取消"), this);
-    bsSkinButton2->setObjectName(QStringLiteral("bsSkinButton2"));
+    okButton = new QPushButton(QStringLiteral("确定"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
     // Enter moves the focus in the fields; on a button it presses that button.
-    for (QPushButton *b : {bsSkinButton1, bsSkinButton2}) {
+    for (QPushButton *b : {okButton, cancelButton}) {
         b->setAutoDefault(false);
         b->setMinimumWidth(80);
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(bsSkinButton1);
+    buttons->addWidget(okButton);
     buttons->addSpacing(8);
-    buttons->addWidget(bsSkinButton2);
+    buttons->addWidget(cancelButton);
     grid->addLayout(buttons, r, 0, 1, 2);
     grid->setRowMinimumHeight(r, 40);
     grid->setColumnStretch(1, 1);
 
-    setTabOrder(Eduser, EdPassWd);
-    setTabOrder(EdPassWd, EdPassWdN);
-    setTabOrder(EdPassWdN, EdCoPassWdN);
-    setTabOrder(EdCoPassWdN, bsSkinButton1);
-    setTabOrder(bsSkinButton1, bsSkinButton2);
-    EnterMovesFocus::install({Eduser, EdPassWd, EdPassWdN, EdCoPassWdN});
+    setTabOrder(userCodeBox, passwordBox);
+    setTabOrder(passwordBox, newPasswordBox);
+    setTabOrder(newPasswordBox, confirmPasswordBox);
+    setTabOrder(confirmPasswordBox, okButton);
+    setTabOrder(okButton, cancelButton);
+    EnterMovesFocus::install({userCodeBox, passwordBox, newPasswordBox, confirmPasswordBox});
 
-    m_logic.focusCode = [this] { Eduser->setFocus(); };
-    connect(bsSkinButton1, &QPushButton::clicked, this, &TfrmPassWd::bsSkinButton1Click);
-    connect(bsSkinButton2, &QPushButton::clicked, this, &TfrmPassWd::bsSkinButton2Click);
+    m_logic.focusCode = [this] { userCodeBox->setFocus(); };
+    connect(okButton, &QPushButton::clicked, this, &PasswordWindow::onOk);
+    connect(cancelButton, &QPushButton::clicked, this, &PasswordWindow::onCancel);
 
     // A fixed size: a close box and no maximise box.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(319, 207);
-    FormCreate();
+    finishSetUp();
 }
 
-void TfrmPassWd::FormCreate()
+void PasswordWindow::finishSetUp()
 {
     setWindowTitle(QStringLiteral("修改密码"));
 }
 
-void TfrmPassWd::bsSkinButton1Click()
+void PasswordWindow::onOk()
 {
     if (Tell::run(m_messages, [this](Outcome &o) {
-            return m_logic.change(o, Eduser->text(), EdPassWd->text(), EdPassWdN->text(),
-                                  EdCoPassWdN->text());
+            return m_logic.change(o, userCodeBox->text(), passwordBox->text(), newPasswordBox->text(),
+                                  confirmPasswordBox->text());
         }))
         accept();
 }
 
-void TfrmPassWd::bsSkinButton2Click()
+void PasswordWindow::onCancel()
 {
     reject();
 }

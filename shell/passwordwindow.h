@@ -10,25 +10,25 @@ class QLineEdit;
 class QPushButton;
 
 // Password change of any operator account.
-class TfrmPassWd : public QDialog
+class PasswordWindow : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmPassWd(Connection &c, Messages &messages, QWidget *parent = nullptr);
+    PasswordWindow(Connection &c, Messages &messages, QWidget *parent = nullptr);
 
 public slots:
-    void bsSkinButton1Click();
-    void bsSkinButton2Click();
+    void onOk();
+    void onCancel();
 
 private:
-    QLineEdit *Eduser = nullptr;
-    QLineEdit *EdPassWd = nullptr;
-    QLineEdit *EdPassWdN = nullptr;
-    QLineEdit *EdCoPassWdN = nullptr;
-    QPushButton *bsSkinButton1 = nullptr; // "确定"
-    QPushButton *bsSkinButton2 = nullptr; // "取消"
+    QLineEdit *userCodeBox = nullptr;
+    QLineEdit *passwordBox = nullptr;
+    QLineEdit *newPasswordBox = nullptr;
+    QLineEdit *confirmPasswordBox = nullptr;
+    QPushButton *okButton = nullptr;     // "确定"
+    QPushButton *cancelButton = nullptr; // "取消"
 
-    void FormCreate();
+    void finishSetUp();
     Messages &m_messages;
     PasswordLogic m_logic;
 };

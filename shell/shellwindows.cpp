@@ -21,11 +21,11 @@ void Shell::registerWindows(Connection &c, Messages &messages)
 {
     using Navigation::Item;
     Navigation::registerWindow(Item::Manual, [](QWidget *p) {
-        TfrmUseInfor w(p);
+        InstructionsPage w(p);
         showModal(w, true);
     });
     Navigation::registerWindow(Item::Knowledge, [](QWidget *p) {
-        TfrmProffInfor w(p);
+        GrowthKnowledgePage w(p);
         showModal(w, true);
     });
     // The template of the assessment report, the one "报表" prints; a
@@ -36,11 +36,11 @@ void Shell::registerWindows(Connection &c, Messages &messages)
             w.exec();
     });
     Navigation::registerWindow(Item::Backup, [&c, &messages](QWidget *p) {
-        TForm1 w(c, messages, p);
+        BackupWindow w(c, messages, p);
         showModal(w, false);
     });
     Navigation::registerWindow(Item::Password, [&c, &messages](QWidget *p) {
-        TfrmPassWd w(c, messages, p);
+        PasswordWindow w(c, messages, p);
         showModal(w, false);
     });
 }

@@ -76,8 +76,8 @@ private slots:
     void saveDialogListsShowTheirCurrentEntry();
 
 private:
-    std::unique_ptr<TfrmDBChart> openChart(CurveKind kind);
-    QString exportAs(TfrmDBChart &w, const QString &name, int filter);
+    std::unique_ptr<ChartWindow> openChart(CurveKind kind);
+    QString exportAs(ChartWindow &w, const QString &name, int filter);
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<FakeMessages> m_msg;
     QTemporaryDir m_out;
@@ -111,27 +111,27 @@ void TestChartExport::cleanup()
     Clock::setFixed(QDateTime());
 }
 
-std::unique_ptr<TfrmDBChart> TestChartExport::openChart(CurveKind kind)
+std::unique_ptr<ChartWindow> TestChartExport::openChart(CurveKind kind)
 {
     ChartSnapshot snapshot;
-    snapshot.BBName = QStringLiteral("王小明");
-    auto w = std::make_unique<TfrmDBChart>(m_db->connection(), m_db->session().currentBaby, snapshot, *m_msg);
-    w->ShowCurveKind(kind, false);
-    w->resize(TfrmDBChart::kDesignSize);
+    snapshot.name = QStringLiteral("王小明");
+    auto w = std::make_unique<ChartWindow>(m_db->connection(), m_db->session().currentBaby, snapshot, *m_msg);
+    w->showCurveKind(kind, false);
+    w->resize(ChartWindow::kDesignSize);
     w->show();
     return w;
 }
 
 // "导出" with the name typed and the filter chosen in the save dialog; the
 // files the folder then holds.
-QString TestChartExport::exportAs(TfrmDBChart &w, const QString &name, int filter)
+QString TestChartExport::exportAs(ChartWindow &w, const QString &name, int filter)
 {
     w.setExportChooser([&](QWidget *, QString *p, QString *f) {
         *p = m_out.filePath(name);
         *f = ChartExport::filters().at(filter);
         return true;
     });
-    child<QPushButton>(&w, "btnPrint")->click();
+    child<QPushButton>(&w, "exportButton")->click();
     return QDir(m_out.path()).entryList(QDir::Files).join(QLatin1Char('|'));
 }
 
@@ -207,7 +207,7 @@ void TestChartExport::exportCancelledOrFailed()
     // Cancelled: nothing written, and the next click into the tree brings the node's range back.
     clickAgeNode(w.get(), QStringLiteral("第1年"));
     w->setExportChooser([](QWidget *, QString *, QString *) { return false; });
-    child<QPushButton>(w.get(), "btnPrint")->click();
+    child<QPushButton>(w.get(), "exportButton")->click();
     QVERIFY(w->logic().reapplyPending());
     QVERIFY(m_msg->shown.isEmpty());
     // Failed: the message, and no re-apply pending; so for a PDF.
@@ -294,7 +294,7 @@ void TestChartExport::saveDialogListsShowTheirCurrentEntry()
         }
         dialog->reject();
     });
-    child<QPushButton>(w.get(), "btnPrint")->click();
+    child<QPushButton>(w.get(), "exportButton")->click();
     QVERIFY2(lists.contains(QStringLiteral("fileTypeCombo")), qPrintable(lists.join(QLatin1Char(' '))));
     QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QLatin1Char(' '))));
     QVERIFY(m_msg->shown.isEmpty());

@@ -156,10 +156,10 @@ private slots:
     void reportChartsCoverTheChildsAge();
 
 private:
-    std::unique_ptr<TfrmDBChart> openChart(CurveKind kind, const ChartSnapshot &snapshot = ChartSnapshot(),
-                                           const QSize &size = TfrmDBChart::kDesignSize);
+    std::unique_ptr<ChartWindow> openChart(CurveKind kind, const ChartSnapshot &snapshot = ChartSnapshot(),
+                                           const QSize &size = ChartWindow::kDesignSize);
     // The report of the overall view as the preview gets it.
-    std::unique_ptr<ReportEngine> report(TfrmDBChart &w);
+    std::unique_ptr<ReportEngine> report(ChartWindow &w);
     ChartSnapshot assessmentOf(const QString &length, const QString &weight);
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<FakeMessages> m_msg;
@@ -203,21 +203,21 @@ ChartSnapshot TestChartReport::assessmentOf(const QString &length, const QString
     return logic.chartSnapshot();
 }
 
-std::unique_ptr<TfrmDBChart> TestChartReport::openChart(CurveKind kind, const ChartSnapshot &snapshot,
+std::unique_ptr<ChartWindow> TestChartReport::openChart(CurveKind kind, const ChartSnapshot &snapshot,
                                                         const QSize &size)
 {
-    auto w = std::make_unique<TfrmDBChart>(m_db->connection(), m_db->session().currentBaby, snapshot, *m_msg);
-    w->ShowCurveKind(kind, false);
+    auto w = std::make_unique<ChartWindow>(m_db->connection(), m_db->session().currentBaby, snapshot, *m_msg);
+    w->showCurveKind(kind, false);
     w->resize(size);
     w->show();
     return w;
 }
 
-std::unique_ptr<ReportEngine> TestChartReport::report(TfrmDBChart &w)
+std::unique_ptr<ReportEngine> TestChartReport::report(ChartWindow &w)
 {
     auto engine = std::make_unique<ReportEngine>();
     w.setPreviewShower([&](const ReportEngine &prepared, QWidget *) { *engine = prepared; });
-    child<QPushButton>(&w, "btnReport")->click();
+    child<QPushButton>(&w, "reportButton")->click();
     return engine;
 }
 
@@ -225,8 +225,9 @@ void TestChartReport::reportTakesTheAssessmentsTexts()
 {
     // The visit of today, 80 cm and 10.5 kg, as the assessment window shows it.
     const ChartSnapshot snapshot = assessmentOf(QStringLiteral("80"), QStringLiteral("10.5"));
-    QCOMPARE(snapshot.BBBmi, QStringLiteral("16.41"));             // 10.5 / 0.64 = 16.40625
-    QVERIFY(!snapshot.ZLen.isEmpty() && !snapshot.PBmi.isEmpty()); // the z-score columns are filled
+    QCOMPARE(snapshot.bmi, QStringLiteral("16.41")); // 10.5 / 0.64 = 16.40625
+    QVERIFY(!snapshot.lengthZ.isEmpty() &&
+            !snapshot.bmiPercentile.isEmpty()); // the z-score columns are filled
     auto w = openChart(CurveKind::Overall, snapshot);
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("report.pdf"));
@@ -242,7 +243,7 @@ void TestChartReport::reportTakesTheAssessmentsTexts()
                                 .arg(o->picture.height());
         QVERIFY(engine.exportPdf(pdf));
     });
-    child<QPushButton>(w.get(), "btnReport")->click();
+    child<QPushButton>(w.get(), "reportButton")->click();
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
     QCOMPARE(bbAge, QString());
     // The pictures have their boxes' shape at the print resolution, whatever the window's size.
@@ -283,7 +284,7 @@ void TestChartReport::bitmapsOverwrittenAndRemovedOnClose()
     w->setPreviewShower([&](const ReportEngine &, QWidget *) { ++shown; });
     const QStringList bitmaps{AssessmentReport::lengthBitmap(), AssessmentReport::weightBitmap(),
                               AssessmentReport::bmiBitmap()};
-    child<QPushButton>(w.get(), "btnReport")->click();
+    child<QPushButton>(w.get(), "reportButton")->click();
     for (const QString &b : bitmaps) {
         QVERIFY2(QFile::exists(b), qPrintable(b));
         QCOMPARE(head(b, 2), QByteArray("BM"));
@@ -292,11 +293,11 @@ void TestChartReport::bitmapsOverwrittenAndRemovedOnClose()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("old");
     }
-    child<QPushButton>(w.get(), "btnReport")->click();
+    child<QPushButton>(w.get(), "reportButton")->click();
     QCOMPARE(shown, 2);
     for (const QString &b : bitmaps)
         QCOMPARE(head(b, 2), QByteArray("BM"));
-    child<QPushButton>(w.get(), "bsSkinButton5")->click(); // "关闭"
+    child<QPushButton>(w.get(), "closeButton")->click(); // "关闭"
     for (const QString &b : bitmaps)
         QVERIFY(!QFile::exists(b));
     // Closing a window that made no report finds nothing to remove.
@@ -312,7 +313,7 @@ void TestChartReport::missingTemplateOrPictures()
     w->setPreviewShower([&](const ReportEngine &, QWidget *) { ++shown; });
     // No template: a warning naming the file, no preview.
     QVERIFY(QFile::remove(AssessmentReport::templatePath()));
-    child<QPushButton>(w.get(), "btnReport")->click();
+    child<QPushButton>(w.get(), "reportButton")->click();
     QCOMPARE(shown, 0);
     QCOMPARE(m_msg->shown.size(), 1);
     QCOMPARE(m_msg->shown.first().kind, FakeMessages::Warning);
@@ -327,7 +328,7 @@ void TestChartReport::missingTemplateOrPictures()
     outFile.write(xml);
     outFile.close();
     m_msg->clear();
-    child<QPushButton>(w.get(), "btnReport")->click();
+    child<QPushButton>(w.get(), "reportButton")->click();
     QCOMPARE(shown, 1);
     QVERIFY2(m_msg->last().contains(QStringLiteral("Picture2")), qPrintable(m_msg->last()));
 }
@@ -344,7 +345,7 @@ void TestChartReport::readOnlyFolderStopsTheReport()
             return QStringLiteral("cannot become nobody");
         bool shown = false;
         w->setPreviewShower([&](const ReportEngine &, QWidget *) { shown = true; });
-        child<QPushButton>(w.get(), "btnReport")->click();
+        child<QPushButton>(w.get(), "reportButton")->click();
         if (shown)
             return QStringLiteral("the preview showed");
         if (m_msg->count(FakeMessages::Error) != 1 || !m_msg->last().contains(QStringLiteral("Bmi.bmp")))
@@ -539,7 +540,7 @@ void TestChartReport::reportChartsCoverTheChildsAge()
                                       "('A01',:a,:t,95,14,15.51)"),
                        {{QStringLiteral("a"), age}, {QStringLiteral("t"), kToday}}));
     const ChartSnapshot snapshot = assessmentOf(QStringLiteral("95"), QStringLiteral("14"));
-    QCOMPARE(snapshot.BBDay, QString::number(age));
+    QCOMPARE(snapshot.ageDays, QString::number(age));
     ReportCharts charts(m_db->connection(), m_db->session().currentBaby, snapshot);
     for (ChartId id : {ChartId::Length, ChartId::Weight, ChartId::Bmi}) {
         const ChartContent c = charts.logic().content(id);

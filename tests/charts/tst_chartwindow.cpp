@@ -49,17 +49,17 @@ CurrentBabyRecord boy()
     return b;
 }
 
-QTreeWidgetItem *node(TfrmDBChart &w, const QString &caption)
+QTreeWidgetItem *node(ChartWindow &w, const QString &caption)
 {
     const auto items =
-        child<QTreeWidget>(&w, "bsSkinTreeView1")->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        child<QTreeWidget>(&w, "ageTree")->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
     return items.isEmpty() ? nullptr : items.first();
 }
 
 // A click into the tree as the operator makes it: press selects, release clicks.
-void clickNode(TfrmDBChart &w, QTreeWidgetItem *item)
+void clickNode(ChartWindow &w, QTreeWidgetItem *item)
 {
-    QTreeWidget *tree = child<QTreeWidget>(&w, "bsSkinTreeView1");
+    QTreeWidget *tree = child<QTreeWidget>(&w, "ageTree");
     const QPoint at = tree->visualItemRect(item).center();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
 }
@@ -143,7 +143,7 @@ private slots:
     void hintPanelKeepsClearOfPlotAndLegend();
 
 private:
-    std::unique_ptr<TfrmDBChart> openChart(CurveKind kind, const CurrentBabyRecord &baby = boy());
+    std::unique_ptr<ChartWindow> openChart(CurveKind kind, const CurrentBabyRecord &baby = boy());
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<FakeMessages> m_msg;
 };
@@ -180,10 +180,10 @@ void TestChartWindow::cleanup()
     Assessment::setChartOpener(nullptr);
 }
 
-std::unique_ptr<TfrmDBChart> TestChartWindow::openChart(CurveKind kind, const CurrentBabyRecord &baby)
+std::unique_ptr<ChartWindow> TestChartWindow::openChart(CurveKind kind, const CurrentBabyRecord &baby)
 {
-    auto w = std::make_unique<TfrmDBChart>(m_db->connection(), baby, ChartSnapshot(), *m_msg);
-    w->ShowCurveKind(kind, false);
+    auto w = std::make_unique<ChartWindow>(m_db->connection(), baby, ChartSnapshot(), *m_msg);
+    w->showCurveKind(kind, false);
     w->show();
     return w;
 }
@@ -192,10 +192,10 @@ void TestChartWindow::opensFromEachButtonOfTheAssessmentWindow_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("kind");
-    QTest::newRow("length row") << "bsSkinButton1" << int(CurveKind::Length);
-    QTest::newRow("weight row") << "bsSkinButton2" << int(CurveKind::Weight);
-    QTest::newRow("BMI row") << "bsSkinButton3" << int(CurveKind::Bmi);
-    QTest::newRow("overall row") << "bsSkinButton4" << int(CurveKind::Overall);
+    QTest::newRow("length row") << "lengthCurveButton" << int(CurveKind::Length);
+    QTest::newRow("weight row") << "weightCurveButton" << int(CurveKind::Weight);
+    QTest::newRow("BMI row") << "bmiCurveButton" << int(CurveKind::Bmi);
+    QTest::newRow("overall row") << "overallCurveButton" << int(CurveKind::Overall);
 }
 
 void TestChartWindow::opensFromEachButtonOfTheAssessmentWindow()
@@ -204,11 +204,11 @@ void TestChartWindow::opensFromEachButtonOfTheAssessmentWindow()
     QFETCH(int, kind);
     Charts::registerWindows(m_db->connection(), m_db->session(), *m_msg);
     ReferenceLines lines(m_db->connection());
-    TfrmCpFx assessment(m_db->connection(), lines, m_db->session(), *m_msg);
+    AssessmentWindow assessment(m_db->connection(), lines, m_db->session(), *m_msg);
     assessment.show();
     bool seen = false;
     QTimer::singleShot(0, [&] {
-        auto *w = qobject_cast<TfrmDBChart *>(QApplication::activeModalWidget());
+        auto *w = qobject_cast<ChartWindow *>(QApplication::activeModalWidget());
         QVERIFY(w);
         seen = true;
         QCOMPARE(w->windowTitle(), QStringLiteral("测评分析曲线图"));
@@ -219,20 +219,20 @@ void TestChartWindow::opensFromEachButtonOfTheAssessmentWindow()
         const bool overall = kind == int(CurveKind::Overall);
         QCOMPARE(w->chart(ChartId::Main)->isVisible(), !overall);
         QCOMPARE(w->chart(ChartId::Weight)->isVisible(), overall);
-        QCOMPARE(child<QPushButton>(w, "btnPrint")->isVisible(), !overall);
-        QCOMPARE(child<QPushButton>(w, "btnReport")->isVisible(), overall);
-        child<QPushButton>(w, "bsSkinButton5")->click(); // "关闭"
+        QCOMPARE(child<QPushButton>(w, "exportButton")->isVisible(), !overall);
+        QCOMPARE(child<QPushButton>(w, "reportButton")->isVisible(), overall);
+        child<QPushButton>(w, "closeButton")->click(); // "关闭"
     });
     child<QPushButton>(&assessment, qPrintable(button))->click();
     QVERIFY(seen);
     QVERIFY(!QApplication::activeModalWidget() ||
-            !qobject_cast<TfrmDBChart *>(QApplication::activeModalWidget()));
+            !qobject_cast<ChartWindow *>(QApplication::activeModalWidget()));
 }
 
 void TestChartWindow::openingShowsTwoYearsAndNoSelection()
 {
     auto w = openChart(CurveKind::Length);
-    QTreeWidget *tree = child<QTreeWidget>(w.get(), "bsSkinTreeView1");
+    QTreeWidget *tree = child<QTreeWidget>(w.get(), "ageTree");
     QVERIFY(!tree->currentItem());
     QVERIFY(tree->selectedItems().isEmpty());
     QVERIFY(node(*w, QStringLiteral("第1年"))->isExpanded());
@@ -248,10 +248,10 @@ void TestChartWindow::openingShowsTwoYearsAndNoSelection()
     QCOMPARE(minX(main->series(0)), 0.0);
     QCOMPARE(maxX(main->series(0)), 731.0);
     QCOMPARE(main->series(5)->count(), 8); // the weighing without a length is not on the curve
-    QVERIFY(!child<QWidget>(w.get(), "bsSkinPanel5")->isVisible());
+    QVERIFY(!child<QWidget>(w.get(), "hintPanel")->isVisible());
     QCOMPARE(main->axisTitle(), QStringLiteral("年龄(月)"));
     // After activation a click on the blank area of the tree changes nothing.
-    QTest::mouseClick(child<QTreeWidget>(w.get(), "bsSkinTreeView1")->viewport(), Qt::LeftButton, {},
+    QTest::mouseClick(child<QTreeWidget>(w.get(), "ageTree")->viewport(), Qt::LeftButton, {},
                       QPoint(100, 700));
     QVERIFY(!w->logic().selectedNode());
     QCOMPARE(maxX(main->series(0)), 731.0);
@@ -275,13 +275,13 @@ void TestChartWindow::treeNodesSelectTheirRange()
     QVERIFY(main->engineLabels());
     QCOMPARE(main->axisTitle(), QStringLiteral("年龄(天)"));
     // No visit in month 13 (days 366 to 396 hold one at its start): the hint says where data is missing.
-    QVERIFY(child<QWidget>(w.get(), "bsSkinPanel5")->isVisible());
-    QCOMPARE(child<QWidget>(w.get(), "bsSkinPanel5")->y(), 176);
+    QVERIFY(child<QWidget>(w.get(), "hintPanel")->isVisible());
+    QCOMPARE(child<QWidget>(w.get(), "hintPanel")->y(), 176);
 
     clickNode(*w, node(*w, QStringLiteral("五年线")));
     QCOMPARE(w->logic().axisMode(), AxisMode::FiveYears);
     QVERIFY(maxX(main->series(0)) >= 1826);
-    QVERIFY(!child<QWidget>(w.get(), "bsSkinPanel5")->isVisible());
+    QVERIFY(!child<QWidget>(w.get(), "hintPanel")->isVisible());
 }
 
 void TestChartWindow::viewThenClickOnTheSameNodeBringsItsRangeBack()
@@ -292,9 +292,9 @@ void TestChartWindow::viewThenClickOnTheSameNodeBringsItsRangeBack()
     const double first = minX(main->series(0)), last = maxX(main->series(0));
     QCOMPARE(first, 366.0);
 
-    child<QDateEdit>(w.get(), "DateTimePicker1")->setDate(kBorn.addDays(45));
-    child<QDateEdit>(w.get(), "DateTimePicker2")->setDate(kBorn.addDays(245));
-    child<QPushButton>(w.get(), "bsSkinSpeedButton1")->click(); // "查看"
+    child<QDateEdit>(w.get(), "rangeStart")->setDate(kBorn.addDays(45));
+    child<QDateEdit>(w.get(), "rangeEnd")->setDate(kBorn.addDays(245));
+    child<QPushButton>(w.get(), "viewRangeButton")->click(); // "查看"
     QCOMPARE(w->logic().axisMode(), AxisMode::CustomMonths);
     QCOMPARE(minX(main->series(0)), 45.0);
     QCOMPARE(maxX(main->series(0)), 245.0);
@@ -312,8 +312,8 @@ void TestChartWindow::startBeforeBirthdayChangesNothing()
 {
     auto w = openChart(CurveKind::Bmi);
     const GrowthChart *main = w->chart(ChartId::Main);
-    child<QDateEdit>(w.get(), "DateTimePicker1")->setDate(kBorn.addDays(-1));
-    child<QPushButton>(w.get(), "bsSkinSpeedButton1")->click();
+    child<QDateEdit>(w.get(), "rangeStart")->setDate(kBorn.addDays(-1));
+    child<QPushButton>(w.get(), "viewRangeButton")->click();
     QCOMPARE(m_msg->texts(), QStringList{"[起始日期]不能小于生日，请输入有效日期！"});
     QCOMPARE(m_msg->shown.first().kind, FakeMessages::Warning);
     QCOMPARE(w->logic().axisMode(), AxisMode::TwoYears);
@@ -327,8 +327,8 @@ void TestChartWindow::typedEndDateTakenWhole()
     QApplication::setActiveWindow(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     const GrowthChart *main = w->chart(ChartId::Main);
-    child<QDateEdit>(w.get(), "DateTimePicker1")->setDate(kBorn.addDays(45));
-    auto *end = child<QDateEdit>(w.get(), "DateTimePicker2");
+    child<QDateEdit>(w.get(), "rangeStart")->setDate(kBorn.addDays(45));
+    auto *end = child<QDateEdit>(w.get(), "rangeEnd");
     QTRY_COMPARE(QApplication::focusWidget(), end); // the window puts it there
     // A click into the month of the focused box, then a whole date with its
     // separators: it stays in the box and is taken whole.
@@ -337,10 +337,10 @@ void TestChartWindow::typedEndDateTakenWhole()
     QTest::mouseClick(edit, Qt::LeftButton, {}, at(edit, edit->cursorPosition()));
     const QDate typed = kBorn.addDays(245);
     QTest::keyClicks(nullptr, typed.toString(Qt::ISODate));
-    QVERIFY(QApplication::focusWidget() != child<QPushButton>(w.get(), "bsSkinSpeedButton1"));
+    QVERIFY(QApplication::focusWidget() != child<QPushButton>(w.get(), "viewRangeButton"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(end->date(), typed);
-    child<QPushButton>(w.get(), "bsSkinSpeedButton1")->click(); // "查看"
+    child<QPushButton>(w.get(), "viewRangeButton")->click(); // "查看"
     QCOMPARE(minX(main->series(0)), 45.0);
     QCOMPARE(maxX(main->series(0)), 245.0);
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
@@ -357,22 +357,22 @@ void TestChartWindow::curveKindsBindTheirCharts()
     // A month range with a hint in the overall view: the panel sits higher.
     clickNode(*w, node(*w, QStringLiteral("第20月")));
     QVERIFY(w->logic().hintVisible());
-    QCOMPARE(child<QWidget>(w.get(), "bsSkinPanel5")->y(), 126);
+    QCOMPARE(child<QWidget>(w.get(), "hintPanel")->y(), 126);
     QCOMPARE(w->logic().markerColumn(), QString()); // never set in the overall view
 
     // To a single kind: the small charts go, the main chart shows days 0 to 731 again.
-    child<QPushButton>(w.get(), "bsSkinButton3")->click();
+    child<QPushButton>(w.get(), "bmiCurveButton")->click();
     QVERIFY(w->chart(ChartId::Main)->isVisible());
     for (ChartId id : {ChartId::Length, ChartId::Weight, ChartId::Bmi})
         QVERIFY(!w->chart(id)->isVisible());
     QCOMPARE(w->chart(ChartId::Main)->chart()->title(), QStringLiteral("BMI--年龄"));
     QCOMPARE(maxX(w->chart(ChartId::Main)->series(0)), 731.0);
     QVERIFY(!w->logic().hintVisible());
-    QVERIFY(!child<QWidget>(w.get(), "bsSkinPanel5")->isVisible());
+    QVERIFY(!child<QWidget>(w.get(), "hintPanel")->isVisible());
     QCOMPARE(w->logic().markerColumn(), QStringLiteral("BMI"));
-    QVERIFY(!child<QTreeWidget>(w.get(), "bsSkinTreeView1")->currentItem());
+    QVERIFY(!child<QTreeWidget>(w.get(), "ageTree")->currentItem());
     // Back to the overall view: the marker column stays.
-    child<QPushButton>(w.get(), "bsSkinButton4")->click();
+    child<QPushButton>(w.get(), "overallCurveButton")->click();
     QCOMPARE(w->logic().markerColumn(), QStringLiteral("BMI"));
 }
 
@@ -440,7 +440,7 @@ void TestChartWindow::milestoneDots()
 
     // The BMI kind's dots use the stored BMI.
     QVERIFY(m_db->exec(QStringLiteral("update CpFx set BMI=17.5 where Bday=366")));
-    child<QPushButton>(w.get(), "bsSkinButton3")->click();
+    child<QPushButton>(w.get(), "bmiCurveButton")->click();
     QCOMPARE(l.markers(ChartId::Main, {432, 0, 731, 10})[0].value, 17.5);
     // The small BMI chart uses the BMI the query computes.
     const double computed = 9.6 / (0.759 * 0.759);
@@ -461,7 +461,7 @@ void TestChartWindow::babyWithoutVisits()
     QVERIFY(!w->logic().hintVisible());
     clickNode(*w, node(*w, QStringLiteral("第3月")));
     QCOMPARE(w->logic().hintText(), QStringLiteral("  ") + QString::fromUtf8(RangeHint::kStart));
-    QCOMPARE(child<QLabel>(w.get(), "bsSkinPanel2")->text(), w->logic().hintText());
+    QCOMPARE(child<QLabel>(w.get(), "hintText")->text(), w->logic().hintText());
 }
 
 void TestChartWindow::pointTipTellsTheVisit()
@@ -471,7 +471,7 @@ void TestChartWindow::pointTipTellsTheVisit()
     QVERIFY2(tip.startsWith(QStringLiteral("2023-06-21\n3月8天  (共100天)\n身长 61.3 cm")), qPrintable(tip));
     // The word, then the z-score and percentile against the boys' L, M, S of day 100.
     QVERIFY2(tip.endsWith(QStringLiteral("cm  正常\nZ值 −0.43  百分位 33.4")), qPrintable(tip));
-    child<QPushButton>(w.get(), "bsSkinButton3")->click();
+    child<QPushButton>(w.get(), "bmiCurveButton")->click();
     const QString bmi = w->logic().pointTip(ChartId::Main, 100, 6.3 / (0.613 * 0.613));
     QVERIFY2(bmi.contains(QStringLiteral("BMI 16.77 kg/㎡")), qPrintable(bmi));
     // The z-score and percentile of the unrounded 16.7656…; 16.77 would give 43.8.
@@ -485,7 +485,7 @@ void TestChartWindow::chartsAsDrawn()
     const QString out = picturesFolder();
     QVERIFY(m_db->exec(QStringLiteral("delete from CpFx where Bday=440"))); // the latest visit has a length
     auto w = openChart(CurveKind::Length);
-    w->resize(TfrmDBChart::kDesignSize);
+    w->resize(ChartWindow::kDesignSize);
     QTest::qWait(20);
     GrowthChart *main = w->chart(ChartId::Main);
     const QImage img = main->renderImage();
@@ -516,7 +516,7 @@ void TestChartWindow::chartsAsDrawn()
     }
     QVERIFY2(dark >= 20, qPrintable(QStringLiteral("%1 dark points on the grid line").arg(dark)));
 
-    child<QPushButton>(w.get(), "bsSkinButton4")->click();
+    child<QPushButton>(w.get(), "overallCurveButton")->click();
     QTest::qWait(20);
     QVERIFY(w->grab().save(out + QStringLiteral("/overall.png")));
     const QImage weight = w->chart(ChartId::Weight)->renderImage();
@@ -540,7 +540,7 @@ void TestChartWindow::tipWithinAFewPixelsOfAVisit()
     QFETCH(QPoint, offset);
     QFETCH(bool, shown);
     auto w = openChart(CurveKind::Length);
-    w->resize(TfrmDBChart::kDesignSize);
+    w->resize(ChartWindow::kDesignSize);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     GrowthChart *main = w->chart(ChartId::Main);
     QToolTip::hideText();
@@ -574,7 +574,7 @@ void TestChartWindow::everyMilestoneDotShowsItsColour()
         QVERIFY(m_db->exec(QStringLiteral("update CpFx set Length=:l where Bday=:d"),
                            {{QStringLiteral("l"), length}, {QStringLiteral("d"), day}}));
     auto w = openChart(CurveKind::Length);
-    w->resize(TfrmDBChart::kDesignSize);
+    w->resize(ChartWindow::kDesignSize);
     QTest::qWait(20);
     GrowthChart *main = w->chart(ChartId::Main);
     const QImage img = main->renderImage();
@@ -602,7 +602,7 @@ void TestChartWindow::hintPanelKeepsClearOfPlotAndLegend_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("month");
-    const QSize sizes[] = {TfrmDBChart::kDesignSize, QSize(1366, 768 - 40), QSize(1920, 1080 - 40)};
+    const QSize sizes[] = {ChartWindow::kDesignSize, QSize(1366, 768 - 40), QSize(1920, 1080 - 40)};
     for (const QSize &size : sizes) {
         const QByteArray at = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
         QTest::newRow("length, " + at) << size << int(CurveKind::Length) << "第13月";
@@ -619,13 +619,13 @@ void TestChartWindow::hintPanelKeepsClearOfPlotAndLegend()
     w->resize(size);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     clickNode(*w, node(*w, month));
-    QWidget *panel = child<QWidget>(w.get(), "bsSkinPanel5");
+    QWidget *panel = child<QWidget>(w.get(), "hintPanel");
     QVERIFY(panel->isVisible());
     QTest::qWait(20); // the charts lay themselves out again
     const QRect hint = panel->geometry();
     // Its place: the top the view gives it, the right edge as in the design.
     QCOMPARE(hint.top(), w->logic().hintTop());
-    QCOMPARE(w->width() - hint.right(), TfrmDBChart::kDesignSize.width() - (905 + 106 - 1));
+    QCOMPARE(w->width() - hint.right(), ChartWindow::kDesignSize.width() - (905 + 106 - 1));
 
     const QImage shot = w->grab().toImage();
     QVERIFY(shot.save(picturesFolder() +
@@ -639,7 +639,7 @@ void TestChartWindow::hintPanelKeepsClearOfPlotAndLegend()
         QCOMPARE(shot.pixelColor(x, hint.bottom() - 2), background);
 
     // The whole text inside the panel.
-    auto *text = child<QLabel>(w.get(), "bsSkinPanel2");
+    auto *text = child<QLabel>(w.get(), "hintText");
     QCOMPARE(text->text(), w->logic().hintText());
     const QRect needed =
         text->fontMetrics().boundingRect(text->contentsRect(), Qt::TextWordWrap, text->text());
@@ -666,8 +666,8 @@ void TestChartWindow::hintPanelKeepsClearOfPlotAndLegend()
 void TestChartWindow::axesRepaintCleanly_data()
 {
     QTest::addColumn<QString>("last");
-    QTest::newRow("to weight") << "bsSkinButton2";
-    QTest::newRow("to BMI") << "bsSkinButton3";
+    QTest::newRow("to weight") << "weightCurveButton";
+    QTest::newRow("to BMI") << "bmiCurveButton";
 }
 
 void TestChartWindow::axesRepaintCleanly()
@@ -677,12 +677,12 @@ void TestChartWindow::axesRepaintCleanly()
     // from scratch shows (no label left over from before, none half erased).
     QFETCH(QString, last);
     auto w = openChart(CurveKind::Length);
-    w->resize(TfrmDBChart::kDesignSize);
+    w->resize(ChartWindow::kDesignSize);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QTest::qWait(50);
-    child<QPushButton>(w.get(), "bsSkinButton1")->click();
+    child<QPushButton>(w.get(), "lengthCurveButton")->click();
     QTest::qWait(50);
-    child<QPushButton>(w.get(), "bsSkinButton4")->click();
+    child<QPushButton>(w.get(), "overallCurveButton")->click();
     QTest::qWait(50);
     clickNode(*w, node(*w, QStringLiteral("第7月")));
     QTest::qWait(50);

@@ -79,13 +79,13 @@ void TestBabyListExport::sheetReadBack()
                     babies));
     BabyRegister reg(db.connection());
     QVERIFY(msgs.run([&](Outcome &said) { return reg.open(said); }));
-    reg.adoqr_bbInFor.sort(QStringLiteral("BBBigName"), false);
+    reg.rows().sort(QStringLiteral("BBBigName"), false);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list.xlsx"));
     QString why;
-    QCOMPARE(BabyListExport::writeSheet(reg.adoqr_bbInFor, path, &why), BabyListExport::Result::Written);
+    QCOMPARE(BabyListExport::writeSheet(reg.rows(), path, &why), BabyListExport::Result::Written);
     if (!rows.isEmpty()) // the walk leaves the last baby current
-        QCOMPARE(reg.adoqr_bbInFor.recNo(), rows.size() - 1);
+        QCOMPARE(reg.rows().recNo(), rows.size() - 1);
 
     const QJsonObject sheet = readBack(path);
     if (sheet.contains("skip"))
@@ -154,7 +154,7 @@ void TestBabyListExport::openedOrWarned()
             opened = path;
             return opens;
         };
-    msgs.run([&](Outcome &said) { return w.bsSkinButton12Click(said); });
+    msgs.run([&](Outcome &said) { return w.exportBabies(said); });
     if (opens) {
         QVERIFY(msgs.shown.isEmpty());
         QVERIFY(QFile::exists(opened));
@@ -166,10 +166,10 @@ void TestBabyListExport::openedOrWarned()
         QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);
         QVERIFY(opened.isEmpty() || !QFile::exists(opened));
     }
-    QCOMPARE(w.babies.adoqr_bbInFor.asString(QStringLiteral("BBCode")), QStringLiteral("A02"));
+    QCOMPARE(w.babies.rows().asString(QStringLiteral("BBCode")), QStringLiteral("A02"));
 
     // A file that cannot be written gets the same warning from the export.
-    QCOMPARE(BabyListExport::writeSheet(w.babies.adoqr_bbInFor, QStringLiteral("/nonexistent/dir/x.xlsx")),
+    QCOMPARE(BabyListExport::writeSheet(w.babies.rows(), QStringLiteral("/nonexistent/dir/x.xlsx")),
              BabyListExport::Result::NotWritten);
 }
 
@@ -188,14 +188,14 @@ void TestBabyListExport::rowInEditingIsSavedFirst()
         opened = path;
         return true;
     };
-    msgs.run([&](Outcome &said) { return w.bsSkinButton12Click(said); });
+    msgs.run([&](Outcome &said) { return w.exportBabies(said); });
     QCOMPARE(msgs.texts(), QStringList{"[宝宝代号]不能为空！"});
     QVERIFY(opened.isEmpty());
-    QCOMPARE(w.babies.adoqr_bbInFor.state(), DataSet::Insert);
+    QCOMPARE(w.babies.rows().state(), DataSet::Insert);
 
     msgs.clear();
     w.babies.setField(QStringLiteral("BBCode"), QStringLiteral("A01"));
-    msgs.run([&](Outcome &said) { return w.bsSkinButton12Click(said); });
+    msgs.run([&](Outcome &said) { return w.exportBabies(said); });
     QVERIFY(msgs.shown.isEmpty());
     QVERIFY(!opened.isEmpty());
     QFile::remove(opened);

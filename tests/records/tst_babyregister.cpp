@@ -21,7 +21,7 @@ struct Register
     TestDb db;
     FakeMessages msgs;
     SettingsWindowLogic w{db.connection(), db.session(), SettingsWindowLogic::RegisterMode};
-    DataSet &ds = w.babies.adoqr_bbInFor;
+    DataSet &ds = w.babies.rows();
 
     void addBaby(const QString &code, const QString &name = QString(),
                  const QString &firPage = QStringLiteral("否"),
@@ -745,29 +745,26 @@ void TestBabyRegister::titleClicksAlternateAcrossGrids()
     SettingsWindowLogic registerWindow(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
     QVERIFY(msgs.run([&](Outcome &said) { return registerWindow.create(said); }));
     msgs.run([&](Outcome &said) {
-        return registerWindow.sortGrid(said, registerWindow.babies.adoqr_bbInFor,
-                                       QStringLiteral("BBBigName"));
+        return registerWindow.sortGrid(said, registerWindow.babies.rows(), QStringLiteral("BBBigName"));
     });
-    QCOMPARE(heldCodes(registerWindow.babies.adoqr_bbInFor, QStringLiteral("BBBigName")),
+    QCOMPARE(heldCodes(registerWindow.babies.rows(), QStringLiteral("BBBigName")),
              (QStringList{"a", "b", "c"}));
     msgs.run([&](Outcome &said) {
-        return registerWindow.sortGrid(said, registerWindow.users.adoqr_user, QStringLiteral("FUserCode"));
+        return registerWindow.sortGrid(said, registerWindow.users.rows(), QStringLiteral("FUserCode"));
     });
-    QCOMPARE(heldCodes(registerWindow.users.adoqr_user, QStringLiteral("FUserCode")),
+    QCOMPARE(heldCodes(registerWindow.users.rows(), QStringLiteral("FUserCode")),
              (QStringList{"Admin", "A02", "A01"}));
     QVERIFY(!db.session().sortDescNext);
 
     // The direction lives for the whole run, across openings of the window.
     msgs.run([&](Outcome &said) {
-        return registerWindow.sortGrid(said, registerWindow.babies.adoqr_bbInFor, QStringLiteral("BBCode"));
+        return registerWindow.sortGrid(said, registerWindow.babies.rows(), QStringLiteral("BBCode"));
     });
     SettingsWindowLogic again(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
     QVERIFY(msgs.run([&](Outcome &said) { return again.create(said); }));
-    msgs.run([&](Outcome &said) {
-        return again.sortGrid(said, again.babies.adoqr_bbInFor, QStringLiteral("BBCode"));
-    });
-    QCOMPARE(heldCodes(again.babies.adoqr_bbInFor, QStringLiteral("BBCode")),
-             (QStringList{"A03", "A02", "A01"}));
+    msgs.run(
+        [&](Outcome &said) { return again.sortGrid(said, again.babies.rows(), QStringLiteral("BBCode")); });
+    QCOMPARE(heldCodes(again.babies.rows(), QStringLiteral("BBCode")), (QStringList{"A03", "A02", "A01"}));
     QVERIFY(msgs.shown.isEmpty());
 }
 

@@ -17,7 +17,7 @@ struct Operators
     TestDb db;
     FakeMessages msgs;
     SettingsWindowLogic w{db.connection(), db.session(), SettingsWindowLogic::AdministrationMode};
-    DataSet &ds = w.users.adoqr_user;
+    DataSet &ds = w.users.rows();
 
     QVariant stored(const QString &code, const QString &column)
     {

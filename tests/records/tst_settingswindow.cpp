@@ -79,7 +79,7 @@ void TestSettingsWindow::modes()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmBBInFor w(db.connection(), db.session(), msgs, SettingsWindowLogic::Mode(mode));
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::Mode(mode));
     QCOMPARE(w.windowTitle(), caption);
     QCOMPARE(child<QTabWidget>(&w, "pages")->currentIndex(), active);
     for (int i = 0; i < 3; ++i)
@@ -93,7 +93,7 @@ void TestSettingsWindow::modes()
     QCOMPARE(child<QTabWidget>(&w, "babyTabs")->tabText(0), QStringLiteral("编辑"));
     QVERIFY(!child<QPushButton>(&w, "babySave")->isEnabled() &&
             !child<QPushButton>(&w, "babyCancel")->isEnabled() &&
-            child<QPushButton>(&w, "bsSkinButton12")->isEnabled());
+            child<QPushButton>(&w, "babyExport")->isEnabled());
     QVERIFY(msgs.shown.isEmpty());
 }
 
@@ -102,13 +102,13 @@ void TestSettingsWindow::logoLabelsClearedOnShow()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmBBInFor w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
     auto *extra = new QLabel(QStringLiteral("瑞 and 朗 apart"), &w);
     auto *kept = new QLabel(QStringLiteral("宝宝生日"), &w);
-    QVERIFY(!child<QLabel>(&w, "lblLogo")->text().isEmpty());
+    QVERIFY(!child<QLabel>(&w, "logo")->text().isEmpty());
     w.show();
-    QVERIFY(child<QLabel>(&w, "lblLogo")->text().isEmpty());
-    QVERIFY(child<QLabel>(&w, "lblLogoLatin")->text().isEmpty());
+    QVERIFY(child<QLabel>(&w, "logo")->text().isEmpty());
+    QVERIFY(child<QLabel>(&w, "logoLatin")->text().isEmpty());
     QVERIFY(extra->text().isEmpty());
     QCOMPARE(kept->text(), QStringLiteral("宝宝生日"));
 
@@ -128,7 +128,7 @@ void TestSettingsWindow::gridsAndFields()
         QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,Feed,FirPage) "
                        "values ('A01','甲','豆豆','2023-05-01 00:00:00','女','否','是'),"
                        "('A02','乙','','2022-01-02 00:00:00','男','是','否')")));
-    TfrmBBInFor w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
     QAbstractItemModel *m = child<QTableView>(&w, "babyGrid")->model();
     QStringList titles;
     for (int c = 0; c < m->columnCount(); ++c) {
@@ -175,7 +175,7 @@ void TestSettingsWindow::gridsAndFields()
     child<QTabWidget>(&w, "babyTabs")->setCurrentIndex(0);
     QVERIFY(child<QPushButton>(&w, "babySave")->isEnabled() &&
             !child<QPushButton>(&w, "babyModify")->isEnabled());
-    QVERIFY(!w.logic().babies.adoqr_bbInFor.isEditing());
+    QVERIFY(!w.logic().babies.rows().isEditing());
     QVERIFY(msgs.shown.isEmpty());
 }
 
@@ -184,7 +184,7 @@ void TestSettingsWindow::operatorPasswordNeverShown()
     TestDb db(QStringLiteral("secret"));
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmBBInFor w(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
     QAbstractItemModel *m = child<QTableView>(&w, "userGrid")->model();
     QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("用户密码"));
     QCOMPARE(m->data(m->index(0, 2)).toString(), QStringLiteral("******"));
@@ -227,7 +227,7 @@ void TestSettingsWindow::passwordTypedWhileBrowsingKeepsItsFirstKey()
     TestDb db(QStringLiteral("secret"));
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmBBInFor w(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     child<QTabWidget>(&w, "userTabs")->setCurrentIndex(0);
@@ -249,39 +249,39 @@ void TestSettingsWindow::serialPageFillsAndSaves()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmBBInFor w(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
-    QCOMPARE(child<QComboBox>(&w, "editComm")->itemText(0), QStringLiteral("COM1"));
-    QCOMPARE(child<QComboBox>(&w, "editComm")->itemText(11), QStringLiteral("COM12"));
-    QVERIFY(child<QComboBox>(&w, "editComm")->isEditable());
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
+    QCOMPARE(child<QComboBox>(&w, "portBox")->itemText(0), QStringLiteral("COM1"));
+    QCOMPARE(child<QComboBox>(&w, "portBox")->itemText(11), QStringLiteral("COM12"));
+    QVERIFY(child<QComboBox>(&w, "portBox")->isEditable());
     w.show();
-    QCOMPARE(child<QComboBox>(&w, "editComm")->currentText(), QStringLiteral("COM1"));
-    QCOMPARE(child<QLineEdit>(&w, "editBau")->text(), QStringLiteral("1200"));
-    QCOMPARE(child<QLineEdit>(&w, "editReadTimeOut")->text(), QStringLiteral("100"));
-    QVERIFY(!child<QCheckBox>(&w, "ChkIsAutoOpen")->isChecked());
-    child<QComboBox>(&w, "editComm")->setCurrentText(QStringLiteral("COM3"));
-    child<QLineEdit>(&w, "editBau")->setText(QStringLiteral("9600"));
-    child<QLineEdit>(&w, "editReadTimeOut")->setText(QStringLiteral("50"));
-    child<QCheckBox>(&w, "ChkIsAutoOpen")->setChecked(true);
-    child<QPushButton>(&w, "btnSave")->click();
+    QCOMPARE(child<QComboBox>(&w, "portBox")->currentText(), QStringLiteral("COM1"));
+    QCOMPARE(child<QLineEdit>(&w, "baudBox")->text(), QStringLiteral("1200"));
+    QCOMPARE(child<QLineEdit>(&w, "readTimeOutBox")->text(), QStringLiteral("100"));
+    QVERIFY(!child<QCheckBox>(&w, "autoOpenBox")->isChecked());
+    child<QComboBox>(&w, "portBox")->setCurrentText(QStringLiteral("COM3"));
+    child<QLineEdit>(&w, "baudBox")->setText(QStringLiteral("9600"));
+    child<QLineEdit>(&w, "readTimeOutBox")->setText(QStringLiteral("50"));
+    child<QCheckBox>(&w, "autoOpenBox")->setChecked(true);
+    child<QPushButton>(&w, "serialSave")->click();
     QCOMPARE(msgs.texts(), QStringList{"设置成功！"});
     w.reject();
 
-    TfrmBBInFor again(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
+    SettingsWindow again(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
     again.show();
-    QCOMPARE(child<QComboBox>(&again, "editComm")->currentText(), QStringLiteral("COM3"));
-    QCOMPARE(child<QLineEdit>(&again, "editBau")->text(), QStringLiteral("9600"));
-    QCOMPARE(child<QLineEdit>(&again, "editReadTimeOut")->text(), QStringLiteral("50"));
-    QVERIFY(child<QCheckBox>(&again, "ChkIsAutoOpen")->isChecked());
+    QCOMPARE(child<QComboBox>(&again, "portBox")->currentText(), QStringLiteral("COM3"));
+    QCOMPARE(child<QLineEdit>(&again, "baudBox")->text(), QStringLiteral("9600"));
+    QCOMPARE(child<QLineEdit>(&again, "readTimeOutBox")->text(), QStringLiteral("50"));
+    QVERIFY(child<QCheckBox>(&again, "autoOpenBox")->isChecked());
 
     // A pasted line break never reaches the box, so it cannot split the file.
-    child<QComboBox>(&again, "editComm")->lineEdit()->selectAll();
-    child<QComboBox>(&again, "editComm")->lineEdit()->insert(QStringLiteral("COM1\n[Evil]\nkey=1"));
-    QVERIFY(!child<QComboBox>(&again, "editComm")->currentText().contains(QLatin1Char('\n')));
-    child<QComboBox>(&again, "editComm")->lineEdit()->selectAll();
-    child<QComboBox>(&again, "editComm")->lineEdit()->insert(QStringLiteral("COM7\r"));
-    QVERIFY(!child<QComboBox>(&again, "editComm")->currentText().contains(QLatin1Char('\r')));
-    child<QComboBox>(&again, "editComm")->setCurrentText(QStringLiteral("COM7"));
-    child<QPushButton>(&again, "btnSave")->click();
+    child<QComboBox>(&again, "portBox")->lineEdit()->selectAll();
+    child<QComboBox>(&again, "portBox")->lineEdit()->insert(QStringLiteral("COM1\n[Evil]\nkey=1"));
+    QVERIFY(!child<QComboBox>(&again, "portBox")->currentText().contains(QLatin1Char('\n')));
+    child<QComboBox>(&again, "portBox")->lineEdit()->selectAll();
+    child<QComboBox>(&again, "portBox")->lineEdit()->insert(QStringLiteral("COM7\r"));
+    QVERIFY(!child<QComboBox>(&again, "portBox")->currentText().contains(QLatin1Char('\r')));
+    child<QComboBox>(&again, "portBox")->setCurrentText(QStringLiteral("COM7"));
+    child<QPushButton>(&again, "serialSave")->click();
     QFile ini(CommSettings::iniPath());
     QVERIFY(ini.open(QIODevice::ReadOnly));
     const QByteArray text = ini.readAll();
@@ -303,15 +303,15 @@ void TestSettingsWindow::serialPageSaysWhatItShowsInstead()
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[CommInfo]\r\nPort=COM2\r\nBaudRate=9600\r\nReadTimeOut=2147483647\r\nInOpen=1\r\n");
     }
-    TfrmBBInFor w(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
     w.show();
-    QCOMPARE(child<QLineEdit>(&w, "editBau")->text(), QStringLiteral("9600"));
-    QCOMPARE(child<QLineEdit>(&w, "editReadTimeOut")->text(), QStringLiteral("100"));
-    QLabel *note = child<QLabel>(&w, "labSerialNote");
+    QCOMPARE(child<QLineEdit>(&w, "baudBox")->text(), QStringLiteral("9600"));
+    QCOMPARE(child<QLineEdit>(&w, "readTimeOutBox")->text(), QStringLiteral("100"));
+    QLabel *note = child<QLabel>(&w, "serialNote");
     QVERIFY(!note->isHidden());
     QCOMPARE(note->text(),
              QStringLiteral("ZIRiru.ini中的ReadTimeOut=2147483647无效（应为1～60000毫秒），显示默认值100"));
-    child<QPushButton>(&w, "btnSave")->click();
+    child<QPushButton>(&w, "serialSave")->click();
     QCOMPARE(msgs.texts(), QStringList{"设置成功！"});
     QVERIFY(note->isHidden());
     QCOMPARE(CommSettings::readForScale(CommSettings::iniPath()).readTimeOut, 100);
@@ -324,12 +324,12 @@ void TestSettingsWindow::closingWhileAddingWritesNothing()
     QVERIFY(db.ok());
     FakeMessages msgs;
     {
-        TfrmBBInFor w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
+        SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
         w.show();
         child<QPushButton>(&w, "babyAdd")->click();
         QVERIFY(!child<QPushButton>(&w, "babyAdd")->isEnabled());
         QTest::keyClicks(child<QLineEdit>(&w, "babyName"), QStringLiteral("new"));
-        child<QPushButton>(&w, "btnClose")->click();
+        child<QPushButton>(&w, "closeButton")->click();
         QVERIFY(!w.isVisible());
     }
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from BBInfor")).toInt(), 0);
@@ -366,7 +366,7 @@ void TestSettingsWindow::typingShowsTheEditAndLeavingAsks()
     const QString second = babies ? QStringLiteral("A02") : QStringLiteral("A01");
     const auto stored = [&](const QString &code) { return db.scalar(nameOf, {{"c", code}}).toString(); };
 
-    TfrmBBInFor w(db.connection(), db.session(), msgs, SettingsWindowLogic::Mode(mode));
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::Mode(mode));
     w.show();
     const auto control = [&](const char *role) { return (prefix + QLatin1String(role)).toUtf8(); };
     const auto button = [&](const char *role) {
@@ -420,9 +420,9 @@ void TestSettingsWindow::numberBoxesTakeDigitsOnly()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmBBInFor w(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
     w.show();
-    for (const char *box : {"editBau", "editReadTimeOut"}) {
+    for (const char *box : {"baudBox", "readTimeOutBox"}) {
         QLineEdit *e = child<QLineEdit>(&w, box);
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
@@ -432,18 +432,18 @@ void TestSettingsWindow::numberBoxesTakeDigitsOnly()
         QCOMPARE(e->text(), QStringLiteral("96005"));
     }
     // More digits than a whole number holds are not taken either.
-    child<QLineEdit>(&w, "editBau")->selectAll();
-    QTest::keyClicks(child<QLineEdit>(&w, "editBau"), QStringLiteral("12345678901"));
-    QCOMPARE(child<QLineEdit>(&w, "editBau")->text(), QStringLiteral("123456789"));
+    child<QLineEdit>(&w, "baudBox")->selectAll();
+    QTest::keyClicks(child<QLineEdit>(&w, "baudBox"), QStringLiteral("12345678901"));
+    QCOMPARE(child<QLineEdit>(&w, "baudBox")->text(), QStringLiteral("123456789"));
     // Whole numbers still, but no speed and no time-out the port can use:
     // refused, both named, nothing written.
-    child<QPushButton>(&w, "btnSave")->click();
+    child<QPushButton>(&w, "serialSave")->click();
     QCOMPARE(msgs.shown.size(), 1);
     QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);
     QVERIFY(msgs.last().contains(QStringLiteral("[波特率]")));
     QVERIFY(msgs.last().contains(QStringLiteral("[读取超时间隔]")));
     QVERIFY(!QFile::exists(CommSettings::iniPath()));
-    QCOMPARE(child<QLineEdit>(&w, "editBau")->text(), QStringLiteral("123456789"));
+    QCOMPARE(child<QLineEdit>(&w, "baudBox")->text(), QStringLiteral("123456789"));
 }
 
 void TestSettingsWindow::gridColumnsFitTheirContent()
@@ -455,7 +455,7 @@ void TestSettingsWindow::gridColumnsFitTheirContent()
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,Feed) "
                                    "values ('A01',:n,'豆豆','2023-05-01 00:00:00','女','是')"),
                     {{"n", longName}}));
-    TfrmBBInFor w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTableView *grid = child<QTableView>(&w, "babyGrid");
@@ -494,7 +494,7 @@ void TestSettingsWindow::noEmptyBandAndCodesLookReadOnly()
     FakeMessages msgs;
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName) values ('A01','甲')")));
     for (int mode : {int(SettingsWindowLogic::RegisterMode), int(SettingsWindowLogic::AdministrationMode)}) {
-        TfrmBBInFor w(db.connection(), db.session(), msgs, SettingsWindowLogic::Mode(mode));
+        SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::Mode(mode));
         w.setStyleSheet(Look::styleSheet());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -524,7 +524,7 @@ void TestSettingsWindow::typedBirthdayIsSaved()
     FakeMessages msgs;
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBBirDay,Gender,Feed,FirPage) "
                                    "values ('A01','甲','2023-05-01 00:00:00','女','否','否')")));
-    TfrmBBInFor w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
     w.show();
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -563,7 +563,7 @@ void TestSettingsWindow::addStartsTypingInTheName()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmBBInFor w(db.connection(), db.session(), msgs, SettingsWindowLogic::Mode(mode));
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::Mode(mode));
     w.show();
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -603,7 +603,7 @@ void TestSettingsWindow::textLimitsKeepWholeCharacters()
     FakeMessages msgs;
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBBirDay,Gender,Feed,FirPage) "
                                    "values ('A01','甲','2023-05-01 00:00:00','女','否','否')")));
-    TfrmBBInFor w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
     w.show();
     child<QTabWidget>(&w, "babyTabs")->setCurrentIndex(0);
     auto *name = child<QLineEdit>(&w, "babyName");
@@ -655,7 +655,7 @@ void TestSettingsWindow::textLimitsAreShown()
                        "values ('A01',:n,'豆豆','2023-05-01 00:00:00','女','否','否')"),
         {{"n", QString(25, QLatin1Char('x'))}}));
     QVERIFY(db.exec(QStringLiteral("update TUser set FUserName='管理员'")));
-    TfrmBBInFor w(db.connection(), db.session(), msgs, SettingsWindowLogic::Mode(mode));
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::Mode(mode));
     w.setStyleSheet(Look::styleSheet());
     w.resize(760, 520);
     w.show();
@@ -710,7 +710,7 @@ void TestSettingsWindow::calendarStartsOnMonday()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmBBInFor w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
     const Qt::DayOfWeek first = child<QDateEdit>(&w, "babyBirthday")->calendarWidget()->firstDayOfWeek();
     QLocale::setDefault(before);
     QCOMPARE(first, Qt::Monday);
@@ -729,7 +729,7 @@ void TestSettingsWindow::mainWindowItemsOpenTheWindow()
     QString seen;
     const auto closeWhenShown = [&seen] {
         QTimer::singleShot(0, [&seen] {
-            if (auto *w = qobject_cast<TfrmBBInFor *>(QApplication::activeModalWidget())) {
+            if (auto *w = qobject_cast<SettingsWindow *>(QApplication::activeModalWidget())) {
                 seen = w->windowTitle();
                 w->reject();
             }
@@ -749,7 +749,7 @@ void TestSettingsWindow::mainWindowItemsOpenTheWindow()
     QVERIFY(Navigation::open(Navigation::Item::UserSettings, nullptr));
     QCOMPARE(seen, QStringLiteral("用户设置"));
     QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
-            !qobject_cast<TfrmBBInFor *>(QApplication::activeModalWidget()));
+            !qobject_cast<SettingsWindow *>(QApplication::activeModalWidget()));
 }
 
 QTEST_MAIN(TestSettingsWindow)

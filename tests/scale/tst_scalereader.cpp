@@ -135,7 +135,7 @@ private slots:
     void unusableTimeOutFallsBack();
 
 private:
-    std::unique_ptr<TfrmCpFx> openWindow();
+    std::unique_ptr<AssessmentWindow> openWindow();
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<ReferenceLines> m_lines;
     std::unique_ptr<FakeMessages> m_msg;
@@ -166,9 +166,9 @@ void TestScaleReader::cleanup()
     Clock::setFixed(QDateTime());
 }
 
-std::unique_ptr<TfrmCpFx> TestScaleReader::openWindow()
+std::unique_ptr<AssessmentWindow> TestScaleReader::openWindow()
 {
-    auto w = std::make_unique<TfrmCpFx>(m_db->connection(), *m_lines, m_db->session(), *m_msg);
+    auto w = std::make_unique<AssessmentWindow>(m_db->connection(), *m_lines, m_db->session(), *m_msg);
     w->show();
     return w;
 }
@@ -177,19 +177,19 @@ void TestScaleReader::framesArriveInTheWeightBox()
 {
     writeSettings(m_scale->path(), 30, true);
     auto w = openWindow();
-    QCOMPARE(child<QPushButton>(w.get(), "btnGetData")->text(), QStringLiteral("关串口"));
-    QVERIFY(w->scale().Comm1().isOpen());
+    QCOMPARE(child<QPushButton>(w.get(), "scaleButton")->text(), QStringLiteral("关串口"));
+    QVERIFY(w->scale().port().isOpen());
     rest();
     m_scale->send("wn007.260kg\r\n");
-    QTRY_COMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("7.26"));
+    QTRY_COMPARE(child<NumberBox>(w.get(), "weightBox")->text(), QStringLiteral("7.26"));
     // Weight and BMI are classified as for a typed weight (length 50 of an unsaved visit).
     QCOMPARE(w->logic().weightText(), QStringLiteral("7.26"));
-    QCOMPARE(child<QLabel>(w.get(), "LabBMi")->text(), QStringLiteral("29.04"));
-    QVERIFY(!child<QLabel>(w.get(), "LWei")->text().isEmpty() ||
-            !child<QLabel>(w.get(), "LWei")->isVisible());
+    QCOMPARE(child<QLabel>(w.get(), "bmiText")->text(), QStringLiteral("29.04"));
+    QVERIFY(!child<QLabel>(w.get(), "weightWord")->text().isEmpty() ||
+            !child<QLabel>(w.get(), "weightWord")->isVisible());
     // The untared scale's example reading: shown and kept as sent.
     m_scale->send("wn-00.620kg\r\n");
-    QTRY_COMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("-0.62"));
+    QTRY_COMPARE(child<NumberBox>(w.get(), "weightBox")->text(), QStringLiteral("-0.62"));
     QVERIFY(m_msg->shown.isEmpty());
 }
 
@@ -201,7 +201,7 @@ void TestScaleReader::pauseCutsChunks()
     QString error;
     QVERIFY2(port.open(&error), qPrintable(error));
     QList<QByteArray> chunks;
-    connect(&port, &ScalePort::OnReceiveData, this, [&](const QByteArray &c) { chunks << c; });
+    connect(&port, &ScalePort::chunkReceived, this, [&](const QByteArray &c) { chunks << c; });
     // A frame split by a pause longer than the time-out: two chunks, nothing kept between them.
     m_scale->send("wn-00.6");
     QTest::qWait(150);
@@ -227,7 +227,7 @@ void TestScaleReader::burstComesInChunksOf4096()
     QVERIFY2(port.open(&error), qPrintable(error));
     QByteArray received;
     QList<int> sizes;
-    connect(&port, &ScalePort::OnReceiveData, this, [&](const QByteArray &c) {
+    connect(&port, &ScalePort::chunkReceived, this, [&](const QByteArray &c) {
         sizes << int(c.size());
         received += c;
     });
@@ -245,12 +245,12 @@ void TestScaleReader::portButtonOpensAndCloses()
 {
     writeSettings(m_scale->path(), 30, false);
     auto w = openWindow();
-    QPushButton *button = child<QPushButton>(w.get(), "btnGetData");
+    QPushButton *button = child<QPushButton>(w.get(), "scaleButton");
     QCOMPARE(button->text(), QStringLiteral("开串口"));
-    QVERIFY(!w->scale().Comm1().isOpen());
+    QVERIFY(!w->scale().port().isOpen());
     button->click();
     QCOMPARE(button->text(), QStringLiteral("关串口"));
-    QVERIFY(w->scale().Comm1().isOpen());
+    QVERIFY(w->scale().port().isOpen());
     // While it is open the port is this program's alone.
     ScalePort other;
     other.setPortName(m_scale->path());
@@ -259,7 +259,7 @@ void TestScaleReader::portButtonOpensAndCloses()
     QCOMPARE(error, QString::fromUtf8(ScalePort::kCannotOpen));
     button->click();
     QCOMPARE(button->text(), QStringLiteral("开串口"));
-    QVERIFY(!w->scale().Comm1().isOpen());
+    QVERIFY(!w->scale().port().isOpen());
     QVERIFY(m_msg->shown.isEmpty());
     // A port changed on the settings page counts at the next click: a missing one fails.
     writeSettings(QStringLiteral("COM99"), 30, false);
@@ -272,7 +272,7 @@ void TestScaleReader::inOpenWithMissingPort()
 {
     writeSettings(QStringLiteral("/dev/ttyNoSuchScale"), 30, true);
     auto w = openWindow();
-    QCOMPARE(child<QPushButton>(w.get(), "btnGetData")->text(), QStringLiteral("开串口"));
+    QCOMPARE(child<QPushButton>(w.get(), "scaleButton")->text(), QStringLiteral("开串口"));
     QCOMPARE(m_msg->count(FakeMessages::Warning), 1);
     QVERIFY(m_msg->last().endsWith(QStringLiteral("请检查/dev/ttyNoSuchScale端口是否存在!")));
     // The window works without the scale.
@@ -284,7 +284,7 @@ void TestScaleReader::closingTheWindowClosesThePort()
     writeSettings(m_scale->path(), 30, true);
     {
         auto w = openWindow();
-        QVERIFY(w->scale().Comm1().isOpen());
+        QVERIFY(w->scale().port().isOpen());
         w->close();
     }
     // Free again for anyone.
@@ -298,20 +298,20 @@ void TestScaleReader::scaleGoingAwayIsSaidOnce()
 {
     writeSettings(m_scale->path(), 30, true);
     auto w = openWindow();
-    QVERIFY(w->scale().Comm1().isOpen());
+    QVERIFY(w->scale().port().isOpen());
     m_scale->hangUp(); // as an adapter pulled out
-    QTRY_COMPARE(child<QPushButton>(w.get(), "btnGetData")->text(), QStringLiteral("开串口"));
+    QTRY_COMPARE(child<QPushButton>(w.get(), "scaleButton")->text(), QStringLiteral("开串口"));
     QTest::qWait(200);
     QCOMPARE(m_msg->shown.size(), 1);
     QVERIFY2(m_msg->last().contains(QStringLiteral("请检查") + m_scale->path()), qPrintable(m_msg->last()));
-    QVERIFY(!w->scale().Comm1().isOpen());
+    QVERIFY(!w->scale().port().isOpen());
 }
 
 void TestScaleReader::badFrameIsSaidAndChangesNothing()
 {
     writeSettings(m_scale->path(), 30, true);
     auto w = openWindow();
-    NumberBox *weight = child<NumberBox>(w.get(), "bsSkinDBSpinEdit8");
+    NumberBox *weight = child<NumberBox>(w.get(), "weightBox");
     const QString before = weight->text();
     rest();
     m_scale->send("wn12-34.5kg\r\n");
@@ -347,7 +347,7 @@ void TestScaleReader::simulatorFramesArrive()
     QString error;
     QVERIFY2(port.open(&error), qPrintable(error));
     QStringList weights;
-    connect(&port, &ScalePort::OnReceiveData, this, [&](const QByteArray &chunk) {
+    connect(&port, &ScalePort::chunkReceived, this, [&](const QByteArray &chunk) {
         const ScaleFrame::Reading r = ScaleFrame::parse(chunk);
         if (r.kind == ScaleFrame::Reading::Weight)
             weights << r.text;
@@ -396,8 +396,8 @@ void TestScaleReader::framesAreReadWhole()
     QFETCH(QString, shown);
     writeSettings(m_scale->path(), 60, true);
     auto w = openWindow();
-    QVERIFY(w->scale().Comm1().isOpen());
-    NumberBox *weight = child<NumberBox>(w.get(), "bsSkinDBSpinEdit8");
+    QVERIFY(w->scale().port().isOpen());
+    NumberBox *weight = child<NumberBox>(w.get(), "weightBox");
     QStringList readings;
     connect(&w->scale(), &ScaleReader::weightReceived, this, [&](const QString &t) { readings << t; });
     if (restFirst)
@@ -416,7 +416,7 @@ void TestScaleReader::oneBoxAtATime()
 {
     writeSettings(m_scale->path(), 30, true);
     auto w = openWindow();
-    NumberBox *weight = child<NumberBox>(w.get(), "bsSkinDBSpinEdit8");
+    NumberBox *weight = child<NumberBox>(w.get(), "weightBox");
     rest();
     QList<QByteArray> frames(19, kBadFrame);
     frames.insert(10, "wn005.550kg\r\n");
@@ -490,8 +490,8 @@ void TestScaleReader::noiseWhileABoxIsOpenIsNotKept()
         };
         if (!setSoftLimit(RLIMIT_AS, addressSpaceInUse() + (64ull << 20)))
             return QStringLiteral("cannot set the address-space limit");
-        reader.FormCreate();
-        if (!reader.Comm1().isOpen())
+        reader.windowOpened();
+        if (!reader.port().isOpen())
             return QStringLiteral("the port did not open");
         rest();
         m_scale->send(kBadFrame);
@@ -534,11 +534,11 @@ void TestScaleReader::unusableTimeOutFallsBack()
     QVERIFY(ini.writeString(QStringLiteral("Comminfo"), QStringLiteral("ReadTimeOut"), value));
     QVERIFY(ini.writeString(QStringLiteral("Comminfo"), QStringLiteral("InOpen"), QStringLiteral("1")));
     auto w = openWindow();
-    QCOMPARE(child<QPushButton>(w.get(), "btnGetData")->text(), QStringLiteral("关串口"));
-    QCOMPARE(w->scale().Comm1().readTimeOut(), 50);
+    QCOMPARE(child<QPushButton>(w.get(), "scaleButton")->text(), QStringLiteral("关串口"));
+    QCOMPARE(w->scale().port().readTimeOut(), 50);
     rest();
     m_scale->send("wn007.260kg\r\n");
-    QTRY_COMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("7.26"));
+    QTRY_COMPARE(child<NumberBox>(w.get(), "weightBox")->text(), QStringLiteral("7.26"));
     QVERIFY(m_msg->shown.isEmpty());
 }
 

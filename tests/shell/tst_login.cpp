@@ -59,7 +59,7 @@ void clickOk(LoginLogic &logic, FakeMessages &msgs)
 void activate(LoginLogic &logic, FakeMessages &msgs)
 {
     Outcome out;
-    logic.AutoLogin(out);
+    logic.autoLogin(out);
     Tell::show(msgs, out);
 }
 
@@ -290,7 +290,7 @@ void TestLogin::flagsOfLastLoginDriveNextStart()
     QCOMPARE(db.scalar("select FJzmm from TUser where FUserCode='Admin'").toInt(), storedJzmm);
     QCOMPARE(db.scalar("select FZddl from TUser where FUserCode='Admin'").toInt(), storedZddl);
 
-    // The next start: a fresh window whose first activation runs AutoLogin.
+    // The next start: a fresh window whose first activation runs autoLogin.
     Run next(db);
     activate(next.logic, msgs);
     QCOMPARE(next.logic.fields.code, QStringLiteral("Admin"));

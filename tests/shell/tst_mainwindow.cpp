@@ -61,7 +61,7 @@ void TestMainWindow::navigationFollowsRight()
     QVERIFY(db.ok());
     db.session().operatorRight = right;
     FakeMessages msgs;
-    TfrmYYMain w(db.connection(), db.session(), msgs);
+    MainWindow w(db.connection(), db.session(), msgs);
     QCOMPARE(w.sectionCaptions(), (QStringList{"测评分析", "专业知识", "系统管理"}));
     QCOMPARE(w.itemCaptions(0), (QStringList{"建立宝宝信息", "开始测评分析", "使用说明"}));
     QCOMPARE(w.itemCaptions(1), QStringList{"生长发育知识"});
@@ -114,11 +114,11 @@ void TestMainWindow::greeting()
     FakeMessages msgs;
     QString text = "祝";
     QVERIFY(msgs.run(
-        [&](Outcome &said) { return MainWindowLogic::RefreshGreeting(db.connection(), &text, said); }));
+        [&](Outcome &said) { return MainWindowLogic::refreshGreeting(db.connection(), &text, said); }));
     QCOMPARE(text, greeting);
 
     // The window greets on its first display.
-    TfrmYYMain w(db.connection(), db.session(), msgs);
+    MainWindow w(db.connection(), db.session(), msgs);
     QCOMPARE(w.greeting(), QStringLiteral("祝"));
     w.show();
     QCOMPARE(w.greeting(), greeting);
@@ -133,7 +133,7 @@ void TestMainWindow::greetingKeepsTextOnDatabaseError()
     FakeMessages msgs;
     QString text = "祝 乐乐 健康成长！";
     QVERIFY(!msgs.run(
-        [&](Outcome &said) { return MainWindowLogic::RefreshGreeting(db.connection(), &text, said); }));
+        [&](Outcome &said) { return MainWindowLogic::refreshGreeting(db.connection(), &text, said); }));
     QCOMPARE(text, QStringLiteral("祝 乐乐 健康成长！"));
     QCOMPARE(msgs.count(FakeMessages::Error), 1);
 }
@@ -150,14 +150,14 @@ void TestMainWindow::statusLine()
     Clock::setFixed(t);
     db.session().operatorName = "管理员"; // the display name, not the code
     FakeMessages msgs;
-    TfrmYYMain w(db.connection(), db.session(), msgs);
+    MainWindow w(db.connection(), db.session(), msgs);
     QCOMPARE(w.statusText(), QString()); // empty until the first tick
-    QCOMPARE(child<QTimer>(&w, "Timer1")->interval(), 1000);
-    QVERIFY(child<QTimer>(&w, "Timer1")->isActive());
-    w.Timer1Timer();
+    QCOMPARE(child<QTimer>(&w, "clockTimer")->interval(), 1000);
+    QVERIFY(child<QTimer>(&w, "clockTimer")->isActive());
+    w.onClockTick();
     QCOMPARE(w.statusText(), MainWindowLogic::statusLine("管理员", t));
     Clock::setFixed(t.addSecs(1));
-    w.Timer1Timer();
+    w.onClockTick();
     QVERIFY(w.statusText().endsWith(QStringLiteral("时间：03:04:06")));
 }
 
@@ -176,7 +176,7 @@ void TestMainWindow::greetingRenewedWhenItemWindowCloses()
             ++opened;
             db.exec("update BBInfor set FirPage=iif(FirPage='是','否','是')");
         });
-    TfrmYYMain w(db.connection(), db.session(), msgs);
+    MainWindow w(db.connection(), db.session(), msgs);
     w.show();
     QCOMPARE(w.greeting(), QStringLiteral("祝 乐乐 健康成长！"));
     w.item("建立宝宝信息")->click();
@@ -192,7 +192,7 @@ void TestMainWindow::itemWithoutWindowDoesNothing()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmYYMain w(db.connection(), db.session(), msgs);
+    MainWindow w(db.connection(), db.session(), msgs);
     w.show();
     w.item("开始测评分析")->click();
     QVERIFY(w.isVisible());
@@ -204,7 +204,7 @@ void TestMainWindow::exitAsksFirst()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmYYMain w(db.connection(), db.session(), msgs);
+    MainWindow w(db.connection(), db.session(), msgs);
     w.show();
     msgs.answer(false);
     w.item("退出系统")->click();
@@ -225,13 +225,13 @@ void TestMainWindow::pictureWhenPresent()
     QVERIFY(db.ok());
     FakeMessages msgs;
     {
-        TfrmYYMain w(db.connection(), db.session(), msgs);
+        MainWindow w(db.connection(), db.session(), msgs);
         QVERIFY(child<MainPicture>(&w, "picture")->picture().isNull()); // missing: no picture, no message
     }
     QImage img(40, 30, QImage::Format_RGB32);
     img.fill(Qt::darkCyan);
     QVERIFY(img.save(AppDir::file("Main.jpg"), "JPG"));
-    TfrmYYMain w(db.connection(), db.session(), msgs);
+    MainWindow w(db.connection(), db.session(), msgs);
     QCOMPARE(child<MainPicture>(&w, "picture")->picture().size(), QSize(40, 30));
     QCOMPARE(msgs.texts(), QStringList());
 }

@@ -118,26 +118,26 @@ void TestShellWindows::loginWindowControls()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmLogin w(db.connection(), db.session(), msgs, [] { return true; });
+    LoginWindow w(db.connection(), db.session(), msgs, [] { return true; });
     QCOMPARE(w.windowTitle(), QString::fromUtf8(kAppTitle));
-    QCOMPARE(child<QLineEdit>(&w, "Eduser")->text(), QStringLiteral("Admin"));
-    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->echoMode(), QLineEdit::Password);
-    QCOMPARE(child<QCheckBox>(&w, "cbRemember")->text(), QStringLiteral("记住密码"));
-    QCOMPARE(child<QCheckBox>(&w, "cbAutoLogin")->text(), QStringLiteral("自动登录"));
-    QVERIFY(!child<QCheckBox>(&w, "cbRemember")->isChecked() &&
-            !child<QCheckBox>(&w, "cbAutoLogin")->isChecked());
+    QCOMPARE(child<QLineEdit>(&w, "userCodeBox")->text(), QStringLiteral("Admin"));
+    QCOMPARE(child<QLineEdit>(&w, "passwordBox")->echoMode(), QLineEdit::Password);
+    QCOMPARE(child<QCheckBox>(&w, "rememberBox")->text(), QStringLiteral("记住密码"));
+    QCOMPARE(child<QCheckBox>(&w, "autoLoginBox")->text(), QStringLiteral("自动登录"));
+    QVERIFY(!child<QCheckBox>(&w, "rememberBox")->isChecked() &&
+            !child<QCheckBox>(&w, "autoLoginBox")->isChecked());
     // Tab order: code, password, 确定, 取消, 记住密码, 自动登录.
-    const QList<QWidget *> order{child<QLineEdit>(&w, "Eduser"),     child<QLineEdit>(&w, "EdPassWd"),
-                                 child<QPushButton>(&w, "btnOk"),    child<QPushButton>(&w, "btnCancel"),
-                                 child<QCheckBox>(&w, "cbRemember"), child<QCheckBox>(&w, "cbAutoLogin")};
+    const QList<QWidget *> order{child<QLineEdit>(&w, "userCodeBox"), child<QLineEdit>(&w, "passwordBox"),
+                                 child<QPushButton>(&w, "okButton"),  child<QPushButton>(&w, "cancelButton"),
+                                 child<QCheckBox>(&w, "rememberBox"), child<QCheckBox>(&w, "autoLoginBox")};
     for (int i = 0; i + 1 < order.size(); ++i)
         QCOMPARE(nextTab(order[i]), order[i + 1]);
 
     // Ticking "自动登录" with the mouse ticks "记住密码" too.
-    QTest::mouseClick(child<QCheckBox>(&w, "cbAutoLogin"), Qt::LeftButton, {},
-                      QPoint(4, child<QCheckBox>(&w, "cbAutoLogin")->height() / 2));
-    QVERIFY(child<QCheckBox>(&w, "cbAutoLogin")->isChecked());
-    QVERIFY(child<QCheckBox>(&w, "cbRemember")->isChecked());
+    QTest::mouseClick(child<QCheckBox>(&w, "autoLoginBox"), Qt::LeftButton, {},
+                      QPoint(4, child<QCheckBox>(&w, "autoLoginBox")->height() / 2));
+    QVERIFY(child<QCheckBox>(&w, "autoLoginBox")->isChecked());
+    QVERIFY(child<QCheckBox>(&w, "rememberBox")->isChecked());
     QVERIFY(w.logic().fields.remember && w.logic().fields.autoLogin);
 }
 
@@ -148,14 +148,14 @@ void TestShellWindows::loginFirstShowLogsInAutomatically()
     QVERIFY(db.exec("update TUser set FZddl=1, FJzmm=0, FInDate='2024-05-01 08:00:00'"));
     FakeMessages msgs;
     int shown = 0;
-    TfrmLogin w(db.connection(), db.session(), msgs, [&] {
+    LoginWindow w(db.connection(), db.session(), msgs, [&] {
         ++shown;
         return true; // "退出系统"
     });
     w.show();
     QTRY_COMPARE(shown, 1);
-    QVERIFY(child<QCheckBox>(&w, "cbAutoLogin")->isChecked());
-    QVERIFY(child<QCheckBox>(&w, "cbRemember")->isChecked());
+    QVERIFY(child<QCheckBox>(&w, "autoLoginBox")->isChecked());
+    QVERIFY(child<QCheckBox>(&w, "rememberBox")->isChecked());
     QTRY_VERIFY(!w.isVisible()); // the program ends
 }
 
@@ -164,14 +164,14 @@ void TestShellWindows::loginEnterMovesFocus()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmLogin w(db.connection(), db.session(), msgs, [] { return true; });
+    LoginWindow w(db.connection(), db.session(), msgs, [] { return true; });
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    child<QLineEdit>(&w, "Eduser")->setFocus();
-    QTest::keyClick(child<QLineEdit>(&w, "Eduser"), Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&w, "EdPassWd"));
-    QTest::keyClick(child<QLineEdit>(&w, "EdPassWd"), Qt::Key_Enter);
-    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(&w, "btnOk"));
+    child<QLineEdit>(&w, "userCodeBox")->setFocus();
+    QTest::keyClick(child<QLineEdit>(&w, "userCodeBox"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&w, "passwordBox"));
+    QTest::keyClick(child<QLineEdit>(&w, "passwordBox"), Qt::Key_Enter);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(&w, "okButton"));
     QCOMPARE(msgs.texts(), QStringList()); // Enter never logs in from a field
 }
 
@@ -180,17 +180,17 @@ void TestShellWindows::loginWrongPasswordEmptiesThePasswordBox()
     TestDb db("abc123");
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmLogin w(db.connection(), db.session(), msgs, [] { return true; });
+    LoginWindow w(db.connection(), db.session(), msgs, [] { return true; });
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    auto *code = child<QLineEdit>(&w, "Eduser");
-    auto *password = child<QLineEdit>(&w, "EdPassWd");
+    auto *code = child<QLineEdit>(&w, "userCodeBox");
+    auto *password = child<QLineEdit>(&w, "passwordBox");
     code->setText(QString());
     code->setFocus();
     QTest::keyClicks(code, QStringLiteral("Admin"));
     password->setFocus();
     QTest::keyClicks(password, QStringLiteral("abc124"));
-    QTest::mouseClick(child<QPushButton>(&w, "btnOk"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "okButton"), Qt::LeftButton);
     QCOMPARE(msgs.texts(), QStringList{"您输入的用户名或密码错误！"});
     // The next try is typed at once, from an empty box; the code stays.
     QCOMPARE(password->text(), QString());
@@ -207,14 +207,14 @@ void TestShellWindows::loginPasswordTakesSixCharacters()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmLogin w(db.connection(), db.session(), msgs, [] { return true; });
+    LoginWindow w(db.connection(), db.session(), msgs, [] { return true; });
     // Six whole characters: an emoji at the end is kept whole, never halved.
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
-    child<QLineEdit>(&w, "EdPassWd")->insert("abcde" + emoji + "x");
-    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), "abcde" + emoji);
-    child<QLineEdit>(&w, "EdPassWd")->clear();
-    QTest::keyClicks(child<QLineEdit>(&w, "EdPassWd"), "abcdefg");
-    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), QStringLiteral("abcdef"));
+    child<QLineEdit>(&w, "passwordBox")->insert("abcde" + emoji + "x");
+    QCOMPARE(child<QLineEdit>(&w, "passwordBox")->text(), "abcde" + emoji);
+    child<QLineEdit>(&w, "passwordBox")->clear();
+    QTest::keyClicks(child<QLineEdit>(&w, "passwordBox"), "abcdefg");
+    QCOMPARE(child<QLineEdit>(&w, "passwordBox")->text(), QStringLiteral("abcdef"));
     QCOMPARE(w.logic().fields.password, QStringLiteral("abcdef"));
     QCOMPARE(LoginLogic::placeholder().size(), 6);
 }
@@ -226,29 +226,29 @@ void TestShellWindows::loginTypingReplacesRememberedPassword()
     QVERIFY(db.exec("update TUser set FZddl=0, FJzmm=1, FInDate='2024-05-01 08:00:00'"));
     FakeMessages msgs;
     int shown = 0;
-    TfrmLogin w(db.connection(), db.session(), msgs, [&] {
+    LoginWindow w(db.connection(), db.session(), msgs, [&] {
         ++shown;
         return true;
     });
-    w.FormActivate();
-    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), LoginLogic::placeholder());
-    QVERIFY(child<QCheckBox>(&w, "cbRemember")->isChecked());
+    w.onActivated();
+    QCOMPARE(child<QLineEdit>(&w, "passwordBox")->text(), LoginLogic::placeholder());
+    QVERIFY(child<QCheckBox>(&w, "rememberBox")->isChecked());
     QVERIFY(w.logic().fields.passwordRemembered);
     // The operator edits the box: no longer the remembered credential.
-    QTest::keyClick(child<QLineEdit>(&w, "EdPassWd"), Qt::Key_Backspace);
-    QTest::keyClicks(child<QLineEdit>(&w, "EdPassWd"), "x");
+    QTest::keyClick(child<QLineEdit>(&w, "passwordBox"), Qt::Key_Backspace);
+    QTest::keyClicks(child<QLineEdit>(&w, "passwordBox"), "x");
     QVERIFY(!w.logic().fields.passwordRemembered);
-    child<QPushButton>(&w, "btnOk")->click();
+    child<QPushButton>(&w, "okButton")->click();
     QCOMPARE(shown, 0);
     QCOMPARE(msgs.texts(), QStringList{"您输入的用户名或密码错误！"});
     // After the box the password box is empty: the remembered password is
     // not filled in again for whoever typed the wrong one.
-    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), QString());
+    QCOMPARE(child<QLineEdit>(&w, "passwordBox")->text(), QString());
     QVERIFY(!w.logic().fields.passwordRemembered);
-    child<QPushButton>(&w, "btnOk")->click();
+    child<QPushButton>(&w, "okButton")->click();
     QCOMPARE(shown, 0);
-    QTest::keyClicks(child<QLineEdit>(&w, "EdPassWd"), "abc123");
-    child<QPushButton>(&w, "btnOk")->click();
+    QTest::keyClicks(child<QLineEdit>(&w, "passwordBox"), "abc123");
+    child<QPushButton>(&w, "okButton")->click();
     QCOMPARE(shown, 1);
 }
 
@@ -257,9 +257,9 @@ void TestShellWindows::loginCancelCloses()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmLogin w(db.connection(), db.session(), msgs, [] { return true; });
+    LoginWindow w(db.connection(), db.session(), msgs, [] { return true; });
     w.show();
-    child<QPushButton>(&w, "btnCancel")->click();
+    child<QPushButton>(&w, "cancelButton")->click();
     QVERIFY(!w.isVisible());
 }
 
@@ -271,7 +271,7 @@ void TestShellWindows::loginShiftAtStartWaitsForOk()
     FakeMessages msgs;
     int shown = 0;
     {
-        TfrmLogin w(db.connection(), db.session(), msgs, [&] {
+        LoginWindow w(db.connection(), db.session(), msgs, [&] {
             ++shown;
             return true;
         });
@@ -281,17 +281,17 @@ void TestShellWindows::loginShiftAtStartWaitsForOk()
         QCOMPARE(shown, 0);
         QVERIFY(w.isVisible());
         // The stored choices are shown so that the operator can change them.
-        QCOMPARE(child<QLineEdit>(&w, "Eduser")->text(), QStringLiteral("Admin"));
-        QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), LoginLogic::placeholder());
-        QVERIFY(child<QCheckBox>(&w, "cbAutoLogin")->isChecked());
+        QCOMPARE(child<QLineEdit>(&w, "userCodeBox")->text(), QStringLiteral("Admin"));
+        QCOMPARE(child<QLineEdit>(&w, "passwordBox")->text(), LoginLogic::placeholder());
+        QVERIFY(child<QCheckBox>(&w, "autoLoginBox")->isChecked());
 
         // Shift let go: the window still waits until the operator logs in.
         w.logic().keyboardModifiers = {};
-        QTest::mouseClick(child<QCheckBox>(&w, "cbAutoLogin"), Qt::LeftButton, {},
-                          QPoint(4, child<QCheckBox>(&w, "cbAutoLogin")->height() / 2));
-        QVERIFY(!child<QCheckBox>(&w, "cbAutoLogin")->isChecked());
+        QTest::mouseClick(child<QCheckBox>(&w, "autoLoginBox"), Qt::LeftButton, {},
+                          QPoint(4, child<QCheckBox>(&w, "autoLoginBox")->height() / 2));
+        QVERIFY(!child<QCheckBox>(&w, "autoLoginBox")->isChecked());
         QCOMPARE(shown, 0);
-        child<QPushButton>(&w, "btnOk")->click();
+        child<QPushButton>(&w, "okButton")->click();
         QCOMPARE(shown, 1);
         QCOMPARE(msgs.texts(), QStringList());
     }
@@ -299,7 +299,7 @@ void TestShellWindows::loginShiftAtStartWaitsForOk()
     QCOMPARE(db.scalar("select FJzmm from TUser where FUserCode='Admin'").toInt(), 1);
 
     // The next start, without Shift, waits with the remembered password.
-    TfrmLogin next(db.connection(), db.session(), msgs, [&] {
+    LoginWindow next(db.connection(), db.session(), msgs, [&] {
         ++shown;
         return true;
     });
@@ -307,7 +307,7 @@ void TestShellWindows::loginShiftAtStartWaitsForOk()
     next.show();
     QTest::qWait(50);
     QCOMPARE(shown, 1);
-    QCOMPARE(child<QLineEdit>(&next, "EdPassWd")->text(), LoginLogic::placeholder());
+    QCOMPARE(child<QLineEdit>(&next, "passwordBox")->text(), LoginLogic::placeholder());
 }
 
 void TestShellWindows::loginShiftWhileMainWindowClosesWaitsForOk()
@@ -318,7 +318,7 @@ void TestShellWindows::loginShiftWhileMainWindowClosesWaitsForOk()
     FakeMessages msgs;
     Qt::KeyboardModifiers held = Qt::NoModifier;
     int shown = 0;
-    TfrmLogin w(db.connection(), db.session(), msgs, [&] {
+    LoginWindow w(db.connection(), db.session(), msgs, [&] {
         ++shown;
         if (shown == 1) {
             held = Qt::ShiftModifier; // the operator holds Shift and closes the main window
@@ -332,22 +332,22 @@ void TestShellWindows::loginShiftWhileMainWindowClosesWaitsForOk()
     QTest::qWait(50);
     QCOMPARE(shown, 1); // not logged in again
     QVERIFY(w.isVisible());
-    QCOMPARE(child<QLineEdit>(&w, "Eduser")->text(), QStringLiteral("Admin"));
-    QVERIFY(child<QCheckBox>(&w, "cbAutoLogin")->isChecked());
+    QCOMPARE(child<QLineEdit>(&w, "userCodeBox")->text(), QStringLiteral("Admin"));
+    QVERIFY(child<QCheckBox>(&w, "autoLoginBox")->isChecked());
 
     // A box of the login window brings it back to the front: it keeps waiting.
     held = Qt::NoModifier;
-    child<QLineEdit>(&w, "Eduser")->clear();
-    QTest::keyClicks(child<QLineEdit>(&w, "Eduser"), "x");
-    child<QPushButton>(&w, "btnOk")->click();
+    child<QLineEdit>(&w, "userCodeBox")->clear();
+    QTest::keyClicks(child<QLineEdit>(&w, "userCodeBox"), "x");
+    child<QPushButton>(&w, "okButton")->click();
     QCOMPARE(msgs.texts(), QStringList{"您输入的用户名或密码错误！"});
     QCOMPARE(shown, 1);
 
     // The operator filled in again logs in with the password typed anew.
-    QCOMPARE(child<QLineEdit>(&w, "Eduser")->text(), QStringLiteral("Admin"));
-    QCOMPARE(child<QLineEdit>(&w, "EdPassWd")->text(), QString());
-    QTest::keyClicks(child<QLineEdit>(&w, "EdPassWd"), "abc123");
-    child<QPushButton>(&w, "btnOk")->click();
+    QCOMPARE(child<QLineEdit>(&w, "userCodeBox")->text(), QStringLiteral("Admin"));
+    QCOMPARE(child<QLineEdit>(&w, "passwordBox")->text(), QString());
+    QTest::keyClicks(child<QLineEdit>(&w, "passwordBox"), "abc123");
+    child<QPushButton>(&w, "okButton")->click();
     QCOMPARE(shown, 2);
     QTRY_VERIFY(!w.isVisible());
 }
@@ -366,26 +366,26 @@ void TestShellWindows::loginPasswordEmptiedWhenMainWindowCloses()
     QVERIFY(db.ok());
     FakeMessages msgs;
     int shown = 0;
-    TfrmLogin w(db.connection(), db.session(), msgs, [&] {
+    LoginWindow w(db.connection(), db.session(), msgs, [&] {
         ++shown;
         return false; // closed through its frame: back to the login window
     });
     w.logic().keyboardModifiers = {};
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QLineEdit *password = child<QLineEdit>(&w, "EdPassWd");
+    QLineEdit *password = child<QLineEdit>(&w, "passwordBox");
     password->setFocus();
     QTest::keyClicks(password, "abc123");
     if (remember)
-        child<QCheckBox>(&w, "cbRemember")->click();
-    child<QPushButton>(&w, "btnOk")->click();
+        child<QCheckBox>(&w, "rememberBox")->click();
+    child<QPushButton>(&w, "okButton")->click();
     QCOMPARE(shown, 1);
     QCOMPARE(msgs.texts(), QStringList());
 
-    QCOMPARE(child<QLineEdit>(&w, "Eduser")->text(), QStringLiteral("Admin"));
+    QCOMPARE(child<QLineEdit>(&w, "userCodeBox")->text(), QStringLiteral("Admin"));
     QCOMPARE(password->text(), remember ? LoginLogic::placeholder() : QString());
     // Without the remembered password nobody gets in with one click.
-    child<QPushButton>(&w, "btnOk")->click();
+    child<QPushButton>(&w, "okButton")->click();
     QCOMPARE(shown, remember ? 2 : 1);
     QCOMPARE(msgs.texts(), remember ? QStringList() : QStringList{"您输入的用户名或密码错误！"});
 }
@@ -395,10 +395,10 @@ void TestShellWindows::linkAreas_data()
     QTest::addColumn<bool>("instructions");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("area");
-    QTest::newRow("instructions Label2") << true << "Label2" << QRect(652, 188, 264, 21);
-    QTest::newRow("instructions Label1") << true << "Label1" << QRect(74, 3616, 275, 21);
-    QTest::newRow("instructions Label3") << true << "Label3" << QRect(694, 7077, 275, 21);
-    QTest::newRow("knowledge Label1") << false << "Label1" << QRect(664, 201, 264, 21);
+    QTest::newRow("instructions websiteLink") << true << "websiteLink" << QRect(652, 188, 264, 21);
+    QTest::newRow("instructions helpLink") << true << "helpLink" << QRect(74, 3616, 275, 21);
+    QTest::newRow("instructions supportLink") << true << "supportLink" << QRect(694, 7077, 275, 21);
+    QTest::newRow("knowledge moreKnowledgeLink") << false << "moreKnowledgeLink" << QRect(664, 201, 264, 21);
 }
 
 void TestShellWindows::webAddressSetting_data()
@@ -448,10 +448,10 @@ void TestShellWindows::linkAreas()
     setWebAddress(kAddress);
     QList<QUrl> opened;
     InfoPage::setUrlOpener([&](const QUrl &u) { opened << u; });
-    std::unique_ptr<InfoPage> page(instructions ? static_cast<InfoPage *>(new TfrmUseInfor)
-                                                : new TfrmProffInfor);
+    std::unique_ptr<InfoPage> page(instructions ? static_cast<InfoPage *>(new InstructionsPage)
+                                                : new GrowthKnowledgePage);
     QCOMPARE(page->windowTitle(), instructions ? QStringLiteral("操作说明") : QStringLiteral("生长发育知识"));
-    QCOMPARE(child<QLabel>(page.get(), "Image1")->pos(), instructions ? QPoint(-5, 0) : QPoint(-40, 0));
+    QCOMPARE(child<QLabel>(page.get(), "picture")->pos(), instructions ? QPoint(-5, 0) : QPoint(-40, 0));
     QCOMPARE(page->links().size(), instructions ? 3 : 1);
     LinkArea *link = page->link(name);
     QVERIFY(link);
@@ -460,7 +460,7 @@ void TestShellWindows::linkAreas()
     QVERIFY2(link->text().endsWith(QStringLiteral("help.ziriru.test")), qPrintable(link->text()));
     // The hand over the link only; the picture keeps the arrow.
     QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(child<QLabel>(page.get(), "Image1")->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(child<QLabel>(page.get(), "picture")->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(child<QWidget>(page.get(), "content")->cursor().shape(), Qt::ArrowCursor);
 
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(10, 10));
@@ -486,17 +486,18 @@ void TestShellWindows::linksDrawnOnlyWithAnAddress()
     if (!setting.isEmpty())
         setWebAddress(setting);
     // Dark pictures, far from every link colour.
-    for (const InfoLayout::Page *p : {&InfoLayout::useInfor(), &InfoLayout::proffInfor()}) {
+    for (const InfoLayout::Page *p : {&InfoLayout::instructions(), &InfoLayout::growthKnowledge()}) {
         QImage img(p->pictureSize, QImage::Format_RGB32);
         img.fill(QColor(0x30, 0x30, 0x30));
         QVERIFY(img.save(AppDir::file(QString::fromUtf8(p->pictureFile)), "JPG"));
     }
     QList<QUrl> opened;
     InfoPage::setUrlOpener([&](const QUrl &u) { opened << u; });
-    TfrmUseInfor use;
-    TfrmProffInfor proff;
+    InstructionsPage use;
+    GrowthKnowledgePage proff;
     for (InfoPage *page : {static_cast<InfoPage *>(&use), static_cast<InfoPage *>(&proff)}) {
-        const InfoLayout::Page &layout = page == &use ? InfoLayout::useInfor() : InfoLayout::proffInfor();
+        const InfoLayout::Page &layout =
+            page == &use ? InfoLayout::instructions() : InfoLayout::growthKnowledge();
         QCOMPARE(page->webAddress().isEmpty(), setting.isEmpty());
         for (const InfoLayout::Link &l : layout.links) {
             LinkArea *link = page->link(QString::fromLatin1(l.name));
@@ -527,10 +528,10 @@ void TestShellWindows::pagesWithoutPictures()
     setWebAddress(kAddress);
     int opened = 0;
     InfoPage::setUrlOpener([&](const QUrl &) { ++opened; });
-    TfrmUseInfor use;
-    TfrmProffInfor proff;
-    QVERIFY(child<QLabel>(&use, "Image1")->pixmap().isNull());
-    QVERIFY(child<QLabel>(&proff, "Image1")->pixmap().isNull());
+    InstructionsPage use;
+    GrowthKnowledgePage proff;
+    QVERIFY(child<QLabel>(&use, "picture")->pixmap().isNull());
+    QVERIFY(child<QLabel>(&proff, "picture")->pixmap().isNull());
     for (LinkArea *l : use.links() + proff.links())
         QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(opened, 4); // the links still work
@@ -540,37 +541,37 @@ void TestShellWindows::pagesLoadTheirPictures()
 {
     TestDb db;
     QVERIFY(db.ok());
-    for (const InfoLayout::Page *p : {&InfoLayout::useInfor(), &InfoLayout::proffInfor()}) {
+    for (const InfoLayout::Page *p : {&InfoLayout::instructions(), &InfoLayout::growthKnowledge()}) {
         QImage img(p->pictureSize, QImage::Format_RGB32);
         img.fill(Qt::white);
         QVERIFY(img.save(AppDir::file(QString::fromUtf8(p->pictureFile)), "JPG"));
     }
-    TfrmUseInfor use;
-    TfrmProffInfor proff;
-    QCOMPARE(child<QLabel>(&use, "Image1")->pixmap().size(), QSize(1000, 7273));
-    QCOMPARE(child<QLabel>(&use, "Image1")->size(), QSize(1000, 7273));
-    QCOMPARE(child<QLabel>(&proff, "Image1")->pixmap().size(), QSize(1059, 965));
+    InstructionsPage use;
+    GrowthKnowledgePage proff;
+    QCOMPARE(child<QLabel>(&use, "picture")->pixmap().size(), QSize(1000, 7273));
+    QCOMPARE(child<QLabel>(&use, "picture")->size(), QSize(1000, 7273));
+    QCOMPARE(child<QLabel>(&proff, "picture")->pixmap().size(), QSize(1059, 965));
 }
 
 void TestShellWindows::scrollingMovesPictureAndLinks()
 {
     TestDb db;
     QVERIFY(db.ok());
-    TfrmUseInfor use;
-    QCOMPARE(child<QWidget>(&use, "bsSkinScrollBox1")->geometry(), InfoLayout::kScrollBox);
-    QCOMPARE(child<QScrollBar>(&use, "bsSkinScrollBar1")->geometry(), InfoLayout::kScrollBar);
-    QCOMPARE(child<QScrollBar>(&use, "bsSkinScrollBar1")->pageStep(), 698);
-    QCOMPARE(child<QScrollBar>(&use, "bsSkinScrollBar1")->singleStep(), 1);
+    InstructionsPage use;
+    QCOMPARE(child<QWidget>(&use, "scrollBox")->geometry(), InfoLayout::kScrollBox);
+    QCOMPARE(child<QScrollBar>(&use, "scrollBar")->geometry(), InfoLayout::kScrollBar);
+    QCOMPARE(child<QScrollBar>(&use, "scrollBar")->pageStep(), 698);
+    QCOMPARE(child<QScrollBar>(&use, "scrollBar")->singleStep(), 1);
     // A range of 0..7224 with a page of 698 ends where the picture ends.
-    QCOMPARE(child<QScrollBar>(&use, "bsSkinScrollBar1")->maximum(), 7224 - 698 + 1);
-    child<QScrollBar>(&use, "bsSkinScrollBar1")->setValue(3500);
-    QCOMPARE(child<LinkArea>(&use, "Label1")->mapTo(child<QWidget>(&use, "bsSkinScrollBox1"), QPoint(0, 0)),
+    QCOMPARE(child<QScrollBar>(&use, "scrollBar")->maximum(), 7224 - 698 + 1);
+    child<QScrollBar>(&use, "scrollBar")->setValue(3500);
+    QCOMPARE(child<LinkArea>(&use, "helpLink")->mapTo(child<QWidget>(&use, "scrollBox"), QPoint(0, 0)),
              QPoint(74, 3616 - 3500));
-    QCOMPARE(child<QLabel>(&use, "Image1")->mapTo(child<QWidget>(&use, "bsSkinScrollBox1"), QPoint(0, 0)),
+    QCOMPARE(child<QLabel>(&use, "picture")->mapTo(child<QWidget>(&use, "scrollBox"), QPoint(0, 0)),
              QPoint(-5, -3500));
 
-    TfrmProffInfor proff;
-    QCOMPARE(child<QScrollBar>(&proff, "bsSkinScrollBar1")->maximum(), 964 - 698 + 1);
+    GrowthKnowledgePage proff;
+    QCOMPARE(child<QScrollBar>(&proff, "scrollBar")->maximum(), 964 - 698 + 1);
 }
 
 void TestShellWindows::passwordWindow()
@@ -578,35 +579,35 @@ void TestShellWindows::passwordWindow()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmPassWd w(db.connection(), msgs);
+    PasswordWindow w(db.connection(), msgs);
     QCOMPARE(w.windowTitle(), QStringLiteral("修改密码"));
     QCOMPARE(w.size(), QSize(319, 207));
-    QCOMPARE(child<QLineEdit>(&w, "Eduser")->echoMode(), QLineEdit::Normal);
-    for (QLineEdit *e : {child<QLineEdit>(&w, "EdPassWd"), child<QLineEdit>(&w, "EdPassWdN"),
-                         child<QLineEdit>(&w, "EdCoPassWdN")}) {
+    QCOMPARE(child<QLineEdit>(&w, "userCodeBox")->echoMode(), QLineEdit::Normal);
+    for (QLineEdit *e : {child<QLineEdit>(&w, "passwordBox"), child<QLineEdit>(&w, "newPasswordBox"),
+                         child<QLineEdit>(&w, "confirmPasswordBox")}) {
         QCOMPARE(e->echoMode(), QLineEdit::Password);
         QTest::keyClicks(e, "1234567");
         QCOMPARE(e->text(), QStringLiteral("123456"));
     }
     const QList<QWidget *> order{
-        child<QLineEdit>(&w, "Eduser"),          child<QLineEdit>(&w, "EdPassWd"),
-        child<QLineEdit>(&w, "EdPassWdN"),       child<QLineEdit>(&w, "EdCoPassWdN"),
-        child<QPushButton>(&w, "bsSkinButton1"), child<QPushButton>(&w, "bsSkinButton2")};
+        child<QLineEdit>(&w, "userCodeBox"),    child<QLineEdit>(&w, "passwordBox"),
+        child<QLineEdit>(&w, "newPasswordBox"), child<QLineEdit>(&w, "confirmPasswordBox"),
+        child<QPushButton>(&w, "okButton"),     child<QPushButton>(&w, "cancelButton")};
     for (int i = 0; i + 1 < order.size(); ++i)
         QCOMPARE(nextTab(order[i]), order[i + 1]);
 
     // A refusal leaves the window open with what was typed; success closes it.
     QCoreApplication::processEvents(); // a box about the cut typing shows now
     msgs.clear();
-    child<QLineEdit>(&w, "Eduser")->setText("Admin");
-    child<QLineEdit>(&w, "EdCoPassWdN")->setText("12345");
+    child<QLineEdit>(&w, "userCodeBox")->setText("Admin");
+    child<QLineEdit>(&w, "confirmPasswordBox")->setText("12345");
     w.show();
-    child<QPushButton>(&w, "bsSkinButton1")->click();
+    child<QPushButton>(&w, "okButton")->click();
     QCOMPARE(msgs.last(), QStringLiteral("您输入的新密码与确认新密码不一致！"));
     QVERIFY(w.isVisible());
-    QCOMPARE(child<QLineEdit>(&w, "EdPassWdN")->text(), QStringLiteral("123456"));
-    child<QLineEdit>(&w, "EdCoPassWdN")->setText("123456");
-    child<QPushButton>(&w, "bsSkinButton1")->click();
+    QCOMPARE(child<QLineEdit>(&w, "newPasswordBox")->text(), QStringLiteral("123456"));
+    child<QLineEdit>(&w, "confirmPasswordBox")->setText("123456");
+    child<QPushButton>(&w, "okButton")->click();
     QCOMPARE(msgs.last(), QStringLiteral("密码修改成功！"));
     QVERIFY(!w.isVisible());
     QCOMPARE(w.result(), int(QDialog::Accepted));
@@ -617,21 +618,21 @@ void TestShellWindows::backupWindow()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TForm1 w(db.connection(), msgs);
+    BackupWindow w(db.connection(), msgs);
     QCOMPARE(w.windowTitle(), QStringLiteral("数据库备份"));
     QCOMPARE(w.size(), QSize(408, 91));
-    QCOMPARE(child<QPushButton>(&w, "bsSkinButton3")->text(), QStringLiteral("浏览"));
+    QCOMPARE(child<QPushButton>(&w, "browseButton")->text(), QStringLiteral("浏览"));
     w.show();
-    child<QLineEdit>(&w, "bsSkinMemo1")->setText("  ");
-    child<QPushButton>(&w, "bsSkinButton1")->click();
+    child<QLineEdit>(&w, "pathBox")->setText("  ");
+    child<QPushButton>(&w, "backupButton")->click();
     QCOMPARE(msgs.texts(), QStringList{"请选择备份路径！"});
     QTemporaryDir out;
-    child<QLineEdit>(&w, "bsSkinMemo1")->setText(out.filePath("b.mdb"));
-    child<QPushButton>(&w, "bsSkinButton1")->click();
+    child<QLineEdit>(&w, "pathBox")->setText(out.filePath("b.mdb"));
+    child<QPushButton>(&w, "backupButton")->click();
     QCOMPARE(msgs.last(), QStringLiteral("数据备份完成！"));
     QVERIFY(w.isVisible()); // stays open after a backup
     QVERIFY(QFile::exists(out.filePath("b.mdb")));
-    child<QPushButton>(&w, "bsSkinButton2")->click();
+    child<QPushButton>(&w, "cancelButton")->click();
     QVERIFY(!w.isVisible());
 }
 
@@ -640,9 +641,9 @@ void TestShellWindows::smallWindowsCannotBeMaximised()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    TfrmLogin login(db.connection(), db.session(), msgs, [] { return true; });
-    TfrmPassWd password(db.connection(), msgs);
-    TForm1 backup(db.connection(), msgs);
+    LoginWindow login(db.connection(), db.session(), msgs, [] { return true; });
+    PasswordWindow password(db.connection(), msgs);
+    BackupWindow backup(db.connection(), msgs);
     for (QWidget *w : {static_cast<QWidget *>(&login), static_cast<QWidget *>(&password),
                        static_cast<QWidget *>(&backup)}) {
         const Qt::WindowFlags f = w->windowFlags();
@@ -657,8 +658,8 @@ void TestShellWindows::smallWindowsCannotBeMaximised()
     QVERIFY(!login.windowFlags().testFlag(Qt::Dialog));
 
     // The large windows keep theirs.
-    TfrmYYMain main(db.connection(), db.session(), msgs);
-    TfrmUseInfor use;
+    MainWindow main(db.connection(), db.session(), msgs);
+    InstructionsPage use;
     for (QWidget *w : {static_cast<QWidget *>(&main), static_cast<QWidget *>(&use)})
         QVERIFY2(w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint), qPrintable(w->windowTitle()));
 }
@@ -761,7 +762,7 @@ void TestShellWindows::reportDesignFromTheMainWindow()
     FakeMessages msgs;
     db.session().operatorRight = QStringLiteral("系统管理员");
     Shell::registerWindows(db.connection(), msgs);
-    TfrmYYMain w(db.connection(), db.session(), msgs);
+    MainWindow w(db.connection(), db.session(), msgs);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QString opened;

@@ -81,7 +81,7 @@ private:
     static QWidget *loginWindow()
     {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frmLogin") && w->isVisible())
+            if (w->objectName() == QLatin1String("loginWindow") && w->isVisible())
                 return w;
         return nullptr;
     }
@@ -103,13 +103,13 @@ private:
             answer(box);
         else if (auto *dialog = qobject_cast<QFileDialog *>(top))
             answer(dialog);
-        else if (top->objectName() == QLatin1String("frmLogin"))
+        else if (top->objectName() == QLatin1String("loginWindow"))
             login(top);
-        else if (top->objectName() == QLatin1String("frmYYMain"))
+        else if (top->objectName() == QLatin1String("mainWindow"))
             mainWindow(top);
-        else if (top->objectName() == QLatin1String("frmCpFx"))
+        else if (top->objectName() == QLatin1String("assessmentWindow"))
             assessment(top);
-        else if (top->objectName() == QLatin1String("frmDBChart"))
+        else if (top->objectName() == QLatin1String("chartWindow"))
             chart(top);
         else if (m_finishing || chance(70))
             closeWindow(top); // settings, information pages, backup, password, preview
@@ -165,18 +165,18 @@ private:
     {
         if (m_finishing) {
             m_endedByDriver = true;
-            click(w->findChild<QPushButton *>(QStringLiteral("btnCancel")), QStringLiteral("login: 取消"));
+            click(w->findChild<QPushButton *>(QStringLiteral("cancelButton")), QStringLiteral("login: 取消"));
             return;
         }
-        auto *password = w->findChild<QLineEdit *>(QStringLiteral("EdPassWd"));
-        auto *autoLogin = w->findChild<QCheckBox *>(QStringLiteral("cbAutoLogin"));
+        auto *password = w->findChild<QLineEdit *>(QStringLiteral("passwordBox"));
+        auto *autoLogin = w->findChild<QCheckBox *>(QStringLiteral("autoLoginBox"));
         if (autoLogin && chance(15))
             autoLogin->click();
         password->setFocus();
         password->selectAll();
         QTest::keyClicks(password, chance(10) ? QStringLiteral("wrong") : kPassword);
         ++m_handOvers;
-        click(w->findChild<QPushButton *>(QStringLiteral("btnOk")), QStringLiteral("login: 确定"));
+        click(w->findChild<QPushButton *>(QStringLiteral("okButton")), QStringLiteral("login: 确定"));
     }
 
     // An item of the navigation, its group opened first as the operator does.
@@ -216,12 +216,14 @@ private:
             return;
         }
         if (chance(10)) {
-            click(w->findChild<QPushButton *>(QStringLiteral("bsSkinButton6")),
+            click(w->findChild<QPushButton *>(QStringLiteral("saveButton")),
                   QStringLiteral("assessment: 保存"));
             return;
         }
         ++m_handOvers;
-        const QString name = QStringLiteral("bsSkinButton%1").arg(1 + pick(4));
+        static const char *const curves[] = {"lengthCurveButton", "weightCurveButton", "bmiCurveButton",
+                                             "overallCurveButton"};
+        const QString name = QString::fromLatin1(curves[pick(4)]);
         click(w->findChild<QPushButton *>(name), QStringLiteral("assessment: ") + name);
     }
 
@@ -231,12 +233,12 @@ private:
             closeWindow(w);
             return;
         }
-        static const char *const buttons[] = {"bsSkinButton1", "bsSkinButton2", "bsSkinButton3",
-                                              "bsSkinButton4", "btnPrint",      "btnPrint",
-                                              "btnReport",     "btnReport"};
+        static const char *const buttons[] = {"lengthCurveButton",  "weightCurveButton", "bmiCurveButton",
+                                              "overallCurveButton", "exportButton",      "exportButton",
+                                              "reportButton",       "reportButton"};
         const QString name = QString::fromLatin1(buttons[pick(8)]);
         auto *b = w->findChild<QPushButton *>(name);
-        if (b && b->isVisible() && name.startsWith(QLatin1String("btn")))
+        if (b && b->isVisible() && !name.endsWith(QLatin1String("CurveButton")))
             ++m_handOvers;
         click(b, QStringLiteral("chart: ") + name);
     }

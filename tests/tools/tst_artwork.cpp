@@ -76,8 +76,8 @@ struct PageCase
 
 QList<PageCase> pageCases()
 {
-    return {{&InfoLayout::useInfor(), "manual.html", "CZSM.jpg"},
-            {&InfoLayout::proffInfor(), "growth-knowledge.html", "SZFYZS.jpg"}};
+    return {{&InfoLayout::instructions(), "manual.html", "CZSM.jpg"},
+            {&InfoLayout::growthKnowledge(), "growth-knowledge.html", "SZFYZS.jpg"}};
 }
 
 bool drawPage(const PageCase &c, const FigureSource &figures, Picture *out, QString *error)
@@ -85,8 +85,8 @@ bool drawPage(const PageCase &c, const FigureSource &figures, Picture *out, QStr
     HtmlParts parts;
     if (!parts.read(docPath(c.document), error))
         return false;
-    return c.page == &InfoLayout::useInfor() ? manualPicture(parts, figures, out, error)
-                                             : knowledgePicture(parts, figures, out, error);
+    return c.page == &InfoLayout::instructions() ? manualPicture(parts, figures, out, error)
+                                                 : knowledgePicture(parts, figures, out, error);
 }
 } // namespace
 

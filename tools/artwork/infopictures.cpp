@@ -125,13 +125,14 @@ void paintTile(QPainter &p, const QRect &r, const QString &glyph, const QColor &
 
 bool manualPicture(const HtmlParts &doc, const FigureSource &figures, Picture *out, QString *error)
 {
-    const InfoLayout::Page &page = InfoLayout::useInfor();
+    const InfoLayout::Page &page = InfoLayout::instructions();
     if (!doc.check({QStringLiteral("header"), QStringLiteral("body"), QStringLiteral("band"),
                     QStringLiteral("footer")},
                    error))
         return false;
     QList<QRect> areas;
-    if (!linkAreas(page, {QStringLiteral("Label2"), QStringLiteral("Label1"), QStringLiteral("Label3")},
+    if (!linkAreas(page,
+                   {QStringLiteral("websiteLink"), QStringLiteral("helpLink"), QStringLiteral("supportLink")},
                    &areas, error))
         return false;
     const QRect top = areas[0], mid = areas[1], foot = areas[2];
@@ -225,11 +226,11 @@ bool manualPicture(const HtmlParts &doc, const FigureSource &figures, Picture *o
 
 bool knowledgePicture(const HtmlParts &doc, const FigureSource &figures, Picture *out, QString *error)
 {
-    const InfoLayout::Page &page = InfoLayout::proffInfor();
+    const InfoLayout::Page &page = InfoLayout::growthKnowledge();
     if (!doc.check({QStringLiteral("header"), QStringLiteral("body"), QStringLiteral("footer")}, error))
         return false;
     QList<QRect> areas;
-    if (!linkAreas(page, {QStringLiteral("Label1")}, &areas, error))
+    if (!linkAreas(page, {QStringLiteral("moreKnowledgeLink")}, &areas, error))
         return false;
     const QRect link = areas[0];
     const int W = page.pictureSize.width(), H = page.pictureSize.height();

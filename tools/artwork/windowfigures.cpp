@@ -174,42 +174,42 @@ void fill(QWidget &window, const char *box, const QString &text)
 
 QImage login(SampleProgram &program)
 {
-    TfrmLogin w(program.connection(), program.session(), program.messages(), [] { return true; });
-    return Artwork::shootWindow(w, QSize(), [&] { fill(w, "EdPassWd", QStringLiteral("123456")); });
+    LoginWindow w(program.connection(), program.session(), program.messages(), [] { return true; });
+    return Artwork::shootWindow(w, QSize(), [&] { fill(w, "passwordBox", QStringLiteral("123456")); });
 }
 
 QImage mainWindow(SampleProgram &program)
 {
-    TfrmYYMain w(program.connection(), program.session(), program.messages());
-    return Artwork::shootWindow(w, QSize(1024, 640), [&] { w.Timer1Timer(); });
+    MainWindow w(program.connection(), program.session(), program.messages());
+    return Artwork::shootWindow(w, QSize(1024, 640), [&] { w.onClockTick(); });
 }
 
 QImage assessment(SampleProgram &program)
 {
-    TfrmCpFx w(program.connection(), program.lines(), program.session(), program.messages());
+    AssessmentWindow w(program.connection(), program.lines(), program.session(), program.messages());
     return Artwork::shootWindow(w);
 }
 
 QImage babyRegister(SampleProgram &program)
 {
-    TfrmBBInFor w(program.connection(), program.session(), program.messages(),
-                  SettingsWindowLogic::RegisterMode);
+    SettingsWindow w(program.connection(), program.session(), program.messages(),
+                     SettingsWindowLogic::RegisterMode);
     return Artwork::shootWindow(w);
 }
 
 QImage backup(SampleProgram &program)
 {
-    TForm1 w(program.connection(), program.messages());
+    BackupWindow w(program.connection(), program.messages());
     return Artwork::shootWindow(
-        w, QSize(), [&] { fill(w, "bsSkinMemo1", QStringLiteral("/media/usb/ZIRiru-2024-05-18.mdb")); });
+        w, QSize(), [&] { fill(w, "pathBox", QStringLiteral("/media/usb/ZIRiru-2024-05-18.mdb")); });
 }
 
 QImage password(SampleProgram &program)
 {
-    TfrmPassWd w(program.connection(), program.messages());
+    PasswordWindow w(program.connection(), program.messages());
     return Artwork::shootWindow(w, QSize(), [&] {
-        fill(w, "Eduser", QStringLiteral("Admin"));
-        for (const char *box : {"EdPassWd", "EdPassWdN", "EdCoPassWdN"})
+        fill(w, "userCodeBox", QStringLiteral("Admin"));
+        for (const char *box : {"passwordBox", "newPasswordBox", "confirmPasswordBox"})
             fill(w, box, QStringLiteral("123456"));
     });
 }

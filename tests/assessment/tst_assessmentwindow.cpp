@@ -42,7 +42,7 @@ QPoint at(const QLineEdit *edit, int index)
 }
 } // namespace
 
-class TestCpFxWindow : public QObject
+class TestAssessmentWindow : public QObject
 {
     Q_OBJECT
 private slots:
@@ -76,15 +76,15 @@ private slots:
     void opensFromTheNavigation();
 
 private:
-    std::unique_ptr<TfrmCpFx> openWindow();
+    std::unique_ptr<AssessmentWindow> openWindow();
     static void typeInto(NumberBox *box, const QString &text);
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<ReferenceLines> m_lines;
     std::unique_ptr<FakeMessages> m_msg;
-    TfrmCpFx *m_window = nullptr;
+    AssessmentWindow *m_window = nullptr;
 };
 
-void TestCpFxWindow::init()
+void TestAssessmentWindow::init()
 {
     Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
     m_db = std::make_unique<TestDb>();
@@ -102,11 +102,11 @@ void TestCpFxWindow::init()
     m_msg = std::make_unique<FakeMessages>();
     m_msg->afterBox = [this] {
         if (m_window)
-            m_window->FormActivate();
+            m_window->onActivated();
     };
 }
 
-void TestCpFxWindow::cleanup()
+void TestAssessmentWindow::cleanup()
 {
     m_window = nullptr;
     m_msg.reset();
@@ -116,28 +116,27 @@ void TestCpFxWindow::cleanup()
     Assessment::setChartOpener(nullptr);
 }
 
-std::unique_ptr<TfrmCpFx> TestCpFxWindow::openWindow()
+std::unique_ptr<AssessmentWindow> TestAssessmentWindow::openWindow()
 {
-    auto w = std::make_unique<TfrmCpFx>(m_db->connection(), *m_lines, m_db->session(), *m_msg);
+    auto w = std::make_unique<AssessmentWindow>(m_db->connection(), *m_lines, m_db->session(), *m_msg);
     m_window = w.get();
     w->show();
     return w;
 }
 
-void TestCpFxWindow::typeInto(NumberBox *box, const QString &text)
+void TestAssessmentWindow::typeInto(NumberBox *box, const QString &text)
 {
     QLineEdit *edit = box->findChild<QLineEdit *>();
     edit->clear();
     QTest::keyClicks(edit, text);
 }
 
-void TestCpFxWindow::controlsAsDesigned()
+void TestAssessmentWindow::controlsAsDesigned()
 {
     auto w = openWindow();
     QCOMPARE(w->windowTitle(), QStringLiteral("测评分析"));
-    QCOMPARE(child<QDateEdit>(w.get(), "DateTimePicker1")->date(), kToday);
-    for (NumberBox *box :
-         {child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")}) {
+    QCOMPARE(child<QDateEdit>(w.get(), "visitDate")->date(), kToday);
+    for (NumberBox *box : {child<NumberBox>(w.get(), "lengthBox"), child<NumberBox>(w.get(), "weightBox")}) {
         QCOMPARE(box->decimals(), 2);
         QCOMPARE(box->singleStep(), 0.1);
         QCOMPARE(box->findChild<QLineEdit *>()->maxLength(), 10);
@@ -147,15 +146,15 @@ void TestCpFxWindow::controlsAsDesigned()
         QVERIFY2(edit->width() > edit->fontMetrics().horizontalAdvance(QStringLiteral("200.00")),
                  qPrintable(QString::number(edit->width())));
     }
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->maximum(), 200.0);
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->maximum(), 100.0);
-    QCOMPARE(child<QPushButton>(w.get(), "btnGetData")->text(), QStringLiteral("开串口"));
-    QCOMPARE(child<QPushButton>(w.get(), "bsSkinButton6")->text(), QStringLiteral("保存"));
-    QCOMPARE(child<QPushButton>(w.get(), "bsSkinButton8")->text(), QStringLiteral("删除"));
-    QCOMPARE(child<QPushButton>(w.get(), "bsSkinButton9")->text(), QStringLiteral("关闭"));
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->maximum(), 200.0);
+    QCOMPARE(child<NumberBox>(w.get(), "weightBox")->maximum(), 100.0);
+    QCOMPARE(child<QPushButton>(w.get(), "scaleButton")->text(), QStringLiteral("开串口"));
+    QCOMPARE(child<QPushButton>(w.get(), "saveButton")->text(), QStringLiteral("保存"));
+    QCOMPARE(child<QPushButton>(w.get(), "deleteButton")->text(), QStringLiteral("删除"));
+    QCOMPARE(child<QPushButton>(w.get(), "closeButton")->text(), QStringLiteral("关闭"));
     for (QPushButton *b :
-         {child<QPushButton>(w.get(), "bsSkinButton1"), child<QPushButton>(w.get(), "bsSkinButton2"),
-          child<QPushButton>(w.get(), "bsSkinButton3"), child<QPushButton>(w.get(), "bsSkinButton4")})
+         {child<QPushButton>(w.get(), "lengthCurveButton"), child<QPushButton>(w.get(), "weightCurveButton"),
+          child<QPushButton>(w.get(), "bmiCurveButton"), child<QPushButton>(w.get(), "overallCurveButton")})
         QCOMPARE(b->text(), QStringLiteral("生长发育曲线"));
 
     QStringList captions;
@@ -171,13 +170,18 @@ void TestCpFxWindow::controlsAsDesigned()
     QVERIFY(!Look::showsBrand(QStringLiteral("朗朗")));
 
     // Tab order: the baby and the date before the values, then the buttons as designed.
-    const QList<QWidget *> order{
-        child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1"), child<QDateEdit>(w.get(), "DateTimePicker1"),
-        child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"),       child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"),
-        child<QPushButton>(w.get(), "bsSkinButton1"),         child<QPushButton>(w.get(), "bsSkinButton9"),
-        child<QPushButton>(w.get(), "bsSkinButton2"),         child<QPushButton>(w.get(), "bsSkinButton3"),
-        child<QPushButton>(w.get(), "bsSkinButton4"),         child<QPushButton>(w.get(), "bsSkinButton6"),
-        child<QPushButton>(w.get(), "bsSkinButton8"),         child<QPushButton>(w.get(), "btnGetData")};
+    const QList<QWidget *> order{child<QComboBox>(w.get(), "babyChooser"),
+                                 child<QDateEdit>(w.get(), "visitDate"),
+                                 child<NumberBox>(w.get(), "lengthBox"),
+                                 child<NumberBox>(w.get(), "weightBox"),
+                                 child<QPushButton>(w.get(), "lengthCurveButton"),
+                                 child<QPushButton>(w.get(), "closeButton"),
+                                 child<QPushButton>(w.get(), "weightCurveButton"),
+                                 child<QPushButton>(w.get(), "bmiCurveButton"),
+                                 child<QPushButton>(w.get(), "overallCurveButton"),
+                                 child<QPushButton>(w.get(), "saveButton"),
+                                 child<QPushButton>(w.get(), "deleteButton"),
+                                 child<QPushButton>(w.get(), "scaleButton")};
     QWidget *at = order.first();
     for (int i = 1; i < order.size(); ++i) {
         do
@@ -187,93 +191,92 @@ void TestCpFxWindow::controlsAsDesigned()
     }
 }
 
-void TestCpFxWindow::frontPageBabyVisitShownAtOnce()
+void TestAssessmentWindow::frontPageBabyVisitShownAtOnce()
 {
     auto w = openWindow();
-    QCOMPARE(child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")->currentText(), QStringLiteral("王小红"));
-    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lok_BBSmallName"))->text(), QStringLiteral("红红"));
-    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lok_Gender"))->text(), QStringLiteral("女"));
-    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lok_BBBirDay"))->text(), kBorn1.toString(Qt::ISODate));
-    QCOMPARE(child<QLabel>(w.get(), "bsSkinStdLabel18")->text(), QStringLiteral("3月8天  (共100天)"));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("60.50"));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("6.20"));
-    QCOMPARE(child<QLabel>(w.get(), "LabBMi")->text(), QStringLiteral("16.94"));
-    QVERIFY(child<QLabel>(w.get(), "Llen")->isVisible() && child<QLabel>(w.get(), "Ltog")->isVisible() &&
-            child<QLabel>(w.get(), "VBmi")->isVisible());
-    QCOMPARE(child<QLabel>(w.get(), "Llen")->text(), QStringLiteral("正常"));
-    QVERIFY(!child<QLabel>(w.get(), "Vlen")->text().isEmpty());
-    QVERIFY(!child<QLabel>(w.get(), "Ltog")->text().isEmpty());
+    QCOMPARE(child<QComboBox>(w.get(), "babyChooser")->currentText(), QStringLiteral("王小红"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("smallNameText"))->text(), QStringLiteral("红红"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("genderText"))->text(), QStringLiteral("女"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("birthdayText"))->text(), kBorn1.toString(Qt::ISODate));
+    QCOMPARE(child<QLabel>(w.get(), "ageText")->text(), QStringLiteral("3月8天  (共100天)"));
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("60.50"));
+    QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(), QStringLiteral("6.20"));
+    QCOMPARE(child<QLabel>(w.get(), "bmiText")->text(), QStringLiteral("16.94"));
+    QVERIFY(child<QLabel>(w.get(), "lengthWord")->isVisible() &&
+            child<QLabel>(w.get(), "overallWord")->isVisible() &&
+            child<QLabel>(w.get(), "bmiDeviation")->isVisible());
+    QCOMPARE(child<QLabel>(w.get(), "lengthWord")->text(), QStringLiteral("正常"));
+    QVERIFY(!child<QLabel>(w.get(), "lengthDeviation")->text().isEmpty());
+    QVERIFY(!child<QLabel>(w.get(), "overallWord")->text().isEmpty());
     QCOMPARE(w->logic().currentAgeDays, 100);
     QCOMPARE(m_db->session().currentBaby.Code, QStringLiteral("A01"));
-    QCOMPARE(m_db->session().currentBaby.AgeDisplay, child<QLabel>(w.get(), "bsSkinStdLabel18")->text());
+    QCOMPARE(m_db->session().currentBaby.AgeDisplay, child<QLabel>(w.get(), "ageText")->text());
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
-    QCOMPARE(QApplication::focusWidget() == child<NumberBox>(w.get(), "bsSkinDBSpinEdit7") ||
-                 !w->isActiveWindow(),
+    QCOMPARE(QApplication::focusWidget() == child<NumberBox>(w.get(), "lengthBox") || !w->isActiveWindow(),
              true);
 }
 
-void TestCpFxWindow::anotherBabyReloadsAtItsOwnAge()
+void TestAssessmentWindow::anotherBabyReloadsAtItsOwnAge()
 {
     auto w = openWindow();
     // A02 also has a visit at 100 days; on this date it is 200 days old.
-    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")
-        ->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A02")));
+    child<QComboBox>(w.get(), "babyChooser")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A02")));
     QCOMPARE(w->logic().currentAgeDays, 200);
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("68.30"));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("8.40"));
-    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lok_Gender"))->text(), QStringLiteral("男"));
-    QCOMPARE(child<QLabel>(w.get(), "bsSkinStdLabel18")->text(), QStringLiteral("6月18天  (共200天)"));
-    QVERIFY(child<QLabel>(w.get(), "Llen")->isVisible());
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("68.30"));
+    QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(), QStringLiteral("8.40"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("genderText"))->text(), QStringLiteral("男"));
+    QCOMPARE(child<QLabel>(w.get(), "ageText")->text(), QStringLiteral("6月18天  (共200天)"));
+    QVERIFY(child<QLabel>(w.get(), "lengthWord")->isVisible());
     QCOMPARE(m_db->session().currentBaby.Code, QStringLiteral("A02"));
     QCOMPARE(m_db->session().currentBaby.SmallName, QStringLiteral("壮壮"));
     QCOMPARE(m_db->session().currentBaby.Sex, QStringLiteral("男"));
     QCOMPARE(m_db->session().currentBaby.Birthday, kBorn2.startOfDay());
     // A baby without visits.
-    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")
-        ->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("50.00"));
-    QVERIFY(!child<QLabel>(w.get(), "Llen")->isVisible());
+    child<QComboBox>(w.get(), "babyChooser")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("50.00"));
+    QVERIFY(!child<QLabel>(w.get(), "lengthWord")->isVisible());
 }
 
-void TestCpFxWindow::dateWithoutVisitHidesResults()
+void TestAssessmentWindow::dateWithoutVisitHidesResults()
 {
     auto w = openWindow();
-    child<QDateEdit>(w.get(), "DateTimePicker1")->setDate(kToday.addDays(1));
+    child<QDateEdit>(w.get(), "visitDate")->setDate(kToday.addDays(1));
     QCOMPARE(w->logic().currentAgeDays, 101);
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("50.00"));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("5.00"));
-    QCOMPARE(child<QLabel>(w.get(), "LabBMi")->text(), QStringLiteral("20.00"));
-    for (QLabel *l :
-         {child<QLabel>(w.get(), "Llen"), child<QLabel>(w.get(), "Vlen"), child<QLabel>(w.get(), "LWei"),
-          child<QLabel>(w.get(), "VWei"), child<QLabel>(w.get(), "LBmi"), child<QLabel>(w.get(), "VBmi"),
-          child<QLabel>(w.get(), "Ltog"), child<QLabel>(w.get(), "Zlen"), child<QLabel>(w.get(), "Plen"),
-          child<QLabel>(w.get(), "ZWei"), child<QLabel>(w.get(), "PWei"), child<QLabel>(w.get(), "ZBmi"),
-          child<QLabel>(w.get(), "PBmi")})
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("50.00"));
+    QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(), QStringLiteral("5.00"));
+    QCOMPARE(child<QLabel>(w.get(), "bmiText")->text(), QStringLiteral("20.00"));
+    for (QLabel *l : {child<QLabel>(w.get(), "lengthWord"), child<QLabel>(w.get(), "lengthDeviation"),
+                      child<QLabel>(w.get(), "weightWord"), child<QLabel>(w.get(), "weightDeviation"),
+                      child<QLabel>(w.get(), "bmiWord"), child<QLabel>(w.get(), "bmiDeviation"),
+                      child<QLabel>(w.get(), "overallWord"), child<QLabel>(w.get(), "lengthZ"),
+                      child<QLabel>(w.get(), "lengthPercentile"), child<QLabel>(w.get(), "weightZ"),
+                      child<QLabel>(w.get(), "weightPercentile"), child<QLabel>(w.get(), "bmiZ"),
+                      child<QLabel>(w.get(), "bmiPercentile")})
         QVERIFY(!l->isVisible());
-    QCOMPARE(child<QLabel>(w.get(), "bsSkinStdLabel18")->text(), QStringLiteral("3月9天  (共101天)"));
+    QCOMPARE(child<QLabel>(w.get(), "ageText")->text(), QStringLiteral("3月9天  (共101天)"));
     // Back to the visit's date.
-    child<QDateEdit>(w.get(), "DateTimePicker1")->setDate(kToday);
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("60.50"));
-    QVERIFY(child<QLabel>(w.get(), "Ltog")->isVisible() && child<QLabel>(w.get(), "PBmi")->isVisible());
+    child<QDateEdit>(w.get(), "visitDate")->setDate(kToday);
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("60.50"));
+    QVERIFY(child<QLabel>(w.get(), "overallWord")->isVisible() &&
+            child<QLabel>(w.get(), "bmiPercentile")->isVisible());
 }
 
-void TestCpFxWindow::noFrontPageBaby()
+void TestAssessmentWindow::noFrontPageBaby()
 {
     QVERIFY(m_db->exec(QStringLiteral("update BBInfor set FirPage='否'")));
     auto w = openWindow();
-    QCOMPARE(child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")->currentIndex(), -1);
-    QCOMPARE(child<QLabel>(w.get(), "bsSkinStdLabel18")->text(), QString());
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("50.00"));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("5.00"));
-    QVERIFY(!child<QLabel>(w.get(), "Llen")->isVisible());
+    QCOMPARE(child<QComboBox>(w.get(), "babyChooser")->currentIndex(), -1);
+    QCOMPARE(child<QLabel>(w.get(), "ageText")->text(), QString());
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("50.00"));
+    QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(), QStringLiteral("5.00"));
+    QVERIFY(!child<QLabel>(w.get(), "lengthWord")->isVisible());
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
     // Choosing a baby afterwards loads its visit.
-    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")
-        ->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A01")));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("60.50"));
+    child<QComboBox>(w.get(), "babyChooser")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A01")));
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("60.50"));
 }
 
-void TestCpFxWindow::warningReloadsTheBoxes_data()
+void TestAssessmentWindow::warningReloadsTheBoxes_data()
 {
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("length");
@@ -284,24 +287,24 @@ void TestCpFxWindow::warningReloadsTheBoxes_data()
                               << "5.00";
 }
 
-void TestCpFxWindow::warningReloadsTheBoxes()
+void TestAssessmentWindow::warningReloadsTheBoxes()
 {
     QFETCH(QDate, date);
     QFETCH(QString, length);
     QFETCH(QString, weight);
     auto w = openWindow();
-    child<QDateEdit>(w.get(), "DateTimePicker1")->setDate(date);
-    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"), QStringLiteral("7.7"));
-    child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->findChild<QLineEdit *>()->clear();
+    child<QDateEdit>(w.get(), "visitDate")->setDate(date);
+    typeInto(child<NumberBox>(w.get(), "weightBox"), QStringLiteral("7.7"));
+    child<NumberBox>(w.get(), "lengthBox")->findChild<QLineEdit *>()->clear();
     QCOMPARE(w->logic().lengthText(), QString());
-    child<QPushButton>(w.get(), "bsSkinButton6")->click();
+    child<QPushButton>(w.get(), "saveButton")->click();
     QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kNoLength)});
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), length);
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), weight);
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), length);
+    QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(), weight);
     QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from CpFx")).toInt(), 3);
 }
 
-void TestCpFxWindow::typingClassifiesAtOnce()
+void TestAssessmentWindow::typingClassifiesAtOnce()
 {
     // The lines are read once per connection: the test lines go in first.
     QVERIFY(m_db->exec(
@@ -315,58 +318,58 @@ void TestCpFxWindow::typingClassifiesAtOnce()
         return child<QLabel>(w.get(), name)->palette().color(QPalette::WindowText).name();
     };
     const QString green = QStringLiteral("#1e7b34"), red = QStringLiteral("#b3261e");
-    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("72.5"));
-    QCOMPARE(child<QLabel>(w.get(), "Llen")->text(), QStringLiteral("非常高大"));
-    QCOMPARE(colour("Llen"), green); // tall counts as normal
-    QCOMPARE(colour("LBmi"), red);
-    QCOMPARE(child<QLabel>(w.get(), "Vlen")->text(), QStringLiteral("2.5"));
-    QCOMPARE(child<QLabel>(w.get(), "LabBMi")->text(), QStringLiteral("11.80")); // 6.2 / 0.725²
+    typeInto(child<NumberBox>(w.get(), "lengthBox"), QStringLiteral("72.5"));
+    QCOMPARE(child<QLabel>(w.get(), "lengthWord")->text(), QStringLiteral("非常高大"));
+    QCOMPARE(colour("lengthWord"), green); // tall counts as normal
+    QCOMPARE(colour("bmiWord"), red);
+    QCOMPARE(child<QLabel>(w.get(), "lengthDeviation")->text(), QStringLiteral("2.5"));
+    QCOMPARE(child<QLabel>(w.get(), "bmiText")->text(), QStringLiteral("11.80")); // 6.2 / 0.725²
     // Z-scores come from the tables' L, M, S (not the test's lines); beyond ±3
     // in the word's colour.
-    QCOMPARE(child<QLabel>(w.get(), "Zlen")->text(), QStringLiteral("+5.65"));
-    QCOMPARE(child<QLabel>(w.get(), "Plen")->text(), QStringLiteral(">99.9"));
-    QCOMPARE(colour("Zlen"), green);
-    QCOMPARE(child<QLabel>(w.get(), "ZBmi")->text(), QChar(0x2212) + QStringLiteral("3.55"));
-    QCOMPARE(child<QLabel>(w.get(), "PBmi")->text(), QStringLiteral("<0.1"));
-    QCOMPARE(colour("ZBmi"), red);
-    QCOMPARE(child<QLabel>(w.get(), "ZWei")->text(), QStringLiteral("+0.23"));
-    QCOMPARE(child<QLabel>(w.get(), "PWei")->text(), QStringLiteral("59.1"));
-    const QString plain = colour("Vlen");
-    QCOMPARE(colour("ZWei"), plain);
-    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("61"));
-    QCOMPARE(child<QLabel>(w.get(), "Zlen")->text(), QStringLiteral("+0.24"));
-    QCOMPARE(colour("Zlen"), plain);
-    QCOMPARE(child<QLabel>(w.get(), "Llen")->text(), QStringLiteral("矮小"));
-    QCOMPARE(child<QLabel>(w.get(), "Vlen")->text(), QStringLiteral("-1.0"));
-    QCOMPARE(child<QLabel>(w.get(), "Ltog")->text(), QStringLiteral("异常"));
-    QCOMPARE(colour("Llen"), red);
-    QCOMPARE(colour("Ltog"), red);
+    QCOMPARE(child<QLabel>(w.get(), "lengthZ")->text(), QStringLiteral("+5.65"));
+    QCOMPARE(child<QLabel>(w.get(), "lengthPercentile")->text(), QStringLiteral(">99.9"));
+    QCOMPARE(colour("lengthZ"), green);
+    QCOMPARE(child<QLabel>(w.get(), "bmiZ")->text(), QChar(0x2212) + QStringLiteral("3.55"));
+    QCOMPARE(child<QLabel>(w.get(), "bmiPercentile")->text(), QStringLiteral("<0.1"));
+    QCOMPARE(colour("bmiZ"), red);
+    QCOMPARE(child<QLabel>(w.get(), "weightZ")->text(), QStringLiteral("+0.23"));
+    QCOMPARE(child<QLabel>(w.get(), "weightPercentile")->text(), QStringLiteral("59.1"));
+    const QString plain = colour("lengthDeviation");
+    QCOMPARE(colour("weightZ"), plain);
+    typeInto(child<NumberBox>(w.get(), "lengthBox"), QStringLiteral("61"));
+    QCOMPARE(child<QLabel>(w.get(), "lengthZ")->text(), QStringLiteral("+0.24"));
+    QCOMPARE(colour("lengthZ"), plain);
+    QCOMPARE(child<QLabel>(w.get(), "lengthWord")->text(), QStringLiteral("矮小"));
+    QCOMPARE(child<QLabel>(w.get(), "lengthDeviation")->text(), QStringLiteral("-1.0"));
+    QCOMPARE(child<QLabel>(w.get(), "overallWord")->text(), QStringLiteral("异常"));
+    QCOMPARE(colour("lengthWord"), red);
+    QCOMPARE(colour("overallWord"), red);
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
 }
 
-void TestCpFxWindow::weightTextWrittenAsItStands()
+void TestAssessmentWindow::weightTextWrittenAsItStands()
 {
     // A scale reading may lie outside the box's range; it is shown and classified as it is.
     auto w = openWindow();
     w->setWeightText(QStringLiteral("-0.62"));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("-0.62"));
-    QCOMPARE(child<QLabel>(w.get(), "LWei")->text(), QStringLiteral("严重体重不足"));
-    QCOMPARE(child<QLabel>(w.get(), "LabBMi")->text(), QStringLiteral("-1.69")); // -0.62 / 0.605²
+    QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(), QStringLiteral("-0.62"));
+    QCOMPARE(child<QLabel>(w.get(), "weightWord")->text(), QStringLiteral("严重体重不足"));
+    QCOMPARE(child<QLabel>(w.get(), "bmiText")->text(), QStringLiteral("-1.69")); // -0.62 / 0.605²
     QVERIFY(m_msg->shown.isEmpty());
     // The box keeps it when the focus leaves it, and so does the classification.
-    NumberBox *weight = child<NumberBox>(w.get(), "bsSkinDBSpinEdit8");
+    NumberBox *weight = child<NumberBox>(w.get(), "weightBox");
     weight->setFocus();
-    child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->setFocus();
+    child<NumberBox>(w.get(), "lengthBox")->setFocus();
     QCoreApplication::processEvents();
     QCOMPARE(weight->text(), QStringLiteral("-0.62"));
     QCOMPARE(w->logic().weightText(), QStringLiteral("-0.62"));
-    QCOMPARE(child<QLabel>(w.get(), "LWei")->text(), QStringLiteral("严重体重不足"));
+    QCOMPARE(child<QLabel>(w.get(), "weightWord")->text(), QStringLiteral("严重体重不足"));
     // The arrows step back into the range.
     weight->stepBy(1);
     QCOMPARE(weight->text(), QStringLiteral("1.00"));
 }
 
-void TestCpFxWindow::oneWarningPerChange_data()
+void TestAssessmentWindow::oneWarningPerChange_data()
 {
     // Select all in a box and type: the warnings while typing, then those
     // when the text is complete (Enter).
@@ -377,7 +380,7 @@ void TestCpFxWindow::oneWarningPerChange_data()
     const QString lengthNaN = QString::fromUtf8(Growth::kLengthNotANumber);
     const QString weightNaN = QString::fromUtf8(Growth::kWeightNotANumber);
     const QString lengthZero = QString::fromUtf8(Growth::kLengthZero);
-    const QByteArray length("bsSkinDBSpinEdit7"), weight("bsSkinDBSpinEdit8");
+    const QByteArray length("lengthBox"), weight("weightBox");
     QTest::newRow("length 0") << length << "0" << QStringList{lengthZero} << QStringList{};
     QTest::newRow("length .") << length << "." << QStringList{} << QStringList{lengthNaN};
     QTest::newRow("length -") << length << "-" << QStringList{} << QStringList{lengthNaN};
@@ -391,7 +394,7 @@ void TestCpFxWindow::oneWarningPerChange_data()
     QTest::newRow("weight 0") << weight << "0" << QStringList{} << QStringList{};
 }
 
-void TestCpFxWindow::oneWarningPerChange()
+void TestAssessmentWindow::oneWarningPerChange()
 {
     QFETCH(QByteArray, box);
     QFETCH(QString, typed);
@@ -413,7 +416,7 @@ void TestCpFxWindow::oneWarningPerChange()
     QCOMPARE(m_msg->texts(), atEnter);
 }
 
-void TestCpFxWindow::saveRefusesValuesOutsideTheRange_data()
+void TestAssessmentWindow::saveRefusesValuesOutsideTheRange_data()
 {
     QTest::addColumn<QString>("length");
     QTest::addColumn<QString>("weight");
@@ -438,19 +441,18 @@ void TestCpFxWindow::saveRefusesValuesOutsideTheRange_data()
                              << "100" << QString();
 }
 
-void TestCpFxWindow::saveRefusesValuesOutsideTheRange()
+void TestAssessmentWindow::saveRefusesValuesOutsideTheRange()
 {
     QFETCH(QString, length);
     QFETCH(QString, weight);
     QFETCH(QString, refusal);
     auto w = openWindow();
-    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")
-        ->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
+    child<QComboBox>(w.get(), "babyChooser")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
     m_msg->afterBox = nullptr; // keep what was typed on screen after the box
-    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), length);
+    typeInto(child<NumberBox>(w.get(), "lengthBox"), length);
     w->setWeightText(weight);
     m_msg->clear();
-    child<QPushButton>(w.get(), "bsSkinButton6")->click();
+    child<QPushButton>(w.get(), "saveButton")->click();
     const auto stored = [this] {
         return m_db->scalar(QStringLiteral("select count(*) from CpFx where BBCode='A03'")).toInt();
     };
@@ -462,8 +464,8 @@ void TestCpFxWindow::saveRefusesValuesOutsideTheRange()
     QCOMPARE(m_msg->texts(), QStringList{refusal});
     QCOMPARE(stored(), 0);
     // What the boxes show is what was classified: nothing swapped in.
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), length);
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), weight);
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), length);
+    QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(), weight);
     QCOMPARE(w->logic().lengthText(), length);
     QCOMPARE(w->logic().weightText(), weight);
 }
@@ -479,7 +481,7 @@ static void typeText(QWidget *w, const QString &text)
     }
 }
 
-void TestCpFxWindow::chooserTellsBabiesApart()
+void TestAssessmentWindow::chooserTellsBabiesApart()
 {
     // Two babies of one name, told apart by code, pet name and birthday; a
     // long name that must not be cut.
@@ -494,7 +496,7 @@ void TestCpFxWindow::chooserTellsBabiesApart()
     auto w = openWindow();
     QApplication::setActiveWindow(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    auto *chooser = child<BabyChooser>(w.get(), "bsSkinDBLookupComboBox1");
+    auto *chooser = child<BabyChooser>(w.get(), "babyChooser");
     QCOMPARE(child<QLabel>(w.get(), "babyCodeText")->text(), QStringLiteral("A01"));
 
     // Opened, it lists every baby in four columns wide enough for the longest entry.
@@ -539,7 +541,7 @@ void TestCpFxWindow::chooserTellsBabiesApart()
     QCOMPARE(w->logic().babyCode(), QStringLiteral("B0212"));
     QCOMPARE(chooser->currentText(), QStringLiteral("李小花"));
     QCOMPARE(child<QLabel>(w.get(), "babyCodeText")->text(), QStringLiteral("B0212"));
-    QCOMPARE(child<QLabel>(w.get(), "lok_BBSmallName")->text(), QStringLiteral("朵朵"));
+    QCOMPARE(child<QLabel>(w.get(), "smallNameText")->text(), QStringLiteral("朵朵"));
 
     // By code, in either case; Enter takes the first match.
     const QList<std::pair<QString, QString>> byCode{{QStringLiteral("b01"), QStringLiteral("B0107")},
@@ -561,14 +563,14 @@ void TestCpFxWindow::chooserTellsBabiesApart()
     QVERIFY(m_msg->shown.isEmpty());
 }
 
-void TestCpFxWindow::typedVisitDateLoadsItsVisit()
+void TestAssessmentWindow::typedVisitDateLoadsItsVisit()
 {
     auto w = openWindow();
     QApplication::setActiveWindow(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    auto *picker = child<QDateEdit>(w.get(), "DateTimePicker1");
+    auto *picker = child<QDateEdit>(w.get(), "visitDate");
     picker->setDate(kToday.addDays(5));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("50.00"));
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("50.00"));
     // A click into the date selects all of it; the typed date is taken at Enter.
     QLineEdit *edit = picker->findChild<QLineEdit *>();
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() / 2, edit->height() / 2));
@@ -578,30 +580,29 @@ void TestCpFxWindow::typedVisitDateLoadsItsVisit()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(w->logic().visitDate(), kToday);
     QCOMPARE(picker->text(), kToday.toString(Qt::ISODate));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("60.50"));
-    QVERIFY(child<QLabel>(w.get(), "Llen")->isVisible());
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("60.50"));
+    QVERIFY(child<QLabel>(w.get(), "lengthWord")->isVisible());
 }
 
-void TestCpFxWindow::saveKeepsTheChosenBaby()
+void TestAssessmentWindow::saveKeepsTheChosenBaby()
 {
     auto w = openWindow();
-    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")
-        ->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
-    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("70.2"));
-    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"), QStringLiteral("8.15"));
-    child<QPushButton>(w.get(), "bsSkinButton6")->click();
+    child<QComboBox>(w.get(), "babyChooser")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
+    typeInto(child<NumberBox>(w.get(), "lengthBox"), QStringLiteral("70.2"));
+    typeInto(child<NumberBox>(w.get(), "weightBox"), QStringLiteral("8.15"));
+    child<QPushButton>(w.get(), "saveButton")->click();
     QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kSaved)});
     // The baby list was read again; the chooser stays on the baby.
-    QCOMPARE(child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")->currentText(), QStringLiteral("张三"));
+    QCOMPARE(child<QComboBox>(w.get(), "babyChooser")->currentText(), QStringLiteral("张三"));
     QCOMPARE(w->logic().babyCode(), QStringLiteral("A03"));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("70.20"));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("8.15"));
-    QVERIFY(child<QLabel>(w.get(), "Ltog")->isVisible());
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("70.20"));
+    QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(), QStringLiteral("8.15"));
+    QVERIFY(child<QLabel>(w.get(), "overallWord")->isVisible());
     QCOMPARE(m_db->scalar(QStringLiteral("select BMI from CpFx where BBCode='A03' and Bday=200")).toDouble(),
              16.538); // 8.15 / 0.702² = 16.5380…
 }
 
-void TestCpFxWindow::failedSaveKeepsWhatWasTyped()
+void TestAssessmentWindow::failedSaveKeepsWhatWasTyped()
 {
     // Another program holds the database while "保存" runs: the save fails,
     // coming back from its box keeps the typed values, and the retry saves them.
@@ -610,40 +611,40 @@ void TestCpFxWindow::failedSaveKeepsWhatWasTyped()
     QVERIFY(m_db->connection().open());
     auto w = openWindow();
     QCOMPARE(w->logic().babyCode(), QStringLiteral("A01"));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("6.20"));
-    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"), QStringLiteral("6.25"));
+    QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(), QStringLiteral("6.20"));
+    typeInto(child<NumberBox>(w.get(), "weightBox"), QStringLiteral("6.25"));
     {
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
         other.setDatabaseName(m_db->dbPath());
         QVERIFY(other.open());
         QSqlQuery hold(other);
         QVERIFY(hold.exec(QStringLiteral("begin exclusive")));
-        child<QPushButton>(w.get(), "bsSkinButton6")->click();
+        child<QPushButton>(w.get(), "saveButton")->click();
         QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kSaveFailed)});
-        QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("6.25"));
-        QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("60.50"));
+        QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(), QStringLiteral("6.25"));
+        QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("60.50"));
         QVERIFY(hold.exec(QStringLiteral("rollback")));
         other.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
     m_msg->clear();
-    child<QPushButton>(w.get(), "bsSkinButton6")->click();
+    child<QPushButton>(w.get(), "saveButton")->click();
     QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kSaved)});
     QCOMPARE(
         m_db->scalar(QStringLiteral("select Weight from CpFx where BBCode='A01' and Bday=100")).toDouble(),
         6.25);
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("6.25"));
+    QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(), QStringLiteral("6.25"));
 }
 
-void TestCpFxWindow::enterMovesThroughTheFields()
+void TestAssessmentWindow::enterMovesThroughTheFields()
 {
     auto w = openWindow();
     QApplication::setActiveWindow(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     // The chooser on to the date, the length on to the weight.
     const QList<std::pair<QWidget *, QWidget *>> steps{
-        {child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1"), child<QDateEdit>(w.get(), "DateTimePicker1")},
-        {child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")}};
+        {child<QComboBox>(w.get(), "babyChooser"), child<QDateEdit>(w.get(), "visitDate")},
+        {child<NumberBox>(w.get(), "lengthBox"), child<NumberBox>(w.get(), "weightBox")}};
     for (const auto &[from, to] : steps) {
         from->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), from);
@@ -652,16 +653,16 @@ void TestCpFxWindow::enterMovesThroughTheFields()
     }
     // Enter moved the focus and nothing else: no save, no message.
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
-    QCOMPARE(child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")->currentText(), QStringLiteral("王小红"));
+    QCOMPARE(child<QComboBox>(w.get(), "babyChooser")->currentText(), QStringLiteral("王小红"));
 }
 
-void TestCpFxWindow::chooserByKeyboard()
+void TestAssessmentWindow::chooserByKeyboard()
 {
     auto w = openWindow();
     QApplication::setActiveWindow(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    auto *chooser = child<BabyChooser>(w.get(), "bsSkinDBLookupComboBox1");
-    auto *date = child<QDateEdit>(w.get(), "DateTimePicker1");
+    auto *chooser = child<BabyChooser>(w.get(), "babyChooser");
+    auto *date = child<QDateEdit>(w.get(), "visitDate");
     chooser->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), chooser);
     // Chosen with Enter: the focus moves on to the visit date.
@@ -690,7 +691,7 @@ void TestCpFxWindow::chooserByKeyboard()
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
 }
 
-void TestCpFxWindow::typedDateTakenWholeWhereverTheCursorStands()
+void TestAssessmentWindow::typedDateTakenWholeWhereverTheCursorStands()
 {
     // A01 has a second visit ten days ago.
     const QDate earlier = kToday.addDays(-10);
@@ -700,7 +701,7 @@ void TestCpFxWindow::typedDateTakenWholeWhereverTheCursorStands()
     auto w = openWindow();
     QApplication::setActiveWindow(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    auto *picker = child<QDateEdit>(w.get(), "DateTimePicker1");
+    auto *picker = child<QDateEdit>(w.get(), "visitDate");
     QLineEdit *edit = picker->findChild<QLineEdit *>();
     // A date typed and taken with Enter: the box keeps the focus.
     picker->setFocus();
@@ -716,7 +717,7 @@ void TestCpFxWindow::typedDateTakenWholeWhereverTheCursorStands()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(w->logic().visitDate(), earlier);
     QCOMPARE(picker->text(), earlier.toString(Qt::ISODate));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("59.10"));
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("59.10"));
     QVERIFY(m_msg->shown.isEmpty());
     // On the day, a date that does not exist: said, and the date and its visit stay.
     edit->setCursorPosition(9);
@@ -727,10 +728,10 @@ void TestCpFxWindow::typedDateTakenWholeWhereverTheCursorStands()
     QVERIFY2(m_msg->last().startsWith(QStringLiteral("日期格式不对：2024-02-30")), qPrintable(m_msg->last()));
     QCOMPARE(w->logic().visitDate(), earlier);
     QCOMPARE(picker->text(), earlier.toString(Qt::ISODate));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("59.10"));
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("59.10"));
 }
 
-void TestCpFxWindow::untouchedDefaultsAreNoMeasurement_data()
+void TestAssessmentWindow::untouchedDefaultsAreNoMeasurement_data()
 {
     // A03 has no visit today: the boxes start at 50.00 and 5.00.
     QTest::addColumn<QString>("length"); // typed; empty: left as loaded
@@ -769,7 +770,7 @@ void TestCpFxWindow::untouchedDefaultsAreNoMeasurement_data()
                                         << "" << true << QStringList{saved} << "50.0/5.0";
 }
 
-void TestCpFxWindow::untouchedDefaultsAreNoMeasurement()
+void TestAssessmentWindow::untouchedDefaultsAreNoMeasurement()
 {
     QFETCH(QString, length);
     QFETCH(QString, weight);
@@ -778,18 +779,17 @@ void TestCpFxWindow::untouchedDefaultsAreNoMeasurement()
     QFETCH(QStringList, shown);
     QFETCH(QString, stored);
     auto w = openWindow();
-    child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1")
-        ->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("50.00"));
+    child<QComboBox>(w.get(), "babyChooser")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("50.00"));
     if (!length.isEmpty())
-        typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), length);
+        typeInto(child<NumberBox>(w.get(), "lengthBox"), length);
     if (!weight.isEmpty())
-        typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"), weight);
+        typeInto(child<NumberBox>(w.get(), "weightBox"), weight);
     if (!scale.isEmpty())
         w->setWeightText(scale);
     m_msg->clear();
     m_msg->answer(answer);
-    child<QPushButton>(w.get(), "bsSkinButton6")->click();
+    child<QPushButton>(w.get(), "saveButton")->click();
     QCOMPARE(m_msg->texts(), shown);
     const QString row =
         m_db->scalar(QStringLiteral("select Length || '/' || Weight from CpFx where BBCode='A03'"))
@@ -797,26 +797,26 @@ void TestCpFxWindow::untouchedDefaultsAreNoMeasurement()
     QCOMPARE(row, stored);
     if (stored.isEmpty() && length.isEmpty() != weight.isEmpty()) {
         // Cancel keeps what was entered, for the other value to be typed.
-        QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(),
+        QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(),
                  length.isEmpty() ? QStringLiteral("50.00") : length);
-        QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(),
+        QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(),
                  weight.isEmpty() ? QStringLiteral("5.00") : weight);
     }
 }
 
-void TestCpFxWindow::choosingABabyAsksBeforeTypedValuesGo()
+void TestAssessmentWindow::choosingABabyAsksBeforeTypedValuesGo()
 {
     // A stored visit saved again unchanged is a measurement; a warning puts
     // the defaults back, and those are none.
     {
         auto w = openWindow();
-        child<QPushButton>(w.get(), "bsSkinButton6")->click();
+        child<QPushButton>(w.get(), "saveButton")->click();
         QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kSaved)});
-        child<QDateEdit>(w.get(), "DateTimePicker1")->setDate(kToday.addDays(1));
-        typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("x"));
-        QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("50.00"));
+        child<QDateEdit>(w.get(), "visitDate")->setDate(kToday.addDays(1));
+        typeInto(child<NumberBox>(w.get(), "lengthBox"), QStringLiteral("x"));
+        QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("50.00"));
         m_msg->clear();
-        child<QPushButton>(w.get(), "bsSkinButton6")->click();
+        child<QPushButton>(w.get(), "saveButton")->click();
         QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(AssessmentLogic::kNoMeasures)});
         QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from CpFx")).toInt(), 3);
     }
@@ -828,10 +828,10 @@ void TestCpFxWindow::choosingABabyAsksBeforeTypedValuesGo()
     auto w = openWindow();
     QApplication::setActiveWindow(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    auto *chooser = child<QComboBox>(w.get(), "bsSkinDBLookupComboBox1");
+    auto *chooser = child<QComboBox>(w.get(), "babyChooser");
     QTRY_COMPARE(QApplication::focusWidget(), chooser);
-    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("64.5"));
-    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"), QStringLiteral("7.1"));
+    typeInto(child<NumberBox>(w.get(), "lengthBox"), QStringLiteral("64.5"));
+    typeInto(child<NumberBox>(w.get(), "weightBox"), QStringLiteral("7.1"));
     const QString question = QString::fromUtf8(AssessmentLogic::kConfirmChangeBaby);
     // Cancel: no baby chosen, the values stay.
     m_msg->answer(false);
@@ -839,15 +839,15 @@ void TestCpFxWindow::choosingABabyAsksBeforeTypedValuesGo()
     QCOMPARE(m_msg->texts(), QStringList{question});
     QCOMPARE(chooser->currentIndex(), -1);
     QCOMPARE(w->logic().babyCode(), QString());
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("64.5"));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8")->text(), QStringLiteral("7.1"));
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("64.5"));
+    QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(), QStringLiteral("7.1"));
     // OK: the baby and its visit.
     m_msg->clear();
     m_msg->answer(true);
     chooser->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A02")));
     QCOMPARE(m_msg->texts(), QStringList{question});
     QCOMPARE(w->logic().babyCode(), QStringLiteral("A02"));
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("68.30"));
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("68.30"));
     // Nothing typed since: no question.
     m_msg->clear();
     chooser->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A01")));
@@ -855,7 +855,7 @@ void TestCpFxWindow::choosingABabyAsksBeforeTypedValuesGo()
     QVERIFY(m_msg->shown.isEmpty());
 }
 
-void TestCpFxWindow::snapshotCarriesUnsavedValues()
+void TestAssessmentWindow::snapshotCarriesUnsavedValues()
 {
     Assessment::ChartButton button = Assessment::ChartButton::Length;
     ChartSnapshot snap;
@@ -866,55 +866,56 @@ void TestCpFxWindow::snapshotCarriesUnsavedValues()
         snap = s;
     });
     auto w = openWindow();
-    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("75.50"));
-    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit8"), QStringLiteral("9.2"));
-    child<QPushButton>(w.get(), "bsSkinButton4")->click();
+    typeInto(child<NumberBox>(w.get(), "lengthBox"), QStringLiteral("75.50"));
+    typeInto(child<NumberBox>(w.get(), "weightBox"), QStringLiteral("9.2"));
+    child<QPushButton>(w.get(), "overallCurveButton")->click();
     QCOMPARE(opened, 1);
     QCOMPARE(button, Assessment::ChartButton::Overall);
-    QCOMPARE(snap.CPDate, QStringLiteral("2024-06-15"));
-    QCOMPARE(snap.BBName, QStringLiteral("王小红"));
-    QCOMPARE(snap.BBSName, QStringLiteral("红红"));
-    QCOMPARE(snap.BBArge, QStringLiteral("3月8天  (共100天)"));
-    QCOMPARE(snap.BBSex, QStringLiteral("女"));
-    QCOMPARE(snap.BBDay, QStringLiteral("100"));
-    QCOMPARE(snap.BBLen, QStringLiteral("75.5"));
-    QCOMPARE(snap.BBWei, QStringLiteral("9.2"));
-    QCOMPARE(snap.BBBmi, QStringLiteral("16.14"));
-    QCOMPARE(snap.LLen, child<QLabel>(w.get(), "Llen")->text());
-    QCOMPARE(snap.LWei, child<QLabel>(w.get(), "LWei")->text());
-    QCOMPARE(snap.LBmi, child<QLabel>(w.get(), "LBmi")->text());
-    QCOMPARE(snap.LTog, child<QLabel>(w.get(), "Ltog")->text());
-    QCOMPARE(snap.VLen, child<QLabel>(w.get(), "Vlen")->text());
-    QCOMPARE(snap.VWei, child<QLabel>(w.get(), "VWei")->text());
-    QCOMPARE(snap.VBmi, child<QLabel>(w.get(), "VBmi")->text());
-    QCOMPARE(snap.ZLen, child<QLabel>(w.get(), "Zlen")->text());
-    QCOMPARE(snap.PWei, child<QLabel>(w.get(), "PWei")->text());
-    QCOMPARE(snap.ZBmi, child<QLabel>(w.get(), "ZBmi")->text());
-    QVERIFY(!snap.LLen.isEmpty() && !snap.VBmi.isEmpty() && !snap.ZBmi.isEmpty() && !snap.PBmi.isEmpty());
+    QCOMPARE(snap.visitDate, QStringLiteral("2024-06-15"));
+    QCOMPARE(snap.name, QStringLiteral("王小红"));
+    QCOMPARE(snap.petName, QStringLiteral("红红"));
+    QCOMPARE(snap.ageText, QStringLiteral("3月8天  (共100天)"));
+    QCOMPARE(snap.gender, QStringLiteral("女"));
+    QCOMPARE(snap.ageDays, QStringLiteral("100"));
+    QCOMPARE(snap.length, QStringLiteral("75.5"));
+    QCOMPARE(snap.weight, QStringLiteral("9.2"));
+    QCOMPARE(snap.bmi, QStringLiteral("16.14"));
+    QCOMPARE(snap.lengthWord, child<QLabel>(w.get(), "lengthWord")->text());
+    QCOMPARE(snap.weightWord, child<QLabel>(w.get(), "weightWord")->text());
+    QCOMPARE(snap.bmiWord, child<QLabel>(w.get(), "bmiWord")->text());
+    QCOMPARE(snap.overallWord, child<QLabel>(w.get(), "overallWord")->text());
+    QCOMPARE(snap.lengthDeviation, child<QLabel>(w.get(), "lengthDeviation")->text());
+    QCOMPARE(snap.weightDeviation, child<QLabel>(w.get(), "weightDeviation")->text());
+    QCOMPARE(snap.bmiDeviation, child<QLabel>(w.get(), "bmiDeviation")->text());
+    QCOMPARE(snap.lengthZ, child<QLabel>(w.get(), "lengthZ")->text());
+    QCOMPARE(snap.weightPercentile, child<QLabel>(w.get(), "weightPercentile")->text());
+    QCOMPARE(snap.bmiZ, child<QLabel>(w.get(), "bmiZ")->text());
+    QVERIFY(!snap.lengthWord.isEmpty() && !snap.bmiDeviation.isEmpty() && !snap.bmiZ.isEmpty() &&
+            !snap.bmiPercentile.isEmpty());
     QCOMPARE(snap.variables().size(), 22);
     // The stored visit is untouched.
     QCOMPARE(m_db->scalar(QStringLiteral("select Length from CpFx where BBCode='A01'")).toDouble(), 60.5);
 
-    const QList<QPushButton *> buttons{child<QPushButton>(w.get(), "bsSkinButton1"),
-                                       child<QPushButton>(w.get(), "bsSkinButton2"),
-                                       child<QPushButton>(w.get(), "bsSkinButton3")};
+    const QList<QPushButton *> buttons{child<QPushButton>(w.get(), "lengthCurveButton"),
+                                       child<QPushButton>(w.get(), "weightCurveButton"),
+                                       child<QPushButton>(w.get(), "bmiCurveButton")};
     for (int i = 0; i < buttons.size(); ++i) {
         buttons.at(i)->click();
         QCOMPARE(int(button), i);
     }
 }
 
-void TestCpFxWindow::returnFromOwnWindowReloadsButNotFromOthers()
+void TestAssessmentWindow::returnFromOwnWindowReloadsButNotFromOthers()
 {
     auto w = openWindow();
     QApplication::setActiveWindow(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    typeInto(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7"), QStringLiteral("66"));
+    typeInto(child<NumberBox>(w.get(), "lengthBox"), QStringLiteral("66"));
 
     // Another program takes the focus and gives it back: the typing stays.
     QApplication::setActiveWindow(nullptr);
     QApplication::setActiveWindow(w.get());
-    QCOMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("66"));
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("66"));
 
     // A window of this program opens over it and closes: the stored visit is back.
     QDialog other(w.get());
@@ -924,10 +925,10 @@ void TestCpFxWindow::returnFromOwnWindowReloadsButNotFromOthers()
     QTRY_VERIFY(other.isActiveWindow());
     other.close();
     QApplication::setActiveWindow(w.get());
-    QTRY_COMPARE(child<NumberBox>(w.get(), "bsSkinDBSpinEdit7")->text(), QStringLiteral("60.50"));
+    QTRY_COMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("60.50"));
 }
 
-void TestCpFxWindow::opensFromTheNavigation()
+void TestAssessmentWindow::opensFromTheNavigation()
 {
     Navigation::clear();
     Assessment::registerWindows(m_db->connection(), m_db->session(), *m_msg);
@@ -935,9 +936,9 @@ void TestCpFxWindow::opensFromTheNavigation()
     bool seen = false;
     QTimer::singleShot(0, [&] {
         for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (auto *w = qobject_cast<TfrmCpFx *>(top); w && w->isVisible()) {
-                seen = child<NumberBox>(w, "bsSkinDBSpinEdit7")->text() == QStringLiteral("60.50");
-                child<QPushButton>(w, "bsSkinButton9")->click();
+            if (auto *w = qobject_cast<AssessmentWindow *>(top); w && w->isVisible()) {
+                seen = child<NumberBox>(w, "lengthBox")->text() == QStringLiteral("60.50");
+                child<QPushButton>(w, "closeButton")->click();
             }
         }
     });
@@ -945,8 +946,8 @@ void TestCpFxWindow::opensFromTheNavigation()
     QVERIFY(seen);
     // Destroyed when it closed.
     for (QWidget *top : QApplication::topLevelWidgets())
-        QVERIFY(!qobject_cast<TfrmCpFx *>(top));
+        QVERIFY(!qobject_cast<AssessmentWindow *>(top));
 }
 
-QTEST_MAIN(TestCpFxWindow)
-#include "tst_cpfxwindow.moc"
+QTEST_MAIN(TestAssessmentWindow)
+#include "tst_assessmentwindow.moc"
