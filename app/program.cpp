@@ -1,9 +1,9 @@
 #include "app/program.h"
 
 #include "app/exitlog.h"
-#include "app/messages.h"
 #include "app/session.h"
 #include "app/ui/look.h"
+#include "app/ui/messages.h"
 #include "app/ui/qtmessages.h"
 #include "assessment/assessmentwindows.h"
 #include "charts/chartwindows.h"
@@ -32,8 +32,8 @@ int Program::run(QApplication &app, bool shiftAtStart)
     Look::useChinese(app);
     Look::apply(app);
 
+    // The one set of boxes of the run, handed to every window.
     QtMessages messages;
-    Messages::install(&messages);
 
     Database data;
     const QString startupProblem = data.openAtStartup();
@@ -42,14 +42,14 @@ int Program::run(QApplication &app, bool shiftAtStart)
     Session session;
 
     Connection &db = data.connection;
-    Shell::registerWindows(db);
-    Records::registerWindows(db, session);
-    Assessment::registerWindows(db, session);
-    Charts::registerWindows(db, session);
+    Shell::registerWindows(db, messages);
+    Records::registerWindows(db, session, messages);
+    Assessment::registerWindows(db, session, messages);
+    Charts::registerWindows(db, session, messages);
 
     int rc = 0;
     {
-        LoginWindow login(db, session);
+        LoginWindow login(db, session, messages);
         QObject::connect(&login, &LoginWindow::programEnds, &app, [](const QString &reason) {
             ExitLog::setReason(reason);
             // Only the loops end: every window is closed by now.
@@ -60,7 +60,6 @@ int Program::run(QApplication &app, bool shiftAtStart)
         login.show();
         rc = QApplication::exec();
     }
-    Messages::install(nullptr);
     ExitLog::ending(rc);
     return rc;
 }

@@ -1,6 +1,5 @@
 #include "assessment/assessmentlogic.h"
 
-#include "app/messages.h"
 #include "assessment/age.h"
 #include "assessment/visitrecords.h"
 #include "core/clock.h"
@@ -83,7 +82,7 @@ void AssessmentLogic::calcFields()
     currentAgeDays = ageDays();
 }
 
-void AssessmentLogic::activated()
+void AssessmentLogic::activated(Outcome &out)
 {
     // The box that loadVisit itself showed must not load again on its return,
     // or a failing database would bring the box back for ever.
@@ -91,10 +90,10 @@ void AssessmentLogic::activated()
         m_skipActivation = false;
         return;
     }
-    loadVisit();
+    loadVisit(out);
 }
 
-void AssessmentLogic::loadVisit()
+void AssessmentLogic::loadVisit(Outcome &out)
 {
     if (m_loading)
         return;
@@ -109,12 +108,12 @@ void AssessmentLogic::loadVisit()
         BabySummary front;
         bool found = false;
         QString error;
-        chooseBaby(m_babyStore.frontPage(&front, &found, &error) && found ? front.code : QString());
+        chooseBaby(out, m_babyStore.frontPage(&front, &found, &error) && found ? front.code : QString());
     }
 
     const Visits::Found found = m_visits.find(m_code, currentAgeDays);
     if (!found.ok) {
-        fail(found.error);
+        fail(out, found.error);
         return;
     }
     // Both boxes change before anything is classified, so a text the
@@ -122,9 +121,9 @@ void AssessmentLogic::loadVisit()
     // value; the hidden labels of a day without a visit are classified too.
     m_results.visible = found.exists;
     if (!found.exists)
-        setMeasures(kDefaultLength, kDefaultWeight);
+        setMeasures(out, kDefaultLength, kDefaultWeight);
     else
-        setMeasures(found.length, found.weight);
+        setMeasures(out, found.length, found.weight);
     // A stored visit counts as entered: saving it again unchanged is allowed.
     m_lengthDefault = m_weightDefault = !found.exists;
     m_unsaved = false;
@@ -143,7 +142,7 @@ void AssessmentLogic::showAge()
     emit changed();
 }
 
-void AssessmentLogic::chooseBaby(const QString &code)
+void AssessmentLogic::chooseBaby(Outcome &out, const QString &code)
 {
     m_code = code;
     calcFields();
@@ -155,30 +154,33 @@ void AssessmentLogic::chooseBaby(const QString &code)
     current.Birthday = b ? b->birthday() : QDateTime();
     showAge();
     if (!firstActivation)
-        loadVisit();
+        loadVisit(out);
     firstActivation = false;
 }
 
-void AssessmentLogic::babyChosen(const QString &code)
+void AssessmentLogic::babyChosen(Outcome &out, const QString &code)
 {
     if (code.compare(m_code, Qt::CaseInsensitive) == 0)
         return;
-    if (!firstActivation && m_unsaved && !askKeepingInput(QString::fromUtf8(kConfirmChangeBaby))) {
-        emit changed(); // the chooser shows the baby kept
-        return;
+    if (!firstActivation && m_unsaved) {
+        const std::optional<bool> change = askKeepingInput(out, QString::fromUtf8(kConfirmChangeBaby));
+        if (!change || !*change) {
+            emit changed(); // the chooser shows the baby kept
+            return;
+        }
     }
-    chooseBaby(code);
+    chooseBaby(out, code);
 }
 
-void AssessmentLogic::visitDateChanged(const QDate &date)
+void AssessmentLogic::visitDateChanged(Outcome &out, const QDate &date)
 {
     m_visitDate = date;
     showAge();
     currentAgeDays = ageDays();
-    loadVisit();
+    loadVisit(out);
 }
 
-void AssessmentLogic::lengthEdited(const QString &text)
+void AssessmentLogic::lengthEdited(Outcome &out, const QString &text)
 {
     m_lengthText = text;
     m_lengthDefault = false;
@@ -187,10 +189,10 @@ void AssessmentLogic::lengthEdited(const QString &text)
     calcFields();
     emit changed();
     if (!m_lengthPending)
-        classifyEdited(mkLength);
+        classifyEdited(out, mkLength);
 }
 
-void AssessmentLogic::weightEdited(const QString &text)
+void AssessmentLogic::weightEdited(Outcome &out, const QString &text)
 {
     m_weightText = text;
     m_weightDefault = false;
@@ -199,43 +201,43 @@ void AssessmentLogic::weightEdited(const QString &text)
     calcFields();
     emit changed();
     if (!m_weightPending)
-        classifyEdited(mkWeight);
+        classifyEdited(out, mkWeight);
 }
 
-void AssessmentLogic::lengthFinished()
+void AssessmentLogic::lengthFinished(Outcome &out)
 {
     if (!m_lengthPending)
         return;
     m_lengthPending = false;
-    classifyEdited(mkLength);
+    classifyEdited(out, mkLength);
 }
 
-void AssessmentLogic::weightFinished()
+void AssessmentLogic::weightFinished(Outcome &out)
 {
     if (!m_weightPending)
         return;
     m_weightPending = false;
-    classifyEdited(mkWeight);
+    classifyEdited(out, mkWeight);
 }
 
-void AssessmentLogic::classifyEdited(MeasureKind kind)
+void AssessmentLogic::classifyEdited(Outcome &out, MeasureKind kind)
 {
     // With either box empty there is nothing to classify yet.
     if (m_lengthText.trimmed().isEmpty() || m_weightText.trimmed().isEmpty())
         return;
-    if (classify(kind))
-        classify(mkBmi);
+    if (classify(out, kind))
+        classify(out, mkBmi);
 }
 
-void AssessmentLogic::setMeasures(double cm, double kg)
+void AssessmentLogic::setMeasures(Outcome &out, double cm, double kg)
 {
     m_lengthText = NumFmt::fixed(qBound(Visits::kLengthMin, cm, Visits::kLengthMax), 2);
     m_weightText = NumFmt::fixed(qBound(Visits::kWeightMin, kg, Visits::kWeightMax), 2);
     m_lengthPending = m_weightPending = false;
     calcFields();
     emit changed();
-    if (classify(mkLength) && classify(mkWeight))
-        classify(mkBmi);
+    if (classify(out, mkLength) && classify(out, mkWeight))
+        classify(out, mkBmi);
 }
 
 ClassifyInput AssessmentLogic::classifyInput() const
@@ -251,18 +253,18 @@ ClassifyInput AssessmentLogic::classifyInput() const
     return in;
 }
 
-bool AssessmentLogic::classify(MeasureKind kind)
+bool AssessmentLogic::classify(Outcome &out, MeasureKind kind)
 {
     const Classification c = Growth::Classify(m_lines, m_session.measures, kind, classifyInput());
     switch (c.status) {
     case Classification::NotANumber:
     case Classification::ZeroLength:
-        warn(c.message);
+        warn(out, c.message);
         return false;
     case Classification::DatabaseError:
         m_results.bmi = c.bmi;
         emit changed();
-        fail(c.message);
+        fail(out, c.message);
         return false;
     case Classification::OutOfRange:
     case Classification::Done:
@@ -276,7 +278,7 @@ bool AssessmentLogic::classify(MeasureKind kind)
     return true;
 }
 
-void AssessmentLogic::saveVisit()
+void AssessmentLogic::saveVisit(Outcome &out)
 {
     // The save checks the texts as they stand and says what is wrong.
     m_lengthPending = m_weightPending = false;
@@ -289,51 +291,56 @@ void AssessmentLogic::saveVisit()
         in.birthday = b->birthDate;
     const QString refused = Visits::CheckVisitInput(in);
     if (!refused.isEmpty()) {
-        warn(refused);
+        warn(out, refused);
         return;
     }
     // The defaults of a day without a visit are no measurement.
     if (m_lengthDefault && m_weightDefault) {
-        warn(QString::fromUtf8(kNoMeasures));
+        warn(out, QString::fromUtf8(kNoMeasures));
         return;
     }
-    if (m_lengthDefault && !askKeepingInput(QString::fromUtf8(kLengthStillDefault)))
-        return;
-    if (m_weightDefault && !askKeepingInput(QString::fromUtf8(kWeightStillDefault)))
-        return;
+    for (const auto &[stillDefault, question] :
+         {std::pair{m_lengthDefault, kLengthStillDefault}, std::pair{m_weightDefault, kWeightStillDefault}}) {
+        if (!stillDefault)
+            continue;
+        const std::optional<bool> save = askKeepingInput(out, QString::fromUtf8(question));
+        if (!save || !*save)
+            return;
+    }
 
     openBabyList();
     const Visits::SaveResult r = m_visits.save(in, currentAgeDays);
     if (r.status == Visits::SaveResult::NotANumber) {
-        warn(r.message);
+        warn(out, r.message);
         return;
     }
     if (r.status == Visits::SaveResult::Saved) {
         m_lengthDefault = m_weightDefault = m_unsaved = false;
-        inform(QString::fromUtf8(Visits::kSaved));
+        inform(out, QString::fromUtf8(Visits::kSaved));
     } else {
         // Coming back from this box keeps what was typed: reloading would put
         // the stored visit into the boxes, and a retry would save that.
         beforeBox();
         m_skipActivation = true;
-        Messages::get().warning(QString::fromUtf8(Visits::kSaveFailed));
+        out.warning(QString::fromUtf8(Visits::kSaveFailed));
     }
     m_results.visible = true;
     emit changed();
-    classify(mkLength);
-    classify(mkWeight);
-    classify(mkBmi);
+    classify(out, mkLength);
+    classify(out, mkWeight);
+    classify(out, mkBmi);
 }
 
-void AssessmentLogic::deleteVisit()
+void AssessmentLogic::deleteVisit(Outcome &out)
 {
-    if (!ask(QString::fromUtf8(Visits::kConfirmDelete)))
+    const std::optional<bool> sure = ask(out, QString::fromUtf8(Visits::kConfirmDelete));
+    if (!sure || !*sure)
         return;
     if (!m_visits.remove(m_code, currentAgeDays)) {
-        warn(QString::fromUtf8(Visits::kDeleteFailed));
+        warn(out, QString::fromUtf8(Visits::kDeleteFailed));
         return;
     }
-    inform(QString::fromUtf8(Visits::kDeleted));
+    inform(out, QString::fromUtf8(Visits::kDeleted));
     m_results.visible = false;
     emit changed();
 }
@@ -385,38 +392,41 @@ void AssessmentLogic::beforeBox()
         m_skipActivation = true;
 }
 
-void AssessmentLogic::warn(const QString &text)
+void AssessmentLogic::warn(Outcome &out, const QString &text)
 {
     beforeBox();
-    Messages::get().warning(text);
+    out.warning(text);
 }
 
-void AssessmentLogic::inform(const QString &text)
+void AssessmentLogic::inform(Outcome &out, const QString &text)
 {
     beforeBox();
-    Messages::get().information(text);
+    out.information(text);
 }
 
-void AssessmentLogic::fail(const QString &text)
+void AssessmentLogic::fail(Outcome &out, const QString &text)
 {
     beforeBox();
-    Messages::get().error(text);
+    out.error(text);
 }
 
-bool AssessmentLogic::ask(const QString &text)
+std::optional<bool> AssessmentLogic::ask(Outcome &out, const QString &text)
 {
-    beforeBox();
-    return Messages::get().confirm(text);
+    const std::optional<bool> answer = out.confirm(text);
+    if (!answer)
+        beforeBox(); // the question shows once this returns
+    return answer;
 }
 
-bool AssessmentLogic::askKeepingInput(const QString &text)
+std::optional<bool> AssessmentLogic::askKeepingInput(Outcome &out, const QString &text)
 {
-    // Coming back from the question must not load the stored visit over what
-    // was entered; after OK the work goes on and reloads as it does anyway.
-    beforeBox();
-    m_skipActivation = true;
-    const bool ok = Messages::get().confirm(text);
-    if (ok)
-        m_skipActivation = false;
-    return ok;
+    const std::optional<bool> answer = out.confirm(text);
+    if (!answer) {
+        // Coming back from the question must not load the stored visit over
+        // what was entered. Once answered the box is gone: after OK the work
+        // goes on and reloads as it does anyway, after Cancel nothing reloads.
+        beforeBox();
+        m_skipActivation = true;
+    }
+    return answer;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/outcome.h"
 #include "app/session.h"
 #include "assessment/chartsnapshot.h"
 #include "assessment/classification.h"
@@ -20,7 +21,9 @@ class ReferenceLines;
 // texts), the age, the result labels, and the order in which choosing,
 // typing, saving and deleting run ages, classification and visit records.
 // The window shows what this holds after every changed() and feeds it the
-// operator's input.
+// operator's input. What the commands have to tell the operator goes into the
+// Outcome they are given; a command that stopped at a question runs again
+// with its answer (app/outcome.h).
 class AssessmentLogic : public QObject
 {
     Q_OBJECT
@@ -68,35 +71,35 @@ public:
     void open();
     // The window became active: first shown, or back from a box or a window
     // opened from it. Reloads the stored visit at the current age.
-    void activated();
-    void loadVisit();
+    void activated(Outcome &out);
+    void loadVisit(Outcome &out);
     void showAge();
 
     // Operator input, as the controls deliver it.
-    void chooseBaby(const QString &code);
+    void chooseBaby(Outcome &out, const QString &code);
     // The operator chose a baby in the chooser: with values entered and not
     // saved, asks first; Cancel keeps the baby and the values.
-    void babyChosen(const QString &code);
-    void visitDateChanged(const QDate &date);
-    void lengthEdited(const QString &text);
-    void weightEdited(const QString &text);
+    void babyChosen(Outcome &out, const QString &code);
+    void visitDateChanged(Outcome &out, const QDate &date);
+    void lengthEdited(Outcome &out, const QString &text);
+    void weightEdited(Outcome &out, const QString &text);
     // The operator finished typing in a box (Enter, or the focus left it): a
     // text held back while it was the beginning of a number is checked now.
-    void lengthFinished();
-    void weightFinished();
-    void saveVisit();   // "保存"
-    void deleteVisit(); // "删除"
+    void lengthFinished(Outcome &out);
+    void weightFinished(Outcome &out);
+    void saveVisit(Outcome &out);   // "保存"
+    void deleteVisit(Outcome &out); // "删除"
     // A "生长发育曲线" button: the session's current baby is already up to
     // date; the snapshot carries what is on screen.
     ChartSnapshot chartSnapshot() const;
     QString babyName(const QString &code) const;
 
-    // False when it showed a warning or an error.
-    bool classify(Growth::MeasureKind kind);
+    // False when it told a warning or an error.
+    bool classify(Outcome &out, Growth::MeasureKind kind);
 
     // Values written by the program into both boxes: each limited to its
     // box's range, two decimals; then classified.
-    void setMeasures(double cm, double kg);
+    void setMeasures(Outcome &out, double cm, double kg);
 
     const QVector<Baby> &babies() const { return m_babies; }
     int babyIndex(const QString &code) const; // -1 when not in the list
@@ -124,17 +127,19 @@ signals:
 private:
     void openBabyList();
     void calcFields();
-    void warn(const QString &text);
-    void inform(const QString &text);
-    void fail(const QString &text);
-    bool ask(const QString &text);
+    // A box is told: the window shows it once the command has returned.
+    void warn(Outcome &out, const QString &text);
+    void inform(Outcome &out, const QString &text);
+    void fail(Outcome &out, const QString &text);
+    // A question: nothing while it waits for its answer.
+    std::optional<bool> ask(Outcome &out, const QString &text);
     // A question whose return keeps what the boxes hold, whatever the answer.
-    bool askKeepingInput(const QString &text);
+    std::optional<bool> askKeepingInput(Outcome &out, const QString &text);
     void beforeBox();
     Growth::ClassifyInput classifyInput() const;
     // A box's text changed: its measure, then BMI, stopping at the first
     // warning, so one change raises at most one box.
-    void classifyEdited(Growth::MeasureKind kind);
+    void classifyEdited(Outcome &out, Growth::MeasureKind kind);
 
     Connection &m_conn;
     ReferenceLines &m_lines;

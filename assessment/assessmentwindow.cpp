@@ -3,6 +3,7 @@
 #include "app/ui/datebox.h"
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
+#include "app/ui/tell.h"
 #include "assessment/assessmentwindows.h"
 #include "assessment/babychooser.h"
 #include "assessment/numberbox.h"
@@ -56,8 +57,9 @@ QLabel *value(QWidget *parent, const QString &name)
 
 } // namespace
 
-AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session &session, QWidget *parent)
-    : QDialog(parent), m_logic(c, lines, session)
+AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session &session, Messages &messages,
+                                   QWidget *parent)
+    : QDialog(parent), m_messages(messages), m_logic(c, lines, session)
 {
     setWindowTitle(QStringLiteral("测评分析"));
     setObjectName(QStringLiteral("assessmentWindow"));
@@ -74,7 +76,7 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
     top->addWidget(scaleButton);
 
     // Row 1: visit date, birthday, length, weight, BMI, save, delete.
-    visitDate = new DateBox(this);
+    visitDate = new DateBox(m_messages, this);
     visitDate->setObjectName(QStringLiteral("visitDate"));
     birthdayText = value(this, QStringLiteral("birthdayText"));
     lengthBox = new NumberBox(this);
@@ -220,15 +222,15 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
     connect(&m_logic, &AssessmentLogic::babiesReset, this, &AssessmentWindow::resetBabyModel);
     connect(visitDate, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         if (!m_syncing)
-            m_logic.visitDateChanged(d);
+            run([this, d](Outcome &o) { m_logic.visitDateChanged(o, d); });
     });
     connect(lengthBox, &NumberBox::editTextChanged, this, [this](const QString &t) {
         if (!m_syncing)
-            m_logic.lengthEdited(t);
+            run([this, t](Outcome &o) { m_logic.lengthEdited(o, t); });
     });
     connect(weightBox, &NumberBox::editTextChanged, this, [this](const QString &t) {
         if (!m_syncing)
-            m_logic.weightEdited(t);
+            run([this, t](Outcome &o) { m_logic.weightEdited(o, t); });
     });
     connect(lengthBox, &NumberBox::editingFinished, this,
             [this] { finishTyping(&AssessmentLogic::lengthFinished); });
@@ -239,10 +241,12 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
             return;
         const QString code =
             row >= 0 && row < m_logic.babies().size() ? m_logic.babies().at(row).code : QString();
-        m_logic.babyChosen(code);
+        run([this, code](Outcome &o) { m_logic.babyChosen(o, code); });
     });
-    connect(saveButton, &QPushButton::clicked, &m_logic, &AssessmentLogic::saveVisit);
-    connect(deleteButton, &QPushButton::clicked, &m_logic, &AssessmentLogic::deleteVisit);
+    connect(saveButton, &QPushButton::clicked, this,
+            [this] { run([this](Outcome &o) { m_logic.saveVisit(o); }); });
+    connect(deleteButton, &QPushButton::clicked, this,
+            [this] { run([this](Outcome &o) { m_logic.deleteVisit(o); }); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
     connect(lengthCurveButton, &QPushButton::clicked, this, [this] { onCurveButtonClicked(0); });
     connect(weightCurveButton, &QPushButton::clicked, this, [this] { onCurveButtonClicked(1); });
@@ -252,6 +256,7 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
     connect(scaleButton, &QPushButton::clicked, &m_scale, &ScaleReader::portButtonClicked);
     connect(&m_scale, &ScaleReader::captionChanged, scaleButton, &QPushButton::setText);
     connect(&m_scale, &ScaleReader::weightReceived, this, &AssessmentWindow::setWeightText);
+    connect(&m_scale, &ScaleReader::told, this, [this](const Outcome &o) { Tell::show(m_messages, o); });
 
     finishSetUp();
 }
@@ -285,12 +290,22 @@ void AssessmentWindow::clearLogoLabels()
     Look::clearLogoLabels(this);
 }
 
-void AssessmentWindow::setWeightText(const QString &text)
+void AssessmentWindow::onActivated()
 {
-    m_logic.weightEdited(text); // the box follows through sync()
+    run([this](Outcome &o) { m_logic.activated(o); });
 }
 
-void AssessmentWindow::finishTyping(void (AssessmentLogic::*check)(), int delayMs)
+void AssessmentWindow::run(const std::function<void(Outcome &)> &command)
+{
+    Tell::run(m_messages, command);
+}
+
+void AssessmentWindow::setWeightText(const QString &text)
+{
+    run([this, &text](Outcome &o) { m_logic.weightEdited(o, text); }); // the box follows through sync()
+}
+
+void AssessmentWindow::finishTyping(void (AssessmentLogic::*check)(Outcome &), int delayMs)
 {
     // The check runs once the event that ended the typing is through: a click
     // that took the focus away ("保存") completes first and checks the text
@@ -300,7 +315,7 @@ void AssessmentWindow::finishTyping(void (AssessmentLogic::*check)(), int delayM
             finishTyping(check, 20);
             return;
         }
-        (m_logic.*check)();
+        run([this, check](Outcome &o) { (m_logic.*check)(o); });
     });
 }
 

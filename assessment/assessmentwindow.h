@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class BabyChooser;
+class Messages;
 class NumberBox;
 class QDateEdit;
 class QLabel;
@@ -20,14 +21,15 @@ class AssessmentWindow : public QDialog
 {
     Q_OBJECT
 public:
-    AssessmentWindow(Connection &c, ReferenceLines &lines, Session &session, QWidget *parent = nullptr);
+    AssessmentWindow(Connection &c, ReferenceLines &lines, Session &session, Messages &messages,
+                     QWidget *parent = nullptr);
     ~AssessmentWindow() override;
 
     AssessmentLogic &logic() { return m_logic; }
     ScaleReader &scale() { return m_scale; }
 
     // The window is active again after a box or a window of this program.
-    void onActivated() { m_logic.activated(); }
+    void onActivated();
     // Writes a text into the weight box as it stands (the scale's reading).
     void setWeightText(const QString &text);
 
@@ -67,8 +69,11 @@ private:
     void resetBabyModel();
     void onCurveButtonClicked(int which);
     // Runs the logic's check of a box the operator finished typing in.
-    void finishTyping(void (AssessmentLogic::*check)(), int delayMs = 0);
+    void finishTyping(void (AssessmentLogic::*check)(Outcome &), int delayMs = 0);
+    // Runs a command of the logic and shows what it tells (app/ui/tell.h).
+    void run(const std::function<void(Outcome &)> &command);
 
+    Messages &m_messages;
     AssessmentLogic m_logic;
     ScaleReader m_scale;
     class BabyListModel *m_babyModel = nullptr;

@@ -14,13 +14,14 @@ Assessment::ChartOpener &opener()
 }
 } // namespace
 
-void Assessment::registerWindows(Connection &c, Session &session)
+void Assessment::registerWindows(Connection &c, Session &session, Messages &messages)
 {
     auto lines = std::make_shared<ReferenceLines>(c);
-    Navigation::registerWindow(Navigation::Item::Assessment, [&c, &session, lines](QWidget *parent) {
-        AssessmentWindow w(c, *lines, session, parent);
-        w.exec();
-    });
+    Navigation::registerWindow(Navigation::Item::Assessment,
+                               [&c, &session, &messages, lines](QWidget *parent) {
+                                   AssessmentWindow w(c, *lines, session, messages, parent);
+                                   w.exec();
+                               });
 }
 
 void Assessment::setChartOpener(ChartOpener o)

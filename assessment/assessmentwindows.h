@@ -5,6 +5,7 @@
 #include <functional>
 
 class Connection;
+class Messages;
 class QWidget;
 struct Session;
 
@@ -12,7 +13,7 @@ namespace Assessment {
 // Registers the windows of the assessment part with the main window's
 // navigation: "开始测评分析" opens the assessment window. The reference lines
 // are read once for the whole run.
-void registerWindows(Connection &c, Session &session);
+void registerWindows(Connection &c, Session &session, Messages &messages);
 
 // The four "生长发育曲线" buttons of the assessment window, by result row.
 enum class ChartButton { Length, Weight, Bmi, Overall };

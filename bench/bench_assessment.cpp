@@ -12,6 +12,7 @@
 #include "assessment/referencelines.h"
 #include "assessment/zscore.h"
 #include "bench/benchdatabase.h"
+#include "bench/benchmessages.h"
 #include "core/clock.h"
 #include "db/connection.h"
 #include "db/database.h"
@@ -107,10 +108,13 @@ void BM_LengthKeystroke(benchmark::State &state)
     BenchDatabase &f = BenchDatabase::get();
     AssessmentLogic logic(f.connection(), *f.lines, f.session);
     logic.open();
-    logic.activated();
+    Outcome said;
+    logic.activated(said);
     int i = 0;
     for (auto _ : state)
-        logic.lengthEdited(QString::number(60 + (i++ % 300) * 0.1, 'f', 1));
+        logic.lengthEdited(said, QString::number(60 + (i++ % 300) * 0.1, 'f', 1));
+    if (!said.isEmpty())
+        state.SkipWithError(qPrintable(said.texts().join(QLatin1Char('\n'))));
     benchmark::DoNotOptimize(logic.results().length.word);
     state.counters["babies"] = BenchDatabase::kBabies;
 }
@@ -120,7 +124,7 @@ void BM_OpenAssessmentWindow(benchmark::State &state)
 {
     BenchDatabase &f = BenchDatabase::get();
     for (auto _ : state) {
-        AssessmentWindow w(f.connection(), *f.lines, f.session);
+        AssessmentWindow w(f.connection(), *f.lines, f.session, BenchMessages::shared());
         w.show();
         QCoreApplication::processEvents();
         if (w.logic().babyCode() != BenchDatabase::code(BenchDatabase::kBabies / 2) ||

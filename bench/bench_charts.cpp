@@ -8,6 +8,7 @@
 // the milestone dots.
 #include "app/ui/look.h"
 #include "bench/benchdatabase.h"
+#include "bench/benchmessages.h"
 #include "bench/benchscreens.h"
 #include "charts/chartexport.h"
 #include "charts/chartwindow.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace {
 
@@ -46,7 +49,8 @@ std::unique_ptr<ChartWindow> open(CurveKind kind, int screen = 0)
         return true;
     }();
     Q_UNUSED(looks);
-    auto w = std::make_unique<ChartWindow>(BenchDatabase::get().connection(), baby(), ChartSnapshot());
+    auto w = std::make_unique<ChartWindow>(BenchDatabase::get().connection(), baby(), ChartSnapshot(),
+                                           BenchMessages::shared());
     w->showCurveKind(kind, false);
     BenchScreens::maximiseOn(w.get(), screen);
     w->show();
@@ -56,7 +60,10 @@ std::unique_ptr<ChartWindow> open(CurveKind kind, int screen = 0)
 void fiveYears(ChartWindow &w)
 {
     AgeNode root;
-    w.logic().treeSelectionChanged(root);
+    Outcome said;
+    w.logic().treeSelectionChanged(said, root);
+    for (const QString &text : said.texts())
+        std::fprintf(stderr, "unexpected box: %s\n", qUtf8Printable(text));
 }
 
 void screenArgs(benchmark::internal::Benchmark *b)

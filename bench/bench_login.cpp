@@ -41,7 +41,9 @@ void refuse(benchmark::State &state, const QString &code)
     for (auto _ : state) {
         logic.fields.code = code;
         logic.fields.password = QStringLiteral("wrong1");
-        logic.loginClicked();
+        Outcome refused, afterBoxes;
+        logic.loginClicked(refused);
+        logic.boxesClosed(afterBoxes);
     }
 }
 

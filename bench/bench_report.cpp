@@ -7,6 +7,7 @@
 // with its size.
 #include "app/ui/look.h"
 #include "bench/benchdatabase.h"
+#include "bench/benchmessages.h"
 #include "bench/benchscreens.h"
 #include "charts/assessmentreport.h"
 #include "charts/chartwindow.h"
@@ -56,7 +57,7 @@ std::unique_ptr<ChartWindow> overallView(int screen)
     s.weight = QStringLiteral("9.148");
     s.bmi = QStringLiteral("17.68");
     s.lengthWord = s.weightWord = s.bmiWord = s.overallWord = QStringLiteral("正常");
-    auto w = std::make_unique<ChartWindow>(db.connection(), b, s);
+    auto w = std::make_unique<ChartWindow>(db.connection(), b, s, BenchMessages::shared());
     w->showCurveKind(CurveKind::Overall, false);
     BenchScreens::maximiseOn(w.get(), screen);
     w->show();
@@ -70,7 +71,7 @@ void BM_ReportToPreview(benchmark::State &state)
     auto w = overallView(at);
     QPushButton *report = w->findChild<QPushButton *>(QStringLiteral("reportButton"));
     w->setPreviewShower([at](const ReportEngine &engine, QWidget *parent) {
-        ReportPreview preview(engine, parent);
+        ReportPreview preview(engine, BenchMessages::shared(), parent);
         BenchScreens::maximiseOn(&preview, at);
         preview.show();
         benchmark::DoNotOptimize(preview.grab()); // the page drawn on screen

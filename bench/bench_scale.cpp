@@ -6,6 +6,7 @@
 #include "assessment/assessmentwindow.h"
 #include "assessment/numberbox.h"
 #include "bench/benchdatabase.h"
+#include "bench/benchmessages.h"
 #include "scale/commsettings.h"
 
 #include <benchmark/benchmark.h>
@@ -37,7 +38,7 @@ void BM_ScaleFrameToScreen(benchmark::State &state)
     ::tcsetattr(slave, TCSANOW, &t);
     CommSettings::save(CommSettings::iniPath(), QString::fromLocal8Bit(name), QStringLiteral("1200"),
                        QString::number(kTimeOut), true);
-    AssessmentWindow w(db.connection(), *db.lines, db.session);
+    AssessmentWindow w(db.connection(), *db.lines, db.session, BenchMessages::shared());
     w.show();
     // The scale rests longer than the time-out after the open, so its first
     // frame is read from its start.

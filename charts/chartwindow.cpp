@@ -1,9 +1,10 @@
 #include "charts/chartwindow.h"
 
-#include "app/messages.h"
 #include "app/ui/datebox.h"
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
+#include "app/ui/messages.h"
+#include "app/ui/tell.h"
 #include "charts/assessmentreport.h"
 #include "charts/chartexport.h"
 #include "charts/growthchart.h"
@@ -98,8 +99,8 @@ QLabel *logo(const QString &text, int px, const QPoint &at, QWidget *parent)
 } // namespace
 
 ChartWindow::ChartWindow(Connection &c, const CurrentBabyRecord &baby, const ChartSnapshot &snapshot,
-                         QWidget *parent)
-    : QDialog(parent), m_conn(c), m_logic(c, baby, snapshot)
+                         Messages &messages, QWidget *parent)
+    : QDialog(parent), m_conn(c), m_messages(messages), m_logic(c, baby, snapshot)
 {
     setObjectName(QStringLiteral("chartWindow"));
     setWindowTitle(QStringLiteral("测评分析曲线图"));
@@ -184,7 +185,7 @@ ChartWindow::ChartWindow(Connection &c, const CurrentBabyRecord &baby, const Cha
     });
     connect(ageTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (!m_syncing)
-            m_logic.treeSelectionChanged(nodeOf(item));
+            run([this, item](Outcome &o) { m_logic.treeSelectionChanged(o, nodeOf(item)); });
     });
 
     resize(kDesignSize);
@@ -205,10 +206,10 @@ void ChartWindow::buildBottomPanel()
     // The box's own controls sit in the box's coordinates.
     auto *caption = new QLabel(QStringLiteral("日期范围"), range);
     caption->move(8, 31);
-    rangeStart = new DateBox(range);
+    rangeStart = new DateBox(m_messages, range);
     rangeStart->setObjectName(QStringLiteral("rangeStart"));
     rangeStart->setGeometry(72, 32, 105, 21);
-    rangeEnd = new DateBox(range);
+    rangeEnd = new DateBox(m_messages, range);
     rangeEnd->setObjectName(QStringLiteral("rangeEnd"));
     rangeEnd->setGeometry(240, 32, 105, 21);
     auto *arrow = new QLabel(QStringLiteral(">"), range);
@@ -322,7 +323,12 @@ void ChartWindow::resetTree()
 
 void ChartWindow::showCurveKind(CurveKind kind, bool windowShown)
 {
-    m_logic.showCurveKind(kind, windowShown);
+    run([this, kind, windowShown](Outcome &o) { m_logic.showCurveKind(o, kind, windowShown); });
+}
+
+void ChartWindow::run(const std::function<void(Outcome &)> &command)
+{
+    Tell::run(m_messages, command);
 }
 
 GrowthChart *ChartWindow::chart(ChartId id) const
@@ -445,33 +451,33 @@ bool ChartWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // A click anywhere in the tree, on a node or beside the nodes.
     if (watched == ageTree->viewport() && event->type() == QEvent::MouseButtonRelease)
-        m_logic.treeClicked();
+        run([this](Outcome &o) { m_logic.treeClicked(o); });
     return QDialog::eventFilter(watched, event);
 }
 
 void ChartWindow::onLengthCurve()
 {
-    m_logic.showCurveKind(CurveKind::Length, true);
+    showCurveKind(CurveKind::Length, true);
 }
 
 void ChartWindow::onWeightCurve()
 {
-    m_logic.showCurveKind(CurveKind::Weight, true);
+    showCurveKind(CurveKind::Weight, true);
 }
 
 void ChartWindow::onBmiCurve()
 {
-    m_logic.showCurveKind(CurveKind::Bmi, true);
+    showCurveKind(CurveKind::Bmi, true);
 }
 
 void ChartWindow::onOverallCurve()
 {
-    m_logic.showCurveKind(CurveKind::Overall, true);
+    showCurveKind(CurveKind::Overall, true);
 }
 
 void ChartWindow::onViewRange()
 {
-    m_logic.viewCustomRange(rangeStart->date(), rangeEnd->date());
+    run([this](Outcome &o) { m_logic.viewCustomRange(o, rangeStart->date(), rangeEnd->date()); });
 }
 
 void ChartWindow::onClose()
@@ -510,7 +516,7 @@ void ChartWindow::onExport()
             written = ChartExport::write(mainChart->renderImage(), path, format);
         }
         if (!written) {
-            Messages::get().warning(QString::fromUtf8(ChartExport::kExportFailed));
+            m_messages.warning(QString::fromUtf8(ChartExport::kExportFailed));
             return;
         }
     }
@@ -522,6 +528,7 @@ void ChartWindow::onReport()
     // The report's charts are its own: the baby's range at the shape of the
     // report's boxes, whatever this window shows and however large it is.
     ReportCharts charts(m_conn, m_logic.baby(), m_logic.snapshot());
+    Tell::show(m_messages, charts.opened());
     const auto draw = [&charts](AssessmentReport::ChartKind kind, const QSizeF &box) {
         return charts.draw(kind == AssessmentReport::ChartKind::Length   ? ChartId::Length
                            : kind == AssessmentReport::ChartKind::Weight ? ChartId::Weight
@@ -533,20 +540,20 @@ void ChartWindow::onReport()
         AssessmentReport::make(engine, draw, m_logic.snapshot(), m_logic.baby());
     if (!out.ok) {
         if (out.templateProblem)
-            Messages::get().warning(out.error);
+            m_messages.warning(out.error);
         else
-            Messages::get().error(out.error);
+            m_messages.error(out.error);
         return;
     }
     if (!out.missingPictures.isEmpty())
-        Messages::get().warning(
+        m_messages.warning(
             QStringLiteral("报表模板 %1 中没有图片对象 %2，报表中缺少相应的曲线。")
                 .arg(AssessmentReport::templatePath(), out.missingPictures.join(QStringLiteral("、"))));
     if (m_previewShower) {
         m_previewShower(engine, this);
         return;
     }
-    ReportPreview preview(engine, this);
+    ReportPreview preview(engine, m_messages, this);
     Look::maximise(&preview);
     preview.exec();
 }
@@ -557,7 +564,7 @@ void ChartWindow::onDesignReport()
         m_designerOpener(AssessmentReport::templatePath(), this);
         return;
     }
-    ReportDesigner designer(AssessmentReport::templatePath(), this);
+    ReportDesigner designer(AssessmentReport::templatePath(), m_messages, this);
     if (designer.isLoaded())
         designer.exec();
 }

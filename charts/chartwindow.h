@@ -21,12 +21,14 @@ class QTreeWidgetItem;
 // buttons, the range hint, the milestone legend and the baby's particulars.
 // Controls sit where the design puts them; when the window is larger than
 // the design, the chart area grows with it.
+class Messages;
+
 class ChartWindow : public QDialog
 {
     Q_OBJECT
 public:
     ChartWindow(Connection &c, const CurrentBabyRecord &baby, const ChartSnapshot &snapshot,
-                QWidget *parent = nullptr);
+                Messages &messages, QWidget *parent = nullptr);
     ~ChartWindow() override;
 
     ChartWindowLogic &logic() { return m_logic; }
@@ -75,7 +77,11 @@ private:
     void resetTree();
     std::optional<AgeNode> nodeOf(QTreeWidgetItem *item) const;
 
+    // Runs a command of the logic and shows what it tells.
+    void run(const std::function<void(Outcome &)> &command);
+
     Connection &m_conn; // the report draws its charts on queries of its own
+    Messages &m_messages;
     ChartWindowLogic m_logic;
     QTreeWidget *ageTree = nullptr;
     QWidget *progressPanel = nullptr;

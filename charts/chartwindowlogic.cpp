@@ -1,6 +1,5 @@
 #include "charts/chartwindowlogic.h"
 
-#include "app/messages.h"
 #include "assessment/age.h"
 #include "assessment/classification.h"
 #include "assessment/referencequery.h"
@@ -106,15 +105,15 @@ int ChartWindowLogic::selectedYear() const
     return m_node && m_node->level == AgeNode::Year ? m_node->number : 1;
 }
 
-void ChartWindowLogic::fail(const QString &error)
+void ChartWindowLogic::fail(Outcome &out, const QString &error)
 {
     m_progress.clear();
     emit progressChanged(m_progress);
     emit changed();
-    Messages::get().error(error);
+    out.error(error);
 }
 
-void ChartWindowLogic::open(const QString &referencePiece, const QString &measuredPiece,
+void ChartWindowLogic::open(Outcome &out, const QString &referencePiece, const QString &measuredPiece,
                             const QVariantMap &params)
 {
     m_progress = QString::fromUtf8(kProgress);
@@ -123,14 +122,14 @@ void ChartWindowLogic::open(const QString &referencePiece, const QString &measur
     QString error;
     if (!m_queries.openReference(m_referenceSql + referencePiece, params, &error) ||
         !m_queries.openMeasured(m_measuredSql + measuredPiece, params, &error)) {
-        fail(error);
+        fail(out, error);
         return;
     }
     m_progress.clear();
     emit progressChanged(m_progress);
 }
 
-void ChartWindowLogic::showCurveKind(CurveKind kind, bool windowShown)
+void ChartWindowLogic::showCurveKind(Outcome &out, CurveKind kind, bool windowShown)
 {
     m_kind = kind;
     const Sex sex = sexOf(m_baby.Sex);
@@ -144,7 +143,7 @@ void ChartWindowLogic::showCurveKind(CurveKind kind, bool windowShown)
 
     m_axisMode = AxisMode::TwoYears;
     m_treeChangeSuppressed = true;
-    applyTwoYearCut();
+    applyTwoYearCut(out);
     m_node.reset();
     emit treeReset();
     if (windowShown)
@@ -160,80 +159,80 @@ void ChartWindowLogic::windowActivated()
     m_reapplyPending = true;
 }
 
-void ChartWindowLogic::treeSelectionChanged(const std::optional<AgeNode> &node)
+void ChartWindowLogic::treeSelectionChanged(Outcome &out, const std::optional<AgeNode> &node)
 {
     m_node = node;
     if (!m_treeChangeSuppressed && m_node)
-        applyTreeSelection();
+        applyTreeSelection(out);
 }
 
-void ChartWindowLogic::treeClicked()
+void ChartWindowLogic::treeClicked(Outcome &out)
 {
     if (!m_reapplyPending || !m_node)
         return;
-    applyTreeSelection();
+    applyTreeSelection(out);
     m_reapplyPending = false;
 }
 
-void ChartWindowLogic::applyTwoYearCut()
+void ChartWindowLogic::applyTwoYearCut(Outcome &out)
 {
     const DayRange r = DayRanges::twoYearCut();
-    open(r.referencePiece, r.measuredPiece, r.parameters);
+    open(out, r.referencePiece, r.measuredPiece, r.parameters);
     emit changed();
 }
 
-void ChartWindowLogic::applyRange(const DayRange &range)
+void ChartWindowLogic::applyRange(Outcome &out, const DayRange &range)
 {
     if (range.mode)
         m_axisMode = *range.mode;
     if (range.hint) {
-        updateRangeHint(range.first, range.last);
+        updateRangeHint(out, range.first, range.last);
     } else {
         m_hintText.clear();
         m_hintVisible = false;
     }
-    open(range.referencePiece, range.measuredPiece, range.parameters);
+    open(out, range.referencePiece, range.measuredPiece, range.parameters);
     emit changed();
 }
 
-void ChartWindowLogic::applyTreeSelection()
+void ChartWindowLogic::applyTreeSelection(Outcome &out)
 {
     if (!m_node)
         return;
     switch (m_node->level) {
     case AgeNode::Root:
-        applyRange(DayRanges::fiveYears());
+        applyRange(out, DayRanges::fiveYears());
         break;
     case AgeNode::Year:
-        applyRange(DayRanges::year(m_baby.Birthday, m_node->number));
+        applyRange(out, DayRanges::year(m_baby.Birthday, m_node->number));
         break;
     case AgeNode::Month:
-        applyRange(DayRanges::month(m_baby.Birthday, m_node->number));
+        applyRange(out, DayRanges::month(m_baby.Birthday, m_node->number));
         break;
     }
 }
 
-void ChartWindowLogic::viewCustomRange(const QDate &start, const QDate &end)
+void ChartWindowLogic::viewCustomRange(Outcome &out, const QDate &start, const QDate &end)
 {
     m_startDate = start;
     m_endDate = end;
     const std::optional<DayRange> range = DayRanges::custom(m_baby.Birthday, start, end);
     if (!range) {
-        Messages::get().warning(QString::fromUtf8(DayRanges::kStartBeforeBirthday));
+        out.warning(QString::fromUtf8(DayRanges::kStartBeforeBirthday));
         return;
     }
-    applyRange(*range);
+    applyRange(out, *range);
     m_reapplyPending = true;
 }
 
-void ChartWindowLogic::updateRangeHint(int first, int last)
+void ChartWindowLogic::updateRangeHint(Outcome &out, int first, int last)
 {
     m_hintVisible = false;
     m_hintText.clear();
     RangeHint::Visits visits;
     QString error;
     if (!m_queries.visits(&visits, &error)) {
-        fail(error);
+        fail(out, error);
         return;
     }
     const QString hint = RangeHint::hintFor(first, last, visits);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/outcome.h"
 #include "app/session.h"
 #include "assessment/chartsnapshot.h"
 #include "charts/agegrid.h"
@@ -61,22 +62,24 @@ public:
 
     // The window's creation: axis mode, the pickers' dates, the status line.
     void windowOpened();
+    // The commands that read rows tell their failures in out.
+    //
     // The curve kind; windowShown is false while the window is being opened.
-    void showCurveKind(CurveKind kind, bool windowShown);
+    void showCurveKind(Outcome &out, CurveKind kind, bool windowShown);
     // The window became active.
     void windowActivated();
     // The age tree: a new node selected (by mouse, keys or program), or a click.
-    void treeSelectionChanged(const std::optional<AgeNode> &node);
-    void treeClicked();
+    void treeSelectionChanged(Outcome &out, const std::optional<AgeNode> &node);
+    void treeClicked(Outcome &out);
     // "查看": the custom range of the two pickers.
-    void viewCustomRange(const QDate &start, const QDate &end);
+    void viewCustomRange(Outcome &out, const QDate &start, const QDate &end);
     // After an export, saved or cancelled (not after a failed one), the next
     // click into the tree brings the selected node's range back.
     void exportDone() { m_reapplyPending = true; }
 
-    void applyTwoYearCut();
-    void applyTreeSelection();
-    void updateRangeHint(int first, int last);
+    void applyTwoYearCut(Outcome &out);
+    void applyTreeSelection(Outcome &out);
+    void updateRangeHint(Outcome &out, int first, int last);
 
     // What the window shows.
     CurveKind kind() const { return m_kind; }
@@ -130,9 +133,10 @@ signals:
     void progressChanged(const QString &text);
 
 private:
-    void applyRange(const DayRange &range);
-    void open(const QString &referencePiece, const QString &measuredPiece, const QVariantMap &params);
-    void fail(const QString &error);
+    void applyRange(Outcome &out, const DayRange &range);
+    void open(Outcome &out, const QString &referencePiece, const QString &measuredPiece,
+              const QVariantMap &params);
+    void fail(Outcome &out, const QString &error);
 
     Connection &m_conn;
     CurrentBabyRecord m_baby;

@@ -20,10 +20,10 @@ ReportCharts::ReportCharts(Connection &c, const CurrentBabyRecord &baby, const C
     // The overall view as the window opens it, then the five years when the
     // baby is older than the two-year view.
     m_logic.windowOpened();
-    m_logic.showCurveKind(CurveKind::Overall, false);
+    m_logic.showCurveKind(m_opened, CurveKind::Overall, false);
     if (fiveYearView(m_ageDays)) {
         m_logic.windowActivated();
-        m_logic.treeSelectionChanged(AgeNode{});
+        m_logic.treeSelectionChanged(m_opened, AgeNode{});
     }
 }
 

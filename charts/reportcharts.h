@@ -30,6 +30,8 @@ public:
     AssessmentReport::Chart draw(ChartId id, const QSizeF &box);
     // The rows the charts are drawn from.
     const ChartWindowLogic &logic() const { return m_logic; }
+    // What reading the rows had to tell the operator (a database error).
+    const Outcome &opened() const { return m_opened; }
 
     // The chart is laid out at this many of its pixels to a unit of its box,
     // so its lettering keeps the size it has on screen.
@@ -38,6 +40,7 @@ public:
 
 private:
     ChartWindowLogic m_logic;
+    Outcome m_opened;
     int m_ageDays = 0;
     std::unique_ptr<QWidget> m_stage;
 };

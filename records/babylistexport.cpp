@@ -1,6 +1,5 @@
 #include "records/babylistexport.h"
 
-#include "app/messages.h"
 #include "db/dataset.h"
 #include "records/babyregister.h"
 
@@ -85,12 +84,12 @@ QString BabyListExport::newFilePath()
     return f.fileName(); // reserved; the writer replaces it
 }
 
-bool BabyListExport::run(DataSet &babies, const Opener &open)
+bool BabyListExport::run(DataSet &babies, const Opener &open, Outcome &out)
 {
     const QString kNoSpreadsheet = QStringLiteral("您的电脑上没有安装excel或者系统出现问题，请检查！");
     const QString path = newFilePath();
     if (path.isEmpty()) {
-        Messages::get().warning(kNoSpreadsheet);
+        out.warning(kNoSpreadsheet);
         return false;
     }
     QString why;
@@ -100,15 +99,15 @@ bool BabyListExport::run(DataSet &babies, const Opener &open)
     case Result::RowNotSaved:
         QFile::remove(path);
         if (!why.isEmpty()) // else the save's own rule has spoken
-            Messages::get().error(why);
+            out.error(why);
         return false;
     case Result::NotWritten:
-        Messages::get().warning(kNoSpreadsheet);
+        out.warning(kNoSpreadsheet);
         return false;
     }
     if (!open || !open(path)) {
         QFile::remove(path); // nobody can see it
-        Messages::get().warning(kNoSpreadsheet);
+        out.warning(kNoSpreadsheet);
         return false;
     }
     return true;

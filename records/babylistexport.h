@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/outcome.h"
+
 #include <QString>
 
 #include <functional>
@@ -30,6 +32,6 @@ public:
     // A new, unused file name in the temporary folder.
     static QString newFilePath();
 
-    // The export: write, open, and the warning when either fails.
-    static bool run(DataSet &babies, const Opener &open);
+    // The export: write, open, and the warning (in out) when either fails.
+    static bool run(DataSet &babies, const Opener &open, Outcome &out);
 };

@@ -1,6 +1,5 @@
 #include "records/babyregister.h"
 
-#include "app/messages.h"
 #include "core/clock.h"
 #include "db/babystore.h"
 #include "db/connection.h"
@@ -42,12 +41,12 @@ void BabyRegister::showPicker(const QDate &d)
     emit birthdayChanged(d);
 }
 
-QString BabyRegister::nextBabyCode()
+QString BabyRegister::nextBabyCode(Outcome &out)
 {
     QStringList codes;
     QString error;
     if (!BabyStore(m_conn).codes(&codes, &error)) {
-        Messages::get().error(error);
+        out.error(error);
         return QString();
     }
     return RecordCodes::lowestFree(codes);
@@ -59,18 +58,19 @@ void BabyRegister::onAfterInsert(DataSet &ds)
     ds.setValue(QStringLiteral("Gender"), QStringLiteral("男"));
     ds.setValue(QStringLiteral("FirPage"), kNo);
     showPicker(Clock::today());
-    ds.setValue(QStringLiteral("BBCode"), nextBabyCode());
+    ds.setValue(QStringLiteral("BBCode"), nextBabyCode(told()));
 }
 
 bool BabyRegister::onBeforePost(DataSet &ds)
 {
+    Outcome &out = told();
     m_frontPageTaken = false;
     ds.setValue(QStringLiteral("BBBirDay"), m_birthday);
     if (ds.asString(QStringLiteral("BBCode")).isEmpty()) {
-        Messages::get().warning(QStringLiteral("[宝宝代号]不能为空！"));
+        out.warning(QStringLiteral("[宝宝代号]不能为空！"));
         return false;
     }
-    if (!followBirthday(ds))
+    if (!followBirthday(ds, out))
         return false;
     if (ds.asString(QStringLiteral("FirPage")) == kYes &&
         ds.oldValue(QStringLiteral("FirPage")).toString() != kYes) {
@@ -79,15 +79,18 @@ bool BabyRegister::onBeforePost(DataSet &ds)
         bool taken = false;
         QString error;
         if (!store.frontPage(&other, &taken, &error)) {
-            Messages::get().error(error);
+            out.error(error);
             return false;
         }
         if (taken) {
-            if (!Messages::get().confirm(
-                    QStringLiteral("已经有一个宝宝被推荐到首页，确定替换当前已推荐宝宝？")))
+            // Without the answer yet the post stops here and is rolled back;
+            // it runs again with the answer.
+            const std::optional<bool> replace =
+                out.confirm(QStringLiteral("已经有一个宝宝被推荐到首页，确定替换当前已推荐宝宝？"));
+            if (!replace || !*replace)
                 return false;
             if (!store.clearFrontPage(&error)) {
-                Messages::get().error(error);
+                out.error(error);
                 return false;
             }
             m_frontPageTaken = true;
@@ -96,7 +99,7 @@ bool BabyRegister::onBeforePost(DataSet &ds)
     return true;
 }
 
-bool BabyRegister::followBirthday(DataSet &ds)
+bool BabyRegister::followBirthday(DataSet &ds, Outcome &out)
 {
     if (ds.state() != DataSet::Edit)
         return true; // a new baby has no visits yet
@@ -107,7 +110,7 @@ bool BabyRegister::followBirthday(DataSet &ds)
     QString error;
     if (!BabyStore(m_conn).rekeyVisits(ds.asString(QStringLiteral("BBCode")), old, m_birthday, &refused,
                                        &error)) {
-        Messages::get().error(error);
+        out.error(error);
         return false;
     }
     if (refused.isEmpty())
@@ -118,7 +121,7 @@ bool BabyRegister::followBirthday(DataSet &ds)
         lines << QStringLiteral("访问日期早于新生日：") + refused.beforeBirth.join(QStringLiteral("、"));
     for (const QStringList &dates : std::as_const(refused.sameDay))
         lines << QStringLiteral("访问将落在同一天：") + dates.join(QStringLiteral("与"));
-    Messages::get().warning(lines.join(QLatin1Char('\n')));
+    out.warning(lines.join(QLatin1Char('\n')));
     return false;
 }
 
@@ -150,25 +153,25 @@ QString BabyRegister::deleteQuestion() const
            QStringLiteral("的所有信息及数据将被删除且无法恢复,您确定删除吗？");
 }
 
-bool BabyRegister::deleteCurrent()
+bool BabyRegister::deleteCurrent(Outcome &out)
 {
     // The visits stay when the baby's row cannot be deleted.
     Transaction t(m_conn);
     if (!t.isActive()) {
-        Messages::get().error(t.lastError());
+        out.error(t.lastError());
         return false;
     }
     QString error;
     if (!BabyStore(m_conn).deleteVisitsOf(m_rows.asString(QStringLiteral("BBCode")), &error)) {
-        Messages::get().error(error);
+        out.error(error);
         return false;
     }
     if (!m_rows.remove()) {
-        showError();
+        tellError(out);
         return false;
     }
     if (!t.commit()) {
-        Messages::get().error(t.lastError());
+        out.error(t.lastError());
         m_rows.refresh();
         return false;
     }

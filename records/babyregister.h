@@ -23,7 +23,8 @@ public:
     // Sets the picker from the current row (the after-scroll hook's work).
     void syncPicker();
 
-    QString nextBabyCode();
+    // The lowest free code; empty after a database error (told in out).
+    QString nextBabyCode(Outcome &out);
 
     bool rereadAfterSave() const override { return true; }
     void afterCancel() override { syncPicker(); }
@@ -37,7 +38,7 @@ signals:
 protected:
     QString deleteQuestion() const override;
     // The baby's visits and its row go together.
-    bool deleteCurrent() override;
+    bool deleteCurrent(Outcome &out) override;
 
 private:
     void onAfterInsert(DataSet &ds);
@@ -45,7 +46,7 @@ private:
     // A changed birthday takes the baby's visits along (their ages in days
     // are counted again) in the save's transaction; false, with a warning
     // naming the visit dates, when they cannot follow.
-    bool followBirthday(DataSet &ds);
+    bool followBirthday(DataSet &ds, Outcome &out);
     void onAfterPost(DataSet &ds);
     void showPicker(const QDate &d);
 

@@ -1,6 +1,5 @@
 #include "records/operatoraccounts.h"
 
-#include "app/messages.h"
 #include "app/session.h"
 #include "core/password.h"
 #include "db/operatorstore.h"
@@ -10,7 +9,7 @@ OperatorAccounts::OperatorAccounts(Connection &c, QObject *parent)
     : RegisterPage(c, QStringLiteral("TUser"), QStringLiteral("select * from TUser"), parent)
 {
     m_rows.afterInsert = [this](DataSet &ds) {
-        ds.setValue(QStringLiteral("FUserCode"), NextOperatorCode());
+        ds.setValue(QStringLiteral("FUserCode"), NextOperatorCode(told()));
     };
     m_rows.beforePost = [this](DataSet &ds) { return onBeforePost(ds); };
     connect(&m_rows, &DataSet::stateChanged, this, [this](DataSet::State s) {
@@ -24,14 +23,14 @@ OperatorAccounts::OperatorAccounts(Connection &c, QObject *parent)
 bool OperatorAccounts::onBeforePost(DataSet &ds)
 {
     if (ds.asString(QStringLiteral("FUserCode")).isEmpty()) {
-        Messages::get().warning(QStringLiteral("[用户代号]不能为空！"));
+        told().warning(QStringLiteral("[用户代号]不能为空！"));
         return false;
     }
     if (m_passwordTyped) {
         // Never an empty password in place of one that could not be hashed.
         const std::optional<QString> hashed = Password::toStored(m_typedPassword);
         if (!hashed) {
-            Messages::get().warning(QString::fromUtf8(Password::kHashFailed));
+            told().warning(QString::fromUtf8(Password::kHashFailed));
             return false;
         }
         ds.setValue(QStringLiteral("FUserPassWd"), *hashed);
@@ -51,12 +50,12 @@ void OperatorAccounts::setPassword(const QString &typed)
                     m_typedPassword.isEmpty() ? QString() : QStringLiteral("*"));
 }
 
-QString OperatorAccounts::NextOperatorCode()
+QString OperatorAccounts::NextOperatorCode(Outcome &out)
 {
     QStringList codes;
     QString error;
     if (!OperatorStore(m_conn).codesExceptAdmin(&codes, &error)) {
-        Messages::get().error(error);
+        out.error(error);
         return QString();
     }
     return RecordCodes::afterHighest(codes);

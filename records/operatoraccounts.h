@@ -20,7 +20,8 @@ public:
     // saved (hashing is slow on purpose); an empty one stays empty.
     void setPassword(const QString &typed);
 
-    QString NextOperatorCode();
+    // One more than the highest code; empty after a database error (told in out).
+    QString NextOperatorCode(Outcome &out);
 
     // What the grid and the password field show for a stored password.
     static QString passwordMask(const QVariant &stored);

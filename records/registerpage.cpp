@@ -1,6 +1,6 @@
 #include "records/registerpage.h"
 
-#include "app/messages.h"
+#include <QtGlobal>
 
 RegisterPage::RegisterPage(Connection &c, const QString &table, const QString &selectSql, QObject *parent)
     : QObject(parent), m_conn(c), m_rows(c, table)
@@ -8,17 +8,26 @@ RegisterPage::RegisterPage(Connection &c, const QString &table, const QString &s
     m_rows.setSelectSql(selectSql);
 }
 
-void RegisterPage::showError() const
+void RegisterPage::tellError(Outcome &out) const
 {
     if (!m_rows.lastError().isEmpty())
-        Messages::get().error(m_rows.lastError());
+        out.error(m_rows.lastError());
 }
 
-bool RegisterPage::open()
+Outcome &RegisterPage::told()
 {
+    Q_ASSERT_X(m_out, "RegisterPage", "a hook of the rows ran outside a command");
+    if (!m_out)
+        qCritical("register page: a hook of the rows ran outside a command; its message is lost");
+    return m_out ? *m_out : m_untold;
+}
+
+bool RegisterPage::open(Outcome &out)
+{
+    const Telling telling(*this, out);
     if (m_rows.open())
         return true;
-    showError();
+    tellError(out);
     return false;
 }
 
@@ -27,20 +36,26 @@ void RegisterPage::setField(const QString &field, const QVariant &value)
     m_rows.setValue(field, value);
 }
 
-bool RegisterPage::post()
+bool RegisterPage::post(Outcome &out)
 {
+    const Telling telling(*this, out);
     if (m_rows.post())
         return true;
-    showError();
+    tellError(out);
     return false;
 }
 
-bool RegisterPage::leaveRow()
+bool RegisterPage::leaveRow(Outcome &out)
 {
     if (!m_rows.isEditing())
         return true;
-    if (m_rows.modified() && Messages::get().confirm(QStringLiteral("是否保存修改？")))
-        return post();
+    if (m_rows.modified()) {
+        const std::optional<bool> save = out.confirm(QStringLiteral("是否保存修改？"));
+        if (!save)
+            return false;
+        if (*save)
+            return post(out);
+    }
     dropChanges();
     return true;
 }
@@ -53,19 +68,22 @@ void RegisterPage::dropChanges()
         afterCancel();
 }
 
-bool RegisterPage::move(const std::function<bool(DataSet &)> &step)
+bool RegisterPage::move(Outcome &out, const std::function<bool(DataSet &)> &step)
 {
-    if (!leaveRow())
+    const Telling telling(*this, out);
+    if (!leaveRow(out))
         return false;
     if (step(m_rows))
         return true;
-    showError();
+    tellError(out);
     return false;
 }
 
-bool RegisterPage::remove()
+bool RegisterPage::remove(Outcome &out)
 {
-    if (!Messages::get().confirm(deleteQuestion()))
+    const Telling telling(*this, out);
+    const std::optional<bool> sure = out.confirm(deleteQuestion());
+    if (!sure || !*sure)
         return false;
     if (m_rows.state() == DataSet::Insert) {
         m_rows.cancel(); // never written: nothing to delete
@@ -75,16 +93,16 @@ bool RegisterPage::remove()
         m_rows.cancel();
     if (m_rows.isEmpty()) {
         m_rows.remove(); // says why
-        showError();
+        tellError(out);
         return false;
     }
-    return deleteCurrent();
+    return deleteCurrent(out);
 }
 
-bool RegisterPage::deleteCurrent()
+bool RegisterPage::deleteCurrent(Outcome &out)
 {
     if (m_rows.remove())
         return true;
-    showError();
+    tellError(out);
     return false;
 }

@@ -1,5 +1,6 @@
 #include "records/registerpageview.h"
 
+#include "app/ui/tell.h"
 #include "records/datasetmodel.h"
 
 #include <QHBoxLayout>
@@ -33,10 +34,11 @@ QToolButton *navButton(Qt::ArrowType arrow, const QString &tip, const QString &n
 }
 } // namespace
 
-RegisterPageView::RegisterPageView(SettingsWindowLogic &logic, SettingsWindowLogic::Page page,
-                                   const QString &prefix, QWidget *fields, DataSetModel *model,
-                                   int nameColumn, QWidget *parent)
-    : QWidget(parent), m_logic(logic), m_page(page), m_model(model), m_nameColumn(nameColumn)
+RegisterPageView::RegisterPageView(SettingsWindowLogic &logic, Messages &messages,
+                                   SettingsWindowLogic::Page page, const QString &prefix, QWidget *fields,
+                                   DataSetModel *model, int nameColumn, QWidget *parent)
+    : QWidget(parent), m_logic(logic), m_messages(messages), m_page(page), m_model(model),
+      m_nameColumn(nameColumn)
 {
     auto *v = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
@@ -81,28 +83,40 @@ RegisterPageView::RegisterPageView(SettingsWindowLogic &logic, SettingsWindowLog
         if (!m_updating)
             m_logic.tabChanged(m_page, i == 0 ? Logic::EditTab : Logic::BrowseTab);
     });
-    connect(m_add, &QPushButton::clicked, this, [this] { m_logic.add(m_page); });
-    connect(m_modify, &QPushButton::clicked, this, [this] { m_logic.modify(m_page); });
+    connect(m_add, &QPushButton::clicked, this,
+            [this] { run([this](Outcome &o) { m_logic.add(o, m_page); }); });
+    connect(m_modify, &QPushButton::clicked, this,
+            [this] { run([this](Outcome &o) { m_logic.modify(o, m_page); }); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_logic.cancel(m_page); });
-    connect(m_remove, &QPushButton::clicked, this, [this] { m_logic.remove(m_page); });
-    connect(m_save, &QPushButton::clicked, this, [this] { m_logic.save(m_page); });
-    connect(first, &QToolButton::clicked, this,
-            [this] { m_logic.move(m_page, [](DataSet &d) { return d.first(); }); });
-    connect(prior, &QToolButton::clicked, this,
-            [this] { m_logic.move(m_page, [](DataSet &d) { return d.prior(); }); });
-    connect(next, &QToolButton::clicked, this,
-            [this] { m_logic.move(m_page, [](DataSet &d) { return d.next(); }); });
-    connect(last, &QToolButton::clicked, this,
-            [this] { m_logic.move(m_page, [](DataSet &d) { return d.last(); }); });
-    connect(m_grid, &QTableView::doubleClicked, this, [this] { m_logic.modify(m_page); });
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int c) { m_logic.sortGrid(m_logic.page(m_page).rows(), m_model->field(c)); });
+    connect(m_remove, &QPushButton::clicked, this,
+            [this] { run([this](Outcome &o) { m_logic.remove(o, m_page); }); });
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { run([this](Outcome &o) { m_logic.save(o, m_page); }); });
+    connect(first, &QToolButton::clicked, this, [this] {
+        run([this](Outcome &o) { m_logic.move(o, m_page, [](DataSet &d) { return d.first(); }); });
+    });
+    connect(prior, &QToolButton::clicked, this, [this] {
+        run([this](Outcome &o) { m_logic.move(o, m_page, [](DataSet &d) { return d.prior(); }); });
+    });
+    connect(next, &QToolButton::clicked, this, [this] {
+        run([this](Outcome &o) { m_logic.move(o, m_page, [](DataSet &d) { return d.next(); }); });
+    });
+    connect(last, &QToolButton::clicked, this, [this] {
+        run([this](Outcome &o) { m_logic.move(o, m_page, [](DataSet &d) { return d.last(); }); });
+    });
+    connect(m_grid, &QTableView::doubleClicked, this,
+            [this] { run([this](Outcome &o) { m_logic.modify(o, m_page); }); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+        run([this, c](Outcome &o) { m_logic.sortGrid(o, m_logic.page(m_page).rows(), m_model->field(c)); });
+    });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &cur) {
                 if (m_updating || !cur.isValid())
                     return;
                 const int row = cur.row();
-                m_logic.move(m_page, [row](DataSet &d) { return d.moveTo(row); });
+                run([this, row](Outcome &o) {
+                    m_logic.move(o, m_page, [row](DataSet &d) { return d.moveTo(row); });
+                });
                 selectRow(m_logic.page(m_page).rows().recNo());
             });
     m_grid->installEventFilter(this);
@@ -116,6 +130,11 @@ RegisterPageView::RegisterPageView(SettingsWindowLogic &logic, SettingsWindowLog
     connect(&rows, &DataSet::rowsReset, this, follow);
     connect(&rows, &DataSet::rowChanged, this, follow);
     connect(&rows, &DataSet::currentChanged, this, [this](int row) { selectRow(row); });
+}
+
+void RegisterPageView::run(const std::function<void(Outcome &)> &command)
+{
+    Tell::run(m_messages, command);
 }
 
 void RegisterPageView::addButton(QPushButton *button)
@@ -189,7 +208,7 @@ bool RegisterPageView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_logic.modify(m_page);
+            run([this](Outcome &o) { m_logic.modify(o, m_page); });
             return true;
         }
     }

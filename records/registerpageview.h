@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class DataSetModel;
+class Messages;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -21,8 +22,9 @@ class RegisterPageView : public QWidget
 public:
     // The grid's columns are as wide as what they show; nameColumn takes the
     // width left over.
-    RegisterPageView(SettingsWindowLogic &logic, SettingsWindowLogic::Page page, const QString &prefix,
-                     QWidget *fields, DataSetModel *model, int nameColumn, QWidget *parent = nullptr);
+    RegisterPageView(SettingsWindowLogic &logic, Messages &messages, SettingsWindowLogic::Page page,
+                     const QString &prefix, QWidget *fields, DataSetModel *model, int nameColumn,
+                     QWidget *parent = nullptr);
 
     // A button after "保存" on this page only ("导出" of the baby page).
     void addButton(QPushButton *button);
@@ -39,8 +41,11 @@ private:
     // Sizes the columns to their titles and values, the name column taking
     // what is left of the grid's width; deferred while the grid is hidden.
     void fitColumns();
+    // Runs a command of the logic and shows what it says (app/ui/tell.h).
+    void run(const std::function<void(Outcome &)> &command);
 
     SettingsWindowLogic &m_logic;
+    Messages &m_messages;
     SettingsWindowLogic::Page m_page;
     DataSetModel *m_model;
     QTabWidget *m_tabs;

@@ -1,6 +1,5 @@
 #include "records/serialsettingspage.h"
 
-#include "app/messages.h"
 #include "scale/serialports.h"
 
 #include <QSerialPortInfo>
@@ -15,15 +14,15 @@ CommSettings SerialSettingsPage::fill() const
     return CommSettings::readForPage(path());
 }
 
-bool SerialSettingsPage::save(const QString &port, const QString &baud, const QString &timeOut,
+bool SerialSettingsPage::save(Outcome &out, const QString &port, const QString &baud, const QString &timeOut,
                               bool autoOpen) const
 {
     QString error;
     if (!CommSettings::save(path(), port, baud, timeOut, autoOpen, &error)) {
-        Messages::get().warning(error);
+        out.warning(error);
         return false;
     }
-    Messages::get().information(QStringLiteral("设置成功！"), QStringLiteral("提示"));
+    out.information(QStringLiteral("设置成功！"), QStringLiteral("提示"));
     return true;
 }
 

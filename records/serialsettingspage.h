@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/outcome.h"
 #include "scale/commsettings.h"
 
 #include <QString>
@@ -19,8 +20,9 @@ public:
     CommSettings fill() const;
     // serialSave: "设置成功！" when all four keys were written; otherwise a
     // warning names the boxes refused, or says the file could not be written,
-    // and nothing is written.
-    bool save(const QString &port, const QString &baud, const QString &timeOut, bool autoOpen) const;
+    // and nothing is written. The boxes go into out.
+    bool save(Outcome &out, const QString &port, const QString &baud, const QString &timeOut,
+              bool autoOpen) const;
 
     // COM1 to COM12, then the serial devices of this machine.
     static QStringList portChoices();

@@ -3,6 +3,7 @@
 #include "app/ui/datebox.h"
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
+#include "app/ui/tell.h"
 #include "app/ui/textlimit.h"
 #include "db/database.h"
 #include "records/datasetmodel.h"
@@ -69,12 +70,13 @@ void setTextIfChanged(QLineEdit *edit, const QString &text)
 }
 
 // A text box; one with a limit shows it and names the field when text is cut.
-QLineEdit *lineEdit(const QString &name, int maxLength, QWidget *parent, const QString &field = QString())
+QLineEdit *lineEdit(Messages &messages, const QString &name, int maxLength, QWidget *parent,
+                    const QString &field = QString())
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     if (maxLength > 0)
-        TextLimit::apply(e, maxLength, field);
+        TextLimit::apply(messages, e, maxLength, field);
     return e;
 }
 
@@ -93,8 +95,9 @@ QWidget *fieldsPage(const QString &header, QFormLayout **form)
 }
 } // namespace
 
-SettingsWindow::SettingsWindow(Connection &c, Session &session, Mode mode, QWidget *parent)
-    : QDialog(parent), m_logic(c, session, mode)
+SettingsWindow::SettingsWindow(Connection &c, Session &session, Messages &messages, Mode mode,
+                               QWidget *parent)
+    : QDialog(parent), m_messages(messages), m_logic(c, session, mode)
 {
     setWindowTitle(QStringLiteral("系统设置"));
     resize(760, 520);
@@ -129,15 +132,16 @@ SettingsWindow::SettingsWindow(Connection &c, Session &session, Mode mode, QWidg
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("pages"));
-    m_babyView = new RegisterPageView(m_logic, Logic::BabyPage, QStringLiteral("baby"), buildBabyFields(),
-                                      babyModel, kNameColumn);
+    m_babyView = new RegisterPageView(m_logic, m_messages, Logic::BabyPage, QStringLiteral("baby"),
+                                      buildBabyFields(), babyModel, kNameColumn);
     auto *exportButton = new QPushButton(QStringLiteral("导出"));
     exportButton->setObjectName(QStringLiteral("babyExport"));
     exportButton->setAutoDefault(false);
     m_babyView->addButton(exportButton);
-    connect(exportButton, &QPushButton::clicked, &m_logic, &Logic::exportBabies);
-    m_userView = new RegisterPageView(m_logic, Logic::UserPage, QStringLiteral("user"), buildUserFields(),
-                                      userModel, kNameColumn);
+    connect(exportButton, &QPushButton::clicked, this,
+            [this] { Tell::run(m_messages, [this](Outcome &o) { m_logic.exportBabies(o); }); });
+    m_userView = new RegisterPageView(m_logic, m_messages, Logic::UserPage, QStringLiteral("user"),
+                                      buildUserFields(), userModel, kNameColumn);
     m_pages->addTab(m_babyView, QStringLiteral("宝宝资料设置"));
     m_pages->addTab(m_userView, QStringLiteral("用户设置"));
     m_pages->addTab(buildSerialPage(), QStringLiteral("串口设置"));
@@ -163,7 +167,7 @@ SettingsWindow::SettingsWindow(Connection &c, Session &session, Mode mode, QWidg
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
 
-    m_logic.create();
+    Tell::run(m_messages, [this](Outcome &o) { return m_logic.create(o); });
     setWindowTitle(m_logic.caption());
     for (Logic::Page p : {Logic::BabyPage, Logic::UserPage, Logic::SerialPage})
         m_pages->setTabVisible(p, m_logic.isPageVisible(p));
@@ -179,11 +183,11 @@ QWidget *SettingsWindow::buildBabyFields()
 {
     QFormLayout *form = nullptr;
     QWidget *edit = fieldsPage(QStringLiteral("宝宝资料设置"), &form);
-    m_babyCode = lineEdit(QStringLiteral("babyCode"), 0, edit);
+    m_babyCode = lineEdit(m_messages, QStringLiteral("babyCode"), 0, edit);
     m_babyCode->setReadOnly(true);
-    m_babyName = lineEdit(QStringLiteral("babyName"), 20, edit, QStringLiteral("宝宝姓名"));
-    m_babyPetName = lineEdit(QStringLiteral("babyPetName"), 20, edit, QStringLiteral("宝宝乳名"));
-    m_babyBirthday = new DateBox(edit);
+    m_babyName = lineEdit(m_messages, QStringLiteral("babyName"), 20, edit, QStringLiteral("宝宝姓名"));
+    m_babyPetName = lineEdit(m_messages, QStringLiteral("babyPetName"), 20, edit, QStringLiteral("宝宝乳名"));
+    m_babyBirthday = new DateBox(m_messages, edit);
     m_babyBirthday->setObjectName(QStringLiteral("babyBirthday"));
     form->addRow(QStringLiteral("宝宝代号"), m_babyCode);
     form->addRow(QStringLiteral("宝宝姓名"), m_babyName);
@@ -208,11 +212,11 @@ QWidget *SettingsWindow::buildUserFields()
 {
     QFormLayout *form = nullptr;
     QWidget *edit = fieldsPage(QStringLiteral("用户设置"), &form);
-    m_userCode = lineEdit(QStringLiteral("userCode"), 0, edit);
+    m_userCode = lineEdit(m_messages, QStringLiteral("userCode"), 0, edit);
     m_userCode->setReadOnly(true);
-    m_userName = lineEdit(QStringLiteral("userName"), 10, edit, QStringLiteral("用户姓名"));
-    m_userPassword = lineEdit(QStringLiteral("userPassword"), OperatorAccounts::kPasswordLength, edit,
-                              QStringLiteral("用户密码"));
+    m_userName = lineEdit(m_messages, QStringLiteral("userName"), 10, edit, QStringLiteral("用户姓名"));
+    m_userPassword = lineEdit(m_messages, QStringLiteral("userPassword"), OperatorAccounts::kPasswordLength,
+                              edit, QStringLiteral("用户密码"));
     m_userPassword->setEchoMode(QLineEdit::Password);
     m_userRight = new QComboBox(edit);
     m_userRight->setObjectName(QStringLiteral("userRight"));
@@ -242,8 +246,8 @@ QWidget *SettingsWindow::buildSerialPage()
     // A port name is one line of the settings file.
     portBox->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\r\\n]*")), portBox));
-    baudBox = lineEdit(QStringLiteral("baudBox"), 0, page);
-    readTimeOutBox = lineEdit(QStringLiteral("readTimeOutBox"), 0, page);
+    baudBox = lineEdit(m_messages, QStringLiteral("baudBox"), 0, page);
+    readTimeOutBox = lineEdit(m_messages, QStringLiteral("readTimeOutBox"), 0, page);
     // The numbers are typed as digits only, nine at most, so what the boxes
     // hold is always a whole number the file can take.
     for (QLineEdit *number : {baudBox, readTimeOutBox})
@@ -336,8 +340,10 @@ void SettingsWindow::wire()
 
     // Serial page.
     connect(serialSave, &QPushButton::clicked, this, [this] {
-        if (m_logic.serial.save(portBox->currentText(), baudBox->text(), readTimeOutBox->text(),
-                                autoOpenBox->isChecked()))
+        if (Tell::run(m_messages, [this](Outcome &o) {
+                return m_logic.serial.save(o, portBox->currentText(), baudBox->text(), readTimeOutBox->text(),
+                                           autoOpenBox->isChecked());
+            }))
             m_serialNote->hide(); // the file holds what the page shows now
     });
 }

@@ -12,6 +12,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class Messages;
 class RegisterPageView;
 class QStatusBar;
 class QTabWidget;
@@ -25,7 +26,7 @@ class SettingsWindow : public QDialog
 public:
     using Mode = SettingsWindowLogic::Mode;
 
-    SettingsWindow(Connection &c, Session &session, Mode mode, QWidget *parent = nullptr);
+    SettingsWindow(Connection &c, Session &session, Messages &messages, Mode mode, QWidget *parent = nullptr);
     ~SettingsWindow() override;
 
     SettingsWindowLogic &logic() { return m_logic; }
@@ -50,6 +51,7 @@ private:
     void fillSerialPage();
     RegisterPageView *view(SettingsWindowLogic::Page page) const;
 
+    Messages &m_messages;
     SettingsWindowLogic m_logic;
     QLabel *m_logo = nullptr;
     QLabel *m_logoLatin = nullptr;

@@ -1,7 +1,5 @@
 #include "records/settingswindowlogic.h"
 
-#include "app/messages.h"
-
 SettingsWindowLogic::SettingsWindowLogic(Connection &c, Session &session, Mode mode, QObject *parent)
     : QObject(parent), babies(c), users(c), m_session(session), m_mode(mode)
 {
@@ -24,9 +22,9 @@ bool SettingsWindowLogic::mayOpen(Mode mode, const Session &session)
     return mode == RegisterMode || session.isAdministrator();
 }
 
-bool SettingsWindowLogic::create()
+bool SettingsWindowLogic::create(Outcome &out)
 {
-    const bool ok = babies.open() && users.open();
+    const bool ok = babies.open(out) && users.open(out);
     switchTo(BabyPage, BrowseTab);
     switchTo(UserPage, BrowseTab);
     setPageButtons(false);
@@ -87,22 +85,23 @@ void SettingsWindowLogic::tabChanged(Page page, InnerTab tab)
 }
 
 namespace {
-void showError(const DataSet &ds)
+void tellError(const DataSet &ds, Outcome &out)
 {
     if (!ds.lastError().isEmpty())
-        Messages::get().error(ds.lastError());
+        out.error(ds.lastError());
 }
 } // namespace
 
-void SettingsWindowLogic::add(Page p)
+void SettingsWindowLogic::add(Outcome &out, Page p)
 {
+    const Telling telling(*this, out);
     RegisterPage &pg = page(p);
     DataSet &ds = pg.rows();
     switchTo(p, EditTab);
-    if (!pg.leaveRow())
+    if (!pg.leaveRow(out))
         return;
     if (!ds.append()) {
-        showError(ds);
+        tellError(ds, out);
         return;
     }
     emit focusCode(p);
@@ -111,13 +110,14 @@ void SettingsWindowLogic::add(Page p)
     emit buttonsChanged();
 }
 
-void SettingsWindowLogic::modify(Page p)
+void SettingsWindowLogic::modify(Outcome &out, Page p)
 {
+    const Telling telling(*this, out);
     DataSet &ds = page(p).rows();
     switchTo(p, EditTab);
     // With nobody registered, modifying starts a new row.
     if (!(ds.isEmpty() ? ds.append() : ds.edit())) {
-        showError(ds);
+        tellError(ds, out);
         return;
     }
     emit focusCode(p);
@@ -130,42 +130,47 @@ void SettingsWindowLogic::cancel(Page p)
     setPageButtons(false);
 }
 
-void SettingsWindowLogic::save(Page p)
+void SettingsWindowLogic::save(Outcome &out, Page p)
 {
+    const Telling telling(*this, out);
     RegisterPage &pg = page(p);
     DataSet &ds = pg.rows();
-    if (ds.isEditing() && !pg.post())
+    if (ds.isEditing() && !pg.post(out))
         return;
     if (pg.rereadAfterSave() && !ds.refresh()) {
-        showError(ds);
+        tellError(ds, out);
         return;
     }
     setPageButtons(false);
 }
 
-void SettingsWindowLogic::remove(Page p)
+void SettingsWindowLogic::remove(Outcome &out, Page p)
 {
-    page(p).remove();
+    page(p).remove(out);
 }
 
-void SettingsWindowLogic::move(Page p, const std::function<bool(DataSet &)> &step)
+void SettingsWindowLogic::move(Outcome &out, Page p, const std::function<bool(DataSet &)> &step)
 {
-    page(p).move(step);
+    const Telling telling(*this, out);
+    page(p).move(out, step);
 }
 
-void SettingsWindowLogic::exportBabies()
+void SettingsWindowLogic::exportBabies(Outcome &out)
 {
-    BabyListExport::run(babies.rows(), openFile);
+    // A row in editing is saved first: its rules speak through out.
+    const Telling telling(*this, out);
+    BabyListExport::run(babies.rows(), openFile, out);
 }
 
-void SettingsWindowLogic::sortGrid(DataSet &grid, const QString &field)
+void SettingsWindowLogic::sortGrid(Outcome &out, DataSet &grid, const QString &field)
 {
+    const Telling telling(*this, out);
     // Sorting moves the rows under a row in editing: it is left first.
     for (RegisterPage *pg : {static_cast<RegisterPage *>(&babies), static_cast<RegisterPage *>(&users)})
-        if (&pg->rows() == &grid && !pg->leaveRow())
+        if (&pg->rows() == &grid && !pg->leaveRow(out))
             return;
     if (!grid.sort(field, !m_session.sortDescNext)) {
-        showError(grid);
+        tellError(grid, out);
         return;
     }
     m_session.sortDescNext = !m_session.sortDescNext;

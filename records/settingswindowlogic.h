@@ -37,8 +37,8 @@ public:
     static bool mayOpen(Mode mode, const Session &session);
 
     // Window creation: both result sets opened, both inner tabs on "浏览",
-    // the buttons for browsing. False when a set could not be read (shown).
-    bool create();
+    // the buttons for browsing. False when a set could not be read (told).
+    bool create(Outcome &out);
     // Window show: what the serial page shows.
     CommSettings show() const { return serial.fill(); }
     // Window close: whatever was not saved is dropped; nothing is written.
@@ -61,16 +61,18 @@ public:
     // The operator switched an inner tab: only the buttons change.
     void tabChanged(Page page, InnerTab tab);
 
-    // The commands of both register pages.
-    void add(Page page);
-    void modify(Page page); // also the grid's double click and Enter
+    // The commands of both register pages. What they have to tell the
+    // operator goes into out; a command that stopped at a question runs
+    // again with its answer (app/outcome.h).
+    void add(Outcome &out, Page page);
+    void modify(Outcome &out, Page page); // also the grid's double click and Enter
     void cancel(Page page);
-    void save(Page page);
-    void remove(Page page);
-    void move(Page page, const std::function<bool(DataSet &)> &step);
-    void exportBabies(); // "导出" of the baby page
+    void save(Outcome &out, Page page);
+    void remove(Outcome &out, Page page);
+    void move(Outcome &out, Page page, const std::function<bool(DataSet &)> &step);
+    void exportBabies(Outcome &out); // "导出" of the baby page
     // A title click in either grid.
-    void sortGrid(DataSet &grid, const QString &field);
+    void sortGrid(Outcome &out, DataSet &grid, const QString &field);
 
     BabyRegister babies;
     OperatorAccounts users;
@@ -84,6 +86,13 @@ signals:
     void focusCode(SettingsWindowLogic::Page page);
 
 private:
+    // What the hooks of both pages say goes into out while one lives.
+    struct Telling
+    {
+        Telling(SettingsWindowLogic &w, Outcome &out) : babies(w.babies, out), users(w.users, out) {}
+        RegisterPage::Telling babies, users;
+    };
+
     void switchTo(Page page, InnerTab tab);
 
     Session &m_session;

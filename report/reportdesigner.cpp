@@ -1,7 +1,7 @@
 #include "report/reportdesigner.h"
 
-#include "app/messages.h"
 #include "app/ui/enterfocus.h"
+#include "app/ui/messages.h"
 #include "report/designercanvas.h"
 #include "report/reportdesignerdocument.h"
 
@@ -73,8 +73,8 @@ double toMm(double units)
 }
 } // namespace
 
-ReportDesigner::ReportDesigner(const QString &templatePath, QWidget *parent)
-    : QDialog(parent), m_doc(new DesignerDocument(this))
+ReportDesigner::ReportDesigner(const QString &templatePath, Messages &messages, QWidget *parent)
+    : QDialog(parent), m_messages(messages), m_doc(new DesignerDocument(this))
 {
     setObjectName(QStringLiteral("reportDesigner"));
     setWindowTitle(QStringLiteral("报表设计"));
@@ -184,7 +184,7 @@ ReportDesigner::ReportDesigner(const QString &templatePath, QWidget *parent)
     fitToScreen();
 
     if (!loaded)
-        Messages::get().warning(
+        m_messages.warning(
             QStringLiteral("报表模板 %1 无法打开：%2").arg(QDir::toNativeSeparators(templatePath), error));
 }
 
@@ -448,8 +448,8 @@ bool ReportDesigner::save()
         return true;
     }
     if (m_doc->isLoaded())
-        Messages::get().warning(QStringLiteral("报表模板 %1 保存失败：%2\n修改仍保留在设计器中。")
-                                    .arg(QDir::toNativeSeparators(m_doc->path()), error));
+        m_messages.warning(QStringLiteral("报表模板 %1 保存失败：%2\n修改仍保留在设计器中。")
+                               .arg(QDir::toNativeSeparators(m_doc->path()), error));
     return false;
 }
 
@@ -467,9 +467,9 @@ void ReportDesigner::deleteSelected()
     if (!o)
         return;
     if (o->kind == ObjectKind::Picture && !filledPicture(o->name).isEmpty() &&
-        !Messages::get().confirm(QStringLiteral("图片 %1 是报表打印时填入的%2，删除后报表上就没有这张图了。"
-                                                "确定要删除吗？")
-                                     .arg(o->name, filledPicture(o->name))))
+        !m_messages.confirm(QStringLiteral("图片 %1 是报表打印时填入的%2，删除后报表上就没有这张图了。"
+                                           "确定要删除吗？")
+                                .arg(o->name, filledPicture(o->name))))
         return;
     m_doc->deleteSelected();
 }
@@ -477,7 +477,7 @@ void ReportDesigner::deleteSelected()
 void ReportDesigner::done(int result)
 {
     if (m_doc->isModified()) {
-        switch (Messages::get().askToSave(QStringLiteral("是否保存修改？"))) {
+        switch (m_messages.askToSave(QStringLiteral("是否保存修改？"))) {
         case Messages::SaveAnswer::Cancel:
             return; // back to the designer, the changes kept
         case Messages::SaveAnswer::Save:

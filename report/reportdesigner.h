@@ -5,6 +5,7 @@
 
 class DesignerCanvas;
 class DesignerDocument;
+class Messages;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -23,7 +24,7 @@ class ReportDesigner : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ReportDesigner(const QString &templatePath, QWidget *parent = nullptr);
+    ReportDesigner(const QString &templatePath, Messages &messages, QWidget *parent = nullptr);
     ~ReportDesigner() override;
 
     bool isLoaded() const;
@@ -61,6 +62,7 @@ private:
     void refreshState();
     void editRect(int which, double mm);
 
+    Messages &m_messages;
     DesignerDocument *m_doc;
     DesignerCanvas *m_canvas = nullptr;
     QScrollArea *m_scroll = nullptr;

@@ -1,7 +1,7 @@
 #include "report/reportpreview.h"
 
-#include "app/messages.h"
 #include "app/ui/enterfocus.h"
+#include "app/ui/messages.h"
 #include "report/reportengine.h"
 
 #include <QComboBox>
@@ -23,7 +23,8 @@ constexpr double kWholePage = -1;
 constexpr double kPageWidth = -2;
 } // namespace
 
-ReportPreview::ReportPreview(const ReportEngine &engine, QWidget *parent) : QDialog(parent), m_engine(engine)
+ReportPreview::ReportPreview(const ReportEngine &engine, Messages &messages, QWidget *parent)
+    : QDialog(parent), m_engine(engine), m_messages(messages)
 {
     setObjectName(QStringLiteral("reportPreview"));
     setWindowTitle(QStringLiteral("报表预览"));
@@ -162,7 +163,7 @@ void ReportPreview::printReport()
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!m_engine.print(printer))
-        Messages::get().error(QStringLiteral("打印出错！"));
+        m_messages.error(QStringLiteral("打印出错！"));
 }
 
 void ReportPreview::savePdfAs()
@@ -179,6 +180,6 @@ bool ReportPreview::savePdf(const QString &path)
     QString error;
     if (m_engine.exportPdf(path, &error))
         return true;
-    Messages::get().error(error);
+    m_messages.error(error);
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class Messages;
 class QComboBox;
 class QLabel;
 class QScrollArea;
@@ -13,7 +14,7 @@ class ReportPreview : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ReportPreview(const ReportEngine &engine, QWidget *parent = nullptr);
+    ReportPreview(const ReportEngine &engine, Messages &messages, QWidget *parent = nullptr);
 
     int currentPage() const { return m_page; }
     double zoom() const { return m_zoom; }
@@ -39,6 +40,7 @@ private:
     double fittedZoom() const;
 
     const ReportEngine &m_engine;
+    Messages &m_messages;
     QScrollArea *m_scroll = nullptr;
     QLabel *m_pageView = nullptr;
     QLabel *m_pageLabel = nullptr;

@@ -1,8 +1,7 @@
 #include "scale/scalereader.h"
 
-#include "app/messages.h"
-
 #include <QDebug>
+#include <QMetaMethod>
 
 #include <utility>
 
@@ -52,10 +51,14 @@ void ScaleReader::showBox(const QString &text, bool portFailure)
     const int badBefore = m_badFramesNotShown;
     m_boxOpen = true;
     // A port that fails is a warning; a frame that is no number is told.
+    Outcome box;
     if (portFailure)
-        Messages::get().warning(text);
+        box.warning(text);
     else
-        Messages::get().information(text);
+        box.information(text);
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ScaleReader::told)))
+        qCritical("scale: no window shows the reader's box: %s", qUtf8Printable(text));
+    emit told(box);
     m_boxOpen = false;
     if (m_badFramesNotShown > badBefore)
         qInfo("scale: %d more bad frames while a message was open", m_badFramesNotShown - badBefore);

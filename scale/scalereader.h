@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/outcome.h"
 #include "scale/commsettings.h"
 #include "scale/frameparser.h"
 #include "scale/scaleport.h"
@@ -43,6 +44,10 @@ signals:
     void captionChanged(const QString &caption);
     // A reading for the weight box, as the scale sent it.
     void weightReceived(const QString &text);
+    // What the reader has to tell the operator as it happens (a port that
+    // fails, a frame that is no number), one box at a time. The window shows
+    // it before the signal returns: the box is open until then.
+    void told(const Outcome &outcome);
 
 private:
     void applySettings();
@@ -50,7 +55,7 @@ private:
     void openPort();
     void setCaption(const char *caption);
     void failed(const QString &error);
-    // Shows a box; what arrived while it was open follows once it is closed.
+    // Tells a box; what arrived while it was open follows once it is closed.
     void showBox(const QString &text, bool portFailure);
 
     QString m_iniPath;

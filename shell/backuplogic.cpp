@@ -1,6 +1,5 @@
 #include "shell/backuplogic.h"
 
-#include "app/messages.h"
 #include "core/appdir.h"
 #include "core/samefile.h"
 #include "db/busywait.h"
@@ -28,10 +27,10 @@ const char *const kDiskFull =
     "备份作业出错：目标磁盘已满，备份没有完成，原有的备份文件没有改动。请腾出空间或换一个位置后再备份！";
 } // namespace
 
-void BackupLogic::reopen()
+void BackupLogic::reopen(Outcome &out)
 {
     if (!m_conn.open())
-        Messages::get().error(m_conn.lastError());
+        out.error(m_conn.lastError());
 }
 
 QString BackupLogic::sourcePath() const
@@ -168,28 +167,28 @@ BackupLogic::CopyResult BackupLogic::copyFile(const QString &source, const QStri
     return CopyResult{};
 }
 
-bool BackupLogic::backup(const QString &pathText)
+bool BackupLogic::backup(Outcome &out, const QString &pathText)
 {
     const QString path = pathText.trimmed();
     if (path.isEmpty()) {
-        Messages::get().warning(QStringLiteral("请选择备份路径！"));
+        out.warning(QStringLiteral("请选择备份路径！"));
         return false;
     }
     const QString source = sourcePath();
     // Nothing on this system stops a copy onto the open database itself.
     if (sameFile(source, path)) {
-        Messages::get().warning(QString::fromUtf8(kFailed));
+        out.warning(QString::fromUtf8(kFailed));
         return false;
     }
 
     m_conn.close();
     const CopyResult copied = copyFile(source, path, m_conn.busyTimeout());
     if (!copied.ok()) {
-        Messages::get().warning(copied.diskFull ? QString::fromUtf8(kDiskFull) : QString::fromUtf8(kFailed));
-        reopen();
+        out.warning(copied.diskFull ? QString::fromUtf8(kDiskFull) : QString::fromUtf8(kFailed));
+        reopen(out);
         return false;
     }
-    Messages::get().information(QStringLiteral("数据备份完成！"));
-    reopen();
+    out.information(QStringLiteral("数据备份完成！"));
+    reopen(out);
     return true;
 }

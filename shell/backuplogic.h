@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/outcome.h"
+
 #include <QString>
 
 class Connection;
@@ -12,8 +14,9 @@ public:
     explicit BackupLogic(Connection &c) : m_conn(c) {}
 
     // "备份": the path as typed (blanks around it are dropped). True after a
-    // complete copy; every outcome is told in a box.
-    bool backup(const QString &pathText);
+    // complete copy; whatever happened is told in out. The connection is
+    // open again when it returns.
+    bool backup(Outcome &out, const QString &pathText);
 
     // The file the backup copies: the database of the connection.
     QString sourcePath() const;
@@ -37,7 +40,7 @@ public:
     static CopyResult copyFile(const QString &source, const QString &destination, int busyTimeoutMs = 3000);
 
 private:
-    void reopen();
+    void reopen(Outcome &out);
 
     Connection &m_conn;
 };

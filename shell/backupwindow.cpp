@@ -1,5 +1,6 @@
 #include "shell/backupwindow.h"
 
+#include "app/ui/tell.h"
 #include "shell/backuplogic.h"
 
 #include <QFileDialog>
@@ -9,7 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-BackupWindow::BackupWindow(Connection &c, QWidget *parent) : QDialog(parent), m_logic(c)
+BackupWindow::BackupWindow(Connection &c, Messages &messages, QWidget *parent)
+    : QDialog(parent), m_messages(messages), m_logic(c)
 {
     setObjectName(QStringLiteral("backupWindow"));
     setWindowTitle(QStringLiteral("数据库备份"));
@@ -71,7 +73,7 @@ void BackupWindow::onBrowse()
 
 void BackupWindow::onBackup()
 {
-    m_logic.backup(pathBox->text());
+    Tell::run(m_messages, [this](Outcome &o) { return m_logic.backup(o, pathBox->text()); });
 }
 
 void BackupWindow::onCancel()

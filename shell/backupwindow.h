@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class Messages;
 class QLineEdit;
 class QPushButton;
 
@@ -12,7 +13,7 @@ class BackupWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit BackupWindow(Connection &c, QWidget *parent = nullptr);
+    BackupWindow(Connection &c, Messages &messages, QWidget *parent = nullptr);
 
 public slots:
     void onBrowse();
@@ -25,5 +26,6 @@ private:
     QPushButton *backupButton = nullptr; // "备份"
     QPushButton *cancelButton = nullptr; // "取消"
 
+    Messages &m_messages;
     BackupLogic m_logic;
 };

@@ -1,8 +1,9 @@
 #include "shell/loginlogic.h"
 
-#include "app/messages.h"
 #include "core/clock.h"
 #include "core/password.h"
+
+#include <utility>
 
 namespace {
 const char *const kEmptyCode = "用户名不能为空！";
@@ -45,12 +46,16 @@ void LoginLogic::passwordEdited(const QString &text)
     fields.passwordRemembered = false;
 }
 
-void LoginLogic::boxClosed()
+void LoginLogic::boxesClosed(Outcome &out)
 {
-    // Boxes shown by the automatic login itself do not start it again:
-    // a database that cannot be read would otherwise never let go.
-    if (!m_inAutoLogin)
-        autoLogin();
+    // Boxes shown by the automatic login itself do not start it again (no
+    // m_afterBoxes then): a database that cannot be read would otherwise
+    // never let go.
+    const std::function<void()> after = std::exchange(m_afterBoxes, nullptr);
+    if (!after)
+        return;
+    autoLogin(out);
+    after();
 }
 
 bool LoginLogic::shiftHeld() const
@@ -75,13 +80,16 @@ void LoginLogic::openMainWindow()
     fields.passwordRemembered = false;
 }
 
-void LoginLogic::loginClicked()
+void LoginLogic::loginClicked(Outcome &out)
 {
+    m_afterBoxes = nullptr;
+    auto nothing = [] {};
     if (fields.code.isEmpty()) {
-        Messages::get().warning(QString::fromUtf8(kEmptyCode));
-        boxClosed();
-        if (focusCode)
-            focusCode();
+        out.warning(QString::fromUtf8(kEmptyCode));
+        m_afterBoxes = [this] {
+            if (focusCode)
+                focusCode();
+        };
         return;
     }
 
@@ -89,8 +97,8 @@ void LoginLogic::loginClicked()
     bool found = false;
     QString error;
     if (!m_operators.find(fields.code, &op, &found, &error)) {
-        Messages::get().error(error);
-        boxClosed();
+        out.error(error);
+        m_afterBoxes = nothing;
         return;
     }
     // The placeholder is the remembered credential of one operator only. An
@@ -105,14 +113,15 @@ void LoginLogic::loginClicked()
     else if (!remembered)
         accepted = Password::verify(op.password, fields.password);
     if (!accepted) {
-        Messages::get().warning(QString::fromUtf8(kWrongLogin));
-        boxClosed();
-        // The next try starts from an empty password box.
-        fields.password.clear();
-        fields.passwordRemembered = false;
-        notify();
-        if (focusPassword)
-            focusPassword();
+        out.warning(QString::fromUtf8(kWrongLogin));
+        m_afterBoxes = [this] {
+            // The next try starts from an empty password box.
+            fields.password.clear();
+            fields.passwordRemembered = false;
+            notify();
+            if (focusPassword)
+                focusPassword();
+        };
         return;
     }
     m_session.operatorName = op.name;
@@ -120,15 +129,15 @@ void LoginLogic::loginClicked()
 
     if (!rehashPlainPassword(op.password, &error) ||
         !m_operators.recordLogin(fields.code, fields.autoLogin, fields.remember, loginTimeText(), &error)) {
-        Messages::get().error(error);
-        boxClosed();
+        out.error(error);
+        m_afterBoxes = nothing;
         return;
     }
 
     m_holdBack = false; // the stored choices are the operator's own again
     openMainWindow();
     if (!m_ending)
-        autoLogin(); // the login window is active again
+        autoLogin(out); // the login window is active again
 }
 
 bool LoginLogic::rehashPlainPassword(const QString &stored, QString *error)
@@ -143,7 +152,7 @@ bool LoginLogic::rehashPlainPassword(const QString &stored, QString *error)
     return m_operators.setPassword(fields.code, *hashed, error);
 }
 
-void LoginLogic::autoLogin()
+void LoginLogic::autoLogin(Outcome &out)
 {
     // An activation of the login window that arrives while the main window
     // is open (the first one, when the operator was quicker than it) must
@@ -153,25 +162,25 @@ void LoginLogic::autoLogin()
     m_inAutoLogin = true;
     // Closing the main window through its frame activates this window again,
     // which logs the same operator in again while FZddl is 1.
-    while (!m_ending && autoLoginStep())
+    while (!m_ending && autoLoginStep(out))
         openMainWindow();
     m_inAutoLogin = false;
     notify();
 }
 
-bool LoginLogic::autoLoginStep()
+bool LoginLogic::autoLoginStep(Outcome &out)
 {
     QString error;
     QString code;
     if (!m_operators.mostRecentCode(&code, &error)) {
-        Messages::get().error(error);
+        out.error(error);
         return false;
     }
     fields.code = code;
     OperatorRow op;
     bool found = false;
     if (!m_operators.find(fields.code, &op, &found, &error)) {
-        Messages::get().error(error);
+        out.error(error);
         notify();
         return false;
     }

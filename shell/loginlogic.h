@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/outcome.h"
 #include "app/session.h"
 #include "db/operatorstore.h"
 
@@ -55,11 +56,18 @@ public:
     // Shift was down at the very start.
     void holdBackAutoLogin() { m_holdBack = true; }
 
-    // "确定".
-    void loginClicked();
+    // "确定". What it has to tell the operator goes into out; once the window
+    // has shown that, it calls boxesClosed.
+    void loginClicked(Outcome &out);
+    // The boxes of loginClicked have closed and the login window is active
+    // again: the automatic login runs as after any box of the login window
+    // (not after one of its own), then the focus goes where the refusal
+    // puts it. What the automatic login tells goes into out.
+    void boxesClosed(Outcome &out);
     // Runs when the login window becomes active again after one of the
-    // program's own windows: first show, main window closed, own box closed.
-    void autoLogin();
+    // program's own windows: first show, main window closed. Its database
+    // errors go into out.
+    void autoLogin(Outcome &out);
     // A click on "自动登录" that leaves it ticked ticks "记住密码" as well.
     void autoLoginClicked(bool ticked);
     // The operator typed into the password box.
@@ -76,19 +84,19 @@ public:
 
 private:
     // One pass of the automatic login; true when the main window should open.
-    bool autoLoginStep();
+    bool autoLoginStep(Outcome &out);
     void openMainWindow();
     bool shiftHeld() const;
     // Replaces an old plain password of the operator in fields.code by its hash.
     bool rehashPlainPassword(const QString &stored, QString *error);
-    // A box of the login window has closed: the window is active again.
-    void boxClosed();
     void notify();
 
     OperatorStore m_operators;
     Session &m_session;
     MainWindowOpener m_opener;
     QString m_rememberedCode; // whose credential the placeholder stands for
+    // What follows the boxes of a refused login, once they have closed.
+    std::function<void()> m_afterBoxes;
     bool m_ending = false;
     bool m_inAutoLogin = false;
     bool m_mainWindowOpen = false; // one main window at a time

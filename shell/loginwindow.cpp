@@ -1,8 +1,9 @@
 #include "shell/loginwindow.h"
 
-#include "app/messages.h"
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
+#include "app/ui/messages.h"
+#include "app/ui/tell.h"
 #include "app/ui/textlimit.h"
 #include "shell/mainwindow.h"
 
@@ -49,11 +50,11 @@ QWidget *banner(QWidget *parent)
 }
 } // namespace
 
-LoginWindow::LoginWindow(Connection &c, Session &session, LoginLogic::MainWindowOpener opener,
-                         QWidget *parent)
-    : QWidget(parent),
+LoginWindow::LoginWindow(Connection &c, Session &session, Messages &messages,
+                         LoginLogic::MainWindowOpener opener, QWidget *parent)
+    : QWidget(parent), m_messages(messages),
       m_logic(c, session, opener ? std::move(opener) : LoginLogic::MainWindowOpener([this, &c, &session] {
-                  return openMainWindow(c, session, this);
+                  return openMainWindow(c, session, m_messages, this);
               }))
 {
     setWindowTitle(QString::fromUtf8(kAppTitle));
@@ -76,7 +77,7 @@ LoginWindow::LoginWindow(Connection &c, Session &session, LoginLogic::MainWindow
     passwordBox = new QLineEdit(body);
     passwordBox->setObjectName(QStringLiteral("passwordBox"));
     passwordBox->setEchoMode(QLineEdit::Password);
-    TextLimit::apply(passwordBox, 6);
+    TextLimit::apply(m_messages, passwordBox, 6);
     auto *lUser = new QLabel(QStringLiteral("用户名："), body);
     auto *lPass = new QLabel(QStringLiteral("密    码："), body);
     lUser->setBuddy(userCodeBox);
@@ -175,7 +176,12 @@ void LoginWindow::afterLogic()
 
 void LoginWindow::onOk()
 {
-    m_logic.loginClicked();
+    Outcome out;
+    m_logic.loginClicked(out);
+    Tell::show(m_messages, out);
+    Outcome afterBoxes;
+    m_logic.boxesClosed(afterBoxes);
+    Tell::show(m_messages, afterBoxes);
     afterLogic();
 }
 
@@ -187,7 +193,9 @@ void LoginWindow::onCancel()
 
 void LoginWindow::onActivated()
 {
-    m_logic.autoLogin();
+    Outcome out;
+    m_logic.autoLogin(out);
+    Tell::show(m_messages, out);
     afterLogic();
 }
 
@@ -213,9 +221,9 @@ void LoginWindow::closeEvent(QCloseEvent *e)
         emit programEnds(reason);
 }
 
-bool LoginWindow::openMainWindow(Connection &c, Session &session, QWidget *loginWindow)
+bool LoginWindow::openMainWindow(Connection &c, Session &session, Messages &messages, QWidget *loginWindow)
 {
-    MainWindow main(c, session, loginWindow);
+    MainWindow main(c, session, messages, loginWindow);
     Look::maximise(&main);
     main.exec();
     return main.exitRequested();

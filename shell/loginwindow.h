@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class Messages;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -14,14 +15,14 @@ class LoginWindow : public QWidget
     Q_OBJECT
 public:
     // opener shows the main window modally; the default opens MainWindow.
-    LoginWindow(Connection &c, Session &session, LoginLogic::MainWindowOpener opener = {},
+    LoginWindow(Connection &c, Session &session, Messages &messages, LoginLogic::MainWindowOpener opener = {},
                 QWidget *parent = nullptr);
 
     LoginLogic &logic() { return m_logic; }
 
     // Opens the main window: MainWindow, maximised and modal; true when the
     // operator ended the program there.
-    static bool openMainWindow(Connection &c, Session &session, QWidget *loginWindow);
+    static bool openMainWindow(Connection &c, Session &session, Messages &messages, QWidget *loginWindow);
 
 signals:
     // The window has closed: the program ends, for this reason.
@@ -47,6 +48,7 @@ private:
     void showFields();
     void afterLogic();
 
+    Messages &m_messages;
     LoginLogic m_logic;
     bool m_shown = false;
     QString m_closeReason; // what closes the window, when the program closes it

@@ -1,8 +1,9 @@
 #include "shell/mainwindow.h"
 
-#include "app/messages.h"
 #include "app/ui/look.h"
+#include "app/ui/messages.h"
 #include "app/ui/navigation.h"
+#include "app/ui/tell.h"
 #include "core/appdir.h"
 #include "core/clock.h"
 #include "shell/mainwindowlogic.h"
@@ -59,8 +60,8 @@ void MainPicture::paintEvent(QPaintEvent *)
     p.drawPixmap(rect(), m_picture);
 }
 
-MainWindow::MainWindow(Connection &c, Session &session, QWidget *parent)
-    : QDialog(parent), m_conn(c), m_session(session)
+MainWindow::MainWindow(Connection &c, Session &session, Messages &messages, QWidget *parent)
+    : QDialog(parent), m_conn(c), m_session(session), m_messages(messages)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QString::fromUtf8(kAppTitle));
@@ -179,7 +180,8 @@ QToolButton *MainWindow::item(const QString &caption) const
 void MainWindow::refreshGreeting()
 {
     QString text = greetingLabel->text();
-    if (MainWindowLogic::refreshGreeting(m_conn, &text)) {
+    if (Tell::run(m_messages,
+                  [&](Outcome &o) { return MainWindowLogic::refreshGreeting(m_conn, &text, o); })) {
         greetingLabel->setText(text);
         greetingLabel->adjustSize();
     }
@@ -241,7 +243,7 @@ void MainWindow::openPasswordChange()
 
 void MainWindow::exitProgram()
 {
-    if (MainWindowLogic::confirmExit()) {
+    if (Tell::run(m_messages, [](Outcome &o) { return MainWindowLogic::confirmExit(o); })) {
         m_exitRequested = true;
         accept();
         return;

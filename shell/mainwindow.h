@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 class Connection;
+class Messages;
 class QLabel;
 class QStatusBar;
 class QTimer;
@@ -37,7 +38,7 @@ class MainWindow : public QDialog
 {
     Q_OBJECT
 public:
-    MainWindow(Connection &c, Session &session, QWidget *parent = nullptr);
+    MainWindow(Connection &c, Session &session, Messages &messages, QWidget *parent = nullptr);
 
     // True after "退出系统" was confirmed: the program ends.
     bool exitRequested() const { return m_exitRequested; }
@@ -80,6 +81,7 @@ private:
 
     Connection &m_conn;
     Session &m_session;
+    Messages &m_messages;
     QLabel *m_status = nullptr;
     bool m_exitRequested = false;
     bool m_shown = false;

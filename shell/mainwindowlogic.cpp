@@ -1,6 +1,5 @@
 #include "shell/mainwindowlogic.h"
 
-#include "app/messages.h"
 #include "app/session.h"
 #include "db/babystore.h"
 
@@ -29,13 +28,13 @@ QString MainWindowLogic::greetingFor(bool found, const QString &smallName, const
            QStringLiteral(" 健康成长！");
 }
 
-bool MainWindowLogic::refreshGreeting(Connection &c, QString *greeting)
+bool MainWindowLogic::refreshGreeting(Connection &c, QString *greeting, Outcome &out)
 {
     BabySummary baby;
     bool found = false;
     QString error;
     if (!BabyStore(c).frontPage(&baby, &found, &error)) {
-        Messages::get().error(error);
+        out.error(error);
         return false;
     }
     *greeting = greetingFor(found, baby.smallName, baby.bigName);
@@ -50,7 +49,7 @@ QString MainWindowLogic::statusLine(const QString &operatorName, const QDateTime
            now.toString(QStringLiteral("hh:mm:ss"));
 }
 
-bool MainWindowLogic::confirmExit()
+bool MainWindowLogic::confirmExit(Outcome &out)
 {
-    return Messages::get().confirm(QStringLiteral("确定要退出系统吗？"));
+    return out.confirm(QStringLiteral("确定要退出系统吗？")).value_or(false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/navigationitems.h"
+#include "app/outcome.h"
 
 #include <QDateTime>
 #include <QList>
@@ -26,12 +27,13 @@ public:
     static bool administratorsOnly(Navigation::Item item);
 
     static QString greetingFor(bool found, const QString &smallName, const QString &bigName);
-    // Reads the front-page baby; false after a database error (shown in the
-    // standard error box), with *greeting left as it was.
-    static bool refreshGreeting(Connection &c, QString *greeting);
+    // Reads the front-page baby; false after a database error (told in out
+    // for the standard error box), with *greeting left as it was.
+    static bool refreshGreeting(Connection &c, QString *greeting, Outcome &out);
 
     static QString statusLine(const QString &operatorName, const QDateTime &now);
 
-    // "退出系统": true when the operator confirms.
-    static bool confirmExit();
+    // "退出系统": true when the operator confirms; false too while the
+    // question waits for its answer.
+    static bool confirmExit(Outcome &out);
 };

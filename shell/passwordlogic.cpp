@@ -1,15 +1,13 @@
 #include "shell/passwordlogic.h"
 
-#include "app/messages.h"
 #include "core/password.h"
 #include "db/operatorstore.h"
 
-bool PasswordLogic::change(const QString &code, const QString &current, const QString &newPassword,
-                           const QString &confirmation)
+bool PasswordLogic::change(Outcome &out, const QString &code, const QString &current,
+                           const QString &newPassword, const QString &confirmation)
 {
-    Messages &msg = Messages::get();
     if (code.isEmpty()) {
-        msg.warning(QStringLiteral("用户名不能为空！"));
+        out.warning(QStringLiteral("用户名不能为空！"));
         if (focusCode)
             focusCode();
         return false;
@@ -20,7 +18,7 @@ bool PasswordLogic::change(const QString &code, const QString &current, const QS
     bool found = false;
     QString error;
     if (!operators.find(code, &op, &found, &error)) {
-        msg.error(error);
+        out.error(error);
         return false;
     }
     // An empty stored password accepts any current password. An unknown code
@@ -31,24 +29,24 @@ bool PasswordLogic::change(const QString &code, const QString &current, const QS
     else
         Password::verifyUnknown(current);
     if (!accepted) {
-        msg.warning(QStringLiteral("您输入的用户名或密码错误！"));
+        out.warning(QStringLiteral("您输入的用户名或密码错误！"));
         return false;
     }
     if (newPassword != confirmation) {
-        msg.warning(QStringLiteral("您输入的新密码与确认新密码不一致！"));
+        out.warning(QStringLiteral("您输入的新密码与确认新密码不一致！"));
         return false;
     }
 
     // A hash that could not be made must not turn into an empty password.
     const std::optional<QString> hashed = Password::toStored(newPassword);
     if (!hashed) {
-        msg.warning(QString::fromUtf8(Password::kHashFailed));
+        out.warning(QString::fromUtf8(Password::kHashFailed));
         return false;
     }
     if (!operators.setPassword(code, *hashed, &error)) {
-        msg.warning(QStringLiteral("操作出现错误！"));
+        out.warning(QStringLiteral("操作出现错误！"));
         return false;
     }
-    msg.information(QStringLiteral("密码修改成功！"));
+    out.information(QStringLiteral("密码修改成功！"));
     return true;
 }

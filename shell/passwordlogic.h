@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/outcome.h"
+
 #include <QString>
 
 #include <functional>
@@ -17,8 +19,8 @@ public:
     std::function<void()> focusCode;
 
     // "确定": true when the password was changed and the window closes.
-    // Each refusal shows its warning and writes nothing.
-    bool change(const QString &code, const QString &current, const QString &newPassword,
+    // Each refusal tells its warning in out and writes nothing.
+    bool change(Outcome &out, const QString &code, const QString &current, const QString &newPassword,
                 const QString &confirmation);
 
 private:

@@ -1,6 +1,7 @@
 #include "shell/passwordwindow.h"
 
 #include "app/ui/enterfocus.h"
+#include "app/ui/tell.h"
 #include "app/ui/textlimit.h"
 
 #include <QGridLayout>
@@ -9,7 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-PasswordWindow::PasswordWindow(Connection &c, QWidget *parent) : QDialog(parent), m_logic(c)
+PasswordWindow::PasswordWindow(Connection &c, Messages &messages, QWidget *parent)
+    : QDialog(parent), m_messages(messages), m_logic(c)
 {
     setObjectName(QStringLiteral("passwordWindow"));
     auto *grid = new QGridLayout(this);
@@ -22,7 +24,7 @@ PasswordWindow::PasswordWindow(Connection &c, QWidget *parent) : QDialog(parent)
         e->setObjectName(QString::fromLatin1(name));
         if (masked) {
             e->setEchoMode(QLineEdit::Password);
-            TextLimit::apply(e, 6);
+            TextLimit::apply(m_messages, e, 6);
         }
         return e;
     };
@@ -87,8 +89,10 @@ void PasswordWindow::finishSetUp()
 
 void PasswordWindow::onOk()
 {
-    if (m_logic.change(userCodeBox->text(), passwordBox->text(), newPasswordBox->text(),
-                       confirmPasswordBox->text()))
+    if (Tell::run(m_messages, [this](Outcome &o) {
+            return m_logic.change(o, userCodeBox->text(), passwordBox->text(), newPasswordBox->text(),
+                                  confirmPasswordBox->text());
+        }))
         accept();
 }
 

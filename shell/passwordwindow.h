@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class Connection;
+class Messages;
 class QLineEdit;
 class QPushButton;
 
@@ -13,7 +14,7 @@ class PasswordWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit PasswordWindow(Connection &c, QWidget *parent = nullptr);
+    PasswordWindow(Connection &c, Messages &messages, QWidget *parent = nullptr);
 
 public slots:
     void onOk();
@@ -28,5 +29,6 @@ private:
     QPushButton *cancelButton = nullptr; // "取消"
 
     void finishSetUp();
+    Messages &m_messages;
     PasswordLogic m_logic;
 };

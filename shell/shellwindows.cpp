@@ -17,7 +17,7 @@ template <typename Window> void showModal(Window &w, bool maximised)
 }
 } // namespace
 
-void Shell::registerWindows(Connection &c)
+void Shell::registerWindows(Connection &c, Messages &messages)
 {
     using Navigation::Item;
     Navigation::registerWindow(Item::Manual, [](QWidget *p) {
@@ -30,17 +30,17 @@ void Shell::registerWindows(Connection &c)
     });
     // The template of the assessment report, the one "报表" prints; a
     // template it cannot read was said when it opened.
-    Navigation::registerWindow(Item::ReportDesign, [](QWidget *p) {
-        ReportDesigner w(AppDir::file(QStringLiteral("CPReport.fr3")), p);
+    Navigation::registerWindow(Item::ReportDesign, [&messages](QWidget *p) {
+        ReportDesigner w(AppDir::file(QStringLiteral("CPReport.fr3")), messages, p);
         if (w.isLoaded())
             w.exec();
     });
-    Navigation::registerWindow(Item::Backup, [&c](QWidget *p) {
-        BackupWindow w(c, p);
+    Navigation::registerWindow(Item::Backup, [&c, &messages](QWidget *p) {
+        BackupWindow w(c, messages, p);
         showModal(w, false);
     });
-    Navigation::registerWindow(Item::Password, [&c](QWidget *p) {
-        PasswordWindow w(c, p);
+    Navigation::registerWindow(Item::Password, [&c, &messages](QWidget *p) {
+        PasswordWindow w(c, messages, p);
         showModal(w, false);
     });
 }

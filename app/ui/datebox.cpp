@@ -1,6 +1,6 @@
 #include "app/ui/datebox.h"
 
-#include "app/messages.h"
+#include "app/ui/messages.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -11,7 +11,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-DateBox::DateBox(QWidget *parent) : QDateEdit(parent)
+DateBox::DateBox(Messages &messages, QWidget *parent) : QDateEdit(parent), m_messages(messages)
 {
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setCalendarPopup(true);
@@ -102,11 +102,11 @@ void DateBox::refuse(const QString &typed, const QDate &date)
     if (!isVisible())
         return;
     if (date.isValid())
-        Messages::get().warning(
+        m_messages.warning(
             QStringLiteral("日期超出范围：%1（%2 至 %3）")
                 .arg(typed, minimumDate().toString(Qt::ISODate), maximumDate().toString(Qt::ISODate)));
     else
-        Messages::get().warning(QStringLiteral("日期格式不对：%1（应如2024-06-01）").arg(typed));
+        m_messages.warning(QStringLiteral("日期格式不对：%1（应如2024-06-01）").arg(typed));
 }
 
 void DateBox::stepBy(int steps)

@@ -2,6 +2,7 @@
 
 #include <QDateEdit>
 
+class Messages;
 class QLineEdit;
 
 // A date box as the operator types into it: the whole date is selected when
@@ -9,14 +10,15 @@ class QLineEdit;
 // the cursor stands ("2022-03-10", "2022/3/10", "2022.3.10", "20220310", or a
 // year alone, which keeps the month and day), taking effect when the typing
 // ends (Enter, or the focus leaves; Esc drops it). What is no date in the
-// box's range is refused with a message and the date stays as it was. Tab
+// box's range is refused with a message (through the window's messages) and
+// the date stays as it was. Tab
 // leaves the box as it leaves any field. The arrows, the arrow keys on a part
 // of the date and the calendar work as in any date box.
 class DateBox : public QDateEdit
 {
     Q_OBJECT
 public:
-    explicit DateBox(QWidget *parent = nullptr);
+    explicit DateBox(Messages &messages, QWidget *parent = nullptr);
 
     // A typed date in one of the accepted forms; invalid when it is none.
     static QDate parseTyped(const QString &text);
@@ -41,6 +43,7 @@ private:
     // Tells the operator why a typed text was not taken.
     void refuse(const QString &typed, const QDate &date);
 
+    Messages &m_messages;
     QLineEdit *m_typed = nullptr;
     bool m_ending = false;
 };

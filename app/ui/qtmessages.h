@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/messages.h"
+#include "app/ui/messages.h"
 
 class QFont;
 

@@ -1,6 +1,6 @@
 #include "app/ui/textlimit.h"
 
-#include "app/messages.h"
+#include "app/ui/messages.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -116,7 +116,7 @@ private:
 };
 } // namespace
 
-void apply(QLineEdit *edit, int characters, const QString &field)
+void apply(Messages &messages, QLineEdit *edit, int characters, const QString &field)
 {
     // The box's own limit (in UTF-16 units) would cut a long paste silently
     // before the validator sees it: only the validator limits.
@@ -127,11 +127,11 @@ void apply(QLineEdit *edit, int characters, const QString &field)
     new Count(edit, characters);
     // Only the operator's own typing and pasting is cut with a word; the box
     // is left to finish its change before the warning shows.
-    QObject::connect(edit, &QLineEdit::textEdited, limit, [limit, field, characters, edit] {
+    QObject::connect(edit, &QLineEdit::textEdited, limit, [&messages, limit, field, characters, edit] {
         if (!limit->takeCut())
             return;
-        QTimer::singleShot(0, edit,
-                           [field, characters] { Messages::get().warning(cutWarning(field, characters)); });
+        QTimer::singleShot(
+            0, edit, [&messages, field, characters] { messages.warning(cutWarning(field, characters)); });
     });
     // The box says textEdited (the operator's change) before textChanged (any
     // change), so this forgets a cut of a text the program set.

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class Messages;
 class QLineEdit;
 
 // A text box that holds at most a number of whole characters. QLineEdit's own
@@ -12,10 +13,11 @@ class QLineEdit;
 //
 // The box shows its limit: a small count at its right end ("3/20") and a tool
 // tip. What the operator types or pastes beyond the limit is cut at a whole
-// character and said with a warning naming the field (when one is given).
+// character and said with a warning naming the field (when one is given),
+// through the window's messages.
 // A text set by the program is cut without a word.
 namespace TextLimit {
-void apply(QLineEdit *edit, int characters, const QString &field = QString());
+void apply(Messages &messages, QLineEdit *edit, int characters, const QString &field = QString());
 // The first `characters` whole characters of text.
 QString leftCharacters(const QString &text, int characters);
 int characterCount(const QString &text);

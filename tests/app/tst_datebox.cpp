@@ -50,7 +50,7 @@ void TestDateBox::init()
     m_msg = std::make_unique<FakeMessages>();
     m_window = new QWidget;
     auto *layout = new QVBoxLayout(m_window);
-    m_box = new DateBox(m_window);
+    m_box = new DateBox(*m_msg, m_window);
     m_box->setDate(kStart);
     m_other = new QLineEdit(m_window);
     layout->addWidget(m_box);

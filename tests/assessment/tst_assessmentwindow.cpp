@@ -118,7 +118,7 @@ void TestAssessmentWindow::cleanup()
 
 std::unique_ptr<AssessmentWindow> TestAssessmentWindow::openWindow()
 {
-    auto w = std::make_unique<AssessmentWindow>(m_db->connection(), *m_lines, m_db->session());
+    auto w = std::make_unique<AssessmentWindow>(m_db->connection(), *m_lines, m_db->session(), *m_msg);
     m_window = w.get();
     w->show();
     return w;
@@ -931,7 +931,7 @@ void TestAssessmentWindow::returnFromOwnWindowReloadsButNotFromOthers()
 void TestAssessmentWindow::opensFromTheNavigation()
 {
     Navigation::clear();
-    Assessment::registerWindows(m_db->connection(), m_db->session());
+    Assessment::registerWindows(m_db->connection(), m_db->session(), *m_msg);
     QVERIFY(Navigation::has(Navigation::Item::Assessment));
     bool seen = false;
     QTimer::singleShot(0, [&] {

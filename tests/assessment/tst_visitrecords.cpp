@@ -63,7 +63,7 @@ void TestVisitRecords::init()
     // A box closing makes the window active again.
     m_msg->afterBox = [this] {
         if (m_logic)
-            m_logic->activated();
+            m_msg->run([this](Outcome &said) { m_logic->activated(said); });
     };
 }
 
@@ -80,8 +80,8 @@ void TestVisitRecords::open(AssessmentLogic &logic)
 {
     m_logic = &logic;
     logic.open();
-    logic.activated();
-    logic.chooseBaby(QStringLiteral("A01"));
+    m_msg->run([&](Outcome &said) { return logic.activated(said); });
+    m_msg->run([&](Outcome &said) { return logic.chooseBaby(said, QStringLiteral("A01")); });
     QCOMPARE(logic.currentAgeDays, kAge);
     m_msg->clear();
 }
@@ -146,12 +146,12 @@ void TestVisitRecords::saveTwiceSameDayKeepsSecondValues()
 {
     AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
     open(logic);
-    logic.lengthEdited(QStringLiteral("70"));
-    logic.weightEdited(QStringLiteral("8"));
-    logic.saveVisit();
-    logic.lengthEdited(QStringLiteral("72.5"));
-    logic.weightEdited(QStringLiteral("9.1"));
-    logic.saveVisit();
+    m_msg->run([&](Outcome &said) { return logic.lengthEdited(said, QStringLiteral("70")); });
+    m_msg->run([&](Outcome &said) { return logic.weightEdited(said, QStringLiteral("8")); });
+    m_msg->run([&](Outcome &said) { return logic.saveVisit(said); });
+    m_msg->run([&](Outcome &said) { return logic.lengthEdited(said, QStringLiteral("72.5")); });
+    m_msg->run([&](Outcome &said) { return logic.weightEdited(said, QStringLiteral("9.1")); });
+    m_msg->run([&](Outcome &said) { return logic.saveVisit(said); });
 
     QCOMPARE(m_msg->texts(), QStringList({kSaved, kSaved}));
     QCOMPARE(rows(), 1);
@@ -191,10 +191,10 @@ void TestVisitRecords::visitOnBirthdayIsDayZero()
 {
     AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
     open(logic);
-    logic.visitDateChanged(kBirthday);
-    logic.lengthEdited(QStringLiteral("50.5"));
-    logic.weightEdited(QStringLiteral("3.3"));
-    logic.saveVisit();
+    m_msg->run([&](Outcome &said) { return logic.visitDateChanged(said, kBirthday); });
+    m_msg->run([&](Outcome &said) { return logic.lengthEdited(said, QStringLiteral("50.5")); });
+    m_msg->run([&](Outcome &said) { return logic.weightEdited(said, QStringLiteral("3.3")); });
+    m_msg->run([&](Outcome &said) { return logic.saveVisit(said); });
     QCOMPARE(m_msg->texts(), QStringList{kSaved});
     QCOMPARE(rows(QStringLiteral("where Bday=0 and BBCode='A01'")), 1);
 }
@@ -203,9 +203,9 @@ void TestVisitRecords::dayBeforeBirthdayRefusedWhateverElse()
 {
     AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
     open(logic);
-    logic.visitDateChanged(kBirthday.addDays(-1));
-    logic.lengthEdited(QString());
-    logic.saveVisit();
+    m_msg->run([&](Outcome &said) { return logic.visitDateChanged(said, kBirthday.addDays(-1)); });
+    m_msg->run([&](Outcome &said) { return logic.lengthEdited(said, QString()); });
+    m_msg->run([&](Outcome &said) { return logic.saveVisit(said); });
     QCOMPARE(m_msg->texts(), QStringList{kDateBeforeBirthday});
     QCOMPARE(m_msg->shown.first().kind, FakeMessages::Warning);
     QCOMPARE(rows(), 0);
@@ -216,13 +216,13 @@ void TestVisitRecords::noBabyAndEmptyBoxesShowOnlyFirstCheck()
     AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
     m_logic = &logic;
     logic.open();
-    logic.activated(); // no front-page baby
+    m_msg->run([&](Outcome &said) { return logic.activated(said); }); // no front-page baby
     QCOMPARE(logic.babyCode(), QString());
     m_msg->afterBox = nullptr; // keep the boxes empty
-    logic.lengthEdited(QString());
-    logic.weightEdited(QString());
+    m_msg->run([&](Outcome &said) { return logic.lengthEdited(said, QString()); });
+    m_msg->run([&](Outcome &said) { return logic.weightEdited(said, QString()); });
     m_msg->clear();
-    logic.saveVisit();
+    m_msg->run([&](Outcome &said) { return logic.saveVisit(said); });
     QCOMPARE(m_msg->texts(), QStringList{kNoBaby});
     QCOMPARE(rows(), 0);
 }
@@ -231,11 +231,11 @@ void TestVisitRecords::bmiStoredWithThreeDecimals()
 {
     AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
     open(logic);
-    logic.lengthEdited(QStringLiteral("75.5"));
-    logic.weightEdited(QStringLiteral("9.2"));
+    m_msg->run([&](Outcome &said) { return logic.lengthEdited(said, QStringLiteral("75.5")); });
+    m_msg->run([&](Outcome &said) { return logic.weightEdited(said, QStringLiteral("9.2")); });
     QCOMPARE(logic.results().bmi, QStringLiteral("16.14"));
     QCOMPARE(logic.storedBmiText(), QStringLiteral("16.140"));
-    logic.saveVisit();
+    m_msg->run([&](Outcome &said) { return logic.saveVisit(said); });
     QCOMPARE(m_db->scalar(QStringLiteral("select BMI from CpFx")).toDouble(), 16.14);
     QCOMPARE(logic.results().bmi, QStringLiteral("16.14"));
 }
@@ -271,10 +271,10 @@ void TestVisitRecords::failedSaveLeavesNoRow()
                                       "begin select raise(abort, 'refused'); end")));
     AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
     open(logic);
-    logic.lengthEdited(QStringLiteral("70"));
-    logic.weightEdited(QStringLiteral("8"));
+    m_msg->run([&](Outcome &said) { return logic.lengthEdited(said, QStringLiteral("70")); });
+    m_msg->run([&](Outcome &said) { return logic.weightEdited(said, QStringLiteral("8")); });
     m_msg->afterBox = nullptr;
-    logic.saveVisit();
+    m_msg->run([&](Outcome &said) { return logic.saveVisit(said); });
     QCOMPARE(m_msg->texts(), QStringList{kSaveFailed});
     QCOMPARE(m_msg->shown.first().kind, FakeMessages::Warning);
     QCOMPARE(rows(), 0);
@@ -311,7 +311,7 @@ void TestVisitRecords::deleteAnswers()
     open(logic);
     QCOMPARE(logic.results().visible, stored);
     m_msg->answer(ok);
-    logic.deleteVisit();
+    m_msg->run([&](Outcome &said) { return logic.deleteVisit(said); });
     QCOMPARE(m_msg->texts(), texts);
     QCOMPARE(rows(QStringLiteral("where BBCode='A01'")), left);
     QCOMPARE(rows(QStringLiteral("where Bday=10")), 1);
@@ -326,7 +326,8 @@ void TestVisitRecords::deleteFailureReported()
                        {{QStringLiteral("d"), kAge}}));
     AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
     open(logic);
-    logic.deleteVisit();
+    m_msg->answer(true);
+    m_msg->run([&](Outcome &said) { return logic.deleteVisit(said); });
     QCOMPARE(m_msg->texts(), QStringList({kConfirmDelete, kDeleteFailed}));
     QCOMPARE(m_msg->shown.last().kind, FakeMessages::Warning);
     QCOMPARE(rows(), 1);

@@ -115,7 +115,7 @@ std::unique_ptr<ChartWindow> TestChartExport::openChart(CurveKind kind)
 {
     ChartSnapshot snapshot;
     snapshot.name = QStringLiteral("王小明");
-    auto w = std::make_unique<ChartWindow>(m_db->connection(), m_db->session().currentBaby, snapshot);
+    auto w = std::make_unique<ChartWindow>(m_db->connection(), m_db->session().currentBaby, snapshot, *m_msg);
     w->showCurveKind(kind, false);
     w->resize(ChartWindow::kDesignSize);
     w->show();

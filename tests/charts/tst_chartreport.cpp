@@ -195,16 +195,18 @@ ChartSnapshot TestChartReport::assessmentOf(const QString &length, const QString
     ReferenceLines lines(m_db->connection());
     AssessmentLogic logic(m_db->connection(), lines, m_db->session());
     logic.open();
-    logic.activated(); // the front-page baby, today
-    logic.lengthEdited(length);
-    logic.weightEdited(weight);
+    Outcome said;
+    logic.activated(said); // the front-page baby, today
+    logic.lengthEdited(said, length);
+    logic.weightEdited(said, weight);
+    Tell::show(*m_msg, said);
     return logic.chartSnapshot();
 }
 
 std::unique_ptr<ChartWindow> TestChartReport::openChart(CurveKind kind, const ChartSnapshot &snapshot,
                                                         const QSize &size)
 {
-    auto w = std::make_unique<ChartWindow>(m_db->connection(), m_db->session().currentBaby, snapshot);
+    auto w = std::make_unique<ChartWindow>(m_db->connection(), m_db->session().currentBaby, snapshot, *m_msg);
     w->showCurveKind(kind, false);
     w->resize(size);
     w->show();

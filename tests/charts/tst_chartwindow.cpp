@@ -182,7 +182,7 @@ void TestChartWindow::cleanup()
 
 std::unique_ptr<ChartWindow> TestChartWindow::openChart(CurveKind kind, const CurrentBabyRecord &baby)
 {
-    auto w = std::make_unique<ChartWindow>(m_db->connection(), baby, ChartSnapshot());
+    auto w = std::make_unique<ChartWindow>(m_db->connection(), baby, ChartSnapshot(), *m_msg);
     w->showCurveKind(kind, false);
     w->show();
     return w;
@@ -202,9 +202,9 @@ void TestChartWindow::opensFromEachButtonOfTheAssessmentWindow()
 {
     QFETCH(QString, button);
     QFETCH(int, kind);
-    Charts::registerWindows(m_db->connection(), m_db->session());
+    Charts::registerWindows(m_db->connection(), m_db->session(), *m_msg);
     ReferenceLines lines(m_db->connection());
-    AssessmentWindow assessment(m_db->connection(), lines, m_db->session());
+    AssessmentWindow assessment(m_db->connection(), lines, m_db->session(), *m_msg);
     assessment.show();
     bool seen = false;
     QTimer::singleShot(0, [&] {

@@ -78,7 +78,7 @@ void TestBabyListExport::sheetReadBack()
                                    "values ") +
                     babies));
     BabyRegister reg(db.connection());
-    QVERIFY(reg.open());
+    QVERIFY(msgs.run([&](Outcome &said) { return reg.open(said); }));
     reg.rows().sort(QStringLiteral("BBBigName"), false);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list.xlsx"));
@@ -147,14 +147,14 @@ void TestBabyListExport::openedOrWarned()
     FakeMessages msgs;
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A01'),('A02')")));
     SettingsWindowLogic w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
-    QVERIFY(w.create());
+    QVERIFY(msgs.run([&](Outcome &said) { return w.create(said); }));
     QString opened;
     if (withOpener)
         w.openFile = [&](const QString &path) {
             opened = path;
             return opens;
         };
-    w.exportBabies();
+    msgs.run([&](Outcome &said) { return w.exportBabies(said); });
     if (opens) {
         QVERIFY(msgs.shown.isEmpty());
         QVERIFY(QFile::exists(opened));
@@ -179,8 +179,8 @@ void TestBabyListExport::rowInEditingIsSavedFirst()
     QVERIFY(db.ok());
     FakeMessages msgs;
     SettingsWindowLogic w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
-    QVERIFY(w.create());
-    w.add(SettingsWindowLogic::BabyPage);
+    QVERIFY(msgs.run([&](Outcome &said) { return w.create(said); }));
+    msgs.run([&](Outcome &said) { return w.add(said, SettingsWindowLogic::BabyPage); });
     w.babies.setField(QStringLiteral("BBCode"), QString());                      // refused by the save
     w.tabChanged(SettingsWindowLogic::BabyPage, SettingsWindowLogic::BrowseTab); // enables "导出"
     QString opened;
@@ -188,14 +188,14 @@ void TestBabyListExport::rowInEditingIsSavedFirst()
         opened = path;
         return true;
     };
-    w.exportBabies();
+    msgs.run([&](Outcome &said) { return w.exportBabies(said); });
     QCOMPARE(msgs.texts(), QStringList{"[宝宝代号]不能为空！"});
     QVERIFY(opened.isEmpty());
     QCOMPARE(w.babies.rows().state(), DataSet::Insert);
 
     msgs.clear();
     w.babies.setField(QStringLiteral("BBCode"), QStringLiteral("A01"));
-    w.exportBabies();
+    msgs.run([&](Outcome &said) { return w.exportBabies(said); });
     QVERIFY(msgs.shown.isEmpty());
     QVERIFY(!opened.isEmpty());
     QFile::remove(opened);

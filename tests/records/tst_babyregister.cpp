@@ -83,6 +83,7 @@ private slots:
     void frontPageRule();
     void frontPageMovedByNavigatorIsShownAtOnce();
     void failedWriteKeepsTheOtherRecommendation();
+    void saveWaitsForTheAnswerWritingNothing();
     void emptyCodeIsRefused();
     void navigatorSavesChangedAndDropsUnchanged();
     void leavingAChangedRowAsks_data();
@@ -126,10 +127,10 @@ void TestBabyRegister::newBabyCode()
             r.addBaby(c);
         QVERIFY(t.commit());
     }
-    QVERIFY(r.w.create());
-    r.w.add(SettingsWindowLogic::BabyPage);
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
+    r.msgs.run([&](Outcome &said) { return r.w.add(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), expected);
-    r.w.save(SettingsWindowLogic::BabyPage);
+    r.msgs.run([&](Outcome &said) { return r.w.save(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), codes.size() + 1);
     QVERIFY(r.msgs.shown.isEmpty());
 }
@@ -139,13 +140,13 @@ void TestBabyRegister::newBabyDefaultsAndSave()
     Register r;
     QVERIFY(r.db.ok());
     r.addBaby(QStringLiteral("A01"));
-    QVERIFY(r.w.create());
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
     QCOMPARE(r.w.tab(SettingsWindowLogic::BabyPage), SettingsWindowLogic::BrowseTab);
     QVERIFY(r.w.babyButtons().add && r.w.babyButtons().modify && r.w.babyButtons().remove &&
             r.w.babyButtons().exportList && !r.w.babyButtons().cancel && !r.w.babyButtons().save);
 
     QSignalSpy focus(&r.w, &SettingsWindowLogic::focusCode);
-    r.w.add(SettingsWindowLogic::BabyPage);
+    r.msgs.run([&](Outcome &said) { return r.w.add(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.w.tab(SettingsWindowLogic::BabyPage), SettingsWindowLogic::EditTab);
     QCOMPARE(focus.count(), 1);
     QCOMPARE(r.ds.state(), DataSet::Insert);
@@ -158,7 +159,7 @@ void TestBabyRegister::newBabyDefaultsAndSave()
     QVERIFY(!r.w.userButtons().modify && r.w.userButtons().save); // both pages follow
 
     r.w.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("小明"));
-    r.w.save(SettingsWindowLogic::BabyPage);
+    r.msgs.run([&](Outcome &said) { return r.w.save(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.ds.state(), DataSet::Browse);
     QVERIFY(r.w.babyButtons().add && r.w.babyButtons().modify && !r.w.babyButtons().save);
     QCOMPARE(r.db.scalar(QStringLiteral("select BBBirDay||Feed||Gender||FirPage||BBBigName from BBInfor "
@@ -192,8 +193,9 @@ void TestBabyRegister::startEditing()
     QVERIFY(r.db.ok());
     if (registered)
         r.addBaby(QStringLiteral("A01"));
-    QVERIFY(r.w.create());
-    modify ? r.w.modify(SettingsWindowLogic::BabyPage) : r.w.add(SettingsWindowLogic::BabyPage);
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
+    modify ? r.msgs.run([&](Outcome &said) { return r.w.modify(said, SettingsWindowLogic::BabyPage); })
+           : r.msgs.run([&](Outcome &said) { return r.w.add(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(int(r.ds.state()), state);
     QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), code);
     QCOMPARE(r.w.babyButtons().add, addEnabled);
@@ -235,17 +237,17 @@ void TestBabyRegister::frontPageRule()
     QVERIFY(r.db.ok());
     r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"), a01Page);
     r.addBaby(QStringLiteral("A02"), QStringLiteral("乙"));
-    QVERIFY(r.w.create());
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
     if (target.isEmpty()) {
-        r.w.add(SettingsWindowLogic::BabyPage);
+        r.msgs.run([&](Outcome &said) { return r.w.add(said, SettingsWindowLogic::BabyPage); });
     } else {
         QVERIFY(r.goTo(target));
-        r.w.modify(SettingsWindowLogic::BabyPage);
+        r.msgs.run([&](Outcome &said) { return r.w.modify(said, SettingsWindowLogic::BabyPage); });
     }
     r.w.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("丙"));
     r.w.babies.setField(QStringLiteral("FirPage"), setTo);
     r.msgs.answer(answer);
-    r.w.save(SettingsWindowLogic::BabyPage);
+    r.msgs.run([&](Outcome &said) { return r.w.save(said, SettingsWindowLogic::BabyPage); });
 
     QCOMPARE(r.msgs.count(FakeMessages::Confirm), questions);
     QCOMPARE(r.msgs.shown.size(), questions); // nothing else is said
@@ -263,20 +265,24 @@ void TestBabyRegister::frontPageMovedByNavigatorIsShownAtOnce()
     QVERIFY(r.db.ok());
     r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"), kYes);
     r.addBaby(QStringLiteral("A02"), QStringLiteral("乙"));
-    QVERIFY(r.w.create());
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
     QVERIFY(r.goTo(QStringLiteral("A02")));
-    r.w.modify(SettingsWindowLogic::BabyPage);
+    r.msgs.run([&](Outcome &said) { return r.w.modify(said, SettingsWindowLogic::BabyPage); });
     r.w.babies.setField(QStringLiteral("FirPage"), kYes);
-    r.w.move(SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.first(); }); // OK saves on the way
+    r.msgs.answers = {true, true}; // save, and replace the recommendation
+    r.msgs.run([&](Outcome &said) {
+        return r.w.move(said, SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.first(); });
+    }); // OK saves on the way
     QCOMPARE(r.msgs.texts(), (QStringList{kSaveChanges, kReplace}));
     QCOMPARE(r.recommended(), QStringList{"A02"});
     // The register was not re-read, yet A01 no longer shows the recommendation,
     // so choosing it again asks again and still leaves one.
     QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), QStringLiteral("A01"));
     QCOMPARE(r.ds.asString(QStringLiteral("FirPage")), kNo);
-    r.w.modify(SettingsWindowLogic::BabyPage);
+    r.msgs.run([&](Outcome &said) { return r.w.modify(said, SettingsWindowLogic::BabyPage); });
     r.w.babies.setField(QStringLiteral("FirPage"), kYes);
-    r.w.save(SettingsWindowLogic::BabyPage);
+    r.msgs.answer(true);
+    r.msgs.run([&](Outcome &said) { return r.w.save(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.msgs.texts(), (QStringList{kSaveChanges, kReplace, kReplace}));
     QCOMPARE(r.recommended(), QStringList{"A01"});
 }
@@ -286,11 +292,12 @@ void TestBabyRegister::failedWriteKeepsTheOtherRecommendation()
     Register r;
     QVERIFY(r.db.ok());
     r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"), kYes);
-    QVERIFY(r.w.create());
-    r.w.add(SettingsWindowLogic::BabyPage);
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
+    r.msgs.run([&](Outcome &said) { return r.w.add(said, SettingsWindowLogic::BabyPage); });
     r.w.babies.setField(QStringLiteral("BBCode"), QStringLiteral("a01")); // taken: the write fails
     r.w.babies.setField(QStringLiteral("FirPage"), kYes);
-    r.w.save(SettingsWindowLogic::BabyPage);
+    r.msgs.answer(true);
+    r.msgs.run([&](Outcome &said) { return r.w.save(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.msgs.count(FakeMessages::Confirm), 1);
     QCOMPARE(r.msgs.count(FakeMessages::Error), 1);
     QCOMPARE(r.ds.state(), DataSet::Insert);
@@ -298,14 +305,44 @@ void TestBabyRegister::failedWriteKeepsTheOtherRecommendation()
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 1);
 }
 
+void TestBabyRegister::saveWaitsForTheAnswerWritingNothing()
+{
+    // The save stops at its question and returns it, writing nothing: the
+    // other baby keeps its recommendation and the row stays in editing. Run
+    // again with the answer, the same save goes through.
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"), kYes);
+    r.addBaby(QStringLiteral("A02"), QStringLiteral("乙"));
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
+    QVERIFY(r.goTo(QStringLiteral("A02")));
+    r.msgs.run([&](Outcome &said) { return r.w.modify(said, SettingsWindowLogic::BabyPage); });
+    r.w.babies.setField(QStringLiteral("FirPage"), kYes);
+
+    Outcome asked;
+    r.w.save(asked, SettingsWindowLogic::BabyPage);
+    QVERIFY(asked.asks());
+    QCOMPARE(asked.question(), kReplace);
+    QVERIFY(asked.notices().isEmpty());
+    QCOMPARE(r.recommended(), QStringList{"A01"});
+    QVERIFY(r.ds.isEditing());
+
+    Outcome answered({true});
+    r.w.save(answered, SettingsWindowLogic::BabyPage);
+    QVERIFY(answered.isEmpty());
+    QCOMPARE(r.recommended(), QStringList{"A02"});
+    QVERIFY(!r.ds.isEditing());
+    QVERIFY(r.msgs.shown.isEmpty());
+}
+
 void TestBabyRegister::emptyCodeIsRefused()
 {
     Register r;
     QVERIFY(r.db.ok());
-    QVERIFY(r.w.create());
-    r.w.add(SettingsWindowLogic::BabyPage);
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
+    r.msgs.run([&](Outcome &said) { return r.w.add(said, SettingsWindowLogic::BabyPage); });
     r.w.babies.setField(QStringLiteral("BBCode"), QString());
-    r.w.save(SettingsWindowLogic::BabyPage);
+    r.msgs.run([&](Outcome &said) { return r.w.save(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.msgs.texts(), QStringList{"[宝宝代号]不能为空！"});
     QCOMPARE(r.msgs.shown.first().kind, FakeMessages::Warning);
     QCOMPARE(r.ds.state(), DataSet::Insert);
@@ -319,26 +356,36 @@ void TestBabyRegister::navigatorSavesChangedAndDropsUnchanged()
     QVERIFY(r.db.ok());
     r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
     r.addBaby(QStringLiteral("A02"), QStringLiteral("乙"));
-    QVERIFY(r.w.create());
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
     const auto first = [](DataSet &d) { return d.first(); };
 
-    r.w.add(SettingsWindowLogic::BabyPage); // defaults only: dropped
-    r.w.move(SettingsWindowLogic::BabyPage, first);
+    r.msgs.run([&](Outcome &said) {
+        return r.w.add(said, SettingsWindowLogic::BabyPage);
+    }); // defaults only: dropped
+    r.msgs.run([&](Outcome &said) { return r.w.move(said, SettingsWindowLogic::BabyPage, first); });
     QCOMPARE(r.ds.recordCount(), 2);
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 2);
 
     QVERIFY(r.msgs.shown.isEmpty()); // nothing to ask about
 
-    r.w.add(SettingsWindowLogic::BabyPage); // OK to "是否保存修改？" saves
+    r.msgs.run([&](Outcome &said) {
+        return r.w.add(said, SettingsWindowLogic::BabyPage);
+    }); // OK to "是否保存修改？" saves
     r.w.babies.setField(QStringLiteral("BBSmallName"), QStringLiteral("豆豆"));
-    r.w.move(SettingsWindowLogic::BabyPage, first);
+    r.msgs.answer(true);
+    r.msgs.run([&](Outcome &said) { return r.w.move(said, SettingsWindowLogic::BabyPage, first); });
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor where BBCode='A03' and BBSmallName='豆豆' "
                                     "and Feed='是' and BBBirDay='2024-03-15 00:00:00'")),
              1);
 
-    r.w.modify(SettingsWindowLogic::BabyPage); // the birthday alone is a change
+    r.msgs.run([&](Outcome &said) {
+        return r.w.modify(said, SettingsWindowLogic::BabyPage);
+    }); // the birthday alone is a change
     r.w.babies.setBirthday(QDate(2023, 1, 2));
-    r.w.move(SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.next(); });
+    r.msgs.answer(true);
+    r.msgs.run([&](Outcome &said) {
+        return r.w.move(said, SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.next(); });
+    });
     QCOMPARE(r.db.scalar(QStringLiteral("select BBBirDay from BBInfor where BBCode='A01'")).toString(),
              QStringLiteral("2023-01-02 00:00:00"));
     QCOMPARE(r.msgs.texts(), QStringList(2, kSaveChanges));
@@ -378,9 +425,9 @@ void TestBabyRegister::leavingAChangedRowAsks()
     QVERIFY(r.db.ok());
     r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
     r.addBaby(QStringLiteral("A02"), QStringLiteral("乙"), kYes);
-    QVERIFY(r.w.create());
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
     if (newRow)
-        r.w.add(SettingsWindowLogic::BabyPage); // A03
+        r.msgs.run([&](Outcome &said) { return r.w.add(said, SettingsWindowLogic::BabyPage); }); // A03
     r.w.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("丙"));
     if (answers.size() > 1) // the save asks about the front page as well
         r.w.babies.setField(QStringLiteral("FirPage"), kYes);
@@ -388,11 +435,13 @@ void TestBabyRegister::leavingAChangedRowAsks()
         r.msgs.answer(a);
     const bool add = action == QLatin1String("新增");
     if (add)
-        r.w.add(SettingsWindowLogic::BabyPage);
+        r.msgs.run([&](Outcome &said) { return r.w.add(said, SettingsWindowLogic::BabyPage); });
     else if (action == QLatin1String("sort"))
-        r.w.sortGrid(r.ds, QStringLiteral("BBBigName"));
+        r.msgs.run([&](Outcome &said) { return r.w.sortGrid(said, r.ds, QStringLiteral("BBBigName")); });
     else
-        r.w.move(SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.next(); });
+        r.msgs.run([&](Outcome &said) {
+            return r.w.move(said, SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.next(); });
+        });
 
     QCOMPARE(r.msgs.count(FakeMessages::Confirm), questions);
     QCOMPARE(r.msgs.shown.size(), questions);
@@ -421,7 +470,7 @@ void TestBabyRegister::typingWhileBrowsingShowsTheEdit()
     Register r;
     QVERIFY(r.db.ok());
     r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"), kNo, QStringLiteral("2023-05-01 00:00:00"));
-    QVERIFY(r.w.create());
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
     const auto editingShown = [&r] {
         for (const PageButtons &b : {r.w.babyButtons(), r.w.userButtons()})
             if (!b.save || !b.cancel || b.modify || b.remove || b.exportList)
@@ -452,12 +501,14 @@ void TestBabyRegister::pickerFollowsRowsAndCancel()
     QVERIFY(r.db.ok());
     r.addBaby(QStringLiteral("A01"), QString(), kNo, QStringLiteral("2023-05-01 00:00:00"));
     r.addBaby(QStringLiteral("A02"), QString(), kNo, QStringLiteral("2022-11-30 00:00:00"));
-    QVERIFY(r.w.create());
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
     QCOMPARE(r.w.babies.birthday(), QDate(2023, 5, 1));
-    r.w.move(SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.next(); });
+    r.msgs.run([&](Outcome &said) {
+        return r.w.move(said, SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.next(); });
+    });
     QCOMPARE(r.w.babies.birthday(), QDate(2022, 11, 30));
 
-    r.w.modify(SettingsWindowLogic::BabyPage);
+    r.msgs.run([&](Outcome &said) { return r.w.modify(said, SettingsWindowLogic::BabyPage); });
     r.w.babies.setBirthday(QDate(2024, 1, 1));
     r.w.cancel(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.db.scalar(QStringLiteral("select BBBirDay from BBInfor where BBCode='A02'")).toString(),
@@ -465,7 +516,9 @@ void TestBabyRegister::pickerFollowsRowsAndCancel()
     QCOMPARE(r.w.babies.birthday(), QDate(2022, 11, 30));
     QVERIFY(!r.w.babyButtons().save && r.w.babyButtons().modify);
 
-    r.w.add(SettingsWindowLogic::BabyPage); // a new row starts today; cancelling returns to the row before
+    r.msgs.run([&](Outcome &said) {
+        return r.w.add(said, SettingsWindowLogic::BabyPage);
+    }); // a new row starts today; cancelling returns to the row before
     QCOMPARE(r.w.babies.birthday(), kToday);
     r.w.cancel(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.w.babies.birthday(), QDate(2022, 11, 30));
@@ -478,15 +531,15 @@ void TestBabyRegister::closingDropsUnsavedChanges()
     r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
     {
         SettingsWindowLogic adding(r.db.connection(), r.db.session(), SettingsWindowLogic::RegisterMode);
-        QVERIFY(adding.create());
-        adding.add(SettingsWindowLogic::BabyPage);
+        QVERIFY(r.msgs.run([&](Outcome &said) { return adding.create(said); }));
+        r.msgs.run([&](Outcome &said) { return adding.add(said, SettingsWindowLogic::BabyPage); });
         adding.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("新"));
         adding.close();
     }
     {
         SettingsWindowLogic editing(r.db.connection(), r.db.session(), SettingsWindowLogic::RegisterMode);
-        QVERIFY(editing.create());
-        editing.modify(SettingsWindowLogic::BabyPage);
+        QVERIFY(r.msgs.run([&](Outcome &said) { return editing.create(said); }));
+        r.msgs.run([&](Outcome &said) { return editing.modify(said, SettingsWindowLogic::BabyPage); });
         editing.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("改"));
         editing.close();
     }
@@ -577,10 +630,10 @@ void TestBabyRegister::birthdayChangeMovesTheVisits()
     if (rowFails)
         QVERIFY(r.db.exec(QStringLiteral("create trigger keep before update on BBInfor "
                                          "begin select raise(abort, 'row is locked'); end")));
-    QVERIFY(r.w.create());
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
     QVERIFY(r.goTo(QStringLiteral("A01")));
     r.w.babies.setBirthday(birthday);
-    r.w.save(SettingsWindowLogic::BabyPage);
+    r.msgs.run([&](Outcome &said) { return r.w.save(said, SettingsWindowLogic::BabyPage); });
 
     QCOMPARE(storedVisits(r.db, QStringLiteral("A01")), expected);
     QCOMPARE(storedVisits(r.db, QStringLiteral("A02")), other);
@@ -617,13 +670,14 @@ void TestBabyRegister::deleteRemovesTheBabysVisitsOnly()
     r.addBaby(QStringLiteral("A02"), QStringLiteral("乙"));
     r.addVisits(QStringLiteral("A01"), 3);
     r.addVisits(QStringLiteral("A02"), 2);
-    QVERIFY(r.w.create());
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
 
     r.msgs.answer(false); // Cancel does nothing
-    r.w.remove(SettingsWindowLogic::BabyPage);
+    r.msgs.run([&](Outcome &said) { return r.w.remove(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.count(QStringLiteral("select count(*) from CpFx")), 5);
 
-    r.w.remove(SettingsWindowLogic::BabyPage);
+    r.msgs.answer(true);
+    r.msgs.run([&](Outcome &said) { return r.w.remove(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.msgs.texts(),
              QStringList(2, QStringLiteral("甲的所有信息及数据将被删除且无法恢复,您确定删除吗？")));
     QCOMPARE(r.count(QStringLiteral("select count(*) from CpFx where BBCode='A01'")), 0);
@@ -641,8 +695,9 @@ void TestBabyRegister::deleteKeepsVisitsWhenTheRowStays()
     r.addVisits(QStringLiteral("A01"), 2);
     QVERIFY(r.db.exec(QStringLiteral("create trigger keep before delete on BBInfor "
                                      "begin select raise(abort, 'row is locked'); end")));
-    QVERIFY(r.w.create());
-    r.w.remove(SettingsWindowLogic::BabyPage);
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
+    r.msgs.answer(true);
+    r.msgs.run([&](Outcome &said) { return r.w.remove(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.msgs.count(FakeMessages::Error), 1);
     QVERIFY(r.msgs.last().contains(QStringLiteral("row is locked")));
     QCOMPARE(r.count(QStringLiteral("select count(*) from CpFx")), 2);
@@ -654,8 +709,9 @@ void TestBabyRegister::deleteOnEmptyRegister()
     Register r;
     QVERIFY(r.db.ok());
     r.addVisits(QString(), 1); // a visit without a code stays as well
-    QVERIFY(r.w.create());
-    r.w.remove(SettingsWindowLogic::BabyPage);
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
+    r.msgs.answer(true);
+    r.msgs.run([&](Outcome &said) { return r.w.remove(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.msgs.shown.size(), 2);
     QCOMPARE(r.msgs.shown.at(0).text, QStringLiteral("的所有信息及数据将被删除且无法恢复,您确定删除吗？"));
     QCOMPARE(r.msgs.shown.at(1).kind, FakeMessages::Error);
@@ -668,13 +724,14 @@ void TestBabyRegister::deleteUnsavedNewRowAfterBrowsing()
     QVERIFY(r.db.ok());
     r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
     r.addVisits(QStringLiteral("A02"), 1); // would match the new baby's code
-    QVERIFY(r.w.create());
-    r.w.add(SettingsWindowLogic::BabyPage);
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
+    r.msgs.run([&](Outcome &said) { return r.w.add(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), QStringLiteral("A02"));
     r.w.tabChanged(SettingsWindowLogic::BabyPage, SettingsWindowLogic::BrowseTab);
     QVERIFY(r.w.babyButtons().remove);
     QCOMPARE(r.ds.state(), DataSet::Insert); // the tab changes only the buttons
-    r.w.remove(SettingsWindowLogic::BabyPage);
+    r.msgs.answer(true);
+    r.msgs.run([&](Outcome &said) { return r.w.remove(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.msgs.count(FakeMessages::Confirm), 1);
     QCOMPARE(r.msgs.shown.size(), 1);
     QCOMPARE(r.ds.state(), DataSet::Browse);
@@ -693,20 +750,27 @@ void TestBabyRegister::titleClicksAlternateAcrossGrids()
         QStringLiteral("insert into BBInfor(BBCode,BBBigName) values ('A02','b'),('A01','c'),('A03','a')")));
     QVERIFY(db.exec(QStringLiteral("insert into TUser(FUserCode) values ('A02'),('A01')")));
     SettingsWindowLogic registerWindow(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
-    QVERIFY(registerWindow.create());
-    registerWindow.sortGrid(registerWindow.babies.rows(), QStringLiteral("BBBigName"));
+    QVERIFY(msgs.run([&](Outcome &said) { return registerWindow.create(said); }));
+    msgs.run([&](Outcome &said) {
+        return registerWindow.sortGrid(said, registerWindow.babies.rows(), QStringLiteral("BBBigName"));
+    });
     QCOMPARE(heldCodes(registerWindow.babies.rows(), QStringLiteral("BBBigName")),
              (QStringList{"a", "b", "c"}));
-    registerWindow.sortGrid(registerWindow.users.rows(), QStringLiteral("FUserCode"));
+    msgs.run([&](Outcome &said) {
+        return registerWindow.sortGrid(said, registerWindow.users.rows(), QStringLiteral("FUserCode"));
+    });
     QCOMPARE(heldCodes(registerWindow.users.rows(), QStringLiteral("FUserCode")),
              (QStringList{"Admin", "A02", "A01"}));
     QVERIFY(!db.session().sortDescNext);
 
     // The direction lives for the whole run, across openings of the window.
-    registerWindow.sortGrid(registerWindow.babies.rows(), QStringLiteral("BBCode"));
+    msgs.run([&](Outcome &said) {
+        return registerWindow.sortGrid(said, registerWindow.babies.rows(), QStringLiteral("BBCode"));
+    });
     SettingsWindowLogic again(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
-    QVERIFY(again.create());
-    again.sortGrid(again.babies.rows(), QStringLiteral("BBCode"));
+    QVERIFY(msgs.run([&](Outcome &said) { return again.create(said); }));
+    msgs.run(
+        [&](Outcome &said) { return again.sortGrid(said, again.babies.rows(), QStringLiteral("BBCode")); });
     QCOMPARE(heldCodes(again.babies.rows(), QStringLiteral("BBCode")), (QStringList{"A03", "A02", "A01"}));
     QVERIFY(msgs.shown.isEmpty());
 }

@@ -27,14 +27,14 @@ struct Operators
     // Adds an operator through the page and returns its code.
     QString addOperator(const QString &name, const QString &password, const QString &right)
     {
-        w.add(SettingsWindowLogic::UserPage);
+        msgs.run([&](Outcome &said) { return w.add(said, SettingsWindowLogic::UserPage); });
         w.users.setField(QStringLiteral("FUserName"), name);
         if (!password.isNull())
             w.users.setPassword(password);
         if (!right.isNull())
             w.users.setField(QStringLiteral("FUserRight"), right);
         const QString code = ds.asString(QStringLiteral("FUserCode"));
-        w.save(SettingsWindowLogic::UserPage);
+        msgs.run([&](Outcome &said) { return w.save(said, SettingsWindowLogic::UserPage); });
         return code;
     }
 };
@@ -75,7 +75,7 @@ void TestOperatorAccounts::newOperatorCode()
     QVERIFY(o.db.ok());
     for (const QString &c : codes)
         QVERIFY(o.db.exec(QStringLiteral("insert into TUser(FUserCode) values (:c)"), {{"c", c}}));
-    QVERIFY(o.w.create());
+    QVERIFY(o.msgs.run([&](Outcome &said) { return o.w.create(said); }));
     QCOMPARE(o.addOperator(QStringLiteral("张三"), QString(), QString()), expected);
     QCOMPARE(o.stored(expected, QStringLiteral("FUserName")).toString(), QStringLiteral("张三"));
     QVERIFY(o.msgs.shown.isEmpty());
@@ -86,9 +86,12 @@ void TestOperatorAccounts::highestCodeGivenAgainAfterDelete()
     Operators o;
     QVERIFY(o.db.ok());
     QVERIFY(o.db.exec(QStringLiteral("insert into TUser(FUserCode) values ('A01'),('A02'),('A05')")));
-    QVERIFY(o.w.create());
+    QVERIFY(o.msgs.run([&](Outcome &said) { return o.w.create(said); }));
     QCOMPARE(o.addOperator(QStringLiteral("甲"), QString(), QString()), QStringLiteral("A06"));
-    o.w.remove(SettingsWindowLogic::UserPage); // the new operator is the current row
+    o.msgs.answer(true);
+    o.msgs.run([&](Outcome &said) {
+        return o.w.remove(said, SettingsWindowLogic::UserPage);
+    }); // the new operator is the current row
     QCOMPARE(o.stored(QStringLiteral("A06"), QStringLiteral("count(*)")).toInt(), 0);
     QCOMPARE(o.addOperator(QStringLiteral("乙"), QString(), QString()), QStringLiteral("A06"));
 }
@@ -97,11 +100,11 @@ void TestOperatorAccounts::emptyCodeIsRefused()
 {
     Operators o;
     QVERIFY(o.db.ok());
-    QVERIFY(o.w.create());
-    o.w.add(SettingsWindowLogic::UserPage);
+    QVERIFY(o.msgs.run([&](Outcome &said) { return o.w.create(said); }));
+    o.msgs.run([&](Outcome &said) { return o.w.add(said, SettingsWindowLogic::UserPage); });
     QVERIFY(!o.w.userButtons().add);
     o.w.users.setField(QStringLiteral("FUserCode"), QString());
-    o.w.save(SettingsWindowLogic::UserPage);
+    o.msgs.run([&](Outcome &said) { return o.w.save(said, SettingsWindowLogic::UserPage); });
     QCOMPARE(o.msgs.texts(), QStringList{"[用户代号]不能为空！"});
     QCOMPARE(o.msgs.shown.first().kind, FakeMessages::Warning);
     QCOMPARE(o.ds.state(), DataSet::Insert);
@@ -113,17 +116,22 @@ void TestOperatorAccounts::deleteAsksFirst()
 {
     Operators o;
     QVERIFY(o.db.ok());
-    QVERIFY(o.w.create());
+    QVERIFY(o.msgs.run([&](Outcome &said) { return o.w.create(said); }));
     QCOMPARE(o.ds.asString(QStringLiteral("FUserCode")), QStringLiteral("Admin"));
     o.msgs.answer(false);
-    o.w.remove(SettingsWindowLogic::UserPage);
+    o.msgs.run([&](Outcome &said) { return o.w.remove(said, SettingsWindowLogic::UserPage); });
     QCOMPARE(o.db.scalar(QStringLiteral("select count(*) from TUser")).toInt(), 1);
-    o.w.remove(SettingsWindowLogic::UserPage); // no other check: even the built-in operator goes
+    o.msgs.answer(true);
+    o.msgs.run([&](Outcome &said) {
+        return o.w.remove(said, SettingsWindowLogic::UserPage);
+    }); // no other check: even the built-in operator goes
     QCOMPARE(o.msgs.texts(), QStringList(2, QStringLiteral("是否确定删除？")));
     QCOMPARE(o.db.scalar(QStringLiteral("select count(*) from TUser")).toInt(), 0);
     QVERIFY(o.ds.isEmpty());
 
-    o.w.modify(SettingsWindowLogic::UserPage); // with nobody left, modifying starts a new operator
+    o.msgs.run([&](Outcome &said) {
+        return o.w.modify(said, SettingsWindowLogic::UserPage);
+    }); // with nobody left, modifying starts a new operator
     QCOMPARE(o.ds.state(), DataSet::Insert);
     QCOMPARE(o.ds.asString(QStringLiteral("FUserCode")), QStringLiteral("A01"));
     QVERIFY(o.w.userButtons().add);
@@ -155,12 +163,12 @@ void TestOperatorAccounts::passwordsAreHashedAndMasked()
     QFETCH(QString, mask);
     Operators o;
     QVERIFY(o.db.ok());
-    QVERIFY(o.w.create());
-    o.w.add(SettingsWindowLogic::UserPage);
+    QVERIFY(o.msgs.run([&](Outcome &said) { return o.w.create(said); }));
+    o.msgs.run([&](Outcome &said) { return o.w.add(said, SettingsWindowLogic::UserPage); });
     o.w.users.setPassword(QStringLiteral("first"));
     o.w.users.setPassword(typed); // the box's final text counts
     const QString code = o.ds.asString(QStringLiteral("FUserCode"));
-    o.w.save(SettingsWindowLogic::UserPage);
+    o.msgs.run([&](Outcome &said) { return o.w.save(said, SettingsWindowLogic::UserPage); });
 
     const QString stored = o.stored(code, QStringLiteral("FUserPassWd")).toString();
     QVERIFY(stored.isEmpty() || Password::isHash(stored));
@@ -172,7 +180,7 @@ void TestOperatorAccounts::operatorWithoutRightIsOrdinary()
 {
     Operators o;
     QVERIFY(o.db.ok());
-    QVERIFY(o.w.create());
+    QVERIFY(o.msgs.run([&](Outcome &said) { return o.w.create(said); }));
     const QString code = o.addOperator(QStringLiteral("无权"), QString(), QString());
     QVERIFY(o.stored(code, QStringLiteral("FUserPassWd")).toString().isEmpty());
     QVERIFY(Password::verify(o.stored(code, QStringLiteral("FUserPassWd")).toString(),
@@ -194,7 +202,7 @@ void TestOperatorAccounts::pageIsNotReReadAfterSave()
 {
     Operators o;
     QVERIFY(o.db.ok());
-    QVERIFY(o.w.create());
+    QVERIFY(o.msgs.run([&](Outcome &said) { return o.w.create(said); }));
     QVERIFY(o.db.exec(QStringLiteral("insert into TUser(FUserCode) values ('A07')")));
     const QString code =
         o.addOperator(QStringLiteral("甲"), QStringLiteral("pw"), QStringLiteral("一般用户"));
@@ -211,7 +219,7 @@ void TestOperatorAccounts::passwordDroppedWhenLeavingUnsaved()
     Operators o;
     QVERIFY(o.db.ok());
     QVERIFY(o.db.exec(QStringLiteral("insert into TUser(FUserCode,FUserName) values ('A01','甲')")));
-    QVERIFY(o.w.create());
+    QVERIFY(o.msgs.run([&](Outcome &said) { return o.w.create(said); }));
     const QVariant adminBefore = o.stored(QStringLiteral("Admin"), QStringLiteral("FUserPassWd"));
 
     // A password typed while browsing starts an edit the buttons show.
@@ -219,14 +227,16 @@ void TestOperatorAccounts::passwordDroppedWhenLeavingUnsaved()
     QCOMPARE(o.ds.state(), DataSet::Edit);
     QVERIFY(o.w.userButtons().save && o.w.userButtons().cancel && !o.w.userButtons().modify);
     o.msgs.answer(false);
-    o.w.move(SettingsWindowLogic::UserPage, [](DataSet &d) { return d.next(); });
+    o.msgs.run([&](Outcome &said) {
+        return o.w.move(said, SettingsWindowLogic::UserPage, [](DataSet &d) { return d.next(); });
+    });
     QCOMPARE(o.msgs.texts(), QStringList{"是否保存修改？"});
     QCOMPARE(o.stored(QStringLiteral("Admin"), QStringLiteral("FUserPassWd")), adminBefore);
     QVERIFY(!o.w.userButtons().save && o.w.userButtons().modify);
 
     // The dropped password does not follow to the next row saved.
     o.w.users.setField(QStringLiteral("FUserName"), QStringLiteral("甲乙"));
-    o.w.save(SettingsWindowLogic::UserPage);
+    o.msgs.run([&](Outcome &said) { return o.w.save(said, SettingsWindowLogic::UserPage); });
     QCOMPARE(o.stored(QStringLiteral("A01"), QStringLiteral("FUserName")).toString(), QStringLiteral("甲乙"));
     QVERIFY(o.stored(QStringLiteral("A01"), QStringLiteral("FUserPassWd")).isNull());
     QCOMPARE(o.msgs.shown.size(), 1);
@@ -252,19 +262,19 @@ void TestOperatorAccounts::failedHashStoresNothing()
         // (this child only: the test process keeps the test cost).
         Password::useTestCost(false);
         Operators o;
-        if (!o.db.ok() || !o.w.create())
+        if (!o.db.ok() || !o.msgs.run([&](Outcome &said) { return o.w.create(said); }))
             return QStringLiteral("no page");
         if (newOperator) {
-            o.w.add(SettingsWindowLogic::UserPage);
+            o.msgs.run([&](Outcome &said) { return o.w.add(said, SettingsWindowLogic::UserPage); });
             o.w.users.setField(QStringLiteral("FUserName"), QStringLiteral("新人"));
         } else {
-            o.w.modify(SettingsWindowLogic::UserPage);
+            o.msgs.run([&](Outcome &said) { return o.w.modify(said, SettingsWindowLogic::UserPage); });
         }
         o.w.users.setPassword(QStringLiteral("secret"));
         const QString before = o.stored(QStringLiteral("Admin"), QStringLiteral("FUserPassWd")).toString();
         if (!setSoftLimit(RLIMIT_AS, addressSpaceInUse() + (24ull << 20)))
             return QStringLiteral("cannot limit the address space");
-        o.w.save(SettingsWindowLogic::UserPage);
+        o.msgs.run([&](Outcome &said) { return o.w.save(said, SettingsWindowLogic::UserPage); });
         setSoftLimit(RLIMIT_AS, RLIM_INFINITY);
         if (o.msgs.texts() != QStringList{QString::fromUtf8(Password::kHashFailed)})
             return QStringLiteral("boxes: ") + o.msgs.texts().join(QLatin1Char('|'));
@@ -275,7 +285,7 @@ void TestOperatorAccounts::failedHashStoresNothing()
         if (o.stored(QStringLiteral("Admin"), QStringLiteral("FUserPassWd")).toString() != before)
             return QStringLiteral("Admin's password changed");
         // With memory again the same save goes through.
-        o.w.save(SettingsWindowLogic::UserPage);
+        o.msgs.run([&](Outcome &said) { return o.w.save(said, SettingsWindowLogic::UserPage); });
         const QString stored =
             o.db.scalar(QStringLiteral("select FUserPassWd from TUser order by ID desc")).toString();
         if (!Password::isHash(stored) || !Password::verify(stored, QStringLiteral("SECRET")))

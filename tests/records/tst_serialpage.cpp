@@ -105,16 +105,16 @@ void TestSerialPage::save()
     const QString ini = dir.filePath(QStringLiteral("ZIRiru.ini"));
     if (!before.isEmpty())
         writeFile(ini, before);
-    FakeMessages msgs;
     SerialSettingsPage page; // finds ZIRiru.ini next to the executable
     const bool saved = said == kSaved;
-    QCOMPARE(page.save(typed.at(0), typed.at(1), typed.at(2), autoOpen), saved);
-    QCOMPARE(msgs.shown.size(), 1);
-    QCOMPARE(msgs.shown.first().kind, saved ? FakeMessages::Information : FakeMessages::Warning);
-    QCOMPARE(msgs.shown.first().text, said);
-    if (saved)
-        QCOMPARE(msgs.shown.first().caption, QStringLiteral("提示"));
-    else // refused before anything was written
+    Outcome out;
+    QCOMPARE(page.save(out, typed.at(0), typed.at(1), typed.at(2), autoOpen), saved);
+    // One box: "设置成功！" captioned "提示", or the warning of what was refused.
+    const QList<Outcome::Notice> expected{
+        {saved ? Outcome::Information : Outcome::Warning, said, saved ? QStringLiteral("提示") : QString()}};
+    QCOMPARE(out.texts(), QStringList{said});
+    QVERIFY(out.notices() == expected); // and its kind and caption
+    if (!saved)                         // refused before anything was written
         QCOMPARE(contents(ini), before);
     const IniFile file(ini);
     const QStringList keys{"Port", "BaudRate", "ReadTimeOut", "InOpen"};
@@ -141,8 +141,10 @@ void TestSerialPage::saveFailureIsSaid()
     const QString ini = dir.filePath(QStringLiteral("ZIRiru.ini"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ZIRiru.ini")));
     FakeMessages msgs;
-    QVERIFY(!SerialSettingsPage(ini).save(QStringLiteral("COM3"), QStringLiteral("9600"),
-                                          QStringLiteral("50"), true));
+    QVERIFY(!msgs.run([&](Outcome &said) {
+        return SerialSettingsPage(ini).save(said, QStringLiteral("COM3"), QStringLiteral("9600"),
+                                            QStringLiteral("50"), true);
+    }));
     QCOMPARE(msgs.shown.size(), 1);
     QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);
     QVERIFY2(msgs.last().startsWith(QStringLiteral("设置没有保存：无法写入") + QDir::toNativeSeparators(ini)),
@@ -164,8 +166,10 @@ void TestSerialPage::failedWriteKeepsTheFile()
         // Room for the port's line, not for all four.
         if (!setSoftLimit(RLIMIT_FSIZE, (unsigned long long)before.size() + 30))
             return QStringLiteral("cannot set the file-size limit");
-        const bool saved = SerialSettingsPage(ini).save(QStringLiteral("COM3"), QStringLiteral("9600"),
-                                                        QStringLiteral("50"), true);
+        const bool saved = msgs.run([&](Outcome &said) {
+            return SerialSettingsPage(ini).save(said, QStringLiteral("COM3"), QStringLiteral("9600"),
+                                                QStringLiteral("50"), true);
+        });
         setSoftLimit(RLIMIT_FSIZE, RLIM_INFINITY);
         if (saved)
             return QStringLiteral("a failed save was reported as done");

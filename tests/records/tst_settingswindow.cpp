@@ -79,7 +79,7 @@ void TestSettingsWindow::modes()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    SettingsWindow w(db.connection(), db.session(), SettingsWindowLogic::Mode(mode));
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::Mode(mode));
     QCOMPARE(w.windowTitle(), caption);
     QCOMPARE(child<QTabWidget>(&w, "pages")->currentIndex(), active);
     for (int i = 0; i < 3; ++i)
@@ -102,7 +102,7 @@ void TestSettingsWindow::logoLabelsClearedOnShow()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    SettingsWindow w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
     auto *extra = new QLabel(QStringLiteral("瑞 and 朗 apart"), &w);
     auto *kept = new QLabel(QStringLiteral("宝宝生日"), &w);
     QVERIFY(!child<QLabel>(&w, "logo")->text().isEmpty());
@@ -128,7 +128,7 @@ void TestSettingsWindow::gridsAndFields()
         QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,Feed,FirPage) "
                        "values ('A01','甲','豆豆','2023-05-01 00:00:00','女','否','是'),"
                        "('A02','乙','','2022-01-02 00:00:00','男','是','否')")));
-    SettingsWindow w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
     QAbstractItemModel *m = child<QTableView>(&w, "babyGrid")->model();
     QStringList titles;
     for (int c = 0; c < m->columnCount(); ++c) {
@@ -184,7 +184,7 @@ void TestSettingsWindow::operatorPasswordNeverShown()
     TestDb db(QStringLiteral("secret"));
     QVERIFY(db.ok());
     FakeMessages msgs;
-    SettingsWindow w(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
     QAbstractItemModel *m = child<QTableView>(&w, "userGrid")->model();
     QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("用户密码"));
     QCOMPARE(m->data(m->index(0, 2)).toString(), QStringLiteral("******"));
@@ -227,7 +227,7 @@ void TestSettingsWindow::passwordTypedWhileBrowsingKeepsItsFirstKey()
     TestDb db(QStringLiteral("secret"));
     QVERIFY(db.ok());
     FakeMessages msgs;
-    SettingsWindow w(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     child<QTabWidget>(&w, "userTabs")->setCurrentIndex(0);
@@ -249,7 +249,7 @@ void TestSettingsWindow::serialPageFillsAndSaves()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    SettingsWindow w(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
     QCOMPARE(child<QComboBox>(&w, "portBox")->itemText(0), QStringLiteral("COM1"));
     QCOMPARE(child<QComboBox>(&w, "portBox")->itemText(11), QStringLiteral("COM12"));
     QVERIFY(child<QComboBox>(&w, "portBox")->isEditable());
@@ -266,7 +266,7 @@ void TestSettingsWindow::serialPageFillsAndSaves()
     QCOMPARE(msgs.texts(), QStringList{"设置成功！"});
     w.reject();
 
-    SettingsWindow again(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
+    SettingsWindow again(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
     again.show();
     QCOMPARE(child<QComboBox>(&again, "portBox")->currentText(), QStringLiteral("COM3"));
     QCOMPARE(child<QLineEdit>(&again, "baudBox")->text(), QStringLiteral("9600"));
@@ -303,7 +303,7 @@ void TestSettingsWindow::serialPageSaysWhatItShowsInstead()
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[CommInfo]\r\nPort=COM2\r\nBaudRate=9600\r\nReadTimeOut=2147483647\r\nInOpen=1\r\n");
     }
-    SettingsWindow w(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
     w.show();
     QCOMPARE(child<QLineEdit>(&w, "baudBox")->text(), QStringLiteral("9600"));
     QCOMPARE(child<QLineEdit>(&w, "readTimeOutBox")->text(), QStringLiteral("100"));
@@ -324,7 +324,7 @@ void TestSettingsWindow::closingWhileAddingWritesNothing()
     QVERIFY(db.ok());
     FakeMessages msgs;
     {
-        SettingsWindow w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
+        SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
         w.show();
         child<QPushButton>(&w, "babyAdd")->click();
         QVERIFY(!child<QPushButton>(&w, "babyAdd")->isEnabled());
@@ -366,7 +366,7 @@ void TestSettingsWindow::typingShowsTheEditAndLeavingAsks()
     const QString second = babies ? QStringLiteral("A02") : QStringLiteral("A01");
     const auto stored = [&](const QString &code) { return db.scalar(nameOf, {{"c", code}}).toString(); };
 
-    SettingsWindow w(db.connection(), db.session(), SettingsWindowLogic::Mode(mode));
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::Mode(mode));
     w.show();
     const auto control = [&](const char *role) { return (prefix + QLatin1String(role)).toUtf8(); };
     const auto button = [&](const char *role) {
@@ -400,6 +400,7 @@ void TestSettingsWindow::typingShowsTheEditAndLeavingAsks()
     // OK saves it.
     button("First")->click();
     QTest::keyClicks(name, QStringLiteral("Y"));
+    msgs.answer(true);
     button("Next")->click();
     QCOMPARE(msgs.texts().size(), 2);
     QCOMPARE(stored(first), QStringLiteral("O'BrienY"));
@@ -419,7 +420,7 @@ void TestSettingsWindow::numberBoxesTakeDigitsOnly()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    SettingsWindow w(db.connection(), db.session(), SettingsWindowLogic::AdministrationMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::AdministrationMode);
     w.show();
     for (const char *box : {"baudBox", "readTimeOutBox"}) {
         QLineEdit *e = child<QLineEdit>(&w, box);
@@ -454,7 +455,7 @@ void TestSettingsWindow::gridColumnsFitTheirContent()
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,Feed) "
                                    "values ('A01',:n,'豆豆','2023-05-01 00:00:00','女','是')"),
                     {{"n", longName}}));
-    SettingsWindow w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTableView *grid = child<QTableView>(&w, "babyGrid");
@@ -493,7 +494,7 @@ void TestSettingsWindow::noEmptyBandAndCodesLookReadOnly()
     FakeMessages msgs;
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName) values ('A01','甲')")));
     for (int mode : {int(SettingsWindowLogic::RegisterMode), int(SettingsWindowLogic::AdministrationMode)}) {
-        SettingsWindow w(db.connection(), db.session(), SettingsWindowLogic::Mode(mode));
+        SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::Mode(mode));
         w.setStyleSheet(Look::styleSheet());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -523,7 +524,7 @@ void TestSettingsWindow::typedBirthdayIsSaved()
     FakeMessages msgs;
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBBirDay,Gender,Feed,FirPage) "
                                    "values ('A01','甲','2023-05-01 00:00:00','女','否','否')")));
-    SettingsWindow w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
     w.show();
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -562,7 +563,7 @@ void TestSettingsWindow::addStartsTypingInTheName()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    SettingsWindow w(db.connection(), db.session(), SettingsWindowLogic::Mode(mode));
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::Mode(mode));
     w.show();
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -602,7 +603,7 @@ void TestSettingsWindow::textLimitsKeepWholeCharacters()
     FakeMessages msgs;
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBBirDay,Gender,Feed,FirPage) "
                                    "values ('A01','甲','2023-05-01 00:00:00','女','否','否')")));
-    SettingsWindow w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
     w.show();
     child<QTabWidget>(&w, "babyTabs")->setCurrentIndex(0);
     auto *name = child<QLineEdit>(&w, "babyName");
@@ -654,7 +655,7 @@ void TestSettingsWindow::textLimitsAreShown()
                        "values ('A01',:n,'豆豆','2023-05-01 00:00:00','女','否','否')"),
         {{"n", QString(25, QLatin1Char('x'))}}));
     QVERIFY(db.exec(QStringLiteral("update TUser set FUserName='管理员'")));
-    SettingsWindow w(db.connection(), db.session(), SettingsWindowLogic::Mode(mode));
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::Mode(mode));
     w.setStyleSheet(Look::styleSheet());
     w.resize(760, 520);
     w.show();
@@ -709,7 +710,7 @@ void TestSettingsWindow::calendarStartsOnMonday()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    SettingsWindow w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
     const Qt::DayOfWeek first = child<QDateEdit>(&w, "babyBirthday")->calendarWidget()->firstDayOfWeek();
     QLocale::setDefault(before);
     QCOMPARE(first, Qt::Monday);
@@ -721,7 +722,7 @@ void TestSettingsWindow::mainWindowItemsOpenTheWindow()
     QVERIFY(db.ok());
     FakeMessages msgs;
     Navigation::clear();
-    Records::registerWindows(db.connection(), db.session());
+    Records::registerWindows(db.connection(), db.session(), msgs);
     QVERIFY(Navigation::has(Navigation::Item::BabyRegister));
     QVERIFY(Navigation::has(Navigation::Item::UserSettings));
 

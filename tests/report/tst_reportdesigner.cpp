@@ -165,7 +165,7 @@ void TestReportDesigner::cleanup()
 
 std::unique_ptr<ReportDesigner> TestReportDesigner::open(const QString &path)
 {
-    auto d = std::make_unique<ReportDesigner>(path);
+    auto d = std::make_unique<ReportDesigner>(path, *m_msg);
     d->show();
     d->activateWindow();
     if (!QTest::qWaitForWindowActive(d.get()))
@@ -917,7 +917,7 @@ void TestReportDesigner::opensWithinTheScreen()
     const QRect room = screen->availableGeometry();
     parent.setGeometry(room.right() - 200, room.bottom() - 150, 400, 300);
     parent.show();
-    ReportDesigner d(m_path, &parent);
+    ReportDesigner d(m_path, *m_msg, &parent);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QVERIFY2(room.contains(d.frameGeometry()),

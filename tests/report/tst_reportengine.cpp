@@ -399,7 +399,7 @@ void TestReportEngine::previewOfALargePageStaysSmall()
     ReportEngine e;
     QVERIFY(e.loadFromFile(path));
     e.prepare();
-    ReportPreview preview(e);
+    ReportPreview preview(e, messages);
     preview.setZoom(2);
     const QPixmap shown = child<QLabel>(&preview, "page")->pixmap();
     const qint64 pixels = qint64(shown.width()) * shown.height();
@@ -694,7 +694,8 @@ void TestReportEngine::previewZoomFitsPageOrWidth()
     ReportEngine e;
     QVERIFY(e.loadFromFile(kShipped));
     e.prepare();
-    ReportPreview preview(e);
+    FakeMessages msgs;
+    ReportPreview preview(e, msgs);
     preview.resize(900, 760);
     preview.show();
     QCoreApplication::processEvents();

@@ -168,7 +168,7 @@ void TestScaleReader::cleanup()
 
 std::unique_ptr<AssessmentWindow> TestScaleReader::openWindow()
 {
-    auto w = std::make_unique<AssessmentWindow>(m_db->connection(), *m_lines, m_db->session());
+    auto w = std::make_unique<AssessmentWindow>(m_db->connection(), *m_lines, m_db->session(), *m_msg);
     w->show();
     return w;
 }
@@ -471,6 +471,7 @@ void TestScaleReader::noiseWhileABoxIsOpenIsNotKept()
         ScaleReader reader;
         QStringList weights;
         connect(&reader, &ScaleReader::weightReceived, this, [&](const QString &t) { weights << t; });
+        connect(&reader, &ScaleReader::told, this, [&](const Outcome &o) { Tell::show(msgs, o); });
         QByteArray block;
         while (block.size() < 65536)
             block += kBadFrame;

@@ -118,7 +118,7 @@ void TestBackup::blankPathIsRefused()
     QVERIFY(db.ok());
     const QStringList before = QDir(db.folder()).entryList(QDir::Files);
     FakeMessages msgs;
-    QVERIFY(!BackupLogic(db.connection()).backup(path));
+    QVERIFY(!msgs.run([&](Outcome &said) { return BackupLogic(db.connection()).backup(said, path); }));
     QCOMPARE(msgs.texts(), QStringList{"请选择备份路径！"});
     QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);
     QCOMPARE(QDir(db.folder()).entryList(QDir::Files), before);
@@ -149,13 +149,14 @@ void TestBackup::copiesToThePathAsTyped()
     const QString typedPath =
         typed.startsWith(' ') ? "  " + out.filePath(typed.trimmed()) + "  " : out.filePath(typed);
     FakeMessages msgs;
-    // The success box shows while the connection is still closed.
-    bool openDuringBox = true;
+    // The backup returns what to say with the connection open again: the
+    // window shows the success box over a program that works on.
+    bool openDuringBox = false;
     msgs.afterBox = [&] { openDuringBox = db.connection().isOpen(); };
-    QVERIFY(BackupLogic(db.connection()).backup(typedPath));
+    QVERIFY(msgs.run([&](Outcome &said) { return BackupLogic(db.connection()).backup(said, typedPath); }));
     QCOMPARE(msgs.texts(), QStringList{"数据备份完成！"});
     QCOMPARE(msgs.shown.first().kind, FakeMessages::Information);
-    QVERIFY(!openDuringBox);
+    QVERIFY(openDuringBox);
 
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{written});
     QCOMPARE(integrity(out.filePath(written)), QStringLiteral("ok"));
@@ -175,10 +176,10 @@ void TestBackup::secondBackupReplacesFirst()
     QTemporaryDir out;
     const QString path = out.filePath("b.mdb");
     FakeMessages msgs;
-    QVERIFY(BackupLogic(db.connection()).backup(path));
+    QVERIFY(msgs.run([&](Outcome &said) { return BackupLogic(db.connection()).backup(said, path); }));
     QVERIFY(db.exec("insert into BBInfor(BBCode,BBBigName) values('0001','王乐')"));
     QCOMPARE(babies(db), 1);
-    QVERIFY(BackupLogic(db.connection()).backup(path));
+    QVERIFY(msgs.run([&](Outcome &said) { return BackupLogic(db.connection()).backup(said, path); }));
     QCOMPARE(msgs.texts(), (QStringList{"数据备份完成！", "数据备份完成！"}));
     QCOMPARE(dump(path), dump(db.dbPath()));
     QCOMPARE(TestDb::fileScalar(path, "select count(*) from BBInfor").toInt(), 1);
@@ -223,7 +224,7 @@ void TestBackup::databaseItselfIsRefused()
         QCOMPARE(::link(QFile::encodeName(db.dbPath()).constData(), QFile::encodeName(path).constData()), 0);
     }
     FakeMessages msgs;
-    QVERIFY(!BackupLogic(db.connection()).backup(path));
+    QVERIFY(!msgs.run([&](Outcome &said) { return BackupLogic(db.connection()).backup(said, path); }));
     QCOMPARE(msgs.texts(), QStringList{kFailed});
     QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);
     QCOMPARE(contents(db.dbPath()), before);
@@ -254,8 +255,10 @@ void TestBackup::unwritableDestinationIsReported()
     QTemporaryDir out;
     FakeMessages msgs;
     // A folder that does not exist, and a folder named as the file.
-    QVERIFY(!BackupLogic(db.connection()).backup(out.filePath("no/such/folder/b.mdb")));
-    QVERIFY(!BackupLogic(db.connection()).backup(out.path()));
+    QVERIFY(!msgs.run([&](Outcome &said) {
+        return BackupLogic(db.connection()).backup(said, out.filePath("no/such/folder/b.mdb"));
+    }));
+    QVERIFY(!msgs.run([&](Outcome &said) { return BackupLogic(db.connection()).backup(said, out.path()); }));
     QCOMPARE(msgs.texts(), (QStringList{kFailed, kFailed}));
     QVERIFY(db.connection().isOpen());
     QCOMPARE(babies(db), 0);
@@ -301,7 +304,8 @@ void TestBackup::fullDiskKeepsEarlierBackup()
         if (!setSoftLimit(RLIMIT_FSIZE, (unsigned long long)cap))
             return QStringLiteral("cannot set the file-size limit");
         FakeMessages msgs;
-        const bool reported = BackupLogic(db.connection()).backup(dest);
+        const bool reported =
+            msgs.run([&](Outcome &said) { return BackupLogic(db.connection()).backup(said, dest); });
         setSoftLimit(RLIMIT_FSIZE, RLIM_INFINITY);
         if (reported)
             return QStringLiteral("a failed backup was reported as done");
@@ -324,7 +328,7 @@ void TestBackup::damagedDatabaseIsNoBackup()
     QTemporaryDir out;
     const QString dest = out.filePath("b.mdb");
     FakeMessages msgs;
-    QVERIFY(BackupLogic(db.connection()).backup(dest));
+    QVERIFY(msgs.run([&](Outcome &said) { return BackupLogic(db.connection()).backup(said, dest); }));
     const QByteArray good = contents(dest);
 
     db.connection().close();
@@ -335,7 +339,7 @@ void TestBackup::damagedDatabaseIsNoBackup()
         f.write(QByteArray(8192, '\x5a'));
     }
     msgs.clear();
-    QVERIFY(!BackupLogic(db.connection()).backup(dest));
+    QVERIFY(!msgs.run([&](Outcome &said) { return BackupLogic(db.connection()).backup(said, dest); }));
     QCOMPARE(msgs.texts().first(), kFailed);
     QCOMPARE(contents(dest), good);
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.mdb"});
@@ -382,7 +386,7 @@ while time.time() < deadline:
     const int backups = 8;
     for (int i = 0; i < backups; ++i) {
         const QString path = out.filePath(QStringLiteral("b%1.mdb").arg(i));
-        if (!BackupLogic(db.connection()).backup(path))
+        if (!msgs.run([&](Outcome &said) { return BackupLogic(db.connection()).backup(said, path); }))
             continue;
         ++done;
         const QString check = integrity(path);
@@ -423,7 +427,7 @@ void TestBackup::fullDiskIsSaidAsSuch()
     grow(db, 20000);
     QVERIFY(QFileInfo(db.dbPath()).size() > (2 << 20));
     FakeMessages msgs;
-    QVERIFY(!BackupLogic(db.connection()).backup(dest));
+    QVERIFY(!msgs.run([&](Outcome &said) { return BackupLogic(db.connection()).backup(said, dest); }));
     QCOMPARE(msgs.texts().size(), 1);
     QVERIFY2(msgs.last().contains("磁盘已满"), qPrintable(msgs.last()));
     QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);

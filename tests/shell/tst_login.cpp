@@ -44,6 +44,25 @@ QString storedPassword(TestDb &db, const QString &code)
         .toString();
 }
 
+// "确定" as the login window runs it: its boxes, then the window active again.
+void clickOk(LoginLogic &logic, FakeMessages &msgs)
+{
+    Outcome out;
+    logic.loginClicked(out);
+    Tell::show(msgs, out);
+    Outcome afterBoxes;
+    logic.boxesClosed(afterBoxes);
+    Tell::show(msgs, afterBoxes);
+}
+
+// The login window active again after one of the program's windows.
+void activate(LoginLogic &logic, FakeMessages &msgs)
+{
+    Outcome out;
+    logic.autoLogin(out);
+    Tell::show(msgs, out);
+}
+
 // No row holds a password in a form anyone can read back.
 bool noReadablePasswords(TestDb &db)
 {
@@ -156,7 +175,7 @@ void TestLogin::manualLogin()
     run.logic.fields.autoLogin = false;
     run.logic.fields.remember = true;
     const int checksBefore = Password::verifications();
-    run.logic.loginClicked();
+    clickOk(run.logic, msgs);
     // One Argon2id check whether the code exists or not, whatever is stored:
     // the time a refusal takes does not tell which codes exist.
     QCOMPARE(Password::verifications() - checksBefore, 1);
@@ -196,7 +215,7 @@ void TestLogin::emptyCodeIsRefusedThenRefilled()
     bool focused = false;
     run.logic.focusCode = [&] { focused = true; };
     run.logic.fields.code.clear();
-    run.logic.loginClicked();
+    clickOk(run.logic, msgs);
     QCOMPARE(msgs.texts(), QStringList{"用户名不能为空！"});
     QVERIFY(focused);
     QVERIFY(run.shown.isEmpty());
@@ -218,7 +237,7 @@ void TestLogin::refusalRefillsMostRecentOperator()
     run.logic.focusPassword = [&] { focused = true; };
     run.logic.fields.code = "Admin";
     run.logic.fields.password = "nope";
-    run.logic.loginClicked();
+    clickOk(run.logic, msgs);
     QCOMPARE(msgs.texts(), QStringList{"您输入的用户名或密码错误！"});
     QCOMPARE(run.logic.fields.code, QStringLiteral("Op2"));
     // The password box is empty for the next try, with the focus: Op2's
@@ -265,7 +284,7 @@ void TestLogin::flagsOfLastLoginDriveNextStart()
         first.logic.fields.password = "abc123";
         first.logic.fields.remember = remember;
         first.logic.fields.autoLogin = autoLogin;
-        first.logic.loginClicked();
+        clickOk(first.logic, msgs);
         QCOMPARE(first.shown.size(), 1);
     }
     QCOMPARE(db.scalar("select FJzmm from TUser where FUserCode='Admin'").toInt(), storedJzmm);
@@ -273,7 +292,7 @@ void TestLogin::flagsOfLastLoginDriveNextStart()
 
     // The next start: a fresh window whose first activation runs autoLogin.
     Run next(db);
-    next.logic.autoLogin();
+    activate(next.logic, msgs);
     QCOMPARE(next.logic.fields.code, QStringLiteral("Admin"));
     QCOMPARE(next.shown.size(), logsInAtStart ? 1 : 0);
     QCOMPARE(next.logic.fields.password, passwordFilled ? LoginLogic::placeholder() : QString());
@@ -283,7 +302,7 @@ void TestLogin::flagsOfLastLoginDriveNextStart()
 
     // Waiting with a remembered password: "确定" logs in without typing it.
     if (!logsInAtStart && passwordFilled) {
-        next.logic.loginClicked();
+        clickOk(next.logic, msgs);
         QCOMPARE(next.shown.size(), 1);
         QCOMPARE(msgs.texts(), QStringList());
     }
@@ -313,7 +332,7 @@ void TestLogin::placeholderOnlyStandsForItsOperator()
         db.exec("update TUser set FJzmm=1, FZddl=0, FInDate='2024-05-01 08:00:00' where FUserCode='Admin'"));
     FakeMessages msgs;
     Run run(db);
-    run.logic.autoLogin();
+    activate(run.logic, msgs);
     QCOMPARE(run.logic.fields.password, LoginLogic::placeholder());
 
     if (change == "code case")
@@ -324,7 +343,7 @@ void TestLogin::placeholderOnlyStandsForItsOperator()
         run.logic.passwordEdited(LoginLogic::placeholder()); // typed over with the same text
     else if (change == "flag")
         QVERIFY(db.exec("update TUser set FJzmm=0 where FUserCode='Admin'"));
-    run.logic.loginClicked();
+    clickOk(run.logic, msgs);
     QCOMPARE(run.shown.size(), loggedIn ? 1 : 0);
     QCOMPARE(msgs.texts(), loggedIn ? QStringList() : QStringList{"您输入的用户名或密码错误！"});
 }
@@ -348,13 +367,13 @@ void TestLogin::closingMainWindowLogsInAgainWhileAutoLoginIsOn()
     QVERIFY(db.exec("update TUser set FZddl=1, FJzmm=1, FInDate='2024-05-01 08:00:00', FUserName='管理员'"));
     FakeMessages msgs;
     Run run(db, 3); // closed through the frame twice, then "退出系统"
-    run.logic.autoLogin();
+    activate(run.logic, msgs);
     QCOMPARE(run.shown, (QStringList{"管理员/系统管理员", "管理员/系统管理员", "管理员/系统管理员"}));
     QVERIFY(run.logic.programEnding());
     // The automatic path compares no password and writes no login time.
     QCOMPARE(db.scalar("select FInDate from TUser").toString(), QStringLiteral("2024-05-01 08:00:00"));
     // Once the program ends nothing opens again.
-    run.logic.autoLogin();
+    activate(run.logic, msgs);
     QCOMPARE(run.shown.size(), 3);
 }
 
@@ -372,7 +391,7 @@ void TestLogin::activationWhileMainWindowIsOpenOpensNoSecond()
     LoginLogic logic(db.connection(), db.session(), [&] {
         ++shows;
         mostOpen = std::max(mostOpen, ++open);
-        self->autoLogin(); // the late activation
+        activate(*self, msgs); // the late activation
         --open;
         return true; // "退出系统"
     });
@@ -380,7 +399,7 @@ void TestLogin::activationWhileMainWindowIsOpenOpensNoSecond()
     logic.fields.code = QStringLiteral("Admin");
     logic.fields.password = QStringLiteral("abc123");
     logic.fields.autoLogin = true;
-    logic.loginClicked();
+    clickOk(logic, msgs);
     QCOMPARE(shows, 1);
     QCOMPARE(mostOpen, 1);
     QVERIFY(logic.programEnding());
@@ -395,17 +414,17 @@ void TestLogin::heldBackAutoLoginWaitsForOneLogin()
     FakeMessages msgs;
     Run run(db, 2); // closed through the frame once, then "退出系统"
     run.logic.holdBackAutoLogin();
-    run.logic.autoLogin();
+    activate(run.logic, msgs);
     QVERIFY(run.shown.isEmpty());
     QVERIFY(run.logic.fields.autoLogin && run.logic.fields.remember);
     QCOMPARE(run.logic.fields.password, LoginLogic::placeholder());
     // Every later activation (here after a box) waits as well.
-    run.logic.autoLogin();
+    activate(run.logic, msgs);
     QVERIFY(run.shown.isEmpty());
 
     // "确定" with the choices left as they are logs in and stores them; from
     // then on the automatic login works again.
-    run.logic.loginClicked();
+    clickOk(run.logic, msgs);
     QCOMPARE(msgs.texts(), QStringList());
     QCOMPARE(run.shown, (QStringList{"管理员/系统管理员", "管理员/系统管理员"}));
     QCOMPARE(db.scalar("select FZddl from TUser").toInt(), 1);
@@ -422,15 +441,15 @@ void TestLogin::mostRecentOperatorComesFirst()
     QVERIFY(db.exec("update TUser set FInDate='2024-05-01 10:00:00' where FUserCode='Op3'"));
     FakeMessages msgs;
     Run run(db);
-    run.logic.autoLogin();
+    activate(run.logic, msgs);
     QCOMPARE(run.logic.fields.code, QStringLiteral("Op2"));
 
     // Logging in as Op3 makes it the most recent one.
     run.logic.fields.code = "op3";
-    run.logic.loginClicked();
+    clickOk(run.logic, msgs);
     QCOMPARE(run.shown, QStringList{"小李/一般用户"});
     Run next(db);
-    next.logic.autoLogin();
+    activate(next.logic, msgs);
     QCOMPARE(next.logic.fields.code, QStringLiteral("Op3"));
 }
 
@@ -442,15 +461,15 @@ void TestLogin::emptyUserTable()
     FakeMessages msgs;
     Run run(db);
     run.logic.fields.code = "Admin";
-    run.logic.autoLogin();
+    activate(run.logic, msgs);
     QCOMPARE(run.logic.fields.code, QString());
     QVERIFY(!run.logic.fields.remember && !run.logic.fields.autoLogin);
 
-    run.logic.loginClicked();
+    clickOk(run.logic, msgs);
     QCOMPARE(msgs.last(), QStringLiteral("用户名不能为空！"));
     run.logic.fields.code = "x";
     run.logic.fields.password = "y";
-    run.logic.loginClicked();
+    clickOk(run.logic, msgs);
     QCOMPARE(msgs.texts(), (QStringList{"用户名不能为空！", "您输入的用户名或密码错误！"}));
     QVERIFY(run.shown.isEmpty());
 }
@@ -462,13 +481,13 @@ void TestLogin::databaseErrorShowsOnceAndOpensNothing()
     QVERIFY(db.exec("drop table TUser"));
     FakeMessages msgs;
     Run run(db);
-    run.logic.autoLogin();
+    activate(run.logic, msgs);
     QCOMPARE(msgs.count(FakeMessages::Error), 1);
 
     // "确定" fails, and the activation after its box fails once more: no loop.
     msgs.clear();
     run.logic.fields.code = "Admin";
-    run.logic.loginClicked();
+    clickOk(run.logic, msgs);
     QCOMPARE(msgs.count(FakeMessages::Error), 2);
     QCOMPARE(msgs.shown.size(), 2);
     QVERIFY(run.shown.isEmpty());
@@ -492,7 +511,7 @@ void TestLogin::setupPasswordLogsIn()
     Run run(db);
     run.logic.fields.code = "admin";
     run.logic.fields.password = "AB12CD";
-    run.logic.loginClicked();
+    clickOk(run.logic, msgs);
     QCOMPARE(msgs.texts(), QStringList());
     QCOMPARE(run.shown.size(), 1);
 }

@@ -60,7 +60,8 @@ void TestMainWindow::navigationFollowsRight()
     TestDb db;
     QVERIFY(db.ok());
     db.session().operatorRight = right;
-    MainWindow w(db.connection(), db.session());
+    FakeMessages msgs;
+    MainWindow w(db.connection(), db.session(), msgs);
     QCOMPARE(w.sectionCaptions(), (QStringList{"测评分析", "专业知识", "系统管理"}));
     QCOMPARE(w.itemCaptions(0), (QStringList{"建立宝宝信息", "开始测评分析", "使用说明"}));
     QCOMPARE(w.itemCaptions(1), QStringList{"生长发育知识"});
@@ -112,11 +113,12 @@ void TestMainWindow::greeting()
                      {"f", firPage}}));
     FakeMessages msgs;
     QString text = "祝";
-    QVERIFY(MainWindowLogic::refreshGreeting(db.connection(), &text));
+    QVERIFY(msgs.run(
+        [&](Outcome &said) { return MainWindowLogic::refreshGreeting(db.connection(), &text, said); }));
     QCOMPARE(text, greeting);
 
     // The window greets on its first display.
-    MainWindow w(db.connection(), db.session());
+    MainWindow w(db.connection(), db.session(), msgs);
     QCOMPARE(w.greeting(), QStringLiteral("祝"));
     w.show();
     QCOMPARE(w.greeting(), greeting);
@@ -130,7 +132,8 @@ void TestMainWindow::greetingKeepsTextOnDatabaseError()
     QVERIFY(db.exec("drop table BBInfor"));
     FakeMessages msgs;
     QString text = "祝 乐乐 健康成长！";
-    QVERIFY(!MainWindowLogic::refreshGreeting(db.connection(), &text));
+    QVERIFY(!msgs.run(
+        [&](Outcome &said) { return MainWindowLogic::refreshGreeting(db.connection(), &text, said); }));
     QCOMPARE(text, QStringLiteral("祝 乐乐 健康成长！"));
     QCOMPARE(msgs.count(FakeMessages::Error), 1);
 }
@@ -146,7 +149,8 @@ void TestMainWindow::statusLine()
     QVERIFY(db.ok());
     Clock::setFixed(t);
     db.session().operatorName = "管理员"; // the display name, not the code
-    MainWindow w(db.connection(), db.session());
+    FakeMessages msgs;
+    MainWindow w(db.connection(), db.session(), msgs);
     QCOMPARE(w.statusText(), QString()); // empty until the first tick
     QCOMPARE(child<QTimer>(&w, "clockTimer")->interval(), 1000);
     QVERIFY(child<QTimer>(&w, "clockTimer")->isActive());
@@ -172,7 +176,7 @@ void TestMainWindow::greetingRenewedWhenItemWindowCloses()
             ++opened;
             db.exec("update BBInfor set FirPage=iif(FirPage='是','否','是')");
         });
-    MainWindow w(db.connection(), db.session());
+    MainWindow w(db.connection(), db.session(), msgs);
     w.show();
     QCOMPARE(w.greeting(), QStringLiteral("祝 乐乐 健康成长！"));
     w.item("建立宝宝信息")->click();
@@ -188,7 +192,7 @@ void TestMainWindow::itemWithoutWindowDoesNothing()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    MainWindow w(db.connection(), db.session());
+    MainWindow w(db.connection(), db.session(), msgs);
     w.show();
     w.item("开始测评分析")->click();
     QVERIFY(w.isVisible());
@@ -200,7 +204,7 @@ void TestMainWindow::exitAsksFirst()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    MainWindow w(db.connection(), db.session());
+    MainWindow w(db.connection(), db.session(), msgs);
     w.show();
     msgs.answer(false);
     w.item("退出系统")->click();
@@ -221,13 +225,13 @@ void TestMainWindow::pictureWhenPresent()
     QVERIFY(db.ok());
     FakeMessages msgs;
     {
-        MainWindow w(db.connection(), db.session());
+        MainWindow w(db.connection(), db.session(), msgs);
         QVERIFY(child<MainPicture>(&w, "picture")->picture().isNull()); // missing: no picture, no message
     }
     QImage img(40, 30, QImage::Format_RGB32);
     img.fill(Qt::darkCyan);
     QVERIFY(img.save(AppDir::file("Main.jpg"), "JPG"));
-    MainWindow w(db.connection(), db.session());
+    MainWindow w(db.connection(), db.session(), msgs);
     QCOMPARE(child<MainPicture>(&w, "picture")->picture().size(), QSize(40, 30));
     QCOMPARE(msgs.texts(), QStringList());
 }

@@ -105,18 +105,21 @@ void TestPassWd::change()
     QVERIFY(db.ok());
     const QString value = stored.startsWith("hash:") ? Password::toStored(stored.mid(5)).value() : stored;
     QVERIFY(db.exec("update TUser set FUserPassWd=:p", {{"p", value}}));
-    FakeMessages msgs;
     PasswordLogic logic(db.connection());
     const int checksBefore = Password::verifications();
-    const bool closed = logic.change(code, current, newPassword, confirmation);
+    Outcome said;
+    const bool closed = logic.change(said, code, current, newPassword, confirmation);
 
     // One hash check for every code, known or not: the time taken does not
     // tell which codes exist.
     QCOMPARE(Password::verifications() - checksBefore, 1);
-    QCOMPARE(msgs.texts(), QStringList{message});
     const bool changed = message == "密码修改成功！";
     QCOMPARE(closed, changed);
-    QCOMPARE(msgs.shown.first().kind, changed ? FakeMessages::Information : FakeMessages::Warning);
+    // One box: the success is told, a refusal warned of.
+    QVERIFY(!said.asks());
+    QCOMPARE(said.notices().size(), 1);
+    QCOMPARE(said.notices().first().text, message);
+    QCOMPARE(said.notices().first().kind, changed ? Outcome::Information : Outcome::Warning);
     const QString now = db.scalar("select FUserPassWd from TUser where FUserCode='Admin'").toString();
     if (!changed) {
         QCOMPARE(now, value);
@@ -140,12 +143,12 @@ void TestPassWd::emptyCodeTouchesNoDatabase()
     PasswordLogic logic(db.connection());
     bool focused = false;
     logic.focusCode = [&] { focused = true; };
-    QVERIFY(!logic.change(QString(), "a", "b", "b"));
+    QVERIFY(!msgs.run([&](Outcome &said) { return logic.change(said, QString(), "a", "b", "b"); }));
     QCOMPARE(msgs.texts(), QStringList{"用户名不能为空！"});
     QVERIFY(focused);
 
     // With a code, the lookup's error reaches the standard error box.
-    QVERIFY(!logic.change("Admin", "a", "b", "b"));
+    QVERIFY(!msgs.run([&](Outcome &said) { return logic.change(said, "Admin", "a", "b", "b"); }));
     QCOMPARE(msgs.count(FakeMessages::Error), 1);
 }
 
@@ -157,7 +160,7 @@ void TestPassWd::failedUpdateIsReported()
         db.exec("create trigger no_change before update on TUser begin select raise(abort, 'locked'); end"));
     FakeMessages msgs;
     PasswordLogic logic(db.connection());
-    QVERIFY(!logic.change("Admin", "", "new1", "new1"));
+    QVERIFY(!msgs.run([&](Outcome &said) { return logic.change(said, "Admin", "", "new1", "new1"); }));
     QCOMPARE(msgs.texts(), QStringList{"操作出现错误！"});
     QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);
 }

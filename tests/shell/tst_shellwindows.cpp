@@ -117,7 +117,8 @@ void TestShellWindows::loginWindowControls()
 {
     TestDb db;
     QVERIFY(db.ok());
-    LoginWindow w(db.connection(), db.session(), [] { return true; });
+    FakeMessages msgs;
+    LoginWindow w(db.connection(), db.session(), msgs, [] { return true; });
     QCOMPARE(w.windowTitle(), QString::fromUtf8(kAppTitle));
     QCOMPARE(child<QLineEdit>(&w, "userCodeBox")->text(), QStringLiteral("Admin"));
     QCOMPARE(child<QLineEdit>(&w, "passwordBox")->echoMode(), QLineEdit::Password);
@@ -147,7 +148,7 @@ void TestShellWindows::loginFirstShowLogsInAutomatically()
     QVERIFY(db.exec("update TUser set FZddl=1, FJzmm=0, FInDate='2024-05-01 08:00:00'"));
     FakeMessages msgs;
     int shown = 0;
-    LoginWindow w(db.connection(), db.session(), [&] {
+    LoginWindow w(db.connection(), db.session(), msgs, [&] {
         ++shown;
         return true; // "退出系统"
     });
@@ -163,7 +164,7 @@ void TestShellWindows::loginEnterMovesFocus()
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
-    LoginWindow w(db.connection(), db.session(), [] { return true; });
+    LoginWindow w(db.connection(), db.session(), msgs, [] { return true; });
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     child<QLineEdit>(&w, "userCodeBox")->setFocus();
@@ -179,7 +180,7 @@ void TestShellWindows::loginWrongPasswordEmptiesThePasswordBox()
     TestDb db("abc123");
     QVERIFY(db.ok());
     FakeMessages msgs;
-    LoginWindow w(db.connection(), db.session(), [] { return true; });
+    LoginWindow w(db.connection(), db.session(), msgs, [] { return true; });
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     auto *code = child<QLineEdit>(&w, "userCodeBox");
@@ -205,7 +206,8 @@ void TestShellWindows::loginPasswordTakesSixCharacters()
 {
     TestDb db;
     QVERIFY(db.ok());
-    LoginWindow w(db.connection(), db.session(), [] { return true; });
+    FakeMessages msgs;
+    LoginWindow w(db.connection(), db.session(), msgs, [] { return true; });
     // Six whole characters: an emoji at the end is kept whole, never halved.
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
     child<QLineEdit>(&w, "passwordBox")->insert("abcde" + emoji + "x");
@@ -224,7 +226,7 @@ void TestShellWindows::loginTypingReplacesRememberedPassword()
     QVERIFY(db.exec("update TUser set FZddl=0, FJzmm=1, FInDate='2024-05-01 08:00:00'"));
     FakeMessages msgs;
     int shown = 0;
-    LoginWindow w(db.connection(), db.session(), [&] {
+    LoginWindow w(db.connection(), db.session(), msgs, [&] {
         ++shown;
         return true;
     });
@@ -254,7 +256,8 @@ void TestShellWindows::loginCancelCloses()
 {
     TestDb db;
     QVERIFY(db.ok());
-    LoginWindow w(db.connection(), db.session(), [] { return true; });
+    FakeMessages msgs;
+    LoginWindow w(db.connection(), db.session(), msgs, [] { return true; });
     w.show();
     child<QPushButton>(&w, "cancelButton")->click();
     QVERIFY(!w.isVisible());
@@ -268,7 +271,7 @@ void TestShellWindows::loginShiftAtStartWaitsForOk()
     FakeMessages msgs;
     int shown = 0;
     {
-        LoginWindow w(db.connection(), db.session(), [&] {
+        LoginWindow w(db.connection(), db.session(), msgs, [&] {
             ++shown;
             return true;
         });
@@ -296,7 +299,7 @@ void TestShellWindows::loginShiftAtStartWaitsForOk()
     QCOMPARE(db.scalar("select FJzmm from TUser where FUserCode='Admin'").toInt(), 1);
 
     // The next start, without Shift, waits with the remembered password.
-    LoginWindow next(db.connection(), db.session(), [&] {
+    LoginWindow next(db.connection(), db.session(), msgs, [&] {
         ++shown;
         return true;
     });
@@ -315,7 +318,7 @@ void TestShellWindows::loginShiftWhileMainWindowClosesWaitsForOk()
     FakeMessages msgs;
     Qt::KeyboardModifiers held = Qt::NoModifier;
     int shown = 0;
-    LoginWindow w(db.connection(), db.session(), [&] {
+    LoginWindow w(db.connection(), db.session(), msgs, [&] {
         ++shown;
         if (shown == 1) {
             held = Qt::ShiftModifier; // the operator holds Shift and closes the main window
@@ -363,7 +366,7 @@ void TestShellWindows::loginPasswordEmptiedWhenMainWindowCloses()
     QVERIFY(db.ok());
     FakeMessages msgs;
     int shown = 0;
-    LoginWindow w(db.connection(), db.session(), [&] {
+    LoginWindow w(db.connection(), db.session(), msgs, [&] {
         ++shown;
         return false; // closed through its frame: back to the login window
     });
@@ -575,7 +578,8 @@ void TestShellWindows::passwordWindow()
 {
     TestDb db;
     QVERIFY(db.ok());
-    PasswordWindow w(db.connection());
+    FakeMessages msgs;
+    PasswordWindow w(db.connection(), msgs);
     QCOMPARE(w.windowTitle(), QStringLiteral("修改密码"));
     QCOMPARE(w.size(), QSize(319, 207));
     QCOMPARE(child<QLineEdit>(&w, "userCodeBox")->echoMode(), QLineEdit::Normal);
@@ -593,7 +597,8 @@ void TestShellWindows::passwordWindow()
         QCOMPARE(nextTab(order[i]), order[i + 1]);
 
     // A refusal leaves the window open with what was typed; success closes it.
-    FakeMessages msgs;
+    QCoreApplication::processEvents(); // a box about the cut typing shows now
+    msgs.clear();
     child<QLineEdit>(&w, "userCodeBox")->setText("Admin");
     child<QLineEdit>(&w, "confirmPasswordBox")->setText("12345");
     w.show();
@@ -612,11 +617,11 @@ void TestShellWindows::backupWindow()
 {
     TestDb db;
     QVERIFY(db.ok());
-    BackupWindow w(db.connection());
+    FakeMessages msgs;
+    BackupWindow w(db.connection(), msgs);
     QCOMPARE(w.windowTitle(), QStringLiteral("数据库备份"));
     QCOMPARE(w.size(), QSize(408, 91));
     QCOMPARE(child<QPushButton>(&w, "browseButton")->text(), QStringLiteral("浏览"));
-    FakeMessages msgs;
     w.show();
     child<QLineEdit>(&w, "pathBox")->setText("  ");
     child<QPushButton>(&w, "backupButton")->click();
@@ -635,9 +640,10 @@ void TestShellWindows::smallWindowsCannotBeMaximised()
 {
     TestDb db;
     QVERIFY(db.ok());
-    LoginWindow login(db.connection(), db.session(), [] { return true; });
-    PasswordWindow password(db.connection());
-    BackupWindow backup(db.connection());
+    FakeMessages msgs;
+    LoginWindow login(db.connection(), db.session(), msgs, [] { return true; });
+    PasswordWindow password(db.connection(), msgs);
+    BackupWindow backup(db.connection(), msgs);
     for (QWidget *w : {static_cast<QWidget *>(&login), static_cast<QWidget *>(&password),
                        static_cast<QWidget *>(&backup)}) {
         const Qt::WindowFlags f = w->windowFlags();
@@ -652,7 +658,7 @@ void TestShellWindows::smallWindowsCannotBeMaximised()
     QVERIFY(!login.windowFlags().testFlag(Qt::Dialog));
 
     // The large windows keep theirs.
-    MainWindow main(db.connection(), db.session());
+    MainWindow main(db.connection(), db.session(), msgs);
     InstructionsPage use;
     for (QWidget *w : {static_cast<QWidget *>(&main), static_cast<QWidget *>(&use)})
         QVERIFY2(w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint), qPrintable(w->windowTitle()));
@@ -737,7 +743,8 @@ void TestShellWindows::registeredItems()
 {
     TestDb db;
     Navigation::clear();
-    Shell::registerWindows(db.connection());
+    FakeMessages msgs;
+    Shell::registerWindows(db.connection(), msgs);
     using Navigation::Item;
     for (const Item item : {Item::Manual, Item::Knowledge, Item::ReportDesign, Item::Backup, Item::Password})
         QVERIFY2(Navigation::has(item), qPrintable(Navigation::caption(item)));
@@ -754,8 +761,8 @@ void TestShellWindows::reportDesignFromTheMainWindow()
     QVERIFY(QFile::copy(QStringLiteral(ZR_SOURCE_DIR "/data/CPReport.fr3"), path));
     FakeMessages msgs;
     db.session().operatorRight = QStringLiteral("系统管理员");
-    Shell::registerWindows(db.connection());
-    MainWindow w(db.connection(), db.session());
+    Shell::registerWindows(db.connection(), msgs);
+    MainWindow w(db.connection(), db.session(), msgs);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QString opened;

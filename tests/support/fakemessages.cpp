@@ -1,16 +1,17 @@
 #include "support/fakemessages.h"
 
+#include <QTest>
+
 #include <algorithm>
 
-FakeMessages::FakeMessages()
+namespace {
+// A question nobody answered: the running test fails, naming it.
+void unanswered(const QString &text)
 {
-    Messages::install(this);
+    QTest::qFail(qPrintable(QStringLiteral("a question the test did not answer: ") + text), __FILE__,
+                 __LINE__);
 }
-
-FakeMessages::~FakeMessages()
-{
-    Messages::install(nullptr);
-}
+} // namespace
 
 void FakeMessages::open(Kind kind, const QString &text, const QString &caption)
 {
@@ -37,7 +38,11 @@ void FakeMessages::information(const QString &text, const QString &caption)
 bool FakeMessages::confirm(const QString &text, const QString &caption)
 {
     open(Confirm, text, caption);
-    const bool ok = answers.isEmpty() ? defaultConfirm : answers.takeFirst();
+    bool ok = false;
+    if (answers.isEmpty())
+        unanswered(text);
+    else
+        ok = answers.takeFirst();
     if (afterBox)
         afterBox();
     close();
@@ -47,7 +52,11 @@ bool FakeMessages::confirm(const QString &text, const QString &caption)
 Messages::SaveAnswer FakeMessages::askToSave(const QString &text, const QString &caption)
 {
     open(SaveQuestion, text, caption);
-    const SaveAnswer a = saveAnswers.isEmpty() ? SaveAnswer::Save : saveAnswers.takeFirst();
+    SaveAnswer a = SaveAnswer::Cancel;
+    if (saveAnswers.isEmpty())
+        unanswered(text);
+    else
+        a = saveAnswers.takeFirst();
     if (afterBox)
         afterBox();
     close();

@@ -1,14 +1,16 @@
 #pragma once
 
-#include "app/messages.h"
+#include "app/ui/messages.h"
+#include "app/ui/tell.h"
 
 #include <QList>
-
 #include <QStringList>
+
 #include <functional>
 
-// Records every box a window shows and answers confirmations from a queue
-// (OK when the queue is empty, unless defaultConfirm says otherwise).
+// Records every box a window shows and answers its questions from the
+// answers the test gave beforehand (answer(), saveAnswers). A question the
+// test did not answer fails the running test and is answered Cancel.
 class FakeMessages : public Messages
 {
 public:
@@ -20,15 +22,15 @@ public:
         QString caption;
     };
 
-    FakeMessages();
-    ~FakeMessages() override;
-
     void warning(const QString &text, const QString &caption = QString()) override;
     void information(const QString &text, const QString &caption = QString()) override;
     bool confirm(const QString &text, const QString &caption = QString()) override;
-    // Answered from saveAnswers ("保存" when it is empty).
     SaveAnswer askToSave(const QString &text, const QString &caption = QString()) override;
     void error(const QString &text) override;
+
+    // Runs a command of a logic class as a window does (app/ui/tell.h): its
+    // boxes are recorded here, its questions answered from the queue.
+    template <typename Command> auto run(Command &&command) { return Tell::run(*this, command); }
 
     void answer(bool ok) { answers << ok; }
     void clear() { shown.clear(); }
@@ -39,7 +41,6 @@ public:
     QList<Shown> shown;
     QList<bool> answers;
     QList<SaveAnswer> saveAnswers;
-    bool defaultConfirm = true;
     // Called after each box is recorded, as a real modal box would run the
     // event loop; windows that react to coming back use it. A box counts as
     // open until it returns.

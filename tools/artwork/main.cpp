@@ -4,8 +4,8 @@
 // (Main.jpg).
 //
 //   gen-artwork OUTPUT_FOLDER MANUAL_HTML KNOWLEDGE_HTML
-#include "app/messages.h"
 #include "app/ui/look.h"
+#include "app/ui/messages.h"
 #include "tools/artwork/curvefigure.h"
 #include "tools/artwork/infopictures.h"
 #include "tools/artwork/mainpicture.h"

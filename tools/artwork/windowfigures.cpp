@@ -2,8 +2,8 @@
 // figure, so that a change to a window's constructor is followed here alone.
 #include "tools/artwork/windowfigures.h"
 
-#include "app/messages.h"
 #include "app/session.h"
+#include "app/ui/messages.h"
 #include "assessment/assessmentwindow.h"
 #include "assessment/referencelines.h"
 #include "core/appdir.h"
@@ -32,6 +32,11 @@ public:
     {
         boxes << text;
         return false;
+    }
+    SaveAnswer askToSave(const QString &text, const QString &) override
+    {
+        boxes << text;
+        return SaveAnswer::Cancel;
     }
     void error(const QString &text) override { boxes << text; }
     QStringList boxes;
@@ -132,12 +137,10 @@ SampleProgram::SampleProgram(const QImage &mainPicture) : m_messages(std::make_u
     m_lines = std::make_unique<ReferenceLines>(m_data->connection);
     m_session.operatorName = QStringLiteral("管理员");
     m_session.operatorRight = QString::fromUtf8(kAdministratorRight);
-    Messages::install(m_messages.get());
 }
 
 SampleProgram::~SampleProgram()
 {
-    Messages::install(nullptr);
     m_lines.reset();
     m_data.reset();
     AppDir::setOverride(QString());
@@ -147,6 +150,11 @@ SampleProgram::~SampleProgram()
 Connection &SampleProgram::connection()
 {
     return m_data->connection;
+}
+
+Messages &SampleProgram::messages()
+{
+    return *m_messages;
 }
 
 QStringList SampleProgram::takeBoxes()
@@ -166,38 +174,39 @@ void fill(QWidget &window, const char *box, const QString &text)
 
 QImage login(SampleProgram &program)
 {
-    LoginWindow w(program.connection(), program.session(), [] { return true; });
+    LoginWindow w(program.connection(), program.session(), program.messages(), [] { return true; });
     return Artwork::shootWindow(w, QSize(), [&] { fill(w, "passwordBox", QStringLiteral("123456")); });
 }
 
 QImage mainWindow(SampleProgram &program)
 {
-    MainWindow w(program.connection(), program.session());
+    MainWindow w(program.connection(), program.session(), program.messages());
     return Artwork::shootWindow(w, QSize(1024, 640), [&] { w.onClockTick(); });
 }
 
 QImage assessment(SampleProgram &program)
 {
-    AssessmentWindow w(program.connection(), program.lines(), program.session());
+    AssessmentWindow w(program.connection(), program.lines(), program.session(), program.messages());
     return Artwork::shootWindow(w);
 }
 
 QImage babyRegister(SampleProgram &program)
 {
-    SettingsWindow w(program.connection(), program.session(), SettingsWindowLogic::RegisterMode);
+    SettingsWindow w(program.connection(), program.session(), program.messages(),
+                     SettingsWindowLogic::RegisterMode);
     return Artwork::shootWindow(w);
 }
 
 QImage backup(SampleProgram &program)
 {
-    BackupWindow w(program.connection());
+    BackupWindow w(program.connection(), program.messages());
     return Artwork::shootWindow(
         w, QSize(), [&] { fill(w, "pathBox", QStringLiteral("/media/usb/ZIRiru-2024-05-18.mdb")); });
 }
 
 QImage password(SampleProgram &program)
 {
-    PasswordWindow w(program.connection());
+    PasswordWindow w(program.connection(), program.messages());
     return Artwork::shootWindow(w, QSize(), [&] {
         fill(w, "userCodeBox", QStringLiteral("Admin"));
         for (const char *box : {"passwordBox", "newPasswordBox", "confirmPasswordBox"})

@@ -16,6 +16,8 @@ class Database;
 // The program's windows as figures of the operating instructions: each is the
 // real window, built on a sample database and grabbed off-screen, so the
 // figures follow the windows.
+class Messages;
+
 namespace WindowFigures {
 
 // A temporary program folder for the windows: a new ZIRiru.mdb with sample
@@ -36,6 +38,8 @@ public:
     Connection &connection();
     Session &session() { return m_session; }
     ReferenceLines &lines() { return *m_lines; }
+    // The boxes the sample windows are handed: noted, questions answered Cancel.
+    Messages &messages();
     // The texts of every box a window tried to show since the last call.
     QStringList takeBoxes();
 
