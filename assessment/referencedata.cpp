@@ -7,6 +7,26 @@
 
 bool ReferenceData::load(QSqlDatabase db, const QByteArray &csv, QString *error)
 {
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    if (!insertRows(db, csv, error)) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        if (error)
+            *error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool ReferenceData::insertRows(QSqlDatabase db, const QByteArray &csv, QString *error)
+{
     auto fail = [error](const QString &e) {
         if (error)
             *error = e;
@@ -15,8 +35,6 @@ bool ReferenceData::load(QSqlDatabase db, const QByteArray &csv, QString *error)
     static const QHash<QByteArray, QString> measures{
         {"len", QStringLiteral("Len")}, {"wei", QStringLiteral("Wei")}, {"bmi", QStringLiteral("BMI")}};
 
-    if (!db.transaction())
-        return fail(db.lastError().text());
     QHash<QString, QSqlQuery> inserts;
     bool header = true;
     int count = 0;
@@ -29,10 +47,8 @@ bool ReferenceData::load(QSqlDatabase db, const QByteArray &csv, QString *error)
             continue;
         }
         const QList<QByteArray> f = line.split(',');
-        if (f.size() != 12 || (f[0] != "1" && f[0] != "2") || !measures.contains(f[1])) {
-            db.rollback();
+        if (f.size() != 12 || (f[0] != "1" && f[0] != "2") || !measures.contains(f[1]))
             return fail(QStringLiteral("参考数据格式错误：") + QString::fromLatin1(line));
-        }
         const QString table =
             (f[0] == "1" ? QStringLiteral("Boy") : QStringLiteral("Gir")) + measures.value(f[1]);
         auto it = inserts.find(table);
@@ -50,17 +66,12 @@ bool ReferenceData::load(QSqlDatabase db, const QByteArray &csv, QString *error)
         if (!q.exec()) {
             const QString e = q.lastError().text();
             inserts.clear();
-            db.rollback();
             return fail(e);
         }
         ++count;
     }
     inserts.clear();
-    if (count == 0) {
-        db.rollback();
+    if (count == 0)
         return fail(QStringLiteral("参考数据为空"));
-    }
-    if (!db.commit())
-        return fail(db.lastError().text());
     return true;
 }

@@ -8,4 +8,6 @@
 namespace ReferenceData {
 // Rows: sex,measure,day,sd3neg,sd2neg,sd0,sd2,sd3,sd,l,m,s; '#' lines are comments.
 bool load(QSqlDatabase db, const QByteArray &csv, QString *error);
+// The same inside a transaction the caller holds (nothing begun or ended here).
+bool insertRows(QSqlDatabase db, const QByteArray &csv, QString *error);
 } // namespace ReferenceData

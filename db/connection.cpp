@@ -2,9 +2,12 @@
 
 #include "db/busywait.h"
 #include "db/jetsql.h"
+#include "db/pgconninfo.h"
 #include "db/query.h"
 #include "db/schema.h"
+#include "db/sqlstatement.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -41,21 +44,47 @@ QString Connection::connectionStringFor(const QString &filePath)
 
 void Connection::setConnectionString(const QString &s)
 {
+    setEngine(Engine::SQLite);
     m_connectionString = s;
+}
+
+void Connection::setPostgres(const QString &conninfo)
+{
+    setEngine(Engine::PostgreSQL);
+    m_connectionString = conninfo;
+}
+
+void Connection::setEngine(Engine e)
+{
+    if (e == m_engine)
+        return;
+    // The engine's driver is chosen when the handle is made: make it again.
+    close();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+    m_engine = e;
 }
 
 QString Connection::databasePath() const
 {
-    if (m_connectionString.startsWith(kPrefix, Qt::CaseInsensitive))
+    if (m_engine == Engine::SQLite && m_connectionString.startsWith(kPrefix, Qt::CaseInsensitive))
         return m_connectionString.mid(kPrefix.size());
     return QString();
+}
+
+QString Connection::location() const
+{
+    if (m_engine == Engine::SQLite)
+        return QDir::toNativeSeparators(databasePath());
+    return PgConnInfo::describe(m_connectionString);
 }
 
 QSqlDatabase Connection::database() const
 {
     if (QSqlDatabase::contains(m_name))
         return QSqlDatabase::database(m_name, false);
-    return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    return QSqlDatabase::addDatabase(
+        m_engine == Engine::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), m_name);
 }
 
 bool Connection::open()
@@ -65,6 +94,53 @@ bool Connection::open()
     QSqlDatabase db = database();
     if (db.isOpen())
         return true;
+    if (!(m_engine == Engine::PostgreSQL ? openPostgres(db) : openSqlite(db)))
+        return false;
+    // A database of a version this program does not know fails here too, naming it.
+    QString why;
+    switch (Schema::checkVersion(db, location(), &why)) {
+    case Schema::VersionCheck::Current:
+    case Schema::VersionCheck::Upgraded:
+        ++m_generation;
+        return true;
+    case Schema::VersionCheck::Unknown:
+        m_versionProblem = true;
+        break;
+    case Schema::VersionCheck::Failed:
+        break;
+    }
+    m_lastError = why;
+    db.close();
+    return false;
+}
+
+bool Connection::openPostgres(QSqlDatabase &db)
+{
+    if (!db.isValid()) {
+        m_lastError = QStringLiteral("本机没有 PostgreSQL 数据库驱动（Debian 软件包 libqt6sql6-psql）");
+        return false;
+    }
+    if (m_connectionString.trimmed().isEmpty()) {
+        m_lastError = QStringLiteral("未指定数据库服务器");
+        return false;
+    }
+    // The whole libpq connection string goes through as it is; a server that
+    // does not answer is given up after a few seconds instead of freezing.
+    QString options = m_connectionString;
+    if (!PgConnInfo::has(options, QStringLiteral("connect_timeout")))
+        options += QStringLiteral(" connect_timeout=5");
+    if (!PgConnInfo::has(options, QStringLiteral("application_name")))
+        options += QStringLiteral(" application_name=ziriru");
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        m_lastError = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool Connection::openSqlite(QSqlDatabase &db)
+{
     const QString path = databasePath();
     if (path.isEmpty()) {
         m_lastError = QStringLiteral("未指定数据库文件");
@@ -84,32 +160,14 @@ bool Connection::open()
     m_wait->install(db);
     // SQLite opens any file lazily; read the schema now so that a file that is
     // not a database, or cannot be read, fails here and not at the first query.
-    {
-        QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
-            m_lastError = probe.lastError().text();
-            probe.finish();
-            db.close();
-            return false;
-        }
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+        m_lastError = probe.lastError().text();
+        probe.finish();
+        db.close();
+        return false;
     }
-    // A file of a version this program does not know fails here too, naming it.
-    m_versionProblem = false;
-    QString why;
-    switch (Schema::checkVersion(db, path, &why)) {
-    case Schema::VersionCheck::Current:
-    case Schema::VersionCheck::Upgraded:
-        ++m_generation;
-        return true;
-    case Schema::VersionCheck::Unknown:
-        m_versionProblem = true;
-        break;
-    case Schema::VersionCheck::Failed:
-        break;
-    }
-    m_lastError = why;
-    db.close();
-    return false;
+    return true;
 }
 
 void Connection::close()
@@ -137,7 +195,7 @@ void Connection::clearStatements()
     m_statements.clear();
 }
 
-Connection::Statement *Connection::statement(const QString &jetSql, QString *error)
+Connection::Statement *Connection::statement(const QString &jetSql, QString *error, QSqlError *engineError)
 {
     if (m_translated.size() > 1024)
         m_translated.clear();
@@ -159,11 +217,52 @@ Connection::Statement *Connection::statement(const QString &jetSql, QString *err
     st->query->setForwardOnly(true);
     if (!st->query->prepare(positional)) {
         *error = st->query->lastError().text();
+        if (engineError)
+            *engineError = st->query->lastError();
         return nullptr;
     }
     Statement *raw = st.get();
     m_statements.insert(text, std::move(st));
     return raw;
+}
+
+bool Connection::checkLost(const QSqlError &e)
+{
+    if (m_engine != Engine::PostgreSQL || !e.isValid())
+        return false;
+    // SQLSTATE class 08 (connection exception), 57P01..57P03 (the server
+    // shutting down or not yet accepting), or an error libpq made itself
+    // without a state because the socket is gone.
+    const QString state = e.nativeErrorCode();
+    const auto lostState = [](const QString &s) {
+        return s.startsWith(QLatin1String("08")) || s.startsWith(QLatin1String("57P"));
+    };
+    bool bad = lostState(state);
+    if (!bad && state.isEmpty()) {
+        // No state: ask the connection itself.
+        QSqlQuery ping(database());
+        if (!ping.exec(QStringLiteral("select 1"))) {
+            const QString again = ping.lastError().nativeErrorCode();
+            bad = again.isEmpty() || lostState(again);
+        }
+    }
+    if (bad)
+        close();
+    return bad;
+}
+
+QString Connection::lostMessage(const QString &engineText) const
+{
+    return QStringLiteral(
+               "与数据库服务器 %1 的连接已断开，本次操作没有写入任何内容；下一次操作时会重新连接。\n"
+               "数据库的说明：%2")
+        .arg(location(), engineText.trimmed());
+}
+
+bool Connection::isConflict(const QSqlError &e)
+{
+    const QString state = e.nativeErrorCode();
+    return state == QLatin1String("40001") || state == QLatin1String("40P01");
 }
 
 Transaction::Transaction(Connection &c) : m_conn(c)
@@ -173,7 +272,9 @@ Transaction::Transaction(Connection &c) : m_conn(c)
         return;
     }
     const int level = c.m_depth + 1;
-    if (!run(level == 1 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT zr_%1").arg(level)))
+    const QString begin = c.engine() == Connection::Engine::PostgreSQL ? QStringLiteral("BEGIN")
+                                                                       : QStringLiteral("BEGIN IMMEDIATE");
+    if (!run(level == 1 ? begin : QStringLiteral("SAVEPOINT zr_%1").arg(level)))
         return;
     c.m_depth = level;
     m_level = level;
@@ -191,6 +292,8 @@ bool Transaction::run(const QString &sql)
     if (q.exec(sql))
         return true;
     m_error = q.lastError().text();
+    if (m_conn.checkLost(q.lastError()))
+        m_error = m_conn.lostMessage(m_error);
     return false;
 }
 

@@ -9,14 +9,21 @@
 
 class BusyWait;
 
+class QSqlError;
 class QSqlQuery;
 
-// The program's one database connection. The connection string names the
-// file as "data source=<path>". The file is opened read-write only: a missing
-// file is an error and is never created.
+// The program's one database connection, to one of two engines:
+// - SQLite (the default): the connection string names the file as
+//   "data source=<path>". The file is opened read-write only: a missing file
+//   is an error and is never created.
+// - PostgreSQL: a libpq connection string or service ("service=ziriru",
+//   "host=... dbname=... user=..."). Passwords come from libpq's own password
+//   or service file, never from the program's settings.
 class Connection
 {
 public:
+    enum class Engine { SQLite, PostgreSQL };
+
     // Each connection has a name of its own unless one is given, so two of
     // them (a test's second database, say) never share the engine's handle.
     explicit Connection(const QString &name = QString());
@@ -24,9 +31,17 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
+    // An SQLite file ("data source=<path>").
     void setConnectionString(const QString &s);
+    // A PostgreSQL server (a libpq connection string).
+    void setPostgres(const QString &conninfo);
     QString connectionString() const { return m_connectionString; }
+    Engine engine() const { return m_engine; }
+    // The SQLite file ("" on PostgreSQL).
     QString databasePath() const;
+    // Where the data is, for the operator: the file, or the server and
+    // database of the connection string.
+    QString location() const;
 
     bool open();
     void close();
@@ -63,18 +78,32 @@ public:
         QHash<QString, int> columnIndex;
         ~Statement();
     };
-    // The prepared statement of a Jet text; null with *error when it does
-    // not prepare. The connection must be open.
-    Statement *statement(const QString &jetSql, QString *error);
+    // The prepared statement of a text; null with *error (and the engine's
+    // error in *engineError) when it does not prepare. The connection must be open.
+    Statement *statement(const QString &sql, QString *error, QSqlError *engineError = nullptr);
     int cachedStatements() const { return int(m_statements.size()); }
 
     // "data source=" + folder + "ZIRiru.mdb"
     static QString connectionStringFor(const QString &filePath);
 
+    // True when the error means the server went away (PostgreSQL): the
+    // connection is closed then, so the next action opens it again.
+    bool checkLost(const QSqlError &e);
+    // What the operator reads when the connection was lost under a statement.
+    QString lostMessage(const QString &engineText) const;
+    // The server aborted the statement for a conflict with another session
+    // (serialization failure, deadlock): running it again may succeed.
+    static bool isConflict(const QSqlError &e);
+
 private:
     void clearStatements();
 
+    void setEngine(Engine e);
+    bool openSqlite(QSqlDatabase &db);
+    bool openPostgres(QSqlDatabase &db);
+
     QString m_name;
+    Engine m_engine = Engine::SQLite;
     QString m_connectionString;
     QHash<QString, QString> m_translated;                    // Jet text -> SQLite text
     QHash<QString, std::shared_ptr<Statement>> m_statements; // by SQLite text
@@ -89,9 +118,10 @@ private:
 
 // All-or-nothing work on a connection: rolls back unless commit() was called.
 //
-// The outermost transaction begins with BEGIN IMMEDIATE, so it takes the
-// write lock at once (waiting up to the busy time-out for another program)
-// instead of failing midway when a second program writes at the same time.
+// On SQLite the outermost transaction begins with BEGIN IMMEDIATE, so it
+// takes the write lock at once (waiting up to the busy time-out for another
+// program) instead of failing midway when a second program writes at the
+// same time; on PostgreSQL it is a plain BEGIN (read committed).
 // One opened inside another is a savepoint of it: its work is undone on its
 // own, and kept only when the outer one commits too. A transaction that
 // could not begin is not active and says why; nothing may be written then.

@@ -3,8 +3,11 @@
 #include "db/connection.h"
 
 // The program's database: made once at start-up before any window, alive
-// until the program ends. It owns the one connection to the database next to
-// the executable; the windows are handed that connection.
+// until the program ends. It owns the one connection; the windows are handed
+// that connection. Which database is chosen in ZIRiru.ini, section Database:
+// none, or Engine=SQLite, is the file ZIRiru.mdb next to the executable;
+// Engine=PostgreSQL connects to the server of Connection= (a libpq
+// connection string or "service=name"), which must not hold a password.
 class Database
 {
 public:
@@ -19,6 +22,10 @@ public:
     QString openAtStartup();
     bool open();
     QString lastError() const { return m_lastError; }
+
+    // Reads the choice of ZIRiru.ini into the connection without opening it;
+    // false with lastError() when the section is wrong.
+    bool choose();
 
     Connection connection;
 

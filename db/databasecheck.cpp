@@ -51,6 +51,24 @@ QString startupMessage(const QString &path, const QString &engineError, bool ver
     return lead + QStringLiteral("\n\n数据库的出错信息：") + engineError;
 }
 
+QString serverStartupMessage(const QString &where, const QString &engineError, bool versionProblem)
+{
+    QString lead;
+    if (versionProblem)
+        lead = QStringLiteral("数据库服务器上的数据库（%1）的版本与本程序不符，无法使用。\n"
+                              "请让各工作站使用与该数据库配套的程序版本。")
+                   .arg(where);
+    else
+        lead = QStringLiteral("无法连接数据库服务器（%1）。\n请检查：\n"
+                              "1. 本机与服务器之间的网络是否连通；\n"
+                              "2. 服务器上的 PostgreSQL 服务是否正在运行；\n"
+                              "3. 本机的 PostgreSQL 密码文件（~/.pgpass）或服务文件（~/.pg_service.conf）"
+                              "中是否有该服务器的用户和密码；\n"
+                              "4. ZIRiru.ini 的 [Database] 一节中的 Connection 是否正确。")
+                   .arg(where);
+    return lead + QStringLiteral("\n\n数据库的出错信息：") + engineError;
+}
+
 QString readOnlyWarning(const QString &path)
 {
     // SQLite writes a journal beside the file, so the folder must be writable too.

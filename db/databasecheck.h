@@ -14,6 +14,10 @@ bool isAccessFile(const QString &path);
 // the file opened but its schema version does not fit (the error says which).
 QString startupMessage(const QString &path, const QString &engineError, bool versionProblem);
 
+// The start-up message for a database server that could not be used: what
+// to check first, naming the server (where), then the engine's own text.
+QString serverStartupMessage(const QString &where, const QString &engineError, bool versionProblem);
+
 // A database that opened but cannot be written (the file or its folder is
 // read-only): the warning to show, or an empty text when all is well.
 QString readOnlyWarning(const QString &path);

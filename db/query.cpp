@@ -2,47 +2,11 @@
 
 #include "db/connection.h"
 #include "db/jetsql.h"
+#include "db/sqlstatement.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-
-QStringList SqlParams::toPositional(QString &sql)
-{
-    QStringList names;
-    QString out;
-    out.reserve(sql.size());
-    QChar quote;
-    for (int i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (!quote.isNull()) {
-            out += c;
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-            out += c;
-            continue;
-        }
-        const bool startsName = c == QLatin1Char(':') && i + 1 < sql.size() &&
-                                (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_')) &&
-                                (i == 0 || sql.at(i - 1) != QLatin1Char(':'));
-        if (!startsName) {
-            out += c;
-            continue;
-        }
-        int j = i + 1;
-        while (j < sql.size() && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
-            ++j;
-        names << sql.mid(i + 1, j - i - 1);
-        out += QLatin1Char('?');
-        i = j - 1;
-    }
-    sql = out;
-    return names;
-}
 
 Query::Query(Connection &c) : m_conn(c) {}
 
@@ -69,81 +33,23 @@ void Query::setParam(const QString &name, const QVariant &value)
 
 QString Query::dateTimeText(const QDateTime &t)
 {
-    return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return SqlValue::dateTimeText(t);
 }
 
 bool Query::parseStamp(const QVariant &v, QDate *date, QTime *time)
 {
-    if (v.isNull())
-        return false;
-    if (v.metaType().id() == QMetaType::QDateTime || v.metaType().id() == QMetaType::QDate) {
-        const QDateTime t = v.metaType().id() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
-        *date = t.date();
-        *time = t.time();
-        return t.isValid();
-    }
-    const QString s = v.toString().trimmed();
-    const QStringView t(s);
-    // The stored form, "yyyy-MM-dd hh:mm:ss" or its date alone, read directly.
-    if (t.size() >= 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
-        const QDate d(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
-        QTime tm(0, 0);
-        if (t.size() >= 19 && t.at(13) == QLatin1Char(':'))
-            tm = QTime(t.mid(11, 2).toInt(), t.mid(14, 2).toInt(), t.mid(17, 2).toInt());
-        if (d.isValid() && tm.isValid() && (t.size() == 10 || t.size() >= 19)) {
-            *date = d;
-            *time = tm;
-            return true;
-        }
-    }
-    for (const char *fmt : {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-ddThh:mm:ss.zzz",
-                            "yyyy-MM-dd hh:mm", "yyyy/M/d H:mm:ss", "yyyy/M/d"}) {
-        const QDateTime dt = QDateTime::fromString(s, QLatin1String(fmt));
-        if (dt.isValid()) {
-            *date = dt.date();
-            *time = dt.time();
-            return true;
-        }
-    }
-    return false;
+    return SqlValue::parseStamp(v, date, time);
 }
 
 QDateTime Query::parseDateTime(const QVariant &v)
 {
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime();
-    QDate d;
-    QTime t;
-    return parseStamp(v, &d, &t) ? QDateTime(d, t) : QDateTime();
+    return SqlValue::parseDateTime(v);
 }
 
 QString Query::displayText(const QVariant &v)
 {
-    if (v.isNull())
-        return QString();
-    QDate d;
-    QTime t;
-    if (!parseStamp(v, &d, &t))
-        return v.toString();
-    const QString date = d.toString(QStringLiteral("yyyy-MM-dd"));
-    return t == QTime(0, 0) ? date : date + QLatin1Char(' ') + t.toString(QStringLiteral("hh:mm:ss"));
+    return SqlValue::displayText(v);
 }
-
-namespace {
-QVariant toEngine(const QVariant &v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::QDateTime:
-        return Query::dateTimeText(v.toDateTime());
-    case QMetaType::QDate:
-        return Query::dateTimeText(v.toDate().startOfDay());
-    case QMetaType::Bool:
-        return v.toBool() ? 1 : 0;
-    default:
-        return v;
-    }
-}
-} // namespace
 
 bool Query::run(bool select)
 {
@@ -173,7 +79,7 @@ bool Query::run(bool select)
                 QStringLiteral("文本含有不完整的字符（:%1），没有写入数据库。").arg(st->parameters.at(i));
             return false;
         }
-        q.bindValue(i, toEngine(v.value()));
+        q.bindValue(i, SqlValue::toStored(v.value()));
     }
     // The statement is reset whatever happens, so it holds no lock afterwards.
     struct Finish

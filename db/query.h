@@ -80,9 +80,3 @@ private:
     QVariant m_lastInsertId;
     QString m_lastError;
 };
-
-namespace SqlParams {
-// Replaces each ":name" outside string literals with "?" and returns the
-// names in order of appearance.
-QStringList toPositional(QString &sql);
-} // namespace SqlParams

@@ -11,54 +11,59 @@ const QStringList &Schema::referenceTables()
     return t;
 }
 
-QStringList Schema::statements()
+bool Schema::isPostgres(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL");
+}
+
+const QStringList &Schema::dataTables()
+{
+    static const QStringList t{QStringLiteral("BBInfor"), QStringLiteral("TUser"), QStringLiteral("CpFx")};
+    return t;
+}
+
+QStringList Schema::statements(bool postgres)
 {
     // Text compares without regard to letter case, as the program's statements
-    // expect: every text column is NOCASE.
-    QStringList s{
-        QStringLiteral("create table BBInfor ("
-                       "ID integer primary key autoincrement,"
-                       "BBCode varchar(10) collate nocase not null,"
-                       "BBSmallName varchar(20) collate nocase,"
-                       "BBBigName varchar(20) collate nocase,"
-                       "BBBirDay datetime,"
-                       "Gender varchar(4) collate nocase,"
-                       "Feed varchar(4) collate nocase,"
-                       "FirPage varchar(4) collate nocase)"),
-        QStringLiteral("create unique index BBInfor_BBCode on BBInfor(BBCode)"),
-        QStringLiteral("create table TUser ("
-                       "ID integer primary key autoincrement,"
-                       "FUserCode varchar(10) collate nocase,"
-                       "FUserName varchar(10) collate nocase,"
-                       "FUserPassWd varchar(128) collate nocase,"
-                       "FMemo varchar(50) collate nocase,"
-                       "FUserRight varchar(20) collate nocase,"
-                       "FZddl integer,"
-                       "FJzmm integer,"
-                       "FInDate varchar(19))"),
-        QStringLiteral("create unique index TUser_FUserCode on TUser(FUserCode)"),
-        QStringLiteral("create table CpFx ("
-                       "BBCode varchar(10) collate nocase,"
-                       "VistDate datetime,"
-                       "Length double,"
-                       "Weight double,"
-                       "BMI double,"
-                       "Memo varchar(50) collate nocase,"
-                       "Bday integer)"),
-        QStringLiteral("create unique index CpFx_BBCode_Bday on CpFx(BBCode, Bday)"),
+    // expect; the words that differ between the engines are filled in here.
+    const QString id = postgres ? QStringLiteral("ID serial primary key")
+                                : QStringLiteral("ID integer primary key autoincrement");
+    const auto text = [postgres](int length) {
+        return postgres ? QStringLiteral("citext") : QStringLiteral("varchar(%1) collate nocase").arg(length);
     };
+    const QString stamp = postgres ? QStringLiteral("timestamp(0)") : QStringLiteral("datetime");
+    const QString real = postgres ? QStringLiteral("double precision") : QStringLiteral("double");
+    QStringList s;
+    if (postgres)
+        s << QStringLiteral("create extension if not exists citext");
+    s << QStringLiteral("create table BBInfor (%1,BBCode %2 not null,BBSmallName %3,BBBigName %3,BBBirDay %4,"
+                        "Gender %5,Feed %5,FirPage %5)")
+             .arg(id, text(10), text(20), stamp, text(4))
+      << QStringLiteral("create unique index BBInfor_BBCode on BBInfor(BBCode)")
+      << QStringLiteral("create table TUser (%1,FUserCode %2,FUserName %2,FUserPassWd %3,FMemo %4,"
+                        "FUserRight %5,FZddl integer,FJzmm integer,FInDate varchar(19))")
+             .arg(id, text(10), text(128), text(50), text(20))
+      << QStringLiteral("create unique index TUser_FUserCode on TUser(FUserCode)")
+      << QStringLiteral(
+             "create table CpFx (BBCode %1,VistDate %2,Length %3,Weight %3,BMI %3,Memo %4,Bday integer)")
+             .arg(text(10), stamp, real, text(50))
+      << QStringLiteral("create unique index CpFx_BBCode_Bday on CpFx(BBCode, Bday)");
     for (const QString &t : referenceTables())
-        s << QStringLiteral("create table %1 (day integer primary key, sd3neg double, sd2neg double, "
-                            "sd0 double, sd2 double, sd3 double, sd double, L double, M double, S double)")
-                 .arg(t);
-    s << QStringLiteral("pragma user_version = %1").arg(kVersion);
+        s << QStringLiteral("create table %1 (day integer primary key, sd3neg %2, sd2neg %2, "
+                            "sd0 %2, sd2 %2, sd3 %2, sd %2, L %2, M %2, S %2)")
+                 .arg(t, real);
+    if (postgres)
+        s << QStringLiteral("create table SchemaVersion (Version integer not null)")
+          << QStringLiteral("insert into SchemaVersion (Version) values (%1)").arg(kVersion);
+    else
+        s << QStringLiteral("pragma user_version = %1").arg(kVersion);
     return s;
 }
 
 bool Schema::create(QSqlDatabase db, QString *error)
 {
     QSqlQuery q(db);
-    for (const QString &stmt : statements()) {
+    for (const QString &stmt : statements(isPostgres(db))) {
         if (!q.exec(stmt)) {
             if (error)
                 *error = q.lastError().text();
@@ -78,35 +83,90 @@ const QList<QPair<int, QStringList>> &upgradeSteps()
 }
 } // namespace
 
-Schema::VersionCheck Schema::checkVersion(QSqlDatabase db, const QString &path, QString *message)
+bool Schema::hasTables(QSqlDatabase db, bool *has, QString *error)
 {
-    const QString file = QDir::toNativeSeparators(path);
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("pragma user_version")) || !q.next()) {
+    const QString sql =
+        isPostgres(db) ? QStringLiteral("select count(*) from pg_catalog.pg_tables where schemaname = "
+                                        "current_schema() and lower(tablename) in ('bbinfor','tuser','cpfx',"
+                                        "'schemaversion')")
+                       : QStringLiteral("select count(*) from sqlite_master where type = 'table' and "
+                                        "lower(name) in ('bbinfor','tuser','cpfx')");
+    if (!q.exec(sql) || !q.next()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    *has = q.value(0).toInt() > 0;
+    return true;
+}
+
+namespace {
+// The version of an open database: PRAGMA user_version on SQLite, the row of
+// SchemaVersion on PostgreSQL (0 when there is no such table). lock: on
+// PostgreSQL, inside a transaction, hold the row until it ends, so that two
+// workstations starting at once do not both upgrade.
+bool readVersion(QSqlQuery &q, bool postgres, bool lock, int *version)
+{
+    if (!postgres) {
+        if (!q.exec(QStringLiteral("pragma user_version")) || !q.next())
+            return false;
+        *version = q.value(0).toInt();
+        q.finish();
+        return true;
+    }
+    if (!q.exec(QStringLiteral("select to_regclass('schemaversion') is not null")) || !q.next())
+        return false;
+    const bool exists = q.value(0).toBool();
+    q.finish();
+    if (!exists) {
+        *version = 0;
+        return true;
+    }
+    if (!q.exec(lock ? QStringLiteral("select Version from SchemaVersion for update")
+                     : QStringLiteral("select Version from SchemaVersion")))
+        return false;
+    *version = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    return true;
+}
+} // namespace
+
+Schema::VersionCheck Schema::checkVersion(QSqlDatabase db, const QString &where, QString *message)
+{
+    const bool postgres = isPostgres(db);
+    const QString file = where;
+    const QString what = postgres ? QStringLiteral("数据库") : QStringLiteral("数据库文件");
+    QSqlQuery q(db);
+    int version = 0;
+    if (!readVersion(q, postgres, false, &version)) {
         *message = q.lastError().text();
         return VersionCheck::Failed;
     }
-    const int version = q.value(0).toInt();
-    q.finish();
     if (version == kVersion)
         return VersionCheck::Current;
     if (version <= 0) {
-        *message = QStringLiteral("数据库文件 %1 没有结构版本（版本 0），不是由 ziriru-setup 建立的数据库；"
-                                  "本程序需要版本 %2。")
-                       .arg(file)
+        *message = QStringLiteral("%1 %2 没有结构版本（版本 0），不是由 ziriru-setup 建立的数据库；"
+                                  "本程序需要版本 %3。")
+                       .arg(what, file)
                        .arg(kVersion);
         return VersionCheck::Unknown;
     }
     if (version > kVersion) {
-        *message = QStringLiteral("数据库文件 %1 的结构版本是 %2，比本程序能使用的版本 %3 新。")
-                       .arg(file)
+        *message = QStringLiteral("%1 %2 的结构版本是 %3，比本程序能使用的版本 %4 新。")
+                       .arg(what, file)
                        .arg(version)
                        .arg(kVersion);
         return VersionCheck::Unknown;
     }
     // An older version: every step up to this one, all or nothing.
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+    if (!q.exec(postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"))) {
         *message = q.lastError().text();
+        return VersionCheck::Failed;
+    }
+    // Read again under the lock: another workstation may have upgraded meanwhile.
+    if (!readVersion(q, postgres, true, &version)) {
+        *message = q.lastError().text();
+        q.exec(QStringLiteral("ROLLBACK"));
         return VersionCheck::Failed;
     }
     for (const auto &step : upgradeSteps()) {
@@ -114,8 +174,8 @@ Schema::VersionCheck Schema::checkVersion(QSqlDatabase db, const QString &path, 
             continue;
         for (const QString &stmt : step.second) {
             if (!q.exec(stmt)) {
-                *message = QStringLiteral("数据库文件 %1 无法从版本 %2 升级到 %3：%4")
-                               .arg(file)
+                *message = QStringLiteral("%1 %2 无法从版本 %3 升级到 %4：%5")
+                               .arg(what, file)
                                .arg(version)
                                .arg(kVersion)
                                .arg(q.lastError().text());
@@ -124,8 +184,9 @@ Schema::VersionCheck Schema::checkVersion(QSqlDatabase db, const QString &path, 
             }
         }
     }
-    if (!q.exec(QStringLiteral("pragma user_version = %1").arg(kVersion)) ||
-        !q.exec(QStringLiteral("COMMIT"))) {
+    const QString stamp = postgres ? QStringLiteral("update SchemaVersion set Version = %1").arg(kVersion)
+                                   : QStringLiteral("pragma user_version = %1").arg(kVersion);
+    if (!q.exec(stamp) || !q.exec(QStringLiteral("COMMIT"))) {
         *message = q.lastError().text();
         q.exec(QStringLiteral("ROLLBACK"));
         return VersionCheck::Failed;

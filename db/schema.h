@@ -4,21 +4,34 @@
 #include <QString>
 #include <QStringList>
 
-// The tables of ZIRiru.mdb. Only the setup tool creates them. The program
-// checks the version of a file it opens and refuses one it does not know.
+// The tables of the database, on SQLite (ZIRiru.mdb) and on PostgreSQL. Only
+// the setup tool creates them. The program checks the version of a database
+// it opens and refuses one it does not know.
+//
+// This is the one place where the two engines' tables differ: text columns
+// compare without regard to letter case (NOCASE on SQLite, citext on
+// PostgreSQL), dates are text on SQLite and timestamp(0) on PostgreSQL, the
+// version is PRAGMA user_version on SQLite and the one row of SchemaVersion
+// on PostgreSQL.
 namespace Schema {
-constexpr int kVersion = 1; // kept in PRAGMA user_version
+constexpr int kVersion = 1;
+
+bool isPostgres(const QSqlDatabase &db);
 
 // The reference tables, one per sex and measure.
 const QStringList &referenceTables();
+// The data tables, in the order they are created.
+const QStringList &dataTables();
 
-QStringList statements();
+QStringList statements(bool postgres);
 // Creates every table and index on an empty database; false with the engine's text.
 bool create(QSqlDatabase db, QString *error);
+// Whether the database already holds any of the program's tables.
+bool hasTables(QSqlDatabase db, bool *has, QString *error);
 
 enum class VersionCheck { Current, Upgraded, Unknown, Failed };
-// Reads PRAGMA user_version of an open database. An older known version is
-// brought up to kVersion in one transaction; none (0, a file made by hand)
-// or a newer one is Unknown. *message names the file and the versions.
-VersionCheck checkVersion(QSqlDatabase db, const QString &path, QString *message);
+// Reads the version of an open database. An older known version is brought
+// up to kVersion in one transaction; none (0, a database made by hand) or a
+// newer one is Unknown. *message names the database (where) and the versions.
+VersionCheck checkVersion(QSqlDatabase db, const QString &where, QString *message);
 } // namespace Schema

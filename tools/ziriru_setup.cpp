@@ -1,9 +1,14 @@
 // ziriru-setup [PATH] [--admin-password PASSWORD] [--import-legacy OLD.mdb]
+// ziriru-setup --engine postgresql --connection CONNINFO [--import-sqlite ZIRiru.mdb]
+//              [--admin-password PASSWORD]
 // Creates a new ZIRiru.mdb (by default next to the ziriru executable) with the
 // schema, the growth reference tables and the operator Admin. With
 // --import-legacy the operators, babies and visits of an older installation
-// are carried over.
+// are carried over. With --engine postgresql the same is made in an empty
+// database on a PostgreSQL server; --import-sqlite copies an existing
+// ZIRiru.mdb's operators, babies and visits there.
 #include "tools/legacyimport.h"
+#include "tools/serversetup.h"
 #include "tools/setupdb.h"
 
 #include <QCoreApplication>
@@ -14,8 +19,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
-    QString path, password, legacy;
+    QString path, password, legacy, engine, conninfo, sqliteFile;
     bool passwordGiven = false;
+    const QString usage = QStringLiteral(
+        "usage: ziriru-setup [PATH] [--admin-password PASSWORD] [--import-legacy OLD.mdb]\n"
+        "       ziriru-setup --engine postgresql --connection CONNINFO [--import-sqlite ZIRiru.mdb]\n"
+        "                    [--admin-password PASSWORD]\n");
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
@@ -32,8 +41,17 @@ int main(int argc, char **argv)
                 return 2;
             }
             legacy = args.at(++i);
+        } else if (a == QLatin1String("--engine") || a == QLatin1String("--connection") ||
+                   a == QLatin1String("--import-sqlite")) {
+            if (i + 1 >= args.size()) {
+                err << a << " needs a value\n";
+                return 2;
+            }
+            (a == QLatin1String("--engine")       ? engine
+             : a == QLatin1String("--connection") ? conninfo
+                                                  : sqliteFile) = args.at(++i);
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
-            out << "usage: ziriru-setup [PATH] [--admin-password PASSWORD] [--import-legacy OLD.mdb]\n";
+            out << usage;
             return 0;
         } else if (path.isEmpty() && !a.startsWith(QLatin1String("--"))) {
             path = a;
@@ -41,6 +59,19 @@ int main(int argc, char **argv)
             err << "unknown argument: " << a << "\n";
             return 2;
         }
+    }
+    const bool server = engine.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0;
+    if (!engine.isEmpty() && !server && engine.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) != 0) {
+        err << "--engine is sqlite or postgresql\n" << usage;
+        return 2;
+    }
+    if (server && (conninfo.isEmpty() || !path.isEmpty() || !legacy.isEmpty())) {
+        err << "--engine postgresql takes --connection and no PATH or --import-legacy\n" << usage;
+        return 2;
+    }
+    if (!server && (!conninfo.isEmpty() || !sqliteFile.isEmpty())) {
+        err << "--connection and --import-sqlite belong to --engine postgresql\n" << usage;
+        return 2;
     }
     if (path.isEmpty())
         path = QCoreApplication::applicationDirPath() + QStringLiteral("/ZIRiru.mdb");
@@ -58,7 +89,19 @@ int main(int argc, char **argv)
 
     QString error;
     bool adminCreated = true;
-    if (legacy.isEmpty()) {
+    if (server) {
+        ServerSetup::Result r;
+        if (!ServerSetup::create(conninfo, password, sqliteFile, &r, &error)) {
+            err << error << "\n";
+            return 1;
+        }
+        adminCreated = r.adminCreated;
+        out << "Created the tables on the server";
+        if (!sqliteFile.isEmpty())
+            out << " from " << QDir::toNativeSeparators(sqliteFile) << ": " << r.operators << " operators, "
+                << r.babies << " babies, " << r.visits << " visits";
+        out << "\n";
+    } else if (legacy.isEmpty()) {
         if (!SetupDb::create(path, password, &error)) {
             err << error << "\n";
             return 1;

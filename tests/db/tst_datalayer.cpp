@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/jetsql.h"
 #include "db/query.h"
+#include "db/sqlstatement.h"
 #include "support/childprocess.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"

@@ -1,15 +1,18 @@
 #include "support/testdb.h"
 
 #include "core/appdir.h"
+#include "core/inifile.h"
 #include "core/password.h"
-#include "db/query.h"
+#include "db/sqlstatement.h"
 #include "tools/setupdb.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
 
 QString TestDb::templatePath()
@@ -27,16 +30,90 @@ QString TestDb::templatePath()
     return path;
 }
 
+bool TestDb::postgres()
+{
+    return qEnvironmentVariable("ZR_TEST_ENGINE") == QLatin1String("postgresql");
+}
+
+namespace {
+QString serverConninfo(const QString &dbname)
+{
+    return QStringLiteral("host=%1 dbname=%2 user=postgres")
+        .arg(qEnvironmentVariable("ZR_TEST_PGHOST"), dbname);
+}
+
+// Runs one statement on the server's maintenance database.
+bool onServer(const QString &sql, QString *error)
+{
+    const QString name = QStringLiteral("maint-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setConnectOptions(serverConninfo(QStringLiteral("postgres")));
+        if (!db.open()) {
+            *error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            if (!ok)
+                *error = q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+} // namespace
+
+bool TestDb::makeServerDatabase()
+{
+    if (qEnvironmentVariable("ZR_TEST_PGHOST").isEmpty()) {
+        m_error = QStringLiteral("ZR_TEST_ENGINE=postgresql without ZR_TEST_PGHOST");
+        return false;
+    }
+    m_serverDb = QStringLiteral("zr_") + QUuid::createUuid().toString(QUuid::Id128);
+    // Several tests copy the template at once: the server lets one copy run
+    // at a time, so try again for a while.
+    for (int attempt = 0;; ++attempt) {
+        if (onServer(QStringLiteral("create database %1 template zr_template").arg(m_serverDb), &m_error))
+            break;
+        if (attempt >= 100 || !m_error.contains(QLatin1String("being accessed by other users"))) {
+            m_serverDb.clear();
+            return false;
+        }
+        QThread::msleep(50);
+    }
+    m_conninfo = serverConninfo(m_serverDb);
+    IniFile ini(m_folder + QStringLiteral("/ZIRiru.ini"));
+    return ini.writeStrings(QStringLiteral("Database"),
+                            {{QStringLiteral("Engine"), QStringLiteral("PostgreSQL")},
+                             {QStringLiteral("Connection"), m_conninfo}},
+                            &m_error);
+}
+
+void TestDb::pointAt(Connection &other) const
+{
+    if (m_conninfo.isEmpty())
+        other.setConnectionString(Connection::connectionStringFor(dbPath()));
+    else
+        other.setPostgres(m_conninfo);
+}
+
 TestDb::TestDb(const QString &adminPassword, const QString &subfolder)
 {
     m_folder = subfolder.isEmpty() ? m_dir.path() : m_dir.filePath(subfolder);
     QDir().mkpath(m_folder);
-    const QString tpl = templatePath();
-    if (tpl.isEmpty() || !QFile::copy(tpl, dbPath())) {
-        m_error = QStringLiteral("no template database");
-        return;
+    if (postgres()) {
+        if (!makeServerDatabase())
+            return;
+    } else {
+        const QString tpl = templatePath();
+        if (tpl.isEmpty() || !QFile::copy(tpl, dbPath())) {
+            m_error = QStringLiteral("no template database");
+            return;
+        }
+        QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner);
     }
-    QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner);
     AppDir::setOverride(m_folder);
     m_data = std::make_unique<Database>();
     m_ok = m_data->open();
@@ -50,6 +127,11 @@ TestDb::~TestDb()
 {
     m_data.reset();
     AppDir::setOverride(QString());
+    if (!m_serverDb.isEmpty()) {
+        QString error;
+        if (!onServer(QStringLiteral("drop database if exists %1 with (force)").arg(m_serverDb), &error))
+            qWarning("cannot drop the test database %s: %s", qPrintable(m_serverDb), qPrintable(error));
+    }
 }
 
 QString TestDb::dbPath() const
@@ -59,12 +141,11 @@ QString TestDb::dbPath() const
 
 bool TestDb::exec(const QString &sql, const QVariantMap &params)
 {
-    Query q(m_data->connection);
-    q.setSql(sql);
+    SqlStatement q(m_data->connection, sql);
     for (auto it = params.begin(); it != params.end(); ++it)
-        q.setParam(it.key(), it.value());
+        q.bind(it.key(), it.value());
     if (!q.exec()) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError()));
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.error()));
         return false;
     }
     return true;
@@ -72,16 +153,14 @@ bool TestDb::exec(const QString &sql, const QVariantMap &params)
 
 QVariant TestDb::scalar(const QString &sql, const QVariantMap &params)
 {
-    Query q(m_data->connection);
-    q.setSql(sql);
+    SqlStatement q(m_data->connection, sql);
     for (auto it = params.begin(); it != params.end(); ++it)
-        q.setParam(it.key(), it.value());
-    if (!q.open() || q.isEmpty()) {
-        if (!q.lastError().isEmpty())
-            qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError()));
+        q.bind(it.key(), it.value());
+    if (!q.exec()) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.error()));
         return QVariant();
     }
-    return q.rows().first().first();
+    return q.next() ? q.value(0) : QVariant();
 }
 
 QVariant TestDb::fileScalar(const QString &path, const QString &sql)

@@ -9,9 +9,15 @@
 #include <memory>
 
 // A fresh program folder for one test: a temporary directory standing in for
-// the executable's folder, a new ZIRiru.mdb made by the setup code (schema,
+// the executable's folder, a new database made by the setup code (schema,
 // reference tables, Admin), the data module connected to it, and a session
 // of the run.
+//
+// The database is ZIRiru.mdb in that folder, or, when the test runs as its
+// PostgreSQL variant (ZR_TEST_ENGINE=postgresql, ZR_TEST_PGHOST the socket
+// folder of the cluster of scripts/pgcluster.sh), a new database on that
+// server copied from its zr_template, named in the folder's ZIRiru.ini as
+// the program reads it, and dropped again at the end.
 class TestDb
 {
 public:
@@ -20,6 +26,12 @@ public:
     ~TestDb();
 
     bool ok() const { return m_ok; }
+    // This run's engine is PostgreSQL.
+    static bool postgres();
+    // Points another connection at this test's database (a second workstation).
+    void pointAt(Connection &other) const;
+    // The libpq connection string of this test's database ("" on SQLite).
+    QString conninfo() const { return m_conninfo; }
     QString error() const { return m_error; }
     QString folder() const { return m_folder; }
     QString dbPath() const;
@@ -41,8 +53,12 @@ public:
     static QByteArray fileContents(const QString &path);
 
 private:
+    bool makeServerDatabase();
+
     QTemporaryDir m_dir;
     QString m_folder;
+    QString m_serverDb;
+    QString m_conninfo;
     std::unique_ptr<Database> m_data;
     Session m_session;
     bool m_ok = false;

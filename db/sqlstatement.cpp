@@ -1,0 +1,257 @@
+#include "db/sqlstatement.h"
+
+#include "db/connection.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+QStringList SqlParams::toPositional(QString &sql)
+{
+    QStringList names;
+    QString out;
+    out.reserve(sql.size());
+    QChar quote;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            out += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            out += c;
+            continue;
+        }
+        const bool startsName = c == QLatin1Char(':') && i + 1 < sql.size() &&
+                                (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_')) &&
+                                (i == 0 || sql.at(i - 1) != QLatin1Char(':'));
+        if (!startsName) {
+            out += c;
+            continue;
+        }
+        int j = i + 1;
+        while (j < sql.size() && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+            ++j;
+        names << sql.mid(i + 1, j - i - 1);
+        out += QLatin1Char('?');
+        i = j - 1;
+    }
+    sql = out;
+    return names;
+}
+
+QString SqlValue::dateTimeText(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QVariant SqlValue::toStored(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime:
+        return dateTimeText(v.toDateTime());
+    case QMetaType::QDate:
+        return dateTimeText(v.toDate().startOfDay());
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v;
+    }
+}
+
+QVariant SqlValue::fromEngine(const QVariant &v)
+{
+    if (v.isNull())
+        return v;
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime:
+        return dateTimeText(v.toDateTime());
+    case QMetaType::QDate:
+        return dateTimeText(v.toDate().startOfDay());
+    default:
+        return v;
+    }
+}
+
+bool SqlValue::parseStamp(const QVariant &v, QDate *date, QTime *time)
+{
+    if (v.isNull())
+        return false;
+    if (v.metaType().id() == QMetaType::QDateTime || v.metaType().id() == QMetaType::QDate) {
+        const QDateTime t = v.metaType().id() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+        *date = t.date();
+        *time = t.time();
+        return t.isValid();
+    }
+    const QString s = v.toString().trimmed();
+    const QStringView t(s);
+    // The stored form, "yyyy-MM-dd hh:mm:ss" or its date alone, read directly.
+    if (t.size() >= 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
+        const QDate d(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
+        QTime tm(0, 0);
+        if (t.size() >= 19 && t.at(13) == QLatin1Char(':'))
+            tm = QTime(t.mid(11, 2).toInt(), t.mid(14, 2).toInt(), t.mid(17, 2).toInt());
+        if (d.isValid() && tm.isValid() && (t.size() == 10 || t.size() >= 19)) {
+            *date = d;
+            *time = tm;
+            return true;
+        }
+    }
+    for (const char *fmt : {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-ddThh:mm:ss.zzz",
+                            "yyyy-MM-dd hh:mm", "yyyy/M/d H:mm:ss", "yyyy/M/d"}) {
+        const QDateTime dt = QDateTime::fromString(s, QLatin1String(fmt));
+        if (dt.isValid()) {
+            *date = dt.date();
+            *time = dt.time();
+            return true;
+        }
+    }
+    return false;
+}
+
+QDateTime SqlValue::parseDateTime(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime();
+    QDate d;
+    QTime t;
+    return parseStamp(v, &d, &t) ? QDateTime(d, t) : QDateTime();
+}
+
+QString SqlValue::displayText(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    QDate d;
+    QTime t;
+    if (!parseStamp(v, &d, &t))
+        return v.toString();
+    const QString date = d.toString(QStringLiteral("yyyy-MM-dd"));
+    return t == QTime(0, 0) ? date : date + QLatin1Char(' ') + t.toString(QStringLiteral("hh:mm:ss"));
+}
+
+SqlStatement::SqlStatement(Connection &c, const QString &sql) : m_conn(c), m_sql(sql) {}
+
+SqlStatement::~SqlStatement()
+{
+    if (m_query)
+        m_query->finish();
+}
+
+SqlStatement &SqlStatement::bind(const QString &name, const QVariant &value)
+{
+    m_params.insert(name.toLower(), value);
+    return *this;
+}
+
+bool SqlStatement::exec()
+{
+    m_error.clear();
+    m_lost = false;
+    if (m_query) {
+        m_query->finish();
+        m_query = nullptr;
+        m_statement = nullptr;
+    }
+    // A conflict the server aborts a statement for (outside a transaction,
+    // where only this statement is lost) is tried again a few times.
+    for (int attempt = 0;; ++attempt) {
+        if (!m_conn.ensureOpen()) {
+            m_error = m_conn.lastError();
+            m_lost = m_conn.engine() == Connection::Engine::PostgreSQL;
+            return false;
+        }
+        QSqlError prepareError;
+        Connection::Statement *st = m_conn.statement(m_sql, &m_error, &prepareError);
+        if (!st) {
+            if (m_conn.checkLost(prepareError)) {
+                m_lost = true;
+                m_error = m_conn.lostMessage(m_error);
+            }
+            return false;
+        }
+        QSqlQuery &q = *st->query;
+        for (int i = 0; i < st->parameters.size(); ++i) {
+            // A parameter nobody set is a mistake in the program, not a NULL.
+            const auto v = m_params.constFind(st->parameters.at(i).toLower());
+            if (v == m_params.constEnd()) {
+                m_error = QStringLiteral("statement parameter :%1 has no value: %2")
+                              .arg(st->parameters.at(i), m_sql);
+                return false;
+            }
+            // Half a character (a lone surrogate) would be stored as invalid text.
+            if (v->metaType().id() == QMetaType::QString && !v->toString().isValidUtf16()) {
+                m_error =
+                    QStringLiteral("文本含有不完整的字符（:%1），没有写入数据库。").arg(st->parameters.at(i));
+                return false;
+            }
+            q.bindValue(i, SqlValue::toStored(v.value()));
+        }
+        if (q.exec()) {
+            m_query = &q;
+            m_statement = st;
+            return true;
+        }
+        const QSqlError e = q.lastError();
+        q.finish();
+        m_error = e.text();
+        if (m_conn.checkLost(e)) {
+            m_lost = true;
+            m_error = m_conn.lostMessage(m_error);
+            return false;
+        }
+        if (attempt < 3 && m_conn.transactionDepth() == 0 && Connection::isConflict(e))
+            continue;
+        return false;
+    }
+}
+
+QSqlQuery &SqlStatement::query()
+{
+    Q_ASSERT(m_query);
+    return *m_query;
+}
+
+bool SqlStatement::next()
+{
+    return m_query && m_query->next();
+}
+
+QVariant SqlStatement::value(const QString &column) const
+{
+    if (!m_query)
+        return QVariant();
+    auto *st = static_cast<Connection::Statement *>(m_statement);
+    if (!st->columnsKnown) {
+        const QSqlRecord rec = m_query->record();
+        for (int i = 0; i < rec.count(); ++i) {
+            st->columns << rec.fieldName(i);
+            const QString key = rec.fieldName(i).toLower();
+            if (!st->columnIndex.contains(key))
+                st->columnIndex.insert(key, i);
+        }
+        st->columnsKnown = true;
+    }
+    return value(st->columnIndex.value(column.toLower(), -1));
+}
+
+QVariant SqlStatement::value(int column) const
+{
+    if (!m_query || column < 0 || !m_query->isValid())
+        return QVariant();
+    const QVariant v = m_query->value(column);
+    return m_query->isNull(column) ? QVariant() : SqlValue::fromEngine(v);
+}
+
+QString SqlStatement::text(const QString &column) const
+{
+    const QVariant v = value(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+int SqlStatement::rowsAffected() const
+{
+    return m_query ? m_query->numRowsAffected() : 0;
+}
