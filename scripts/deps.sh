@@ -12,9 +12,10 @@ PACKAGES=(
   libbenchmark-dev
   # running: the SQLite driver, the Chinese fonts and Qt's Chinese texts,
   # carrying older databases over
-  libqt6sql6-sqlite qt6-translations-l10n fonts-noto-cjk fonts-arphic-ukai fonts-liberation2 mdbtools
-  # testing: the export and the report read back, the format check
-  python3 python3-openpyxl poppler-utils clang-format
+  libqt6sql6-sqlite libqt6sql6-psql postgresql-client qt6-translations-l10n fonts-noto-cjk fonts-arphic-ukai fonts-liberation2 mdbtools
+  # testing: the export and the report read back, the format check, the
+  # PostgreSQL server the tests of the second engine start (scripts/pgcluster.sh)
+  python3 python3-openpyxl poppler-utils clang-format postgresql
 )
 
 missing=()

@@ -8,6 +8,9 @@
 #                                    database zr_template (the program's tables,
 #                                    Admin without a password) the tests copy
 #   scripts/pgcluster.sh stop DIR    stops it and removes DIR
+#   scripts/pgcluster.sh halt DIR    stops the server (fast shutdown: open
+#                                    sessions are ended), keeping its data
+#   scripts/pgcluster.sh resume DIR  starts a halted server again
 # As root (CI) the server runs as the unprivileged user nobody, since
 # PostgreSQL refuses to run as root. Fails when the server binaries are missing.
 set -euo pipefail
@@ -15,7 +18,7 @@ set -euo pipefail
 cmd=${1:-}
 dir=${2:-}
 if [ -z "$cmd" ] || [ -z "$dir" ]; then
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 start|stop|halt|resume DIR" >&2
     exit 2
 fi
 
@@ -69,8 +72,16 @@ stop)
     rm -rf "$dir"
     echo "pgcluster: stopped"
     ;;
+halt)
+    as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+    ;;
+resume)
+    as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
+        -o "-k $dir -c listen_addresses= -c fsync=off -c synchronous_commit=off -c max_connections=200" \
+        start >/dev/null
+    ;;
 *)
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 start|stop|halt|resume DIR" >&2
     exit 2
     ;;
 esac

@@ -35,15 +35,13 @@ bool TestDb::postgres()
     return qEnvironmentVariable("ZR_TEST_ENGINE") == QLatin1String("postgresql");
 }
 
-namespace {
-QString serverConninfo(const QString &dbname)
+QString TestDb::serverConninfo(const QString &dbname)
 {
     return QStringLiteral("host=%1 dbname=%2 user=postgres")
         .arg(qEnvironmentVariable("ZR_TEST_PGHOST"), dbname);
 }
 
-// Runs one statement on the server's maintenance database.
-bool onServer(const QString &sql, QString *error)
+bool TestDb::onServer(const QString &sql, QString *error)
 {
     const QString name = QStringLiteral("maint-") + QUuid::createUuid().toString(QUuid::Id128);
     bool ok = false;
@@ -63,7 +61,6 @@ bool onServer(const QString &sql, QString *error)
     QSqlDatabase::removeDatabase(name);
     return ok;
 }
-} // namespace
 
 bool TestDb::makeServerDatabase()
 {

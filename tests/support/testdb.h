@@ -32,6 +32,10 @@ public:
     void pointAt(Connection &other) const;
     // The libpq connection string of this test's database ("" on SQLite).
     QString conninfo() const { return m_conninfo; }
+    // The connection string of a database on the test cluster, and one
+    // statement run on its maintenance database (create / drop database).
+    static QString serverConninfo(const QString &dbname);
+    static bool onServer(const QString &sql, QString *error);
     QString error() const { return m_error; }
     QString folder() const { return m_folder; }
     QString dbPath() const;

@@ -1,0 +1,164 @@
+// The program against a PostgreSQL server that is not there or goes away:
+// plain words naming the server, nothing half-written, and the next action
+// connects again.
+#include "core/appdir.h"
+#include "core/inifile.h"
+#include "db/database.h"
+#include "db/sqlstatement.h"
+#include "support/testdb.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestServer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void startupMessages_data();
+    void startupMessages();
+    void serverStoppedInTheMiddleOfASave();
+
+private:
+    bool cluster(const QString &command);
+
+    QTemporaryDir m_dir{QStringLiteral("/tmp/zr-srv-XXXXXX")};
+    QString m_socket;
+};
+
+bool TestServer::cluster(const QString &command)
+{
+    QStringList args{QStringLiteral(ZR_SOURCE_DIR "/scripts/pgcluster.sh"), command, m_socket};
+    if (command == QLatin1String("start"))
+        args << QStringLiteral(ZR_SETUP_EXE);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("bash"), args);
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        qWarning("pgcluster.sh %s: %s", qPrintable(command), p.readAll().constData());
+        return false;
+    }
+    return true;
+}
+
+void TestServer::initTestCase()
+{
+    // A cluster of this test's own, which it stops and starts again; the
+    // other tests' cluster stays untouched.
+    QVERIFY(m_dir.isValid());
+    // The server runs as nobody when the test runs as root: it must reach its folder.
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadOther | QFile::ExeOther);
+    m_socket = m_dir.filePath(QStringLiteral("pg"));
+    QVERIFY(cluster(QStringLiteral("start")));
+}
+
+void TestServer::cleanupTestCase()
+{
+    cluster(QStringLiteral("stop"));
+}
+
+void TestServer::startupMessages_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("no server there")
+        << "PostgreSQL"
+        << "host=/tmp/zr-no-server-here dbname=clinic user=nurse"
+        << QStringList{QStringLiteral("无法连接数据库服务器（服务器 /tmp/zr-no-server-here，数据库 clinic）"),
+                       QStringLiteral("网络"), QStringLiteral("PostgreSQL 服务是否正在运行"),
+                       QStringLiteral("~/.pgpass"), QStringLiteral("数据库的出错信息：")};
+    QTest::newRow("no such database")
+        << "postgresql"
+        << "host=SOCKET dbname=zr_nothing user=postgres"
+        << QStringList{QStringLiteral("无法连接数据库服务器"), QStringLiteral("zr_nothing")};
+    QTest::newRow("password in the settings")
+        << "PostgreSQL"
+        << "host=SOCKET dbname=zr_template user=postgres password=geheim"
+        << QStringList{QStringLiteral("不能写密码"), QStringLiteral("~/.pgpass")};
+    QTest::newRow("no connection") << "PostgreSQL"
+                                   << "" << QStringList{QStringLiteral("没有写 Connection")};
+    QTest::newRow("unknown engine") << "Access"
+                                    << "" << QStringList{QStringLiteral("Engine=Access 无效")};
+}
+
+void TestServer::startupMessages()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, connection);
+    QFETCH(QStringList, said);
+    QTemporaryDir folder;
+    IniFile ini(folder.filePath(QStringLiteral("ZIRiru.ini")));
+    QVERIFY(ini.writeStrings(
+        QStringLiteral("Database"),
+        {{QStringLiteral("Engine"), engine},
+         {QStringLiteral("Connection"), connection.replace(QLatin1String("SOCKET"), m_socket)}}));
+    AppDir::setOverride(folder.path());
+    Database data;
+    QElapsedTimer t;
+    t.start();
+    const QString message = data.openAtStartup();
+    AppDir::setOverride(QString());
+    QVERIFY(t.elapsed() < 10000); // no freeze
+    for (const QString &s : said)
+        QVERIFY2(message.contains(s), qPrintable(message));
+    QVERIFY(!message.contains(QLatin1String("geheim")));
+    QVERIFY(!data.connection.isOpen());
+}
+
+void TestServer::serverStoppedInTheMiddleOfASave()
+{
+    Connection c;
+    c.setPostgres(QStringLiteral("host=%1 dbname=zr_template user=postgres").arg(m_socket));
+    QVERIFY2(c.open(), qPrintable(c.lastError()));
+    const auto insertBaby = [&c](const QString &code, QString *error) {
+        SqlStatement st(c, QStringLiteral("insert into BBInfor (BBCode,BBBigName) values (:c,'测试')"));
+        st.bind(QStringLiteral("c"), code);
+        const bool ok = st.exec();
+        *error = st.error();
+        return ok && !st.connectionLost();
+    };
+    QString error;
+    {
+        Transaction t(c);
+        QVERIFY2(t.isActive(), qPrintable(t.lastError()));
+        QVERIFY2(insertBaby(QStringLiteral("S01"), &error), qPrintable(error));
+        // The server goes away between the two statements of the save.
+        QVERIFY(cluster(QStringLiteral("halt")));
+        SqlStatement visit(c, QStringLiteral("insert into CpFx (BBCode,Bday) values ('S01',0)"));
+        QVERIFY(!visit.exec());
+        QVERIFY(visit.connectionLost());
+        QVERIFY2(visit.error().contains(QStringLiteral("与数据库服务器")) &&
+                     visit.error().contains(m_socket) && visit.error().contains(QStringLiteral("没有写入")),
+                 qPrintable(visit.error()));
+        QVERIFY(!t.commit());
+    }
+    QVERIFY(!c.isOpen());
+    QCOMPARE(c.transactionDepth(), 0);
+
+    // While it is away, an action fails at once with the reason.
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!insertBaby(QStringLiteral("S02"), &error));
+    QVERIFY(waited.elapsed() < 10000);
+    QVERIFY(!error.isEmpty());
+
+    // Back again: the next save connects and goes through; the first one left nothing.
+    QVERIFY(cluster(QStringLiteral("resume")));
+    QVERIFY2(insertBaby(QStringLiteral("S03"), &error), qPrintable(error));
+    SqlStatement count(c, QStringLiteral("select BBCode from BBInfor order by BBCode"));
+    QVERIFY2(count.exec(), qPrintable(count.error()));
+    QStringList codes;
+    while (count.next())
+        codes << count.text(QStringLiteral("BBCode"));
+    QCOMPARE(codes, QStringList{QStringLiteral("S03")});
+    SqlStatement visits(c, QStringLiteral("select count(*) from CpFx"));
+    QVERIFY(visits.exec() && visits.next());
+    QCOMPARE(visits.value(0).toInt(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestServer)
+#include "tst_server.moc"
