@@ -39,6 +39,14 @@ int Program::run(QApplication &app, bool shiftAtStart)
     const QString startupProblem = data.openAtStartup();
     if (!startupProblem.isEmpty())
         messages.error(startupProblem);
+    // Without its server (or with a [Database] section it cannot follow) a
+    // workstation can do nothing: it ends after saying why. The local file
+    // keeps its older way (the login says the rest).
+    if (data.endsProgram()) {
+        ExitLog::setReason(QStringLiteral("the database could not be used at start"));
+        ExitLog::ending(1);
+        return 1;
+    }
     Session session;
 
     Connection &db = data.connection;

@@ -185,6 +185,13 @@ bool Connection::isOpen() const
 
 bool Connection::ensureOpen()
 {
+    // Lost inside a transaction: whatever the transaction wrote is gone with
+    // the session, so nothing more of it may run on a new one (it would be
+    // written on its own). The outermost transaction's end clears this.
+    if (m_lostInTransaction) {
+        m_lastError = lostMessage(m_lostText);
+        return false;
+    }
     return isOpen() || open();
 }
 
@@ -246,8 +253,13 @@ bool Connection::checkLost(const QSqlError &e)
             bad = again.isEmpty() || lostState(again);
         }
     }
-    if (bad)
+    if (bad) {
+        if (m_depth > 0) {
+            m_lostInTransaction = true;
+            m_lostText = e.text();
+        }
         close();
+    }
     return bad;
 }
 
@@ -301,6 +313,11 @@ bool Transaction::commit()
 {
     if (!m_active)
         return false;
+    if (m_conn.m_lostInTransaction) {
+        rollback();
+        m_error = m_conn.lostMessage(m_conn.m_lostText);
+        return false;
+    }
     Q_ASSERT(m_conn.m_depth == m_level); // inner transactions end first
     const bool ok =
         run(m_level == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE zr_%1").arg(m_level));
@@ -321,6 +338,8 @@ void Transaction::rollback()
         return;
     m_active = false;
     m_conn.m_depth = m_level - 1;
+    if (m_level == 1)
+        m_conn.m_lostInTransaction = false;
     if (!m_conn.isOpen())
         return;
     const QString error = m_error;

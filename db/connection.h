@@ -112,6 +112,8 @@ private:
     int m_busyTimeoutMs = 3000;
     std::unique_ptr<BusyWait> m_wait;
     int m_depth = 0;
+    bool m_lostInTransaction = false; // the server went away inside a transaction still running
+    QString m_lostText;
     quint64 m_generation = 0;
     friend class Transaction;
 };

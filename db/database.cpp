@@ -9,12 +9,17 @@ const char *const kDatabaseFileName = "ZIRiru.mdb";
 
 QString Database::openAtStartup()
 {
-    if (!choose())
+    m_endsProgram = false;
+    if (!choose()) {
+        m_endsProgram = true;
         return m_lastError;
+    }
     if (connection.engine() == Connection::Engine::PostgreSQL) {
-        if (!open())
+        if (!open()) {
+            m_endsProgram = true;
             return DatabaseCheck::serverStartupMessage(connection.location(), m_lastError,
                                                        connection.versionProblem());
+        }
         return QString();
     }
     const QString path = connection.databasePath();

@@ -20,6 +20,9 @@ public:
     // comes back for the standard error box; empty when all is well. Start-up
     // goes on either way.
     QString openAtStartup();
+    // After openAtStartup: the program cannot go on (the server could not be
+    // reached, or ZIRiru.ini's [Database] section is wrong).
+    bool endsProgram() const { return m_endsProgram; }
     bool open();
     QString lastError() const { return m_lastError; }
 
@@ -31,6 +34,7 @@ public:
 
 private:
     QString m_lastError;
+    bool m_endsProgram = false;
 };
 
 extern const char *const kDatabaseFileName; // "ZIRiru.mdb"

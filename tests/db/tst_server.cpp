@@ -19,6 +19,7 @@ private slots:
     void cleanupTestCase();
     void startupMessages_data();
     void startupMessages();
+    void reachableServerStartsTheProgram();
     void serverStoppedInTheMiddleOfASave();
 
 private:
@@ -107,6 +108,25 @@ void TestServer::startupMessages()
         QVERIFY2(message.contains(s), qPrintable(message));
     QVERIFY(!message.contains(QLatin1String("geheim")));
     QVERIFY(!data.connection.isOpen());
+    QVERIFY(data.endsProgram());
+}
+
+void TestServer::reachableServerStartsTheProgram()
+{
+    QTemporaryDir folder;
+    IniFile ini(folder.filePath(QStringLiteral("ZIRiru.ini")));
+    QVERIFY(ini.writeStrings(QStringLiteral("Database"),
+                             {{QStringLiteral("Engine"), QStringLiteral("PostgreSQL")},
+                              {QStringLiteral("Connection"),
+                               QStringLiteral("host=%1 dbname=zr_template user=postgres").arg(m_socket)}}));
+    AppDir::setOverride(folder.path());
+    Database data;
+    const QString message = data.openAtStartup();
+    AppDir::setOverride(QString());
+    QVERIFY2(message.isEmpty(), qPrintable(message));
+    QVERIFY(!data.endsProgram());
+    QCOMPARE(data.connection.engine(), Connection::Engine::PostgreSQL);
+    QVERIFY(data.connection.location().contains(m_socket));
 }
 
 void TestServer::serverStoppedInTheMiddleOfASave()
@@ -134,7 +154,12 @@ void TestServer::serverStoppedInTheMiddleOfASave()
         QVERIFY2(visit.error().contains(QStringLiteral("与数据库服务器")) &&
                      visit.error().contains(m_socket) && visit.error().contains(QStringLiteral("没有写入")),
                  qPrintable(visit.error()));
+        // The rest of the save does not go on by itself on a new connection.
+        QVERIFY(cluster(QStringLiteral("resume")));
+        QVERIFY(!insertBaby(QStringLiteral("S04"), &error));
+        QVERIFY2(error.contains(QStringLiteral("没有写入")), qPrintable(error));
         QVERIFY(!t.commit());
+        QVERIFY(cluster(QStringLiteral("halt")));
     }
     QVERIFY(!c.isOpen());
     QCOMPARE(c.transactionDepth(), 0);
