@@ -4,6 +4,7 @@
 #include "assessment/visitrecords.h"
 #include "core/clock.h"
 #include "core/numfmt.h"
+#include "db/conflict.h"
 
 using namespace Growth;
 
@@ -113,9 +114,11 @@ void AssessmentLogic::loadVisit(Outcome &out)
 
     const Visits::Found found = m_visits.find(m_code, currentAgeDays);
     if (!found.ok) {
+        m_seen = SeenVisit();
         fail(out, found.error);
         return;
     }
+    m_seen = SeenVisit{true, m_code, currentAgeDays, found.row};
     // Both boxes change before anything is classified, so a text the
     // operator left in one box is not checked again against the other's new
     // value; the hidden labels of a day without a visit are classified too.
@@ -308,14 +311,30 @@ void AssessmentLogic::saveVisit(Outcome &out)
             return;
     }
 
+    // A visit another workstation changed since this window read it is not
+    // overwritten without a question: OK writes this window's values over
+    // it, Cancel puts the stored visit into the boxes instead.
+    const bool seen = m_seen.known && m_seen.code == m_code && m_seen.day == currentAgeDays;
+    Visits::SaveResult r = m_visits.save(in, currentAgeDays, seen ? &m_seen.row : nullptr);
+    if (r.status == Visits::SaveResult::Changed) {
+        const std::optional<bool> overwrite = askKeepingInput(out, Conflict::changedElsewhere());
+        if (!overwrite)
+            return;
+        if (!*overwrite) {
+            openBabyList();
+            loadVisit(out);
+            return;
+        }
+        r = m_visits.save(in, currentAgeDays);
+    }
     openBabyList();
-    const Visits::SaveResult r = m_visits.save(in, currentAgeDays);
     if (r.status == Visits::SaveResult::NotANumber) {
         warn(out, r.message);
         return;
     }
     if (r.status == Visits::SaveResult::Saved) {
         m_lengthDefault = m_weightDefault = m_unsaved = false;
+        m_seen = SeenVisit{true, m_code, currentAgeDays, r.row};
         inform(out, QString::fromUtf8(Visits::kSaved));
     } else {
         // Coming back from this box keeps what was typed: reloading would put
@@ -340,6 +359,8 @@ void AssessmentLogic::deleteVisit(Outcome &out)
         warn(out, QString::fromUtf8(Visits::kDeleteFailed));
         return;
     }
+    if (m_seen.known && m_seen.code == m_code && m_seen.day == currentAgeDays)
+        m_seen.row = Visits::Stored();
     inform(out, QString::fromUtf8(Visits::kDeleted));
     m_results.visible = false;
     emit changed();

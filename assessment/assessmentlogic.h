@@ -163,6 +163,16 @@ private:
     bool m_weightDefault = false;
     // A value was entered since the last load or save.
     bool m_unsaved = false;
+    // The visit at the baby and age of the boxes as this window last read or
+    // wrote it: a save asks before it overwrites a visit that another
+    // workstation changed, added or deleted since.
+    struct SeenVisit
+    {
+        bool known = false;
+        QString code;
+        int day = 0;
+        Visits::Stored row;
+    } m_seen;
     bool m_loading = false;
     bool m_skipActivation = false;
 };

@@ -8,7 +8,7 @@
 #include "assessment/babychooser.h"
 #include "assessment/numberbox.h"
 #include "assessment/visitrecords.h"
-#include "db/query.h"
+#include "db/sqlstatement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -341,7 +341,7 @@ void AssessmentWindow::sync()
     if (babyChooser->currentIndex() != row)
         babyChooser->setCurrentIndex(row);
     const AssessmentLogic::Baby *b = l.baby();
-    const QString birthday = b ? Query::displayText(b->birthday()) : QString();
+    const QString birthday = b ? SqlValue::displayText(b->birthday()) : QString();
     auto set = [](QLabel *label, const QString &text) {
         if (label->text() != text)
             label->setText(text);

@@ -1,7 +1,9 @@
 #include "assessment/referencelines.h"
 
 #include "db/connection.h"
-#include "db/query.h"
+#include "db/sqlstatement.h"
+
+#include <QSqlError>
 
 namespace {
 QString selectAll(ReferenceQuery::Sex sex)
@@ -31,17 +33,17 @@ bool ReferenceLines::ensureLoaded(QString *error)
     for (const ReferenceQuery::Sex sex : {ReferenceQuery::Sex::Boys, ReferenceQuery::Sex::Girls}) {
         QVector<Entry> &days = m_days[sex == ReferenceQuery::Sex::Boys ? 0 : 1];
         days.clear();
-        Query q(m_conn);
-        q.setSql(selectAll(sex));
-        if (!q.open()) {
-            *error = q.lastError();
+        SqlStatement q(m_conn, selectAll(sex));
+        if (!q.exec()) {
+            *error = q.error();
             for (QVector<Entry> &d : m_days)
                 d.clear();
             return false;
         }
         // Columns by position, in the order of the select.
-        for (const QVector<QVariant> &r : q.rows()) {
-            const int day = r.at(0).toInt();
+        const QSqlQuery &r = q.query();
+        while (q.next()) {
+            const int day = r.value(0).toInt();
             if (day < 0)
                 continue;
             if (day >= days.size())
@@ -49,11 +51,13 @@ bool ReferenceLines::ensureLoaded(QString *error)
             Entry &e = days[day];
             e.present = true;
             auto band = [&r](int at) {
-                return Growth::Band{r.at(at).toDouble(), r.at(at + 1).toDouble(), r.at(at + 2).toDouble(),
-                                    r.at(at + 3).toDouble(), r.at(at + 4).toDouble()};
+                return Growth::Band{r.value(at).toDouble(), r.value(at + 1).toDouble(),
+                                    r.value(at + 2).toDouble(), r.value(at + 3).toDouble(),
+                                    r.value(at + 4).toDouble()};
             };
             auto lms = [&r](int at) {
-                return Growth::Lms{r.at(at).toDouble(), r.at(at + 1).toDouble(), r.at(at + 2).toDouble()};
+                return Growth::Lms{r.value(at).toDouble(), r.value(at + 1).toDouble(),
+                                   r.value(at + 2).toDouble()};
             };
             e.row.length = band(1);
             e.row.lengthLms = lms(6);
@@ -61,6 +65,12 @@ bool ReferenceLines::ensureLoaded(QString *error)
             e.row.weightLms = lms(14);
             e.row.bmi = band(17);
             e.row.bmiLms = lms(22);
+        }
+        if (r.lastError().isValid()) {
+            *error = r.lastError().text();
+            for (QVector<Entry> &d : m_days)
+                d.clear();
+            return false;
         }
     }
     m_generation = m_conn.generation();

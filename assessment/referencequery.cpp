@@ -2,7 +2,7 @@
 
 namespace ReferenceQuery {
 
-const char *const kBmiExpr = "b.weight/((b.length/100)*(b.length/100))";
+const char *const kBmiExpr = "b.weight/nullif((b.length/100)*(b.length/100),0)";
 
 Sex sexOf(const QString &gender)
 {
@@ -20,7 +20,7 @@ QString text(Sex sex, Generic generic, const QString &bvalue, Form form)
         "select a.day,a.sd0 as sd0bmi,a.sd2 as sd2bmi,a.sd3 as sd3bmi,a.sd2neg as sd2negbmi,"
         "a.sd3neg as sd3negbmi,a1.sd0 as sd0len,a1.sd2 as sd2len,a1.sd3 as sd3len,a1.sd2neg as sd2neglen,"
         "a1.sd3neg as sd3neglen,a2.sd0 as sd0wei,a2.sd2 as sd2wei,a2.sd3 as sd3wei,a2.sd2neg as sd2negwei,"
-        "a2.sd3neg as sd3negwei,b.length,b.weight,b.weight/((b.length/100)*(b.length/100)) As BMI,");
+        "a2.sd3neg as sd3negwei,b.length,b.weight,b.weight/nullif((b.length/100)*(b.length/100),0) As BMI,");
     s += QStringLiteral("%1.sd0,%1.sd2,%1.sd3,%1.sd2neg,%1.sd3neg,").arg(g);
     s += bvalue + QStringLiteral(" as Bvalue,") + g + QStringLiteral(".sd");
     s += QStringLiteral(
@@ -36,7 +36,7 @@ QString text(Sex sex, Generic generic, const QString &bvalue, Form form)
         s += QLatin1Char(' ') + join;
         break;
     case Form::MeasuredOnly:
-        s += QLatin1Char(' ') + join + QLatin1String(" where iif(isnull(b.length) ,0,b.length) <>0");
+        s += QLatin1Char(' ') + join + QLatin1String(" where coalesce(b.length,0)<>0");
         break;
     }
     return s;

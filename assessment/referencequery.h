@@ -5,7 +5,7 @@
 // The family of statements through which everything reads the growth
 // reference tables: the three tables of one sex joined on `day`, left-joined
 // with one baby's visits (:BBCode), with 26 result columns. Each member is
-// the same Jet text with at most four substitutions: sex, the generic table
+// the same text with at most four substitutions: sex, the generic table
 // behind sd0..sd3neg and sd, the expression of Bvalue, and the form (the end
 // of the text).
 namespace ReferenceQuery {
@@ -22,7 +22,7 @@ enum class Variant { Length, Weight, Bmi, Overall, Day, AnniversaryPoint };
 // "男" selects the boys' tables; any other text, empty included, the girls'.
 Sex sexOf(const QString &gender);
 
-extern const char *const kBmiExpr; // "b.weight/((b.length/100)*(b.length/100))"
+extern const char *const kBmiExpr; // "b.weight/nullif((b.length/100)*(b.length/100),0)"
 
 QString text(Sex sex, Generic generic, const QString &bvalue, Form form);
 

@@ -2,8 +2,9 @@
 
 #include "assessment/classification.h"
 #include "core/numfmt.h"
+#include "db/conflict.h"
 #include "db/connection.h"
-#include "db/query.h"
+#include "db/sqlstatement.h"
 
 namespace Visits {
 
@@ -19,23 +20,40 @@ const char *const kConfirmDelete = "确定要删除吗？";
 const char *const kDeleted = "删除成功！";
 const char *const kDeleteFailed = "删除出错！";
 
+namespace {
+// The visit of a baby at an age, its stored values as the database gives them.
+bool readVisit(Connection &c, const QString &babyCode, int day, Stored *row, QString *error)
+{
+    SqlStatement q(c, QStringLiteral("select VistDate,Length,Weight,BMI from cpfx where Bday=:day and "
+                                     "BBCode=:BBCodeS"));
+    q.bind(QStringLiteral("day"), day);
+    q.bind(QStringLiteral("BBCodeS"), babyCode);
+    if (!q.exec()) {
+        *error = q.error();
+        return false;
+    }
+    *row = Stored();
+    if (q.next()) {
+        row->exists = true;
+        row->visitDate = q.value(QStringLiteral("VistDate"));
+        row->length = q.value(QStringLiteral("Length"));
+        row->weight = q.value(QStringLiteral("Weight"));
+        row->bmi = q.value(QStringLiteral("BMI"));
+    }
+    return true;
+}
+} // namespace
+
 Found VisitStore::find(const QString &babyCode, int day) const
 {
     Found f;
-    Query q(m_conn);
-    q.setSql(QStringLiteral("select Length,Weight from cpfx where Bday=:day and BBCode=:BBCodeS"));
-    q.setParam(QStringLiteral("day"), day);
-    q.setParam(QStringLiteral("BBCodeS"), babyCode);
-    if (!q.open()) {
+    if (!readVisit(m_conn, babyCode, day, &f.row, &f.error)) {
         f.ok = false;
-        f.error = q.lastError();
         return f;
     }
-    f.exists = !q.isEmpty();
-    if (f.exists) {
-        f.length = q.asDouble(QStringLiteral("Length"));
-        f.weight = q.asDouble(QStringLiteral("Weight"));
-    }
+    f.exists = f.row.exists;
+    f.length = f.row.length.toDouble(); // NULL reads as 0
+    f.weight = f.row.weight.toDouble();
     return f;
 }
 
@@ -59,7 +77,7 @@ QString CheckVisitInput(const VisitInput &in)
     return QString();
 }
 
-SaveResult VisitStore::save(const VisitInput &in, int day)
+SaveResult VisitStore::save(const VisitInput &in, int day, const Stored *seen)
 {
     SaveResult r;
     double length = 0, weight = 0;
@@ -80,40 +98,58 @@ SaveResult VisitStore::save(const VisitInput &in, int day)
     }
     const double bmi = NumFmt::fixed(weight / ((length / 100) * (length / 100)), 3).toDouble();
 
-    // The look-up and the write stand or fall together: never two rows for a
-    // day, never half a visit.
+    // The write and the reading back stand or fall together: never two rows
+    // for a day, never half a visit. Written with the check in its where
+    // clause (or as an insert that a stored row turns into nothing), another
+    // workstation's change cannot come between the check and the write.
     Transaction t(m_conn);
-    Query q(m_conn);
-    auto fail = [&] {
-        r.status = SaveResult::Failed;
-        r.error = q.lastError();
-        return r;
-    };
     if (!t.isActive()) {
         r.status = SaveResult::Failed;
         r.error = t.lastError();
         return r;
     }
-    q.setSql(QStringLiteral("select * from cpfx where Bday=:Bday and BBCode=:BBCode"));
-    q.setParam(QStringLiteral("Bday"), day);
-    q.setParam(QStringLiteral("BBCode"), in.babyCode);
-    if (!q.open())
-        return fail();
-    const bool exists = !q.isEmpty();
-    if (exists)
-        q.setSql(QStringLiteral("update cpfx set vistdate=:vistdate,length=:length,Weight=:Weight,BMI=:BMI  "
-                                "where BBCode=:BBCode and BDay=:BDay"));
+    QString text;
+    if (!seen)
+        text = QStringLiteral("insert into cpfx(BDay,BBCode,VistDate,Length,Weight,BMI) "
+                              "values(:BDay,:BBCode,:VistDate,:Length,:Weight,:BMI) "
+                              "on conflict (BBCode,Bday) do update set VistDate=excluded.VistDate,"
+                              "Length=excluded.Length,Weight=excluded.Weight,BMI=excluded.BMI");
+    else if (seen->exists)
+        text = QStringLiteral("update cpfx set vistdate=:vistdate,length=:length,Weight=:Weight,BMI=:BMI "
+                              "where BBCode=:BBCode and BDay=:BDay and ") +
+               Conflict::unchanged({QStringLiteral("VistDate"), QStringLiteral("Length"),
+                                    QStringLiteral("Weight"), QStringLiteral("BMI")});
     else
-        q.setSql(QStringLiteral("insert into cpfx(BDay,BBCode,VistDate,Length,Weight,BMI)"
-                                "values(:BDay,:BBCode,:VistDate,:Length,:Weight,:BMI)"));
-    q.setParam(QStringLiteral("BDay"), day);
-    q.setParam(QStringLiteral("BBCode"), in.babyCode);
-    q.setParam(QStringLiteral("VistDate"), in.visitDate);
-    q.setParam(QStringLiteral("Length"), length);
-    q.setParam(QStringLiteral("Weight"), weight);
-    q.setParam(QStringLiteral("BMI"), bmi);
-    if (!q.exec())
-        return fail();
+        text = QStringLiteral("insert into cpfx(BDay,BBCode,VistDate,Length,Weight,BMI) "
+                              "values(:BDay,:BBCode,:VistDate,:Length,:Weight,:BMI) "
+                              "on conflict (BBCode,Bday) do nothing");
+    SqlStatement q(m_conn, text);
+    q.bind(QStringLiteral("BDay"), day);
+    q.bind(QStringLiteral("BBCode"), in.babyCode);
+    q.bind(QStringLiteral("VistDate"), in.visitDate);
+    q.bind(QStringLiteral("Length"), length);
+    q.bind(QStringLiteral("Weight"), weight);
+    q.bind(QStringLiteral("BMI"), bmi);
+    if (seen && seen->exists) {
+        q.bind(QStringLiteral("old_VistDate"), seen->visitDate);
+        q.bind(QStringLiteral("old_Length"), seen->length);
+        q.bind(QStringLiteral("old_Weight"), seen->weight);
+        q.bind(QStringLiteral("old_BMI"), seen->bmi);
+    }
+    if (!q.exec()) {
+        r.status = SaveResult::Failed;
+        r.error = q.error();
+        return r;
+    }
+    if (q.rowsAffected() == 0) {
+        r.status = SaveResult::Changed;
+        return r;
+    }
+    // What the next save of this workstation compares with.
+    if (!readVisit(m_conn, in.babyCode, day, &r.row, &r.error)) {
+        r.status = SaveResult::Failed;
+        return r;
+    }
     if (!t.commit()) {
         r.status = SaveResult::Failed;
         r.error = t.lastError();
@@ -123,13 +159,12 @@ SaveResult VisitStore::save(const VisitInput &in, int day)
 
 bool VisitStore::remove(const QString &babyCode, int day, QString *error)
 {
-    Query q(m_conn);
-    q.setSql(QStringLiteral("delete from cpfx where BBCode=:BBCode and BDay=:BDay"));
-    q.setParam(QStringLiteral("BBCode"), babyCode);
-    q.setParam(QStringLiteral("BDay"), day);
+    SqlStatement q(m_conn, QStringLiteral("delete from cpfx where BBCode=:BBCode and BDay=:BDay"));
+    q.bind(QStringLiteral("BBCode"), babyCode);
+    q.bind(QStringLiteral("BDay"), day);
     const bool ok = q.exec();
     if (!ok && error)
-        *error = q.lastError();
+        *error = q.error();
     return ok;
 }
 

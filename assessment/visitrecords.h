@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 class Connection;
 
@@ -17,6 +18,15 @@ struct VisitInput
     QString weightText;
 };
 
+// A visit's row as this workstation read or wrote it, the values as the
+// database gave them: a save compares the stored row with it to tell whether
+// another workstation changed (added, deleted) the visit since.
+struct Stored
+{
+    bool exists = false;
+    QVariant visitDate, length, weight, bmi;
+};
+
 // The stored length and weight of a baby at an age.
 struct Found
 {
@@ -25,6 +35,7 @@ struct Found
     double length = 0;
     double weight = 0;
     QString error;
+    Stored row; // as read
 };
 
 // The ranges of the length and weight boxes; a value outside is not saved.
@@ -41,10 +52,12 @@ struct SaveResult
         Saved,
         NotANumber, // a box text is not a number or the length is 0: nothing written
         Failed,     // the database refused: nothing of the visit was written
+        Changed,    // the stored visit is no longer the one read: nothing written
     };
     Status status = Saved;
     QString message; // what NotANumber reports
     QString error;   // the engine's text of Failed
+    Stored row;      // the visit as written (Saved)
 };
 
 // The visits of CpFx, each statement on a query of its own.
@@ -55,8 +68,11 @@ public:
 
     Found find(const QString &babyCode, int day) const;
     // Inserts the visit of (babyCode, day) or replaces the one stored, in one
-    // transaction. BMI is stored as its "##0.000" text read back.
-    SaveResult save(const VisitInput &in, int day);
+    // transaction. BMI is stored as its "##0.000" text read back. With seen,
+    // only while the stored visit is still that one (none stored when it did
+    // not exist); otherwise nothing is written and the result is Changed.
+    // Without seen, whatever is stored is replaced.
+    SaveResult save(const VisitInput &in, int day, const Stored *seen = nullptr);
     // Deletes the visit of (babyCode, day); deleting nothing is a success.
     bool remove(const QString &babyCode, int day, QString *error = nullptr);
 

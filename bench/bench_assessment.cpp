@@ -16,7 +16,7 @@
 #include "core/clock.h"
 #include "db/connection.h"
 #include "db/database.h"
-#include "db/query.h"
+#include "db/sqlstatement.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,14 +90,13 @@ void BM_BareSelect(benchmark::State &state)
     BenchDatabase &f = BenchDatabase::get();
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> day(0, 1800);
-    Query q(f.connection());
-    q.setSql(QStringLiteral("select * from BoyLen where day=:day"));
+    SqlStatement q(f.connection(), QStringLiteral("select * from BoyLen where day=:day"));
     double sum = 0;
     for (auto _ : state) {
-        q.setParam(QStringLiteral("day"), day(rng));
-        if (!q.open() || q.isEmpty())
+        q.bind(QStringLiteral("day"), day(rng));
+        if (!q.exec() || !q.next())
             state.SkipWithError("no row");
-        sum += q.asDouble(QStringLiteral("sd0"));
+        sum += q.value(QStringLiteral("sd0")).toDouble();
     }
     benchmark::DoNotOptimize(sum);
 }

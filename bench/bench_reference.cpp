@@ -4,7 +4,7 @@
 #include "core/appdir.h"
 #include "db/connection.h"
 #include "db/database.h"
-#include "db/query.h"
+#include "db/sqlstatement.h"
 #include "tools/setupdb.h"
 
 #include <benchmark/benchmark.h>
@@ -32,21 +32,20 @@ struct Fixture
         if (!data->open())
             qFatal("open: %s", qPrintable(data->lastError()));
         Transaction t(data->connection);
-        Query q(data->connection);
-        q.setSql(QStringLiteral("insert into cpfx(BDay,BBCode,VistDate,Length,Weight,BMI)"
-                                "values(:BDay,:BBCode,:VistDate,:Length,:Weight,:BMI)"));
+        SqlStatement q(data->connection,
+                       QStringLiteral("insert into cpfx(BDay,BBCode,VistDate,Length,Weight,BMI)"
+                                      "values(:BDay,:BBCode,:VistDate,:Length,:Weight,:BMI)"));
         for (int b = 0; b < babies; ++b) {
             for (int v = 0; v < visitsPerBaby; ++v) {
                 const int day = v * 36;
-                q.setParam(QStringLiteral("BDay"), day);
-                q.setParam(QStringLiteral("BBCode"),
-                           QStringLiteral("A%1").arg(b + 1, 4, 10, QLatin1Char('0')));
-                q.setParam(QStringLiteral("VistDate"), QDate(2020, 1, 1).addDays(day));
-                q.setParam(QStringLiteral("Length"), 50.0 + day * 0.03);
-                q.setParam(QStringLiteral("Weight"), 3.3 + day * 0.008);
-                q.setParam(QStringLiteral("BMI"), 15.5);
+                q.bind(QStringLiteral("BDay"), day);
+                q.bind(QStringLiteral("BBCode"), QStringLiteral("A%1").arg(b + 1, 4, 10, QLatin1Char('0')));
+                q.bind(QStringLiteral("VistDate"), QDate(2020, 1, 1).addDays(day));
+                q.bind(QStringLiteral("Length"), 50.0 + day * 0.03);
+                q.bind(QStringLiteral("Weight"), 3.3 + day * 0.008);
+                q.bind(QStringLiteral("BMI"), 15.5);
                 if (!q.exec())
-                    qFatal("insert: %s", qPrintable(q.lastError()));
+                    qFatal("insert: %s", qPrintable(q.error()));
             }
         }
         t.commit();
@@ -62,19 +61,18 @@ Fixture &fixture()
 void BM_DayFormReferenceQuery(benchmark::State &state)
 {
     Fixture &f = fixture();
-    Query tmp(f.data->connection);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> baby(1, f.babies), day(0, 1826);
     const QString boys = ReferenceQuery::variant(ReferenceQuery::Variant::Day, ReferenceQuery::Sex::Boys,
                                                  ReferenceQuery::Form::Day);
     double sink = 0;
     for (auto _ : state) {
-        tmp.setSql(boys);
-        tmp.setParam(QStringLiteral("BBCode"), QStringLiteral("A%1").arg(baby(rng), 4, 10, QLatin1Char('0')));
-        tmp.setParam(QStringLiteral("day"), day(rng));
-        if (!tmp.open())
+        SqlStatement tmp(f.data->connection, boys);
+        tmp.bind(QStringLiteral("BBCode"), QStringLiteral("A%1").arg(baby(rng), 4, 10, QLatin1Char('0')));
+        tmp.bind(QStringLiteral("day"), day(rng));
+        if (!tmp.exec() || !tmp.next())
             state.SkipWithError("query failed");
-        sink += tmp.asDouble(QStringLiteral("sd0len"));
+        sink += tmp.value(QStringLiteral("sd0len")).toDouble();
     }
     benchmark::DoNotOptimize(sink);
     state.counters["visits"] = f.babies * f.visitsPerBaby;

@@ -3,7 +3,7 @@
 #include "core/appdir.h"
 #include "core/clock.h"
 #include "db/connection.h"
-#include "db/query.h"
+#include "db/sqlstatement.h"
 #include "tools/setupdb.h"
 
 const QDate BenchDatabase::kToday(2024, 6, 15);
@@ -36,33 +36,33 @@ BenchDatabase::BenchDatabase()
         qFatal("open: %s", qPrintable(data->lastError()));
     lines = std::make_unique<ReferenceLines>(data->connection);
     Transaction t(data->connection);
-    Query baby(data->connection);
-    baby.setSql(
+    SqlStatement baby(
+        data->connection,
         QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,Feed,FirPage)"
                        "values(:c,:n,:s,:b,:g,'是',:f)"));
-    Query visit(data->connection);
-    visit.setSql(QStringLiteral("insert into cpfx(BDay,BBCode,VistDate,Length,Weight,BMI)"
-                                "values(:BDay,:BBCode,:VistDate,:Length,:Weight,:BMI)"));
+    SqlStatement visit(data->connection,
+                       QStringLiteral("insert into cpfx(BDay,BBCode,VistDate,Length,Weight,BMI)"
+                                      "values(:BDay,:BBCode,:VistDate,:Length,:Weight,:BMI)"));
     for (int b = 0; b < kBabies; ++b) {
-        baby.setParam(QStringLiteral("c"), code(b));
-        baby.setParam(QStringLiteral("n"), QStringLiteral("宝宝%1").arg(b));
-        baby.setParam(QStringLiteral("s"), QStringLiteral("小%1").arg(b));
-        baby.setParam(QStringLiteral("b"), birthday(b));
-        baby.setParam(QStringLiteral("g"), b % 2 ? QStringLiteral("男") : QStringLiteral("女"));
-        baby.setParam(QStringLiteral("f"), b == kBabies / 2 ? QStringLiteral("是") : QStringLiteral("否"));
+        baby.bind(QStringLiteral("c"), code(b));
+        baby.bind(QStringLiteral("n"), QStringLiteral("宝宝%1").arg(b));
+        baby.bind(QStringLiteral("s"), QStringLiteral("小%1").arg(b));
+        baby.bind(QStringLiteral("b"), birthday(b));
+        baby.bind(QStringLiteral("g"), b % 2 ? QStringLiteral("男") : QStringLiteral("女"));
+        baby.bind(QStringLiteral("f"), b == kBabies / 2 ? QStringLiteral("是") : QStringLiteral("否"));
         if (!baby.exec())
-            qFatal("baby: %s", qPrintable(baby.lastError()));
+            qFatal("baby: %s", qPrintable(baby.error()));
         for (int v = 0; v < kVisitsPerBaby; ++v) {
             // The last visit of each baby is today.
             const int day = (b % 1800) - v * 30;
-            visit.setParam(QStringLiteral("BDay"), day);
-            visit.setParam(QStringLiteral("BBCode"), code(b));
-            visit.setParam(QStringLiteral("VistDate"), birthday(b).addDays(day));
-            visit.setParam(QStringLiteral("Length"), 50.0 + day * 0.03);
-            visit.setParam(QStringLiteral("Weight"), 3.3 + day * 0.008);
-            visit.setParam(QStringLiteral("BMI"), 15.5);
+            visit.bind(QStringLiteral("BDay"), day);
+            visit.bind(QStringLiteral("BBCode"), code(b));
+            visit.bind(QStringLiteral("VistDate"), birthday(b).addDays(day));
+            visit.bind(QStringLiteral("Length"), 50.0 + day * 0.03);
+            visit.bind(QStringLiteral("Weight"), 3.3 + day * 0.008);
+            visit.bind(QStringLiteral("BMI"), 15.5);
             if (!visit.exec())
-                qFatal("visit: %s", qPrintable(visit.lastError()));
+                qFatal("visit: %s", qPrintable(visit.error()));
         }
     }
     if (!t.commit())

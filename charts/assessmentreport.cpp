@@ -1,7 +1,7 @@
 #include "charts/assessmentreport.h"
 
 #include "core/appdir.h"
-#include "db/query.h"
+#include "db/sqlstatement.h"
 #include "report/reportengine.h"
 
 #include <QFile>
@@ -36,7 +36,7 @@ QList<QPair<QString, QString>> variables(const ChartSnapshot &s, const CurrentBa
     return {{QStringLiteral("CPDate"), s.visitDate},
             {QStringLiteral("BBName"), s.name},
             {QStringLiteral("BBSName"), s.petName},
-            {QStringLiteral("BBBir"), Query::displayText(baby.Birthday)},
+            {QStringLiteral("BBBir"), SqlValue::displayText(baby.Birthday)},
             {QStringLiteral("BBSex"), s.gender},
             {QStringLiteral("BBArge"), s.ageText},
             {QStringLiteral("BBDay"), s.ageDays},

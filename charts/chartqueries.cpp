@@ -1,34 +1,54 @@
 #include "charts/chartqueries.h"
 
 #include "db/connection.h"
+#include "db/sqlstatement.h"
 
-ChartQueries::ChartQueries(Connection &c, const QString &babyCode)
-    : m_conn(c), m_code(babyCode), m_reference(c), m_measured(c)
-{
-}
+#include <QSqlError>
+#include <QSqlRecord>
 
-namespace {
-bool openWith(Query &q, const QString &code, const QString &text, const QVariantMap &params, QString *error)
+ChartQueries::ChartQueries(Connection &c, const QString &babyCode) : m_conn(c), m_code(babyCode) {}
+
+bool ChartQueries::open(Rows *into, const QString &text, const QVariantMap &params, QString *error)
 {
-    q.setSql(text);
-    q.setParam(QStringLiteral("BBCode"), code);
+    *into = Rows();
+    SqlStatement q(m_conn, text);
+    q.bind(QStringLiteral("BBCode"), m_code);
     for (auto it = params.begin(); it != params.end(); ++it)
-        q.setParam(it.key(), it.value());
-    if (q.open())
-        return true;
-    if (error)
-        *error = q.lastError();
-    return false;
+        q.bind(it.key(), it.value());
+    if (!q.exec()) {
+        if (error)
+            *error = q.error();
+        return false;
+    }
+    const QSqlRecord rec = q.query().record();
+    const int n = rec.count();
+    for (int i = 0; i < n; ++i)
+        into->fields << rec.fieldName(i);
+    while (q.next()) {
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i)
+            row[i] = q.value(i);
+        into->rows.append(std::move(row));
+    }
+    if (q.query().lastError().isValid()) {
+        if (error)
+            *error = q.query().lastError().text();
+        *into = Rows();
+        return false;
+    }
+    return true;
 }
-} // namespace
 
 bool ChartQueries::openReference(const QString &text, const QVariantMap &params, QString *error)
 {
     m_referenceRowOfDay.clear();
-    if (!openWith(m_reference, m_code, text, params, error))
+    if (!open(&m_reference, text, params, error))
         return false;
-    const int day = m_reference.fieldNames().indexOf(QStringLiteral("day"));
-    const auto &rows = m_reference.rows();
+    int day = -1;
+    for (int i = 0; i < m_reference.fields.size() && day < 0; ++i)
+        if (m_reference.fields.at(i).compare(QLatin1String("day"), Qt::CaseInsensitive) == 0)
+            day = i;
+    const auto &rows = m_reference.rows;
     m_referenceRowOfDay.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i)
         m_referenceRowOfDay.insert(rows.at(i).at(day < 0 ? 0 : day).toInt(), i);
@@ -37,13 +57,13 @@ bool ChartQueries::openReference(const QString &text, const QVariantMap &params,
 
 bool ChartQueries::openMeasured(const QString &text, const QVariantMap &params, QString *error)
 {
-    return openWith(m_measured, m_code, text, params, error);
+    return open(&m_measured, text, params, error);
 }
 
-QVector<QPointF> ChartQueries::points(const Query &q, const QString &column)
+QVector<QPointF> ChartQueries::points(const Rows &q, const QString &column)
 {
     QVector<QPointF> out;
-    const QStringList &fields = q.fieldNames();
+    const QStringList &fields = q.fields;
     int x = -1, y = -1;
     for (int i = 0; i < fields.size(); ++i) {
         if (x < 0 && fields.at(i).compare(QLatin1String("day"), Qt::CaseInsensitive) == 0)
@@ -53,8 +73,8 @@ QVector<QPointF> ChartQueries::points(const Query &q, const QString &column)
     }
     if (x < 0 || y < 0)
         return out;
-    out.reserve(q.recordCount());
-    for (const QVector<QVariant> &row : q.rows()) {
+    out.reserve(q.rows.size());
+    for (const QVector<QVariant> &row : q.rows) {
         const QVariant &v = row.at(y);
         if (!v.isNull())
             out.append(QPointF(row.at(x).toDouble(), v.toDouble()));
@@ -78,13 +98,11 @@ bool ChartQueries::lms(ReferenceQuery::Sex sex, Growth::MeasureKind kind, int da
                           QLatin1String(kind == Growth::mkLength   ? "Len"
                                         : kind == Growth::mkWeight ? "Wei"
                                                                    : "BMI");
-    Query q(m_conn);
-    q.setSql(QStringLiteral("select L,M,S from %1 where day=:day").arg(table));
-    q.setParam(QStringLiteral("day"), day);
-    if (!q.open() || q.recordCount() == 0)
+    SqlStatement q(m_conn, QStringLiteral("select L,M,S from %1 where day=:day").arg(table));
+    q.bind(QStringLiteral("day"), day);
+    if (!q.exec() || !q.next())
         return false;
-    const QVector<QVariant> &row = q.rows().at(0);
-    *lms = Growth::Lms{row.at(0).toDouble(), row.at(1).toDouble(), row.at(2).toDouble()};
+    *lms = Growth::Lms{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()};
     return true;
 }
 
@@ -93,10 +111,10 @@ bool ChartQueries::referenceValue(int day, const QString &column, double *value)
     const auto it = m_referenceRowOfDay.constFind(day);
     if (it == m_referenceRowOfDay.constEnd())
         return false;
-    const QStringList &fields = m_reference.fieldNames();
+    const QStringList &fields = m_reference.fields;
     for (int i = 0; i < fields.size(); ++i) {
         if (fields.at(i).compare(column, Qt::CaseInsensitive) == 0) {
-            const QVariant &v = m_reference.rows().at(it.value()).at(i);
+            const QVariant &v = m_reference.rows.at(it.value()).at(i);
             if (v.isNull())
                 return false;
             *value = v.toDouble();
@@ -108,46 +126,43 @@ bool ChartQueries::referenceValue(int day, const QString &column, double *value)
 
 bool ChartQueries::visits(RangeHint::Visits *visits, QString *error) const
 {
-    Query q(m_conn);
-    q.setSql(QStringLiteral("select Bday,Length from cpfx where BBCode=:BBCode"));
-    q.setParam(QStringLiteral("BBCode"), m_code);
-    if (!q.open()) {
+    SqlStatement q(m_conn, QStringLiteral("select Bday,Length from cpfx where BBCode=:BBCode"));
+    q.bind(QStringLiteral("BBCode"), m_code);
+    if (!q.exec()) {
         if (error)
-            *error = q.lastError();
+            *error = q.error();
         return false;
     }
     visits->clear();
-    for (; !q.eof(); q.next())
-        visits->insert(q.asInt(QStringLiteral("Bday")), q.asDouble(QStringLiteral("Length")));
+    while (q.next())
+        visits->insert(q.value(0).toInt(), q.value(1).toDouble());
     return true;
 }
 
 bool ChartQueries::maxVisitDay(int *day, QString *error) const
 {
-    Query q(m_conn);
-    q.setSql(QStringLiteral("select Max(Bday) as MaxDay from cpfx where BBCode=:BBCode"));
-    q.setParam(QStringLiteral("BBCode"), m_code);
-    if (!q.open()) {
+    SqlStatement q(m_conn, QStringLiteral("select Max(Bday) as MaxDay from cpfx where BBCode=:BBCode"));
+    q.bind(QStringLiteral("BBCode"), m_code);
+    if (!q.exec()) {
         if (error)
-            *error = q.lastError();
+            *error = q.error();
         return false;
     }
-    *day = q.asInt(QStringLiteral("MaxDay"));
+    *day = q.next() ? q.value(0).toInt() : 0; // NULL without visits
     return true;
 }
 
 bool ChartQueries::pointValue(const QString &text, const QString &column, int day, double *value,
                               QString *error) const
 {
-    Query q(m_conn);
-    q.setSql(text);
-    q.setParam(QStringLiteral("BBCode"), m_code);
-    q.setParam(QStringLiteral("day"), day);
-    if (!q.open()) {
+    SqlStatement q(m_conn, text);
+    q.bind(QStringLiteral("BBCode"), m_code);
+    q.bind(QStringLiteral("day"), day);
+    if (!q.exec()) {
         if (error)
-            *error = q.lastError();
+            *error = q.error();
         return false;
     }
-    *value = q.asDouble(column);
+    *value = q.next() ? q.value(column).toDouble() : 0; // NULL or no row: 0
     return true;
 }

@@ -4,19 +4,20 @@
 
 #include "assessment/classification.h"
 #include "assessment/referencequery.h"
-#include "db/query.h"
 
 #include <QHash>
 #include <QPointF>
+#include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
 #include <QVector>
 
 class Connection;
 
-// The statements of the chart window, each on a query object of the
-// window's own (the connection prepares each text once): the reference query
-// the reference query and the measured query with their day ranges, the
-// milestone point queries and the baby's visits. BBCode is always the baby's
+// The statements of the chart window (the connection prepares each text
+// once): the reference query and the measured query with their day ranges,
+// whose rows are kept while the chart shows them, the milestone point
+// queries and the baby's visits. BBCode is always the baby's
 // code; no statement text holds operator input.
 class ChartQueries
 {
@@ -33,7 +34,7 @@ public:
     QVector<QPointF> measuredPoints(const QString &column) const;
     // A column of the reference row of a day; nothing when the day is not shown.
     bool referenceValue(int day, const QString &column, double *value) const;
-    int referenceRows() const { return m_reference.recordCount(); }
+    int referenceRows() const { return int(m_reference.rows.size()); }
     // The Box-Cox parameters of one measure, sex and day; false when the
     // day has no row or the database fails.
     bool lms(ReferenceQuery::Sex sex, Growth::MeasureKind kind, int day, Growth::Lms *lms) const;
@@ -47,11 +48,18 @@ public:
     bool pointValue(const QString &text, const QString &column, int day, double *value, QString *error) const;
 
 private:
-    static QVector<QPointF> points(const Query &q, const QString &column);
+    // A select's result read whole.
+    struct Rows
+    {
+        QStringList fields;
+        QVector<QVector<QVariant>> rows;
+    };
+    bool open(Rows *into, const QString &text, const QVariantMap &params, QString *error);
+    static QVector<QPointF> points(const Rows &q, const QString &column);
 
     Connection &m_conn;
     QString m_code;
-    Query m_reference;
-    Query m_measured;
+    Rows m_reference;
+    Rows m_measured;
     QHash<int, int> m_referenceRowOfDay;
 };

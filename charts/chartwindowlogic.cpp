@@ -6,7 +6,7 @@
 #include "assessment/zscore.h"
 #include "core/clock.h"
 #include "core/numfmt.h"
-#include "db/query.h"
+#include "db/sqlstatement.h"
 
 #include <cmath>
 
@@ -96,8 +96,8 @@ QString ChartWindowLogic::statusText() const
 {
     const QString gap(8, QLatin1Char(' '));
     return QStringLiteral(" 宝宝：") + m_baby.SmallName + gap + QStringLiteral("性别：") + m_baby.Sex + gap +
-           QStringLiteral("生日：") + Query::displayText(m_baby.Birthday) + gap + QStringLiteral("年龄：") +
-           m_baby.AgeDisplay;
+           QStringLiteral("生日：") + SqlValue::displayText(m_baby.Birthday) + gap +
+           QStringLiteral("年龄：") + m_baby.AgeDisplay;
 }
 
 int ChartWindowLogic::selectedYear() const

@@ -26,7 +26,7 @@ class BabyStore
 public:
     explicit BabyStore(Connection &c) : m_conn(c) {}
 
-    // Every baby, in the order the file holds them.
+    // Every baby, in the order they were added.
     bool list(QVector<BabySummary> *babies, QString *error) const;
     // The baby recommended to the front page; *found false when there is none.
     bool frontPage(BabySummary *baby, bool *found, QString *error) const;

@@ -1,9 +1,7 @@
 #include "db/connection.h"
 
 #include "db/busywait.h"
-#include "db/jetsql.h"
 #include "db/pgconninfo.h"
-#include "db/query.h"
 #include "db/schema.h"
 #include "db/sqlstatement.h"
 
@@ -202,14 +200,8 @@ void Connection::clearStatements()
     m_statements.clear();
 }
 
-Connection::Statement *Connection::statement(const QString &jetSql, QString *error, QSqlError *engineError)
+Connection::Statement *Connection::statement(const QString &text, QString *error, QSqlError *engineError)
 {
-    if (m_translated.size() > 1024)
-        m_translated.clear();
-    auto t = m_translated.constFind(jetSql);
-    if (t == m_translated.constEnd())
-        t = m_translated.insert(jetSql, JetSql::toSqlite(jetSql));
-    const QString &text = t.value();
     if (const auto it = m_statements.constFind(text); it != m_statements.constEnd())
         return it.value().get();
 

@@ -65,8 +65,8 @@ public:
     // Transactions open on this connection right now (savepoints included).
     int transactionDepth() const { return m_depth; }
 
-    // A statement prepared once on this connection and reused: the SQLite
-    // text, its parameter names in order and, once it has run as a select,
+    // A statement prepared once on this connection and reused: the text
+    // (positional), its parameter names in order and, once it has run as a select,
     // its column names and their indexes (by lower-case name). The cache is
     // emptied when the connection closes.
     struct Statement
@@ -105,8 +105,7 @@ private:
     QString m_name;
     Engine m_engine = Engine::SQLite;
     QString m_connectionString;
-    QHash<QString, QString> m_translated;                    // Jet text -> SQLite text
-    QHash<QString, std::shared_ptr<Statement>> m_statements; // by SQLite text
+    QHash<QString, std::shared_ptr<Statement>> m_statements; // by text
     QString m_lastError;
     bool m_versionProblem = false;
     int m_busyTimeoutMs = 3000;

@@ -1,33 +1,40 @@
 #include "db/operatorstore.h"
 
-#include "db/query.h"
+#include "db/sqlstatement.h"
 
 namespace {
-bool failed(const Query &q, QString *error)
+bool failed(const SqlStatement &q, QString *error)
 {
     if (error)
-        *error = q.lastError();
+        *error = q.error();
     return false;
+}
+
+// A flag column as a number; NULL reads as 0.
+int flagOf(const QVariant &v)
+{
+    bool ok = false;
+    const int i = v.toInt(&ok);
+    return ok ? i : qRound(v.toDouble());
 }
 } // namespace
 
 bool OperatorStore::find(const QString &code, OperatorRow *row, bool *found, QString *error) const
 {
-    Query q(m_conn);
-    q.setSql(QStringLiteral("select * from TUser where FUserCode=:FUserCode "));
-    q.setParam(QStringLiteral("FUserCode"), code);
-    if (!q.open())
+    SqlStatement q(m_conn, QStringLiteral("select * from TUser where FUserCode=:FUserCode "));
+    q.bind(QStringLiteral("FUserCode"), code);
+    if (!q.exec())
         return failed(q, error);
-    *found = !q.isEmpty();
+    *found = q.next();
     OperatorRow r;
     if (*found) {
-        r.code = q.asString(QStringLiteral("FUserCode"));
-        r.name = q.asString(QStringLiteral("FUserName"));
-        r.right = q.asString(QStringLiteral("FUserRight"));
-        r.password = q.asString(QStringLiteral("FUserPassWd"));
-        r.autoLogin = q.asInt(QStringLiteral("FZddl"));
-        r.rememberPassword = q.asInt(QStringLiteral("FJzmm"));
-        r.loggedInBefore = !q.asString(QStringLiteral("FInDate")).isEmpty();
+        r.code = q.text(QStringLiteral("FUserCode"));
+        r.name = q.text(QStringLiteral("FUserName"));
+        r.right = q.text(QStringLiteral("FUserRight"));
+        r.password = q.text(QStringLiteral("FUserPassWd"));
+        r.autoLogin = flagOf(q.value(QStringLiteral("FZddl")));
+        r.rememberPassword = flagOf(q.value(QStringLiteral("FJzmm")));
+        r.loggedInBefore = !q.text(QStringLiteral("FInDate")).isEmpty();
     }
     *row = r;
     return true;
@@ -35,44 +42,43 @@ bool OperatorStore::find(const QString &code, OperatorRow *row, bool *found, QSt
 
 bool OperatorStore::mostRecentCode(QString *code, QString *error) const
 {
-    Query q(m_conn);
-    q.setSql(QStringLiteral("select top 1 FUserCode from TUser order by FInDate Desc"));
-    if (!q.open())
+    // Never logged in (NULL) sorts last on both engines.
+    SqlStatement q(
+        m_conn, QStringLiteral("select FUserCode from TUser order by FInDate is null,FInDate Desc limit 1"));
+    if (!q.exec())
         return failed(q, error);
-    *code = q.asString(QStringLiteral("FUserCode"));
+    *code = q.next() ? q.text(QStringLiteral("FUserCode")) : QString();
     return true;
 }
 
 bool OperatorStore::recordLogin(const QString &code, bool autoLogin, bool remember, const QString &timeText,
                                 QString *error)
 {
-    Query q(m_conn);
-    q.setSql(QStringLiteral(
-        "update TUser set FZddl=:FZddl,FJzmm=:FJzmm,FInDate=:FInDate where FUserCode=:FUserCode"));
-    q.setParam(QStringLiteral("FZddl"), autoLogin ? 1 : 0);
-    q.setParam(QStringLiteral("FJzmm"), remember ? 1 : 0);
-    q.setParam(QStringLiteral("FInDate"), timeText);
-    q.setParam(QStringLiteral("FUserCode"), code);
+    SqlStatement q(m_conn, QStringLiteral("update TUser set FZddl=:FZddl,FJzmm=:FJzmm,FInDate=:FInDate "
+                                          "where FUserCode=:FUserCode"));
+    q.bind(QStringLiteral("FZddl"), autoLogin ? 1 : 0);
+    q.bind(QStringLiteral("FJzmm"), remember ? 1 : 0);
+    q.bind(QStringLiteral("FInDate"), timeText);
+    q.bind(QStringLiteral("FUserCode"), code);
     return q.exec() || failed(q, error);
 }
 
 bool OperatorStore::setPassword(const QString &code, const QString &stored, QString *error)
 {
-    Query q(m_conn);
-    q.setSql(QStringLiteral("update TUser set FUserPassWd=:FUserPassWd where FUserCode=:FUserCode"));
-    q.setParam(QStringLiteral("FUserPassWd"), stored);
-    q.setParam(QStringLiteral("FUserCode"), code);
+    SqlStatement q(m_conn,
+                   QStringLiteral("update TUser set FUserPassWd=:FUserPassWd where FUserCode=:FUserCode"));
+    q.bind(QStringLiteral("FUserPassWd"), stored);
+    q.bind(QStringLiteral("FUserCode"), code);
     return q.exec() || failed(q, error);
 }
 
 bool OperatorStore::codesExceptAdmin(QStringList *codes, QString *error) const
 {
-    Query q(m_conn);
-    q.setSql(QStringLiteral("select FUserCode from TUser where FUserCode<>'Admin'"));
-    if (!q.open())
+    SqlStatement q(m_conn, QStringLiteral("select FUserCode from TUser where FUserCode<>'Admin'"));
+    if (!q.exec())
         return failed(q, error);
     codes->clear();
-    for (; !q.eof(); q.next())
-        *codes << q.asString(QStringLiteral("FUserCode"));
+    while (q.next())
+        *codes << q.text(QStringLiteral("FUserCode"));
     return true;
 }

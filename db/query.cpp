@@ -1,7 +1,6 @@
 #include "db/query.h"
 
 #include "db/connection.h"
-#include "db/jetsql.h"
 #include "db/sqlstatement.h"
 
 #include <QSqlError>
@@ -19,10 +18,10 @@ void Query::close()
     m_pos = 0;
 }
 
-void Query::setSql(const QString &jetSql)
+void Query::setSql(const QString &sql)
 {
     close();
-    m_sql = jetSql;
+    m_sql = sql;
     m_params.clear();
 }
 

@@ -10,7 +10,7 @@
 class Connection;
 
 // One SQL statement with named parameters (":BBCode") over the program's
-// connection. The text is written in the Jet dialect (see jetsql.h); the
+// connection. The text is written in SQL that both engines run; the
 // connection prepares each text once and reuses it. A select is read whole
 // when it opens, so no statement stays running on the file afterwards; fields
 // are read by name without regard to letter case. Every parameter of the
@@ -21,7 +21,7 @@ public:
     explicit Query(Connection &c);
 
     void close();
-    void setSql(const QString &jetSql);
+    void setSql(const QString &sql);
     QString sql() const { return m_sql; }
     void setParam(const QString &name, const QVariant &value);
     void clearParams() { m_params.clear(); }

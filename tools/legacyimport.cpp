@@ -2,7 +2,7 @@
 
 #include "core/password.h"
 #include "db/databasecheck.h"
-#include "db/query.h"
+#include "db/sqlstatement.h"
 #include "tools/setupdb.h"
 
 #include <QDir>
@@ -132,8 +132,8 @@ QVariant cellOf(const Table &t, const QVector<QVariant> &row, const QString &col
 
 QVariant dateCell(const Table &t, const QVector<QVariant> &row, const QString &column)
 {
-    const QDateTime d = Query::parseDateTime(cellOf(t, row, column));
-    return d.isValid() ? QVariant(Query::dateTimeText(d)) : QVariant();
+    const QDateTime d = SqlValue::parseDateTime(cellOf(t, row, column));
+    return d.isValid() ? QVariant(SqlValue::dateTimeText(d)) : QVariant();
 }
 
 QVariant numberCell(const Table &t, const QVector<QVariant> &row, const QString &column)

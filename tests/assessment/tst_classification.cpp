@@ -2,9 +2,10 @@
 #include "assessment/classification.h"
 #include "assessment/referencelines.h"
 #include "assessment/referencequery.h"
-#include "db/query.h"
+#include "db/sqlstatement.h"
 #include "support/testdb.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace Growth;
@@ -345,7 +346,7 @@ void TestClassification::sexSelectsTables()
 void TestClassification::databaseErrorKeepsTheBmi()
 {
     // The table goes for this test only; the lines are read anew.
-    TestDb &broken = *m_db;
+    QSqlQuery broken(m_db->connection().database());
     QVERIFY(broken.exec(QStringLiteral("alter table GirLen rename to GirLenAway")));
     m_lines->reload();
     ClassifyInput in;
@@ -375,25 +376,25 @@ void TestClassification::linesInMemoryAreTheTables()
     using namespace ReferenceQuery;
     for (const Sex sex : {Sex::Boys, Sex::Girls}) {
         for (const int day : {0, 7, 100, 499, 500, 1826, 1856, 1857, -1}) {
-            Query q(db.connection());
-            q.setSql(variant(Variant::Day, sex, Form::Day));
-            q.setParam(QStringLiteral("BBCode"), QString());
-            q.setParam(QStringLiteral("day"), day);
-            QVERIFY(q.open());
+            SqlStatement q(db.connection(), variant(Variant::Day, sex, Form::Day));
+            q.bind(QStringLiteral("BBCode"), QString());
+            q.bind(QStringLiteral("day"), day);
+            QVERIFY(q.exec());
+            const bool hasRow = q.next();
             ReferenceRow row;
             bool found = false;
             QString error;
             const QString at = QStringLiteral("sex %1 day %2").arg(int(sex)).arg(day);
             QVERIFY2(lines.row(sex, day, &row, &found, &error), qPrintable(error));
-            QVERIFY2(found == !q.isEmpty(), qPrintable(at));
+            QVERIFY2(found == hasRow, qPrintable(at));
             if (!found)
                 continue;
-            QVERIFY2(row.length.sd0 == q.asDouble(QStringLiteral("sd0len")), qPrintable(at));
-            QVERIFY2(row.length.sd3neg == q.asDouble(QStringLiteral("sd3neglen")), qPrintable(at));
-            QVERIFY2(row.weight.sd2 == q.asDouble(QStringLiteral("sd2wei")), qPrintable(at));
-            QVERIFY2(row.weight.sd2neg == q.asDouble(QStringLiteral("sd2negwei")), qPrintable(at));
-            QVERIFY2(row.bmi.sd2 == q.asDouble(QStringLiteral("sd2bmi")), qPrintable(at));
-            QVERIFY2(row.bmi.sd3 == q.asDouble(QStringLiteral("sd3bmi")), qPrintable(at));
+            QVERIFY2(row.length.sd0 == q.value(QStringLiteral("sd0len")).toDouble(), qPrintable(at));
+            QVERIFY2(row.length.sd3neg == q.value(QStringLiteral("sd3neglen")).toDouble(), qPrintable(at));
+            QVERIFY2(row.weight.sd2 == q.value(QStringLiteral("sd2wei")).toDouble(), qPrintable(at));
+            QVERIFY2(row.weight.sd2neg == q.value(QStringLiteral("sd2negwei")).toDouble(), qPrintable(at));
+            QVERIFY2(row.bmi.sd2 == q.value(QStringLiteral("sd2bmi")).toDouble(), qPrintable(at));
+            QVERIFY2(row.bmi.sd3 == q.value(QStringLiteral("sd3bmi")).toDouble(), qPrintable(at));
         }
     }
     ReferenceRow row;

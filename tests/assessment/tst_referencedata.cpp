@@ -2,8 +2,8 @@
 // and the committed data matching its generator (the WHO source tables are
 // beside the project only in its own checkout; a few of their rows are
 // typed in here so that every clone checks them).
-#include "db/query.h"
 #include "db/schema.h"
+#include "db/sqlstatement.h"
 #include "support/testdb.h"
 
 #include <QProcess>
@@ -55,14 +55,12 @@ void TestReferenceData::publishedSdTables()
     QFETCH(int, month);
     QFETCH(QList<double>, published);
     const int day = qRound(month * 30.4375);
-    Query q(m_db->data().connection);
-    q.setSql(QStringLiteral("select * from %1 where day=:day").arg(table));
-    q.setParam(QStringLiteral("day"), day);
-    QVERIFY(q.open());
-    QVERIFY(!q.isEmpty());
+    SqlStatement q(m_db->data().connection, QStringLiteral("select * from %1 where day=:day").arg(table));
+    q.bind(QStringLiteral("day"), day);
+    QVERIFY(q.exec() && q.next());
     const char *cols[] = {"sd3neg", "sd2neg", "sd0", "sd2", "sd3"};
     for (int i = 0; i < 5; ++i) {
-        const double v = q.asDouble(QLatin1String(cols[i]));
+        const double v = q.value(QLatin1String(cols[i])).toDouble();
         QVERIFY2(qAbs(v - published.at(i)) <= 0.05 + 1e-9, qPrintable(QStringLiteral("%1 day %2 %3: %4 vs %5")
                                                                           .arg(table)
                                                                           .arg(day)
@@ -138,16 +136,14 @@ void TestReferenceData::whoLmsByDay()
     QFETCH(double, l);
     QFETCH(double, m);
     QFETCH(double, s);
-    Query q(m_db->data().connection);
-    q.setSql(QStringLiteral("select * from %1 where day=:day").arg(table));
-    q.setParam(QStringLiteral("day"), day);
-    QVERIFY(q.open());
-    QVERIFY(!q.isEmpty());
-    QCOMPARE(q.asDouble(QStringLiteral("L")), l);
-    QCOMPARE(q.asDouble(QStringLiteral("M")), m);
-    QCOMPARE(q.asDouble(QStringLiteral("S")), s);
+    SqlStatement q(m_db->data().connection, QStringLiteral("select * from %1 where day=:day").arg(table));
+    q.bind(QStringLiteral("day"), day);
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(QStringLiteral("L")).toDouble(), l);
+    QCOMPARE(q.value(QStringLiteral("M")).toDouble(), m);
+    QCOMPARE(q.value(QStringLiteral("S")).toDouble(), s);
     for (int i = 0; i < 5; ++i) {
-        const double v = q.asDouble(QLatin1String(kLines[i])), expected = lineAt(l, m, s, kLineZ[i]);
+        const double v = q.value(QLatin1String(kLines[i])).toDouble(), expected = lineAt(l, m, s, kLineZ[i]);
         QVERIFY2(
             qAbs(v - expected) <= 0.5e-5 + 1e-9,
             qPrintable(QStringLiteral("%1: %2 vs %3").arg(QLatin1String(kLines[i])).arg(v).arg(expected)));
@@ -165,19 +161,18 @@ void TestReferenceData::extendedPastWhoDaysLinearly()
         const QString table = QLatin1String(last.table);
         QCOMPARE(m_db->scalar(QStringLiteral("select max(day) from %1").arg(table)).toInt(), 1856);
         for (int day : {1827, 1856}) {
-            Query q(m_db->data().connection);
-            q.setSql(QStringLiteral("select L, M, S from %1 where day=:day").arg(table));
-            q.setParam(QStringLiteral("day"), day);
-            QVERIFY(q.open());
-            QVERIFY(!q.isEmpty());
+            SqlStatement q(m_db->data().connection,
+                           QStringLiteral("select L, M, S from %1 where day=:day").arg(table));
+            q.bind(QStringLiteral("day"), day);
+            QVERIFY(q.exec() && q.next());
             const int steps = day - 1826;
             const double l = last.l + steps * (last.l - before.l), m = last.m + steps * (last.m - before.m),
                          s = last.s + steps * (last.s - before.s);
             const QString where = QStringLiteral("%1 day %2").arg(table).arg(day);
             // L and M are kept with four decimals, S with five.
-            QVERIFY2(qAbs(q.asDouble(QStringLiteral("L")) - l) <= 0.5e-4 + 1e-9, qPrintable(where));
-            QVERIFY2(qAbs(q.asDouble(QStringLiteral("M")) - m) <= 0.5e-4 + 1e-9, qPrintable(where));
-            QVERIFY2(qAbs(q.asDouble(QStringLiteral("S")) - s) <= 0.5e-5 + 1e-9, qPrintable(where));
+            QVERIFY2(qAbs(q.value(QStringLiteral("L")).toDouble() - l) <= 0.5e-4 + 1e-9, qPrintable(where));
+            QVERIFY2(qAbs(q.value(QStringLiteral("M")).toDouble() - m) <= 0.5e-4 + 1e-9, qPrintable(where));
+            QVERIFY2(qAbs(q.value(QStringLiteral("S")).toDouble() - s) <= 0.5e-5 + 1e-9, qPrintable(where));
         }
     }
 }
@@ -185,19 +180,19 @@ void TestReferenceData::extendedPastWhoDaysLinearly()
 void TestReferenceData::everyDayPresentAndOrdered()
 {
     for (const QString &table : Schema::referenceTables()) {
-        Query q(m_db->data().connection);
-        q.setSql(QStringLiteral("select * from %1 order by day").arg(table));
-        QVERIFY(q.open());
-        QVERIFY(q.recordCount() >= 1828);
+        SqlStatement q(m_db->data().connection, QStringLiteral("select * from %1 order by day").arg(table));
+        QVERIFY(q.exec());
         int expectedDay = 0;
-        for (; !q.eof(); q.next(), ++expectedDay) {
-            QCOMPARE(q.asInt(QStringLiteral("day")), expectedDay);
-            const double a = q.asDouble("sd3neg"), b = q.asDouble("sd2neg"), c = q.asDouble("sd0"),
-                         d = q.asDouble("sd2"), e = q.asDouble("sd3");
+        for (; q.next(); ++expectedDay) {
+            QCOMPARE(q.value(QStringLiteral("day")).toInt(), expectedDay);
+            const double a = q.value("sd3neg").toDouble(), b = q.value("sd2neg").toDouble(),
+                         c = q.value("sd0").toDouble(), d = q.value("sd2").toDouble(),
+                         e = q.value("sd3").toDouble();
             QVERIFY2(a > 0 && a <= b && b <= c && c <= d && d <= e, qPrintable(table));
-            QVERIFY(!q.isNull(QStringLiteral("sd")));
-            QCOMPARE(q.asDouble(QStringLiteral("sd")), q.asDouble(QStringLiteral("S")));
+            QVERIFY(!q.value(QStringLiteral("sd")).isNull());
+            QCOMPARE(q.value(QStringLiteral("sd")).toDouble(), q.value(QStringLiteral("S")).toDouble());
         }
+        QVERIFY(expectedDay >= 1828);
     }
     // The three tables of one sex hold the same days.
     QCOMPARE(m_db->scalar("select count(*) from BoyBMI a inner join BoyLen a1 on a.day=a1.day "

@@ -1,11 +1,32 @@
 // The reference query family: its texts, and what each form returns.
 #include "assessment/referencequery.h"
-#include "db/query.h"
+#include "db/sqlstatement.h"
 #include "support/testdb.h"
 
+#include <QSqlRecord>
 #include <QtTest>
 
 using namespace ReferenceQuery;
+
+namespace {
+// A select's result read whole.
+struct Rows
+{
+    bool ok = false;
+    QStringList fields;
+    QVector<QVector<QVariant>> rows;
+
+    int count() const { return int(rows.size()); }
+    QVariant at(int row, const QString &column) const
+    {
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields.at(i).compare(column, Qt::CaseInsensitive) == 0)
+                return row < rows.size() ? rows.at(row).at(i) : QVariant();
+        return QVariant();
+    }
+    double number(const QString &column, int row = 0) const { return at(row, column).toDouble(); }
+};
+} // namespace
 
 class TestReferenceQuery : public QObject
 {
@@ -28,7 +49,7 @@ private slots:
 private:
     std::unique_ptr<TestDb> m_db;
     int m_referenceDays = 0;
-    Query run(const QString &sql, const QString &code, int day = -1, const QVariantMap &more = {});
+    Rows run(const QString &sql, const QString &code, int day = -1, const QVariantMap &more = {});
 };
 
 void TestReferenceQuery::initTestCase()
@@ -44,18 +65,30 @@ void TestReferenceQuery::initTestCase()
     QVERIFY(m_referenceDays >= 1828);
 }
 
-Query TestReferenceQuery::run(const QString &sql, const QString &code, int day, const QVariantMap &more)
+Rows TestReferenceQuery::run(const QString &sql, const QString &code, int day, const QVariantMap &more)
 {
-    Query q(m_db->data().connection);
-    q.setSql(sql);
-    q.setParam(QStringLiteral("BBCode"), code);
+    Rows r;
+    SqlStatement q(m_db->data().connection, sql);
+    q.bind(QStringLiteral("BBCode"), code);
     if (day >= 0)
-        q.setParam(QStringLiteral("day"), day);
+        q.bind(QStringLiteral("day"), day);
     for (auto it = more.begin(); it != more.end(); ++it)
-        q.setParam(it.key(), it.value());
-    if (!q.open())
-        qWarning("%s", qPrintable(q.lastError()));
-    return q;
+        q.bind(it.key(), it.value());
+    if (!q.exec()) {
+        qWarning("%s", qPrintable(q.error()));
+        return r;
+    }
+    const QSqlRecord rec = q.query().record();
+    for (int i = 0; i < rec.count(); ++i)
+        r.fields << rec.fieldName(i);
+    while (q.next()) {
+        QVector<QVariant> row;
+        for (int i = 0; i < rec.count(); ++i)
+            row << q.value(i);
+        r.rows << row;
+    }
+    r.ok = true;
+    return r;
 }
 
 void TestReferenceQuery::textLengths_data()
@@ -65,18 +98,18 @@ void TestReferenceQuery::textLengths_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("length");
     const int full = int(Form::Full), measured = int(Form::MeasuredOnly), day = int(Form::Day);
-    QTest::newRow("length full") << int(Variant::Length) << full << QString() << 592;
-    QTest::newRow("length measured") << int(Variant::Length) << measured << QString() << 636;
-    QTest::newRow("weight full") << int(Variant::Weight) << full << QString() << 592;
-    QTest::newRow("weight measured") << int(Variant::Weight) << measured << QString() << 636;
-    QTest::newRow("bmi full") << int(Variant::Bmi) << full << QString() << 618;
-    QTest::newRow("bmi measured") << int(Variant::Bmi) << measured << QString() << 662;
-    QTest::newRow("overall full") << int(Variant::Overall) << full << QString() << 586;
-    QTest::newRow("overall measured") << int(Variant::Overall) << measured << QString() << 630;
-    QTest::newRow("day") << int(Variant::Day) << day << QString() << 602;
-    QTest::newRow("point Length") << int(Variant::AnniversaryPoint) << day << QStringLiteral("Length") << 608;
-    QTest::newRow("point Weight") << int(Variant::AnniversaryPoint) << day << QStringLiteral("Weight") << 608;
-    QTest::newRow("point BMI") << int(Variant::AnniversaryPoint) << day << QStringLiteral("BMI") << 605;
+    QTest::newRow("length full") << int(Variant::Length) << full << QString() << 600;
+    QTest::newRow("length measured") << int(Variant::Length) << measured << QString() << 630;
+    QTest::newRow("weight full") << int(Variant::Weight) << full << QString() << 600;
+    QTest::newRow("weight measured") << int(Variant::Weight) << measured << QString() << 630;
+    QTest::newRow("bmi full") << int(Variant::Bmi) << full << QString() << 634;
+    QTest::newRow("bmi measured") << int(Variant::Bmi) << measured << QString() << 664;
+    QTest::newRow("overall full") << int(Variant::Overall) << full << QString() << 594;
+    QTest::newRow("overall measured") << int(Variant::Overall) << measured << QString() << 624;
+    QTest::newRow("day") << int(Variant::Day) << day << QString() << 610;
+    QTest::newRow("point Length") << int(Variant::AnniversaryPoint) << day << QStringLiteral("Length") << 616;
+    QTest::newRow("point Weight") << int(Variant::AnniversaryPoint) << day << QStringLiteral("Weight") << 616;
+    QTest::newRow("point BMI") << int(Variant::AnniversaryPoint) << day << QStringLiteral("BMI") << 613;
 }
 
 void TestReferenceQuery::textLengths()
@@ -89,9 +122,9 @@ void TestReferenceQuery::textLengths()
         const QString sql = ReferenceQuery::variant(Variant(variant), sex, Form(form), field);
         QCOMPARE(sql.size(), length);
         // Every member runs on the engine and gives the 26 columns.
-        const Query q = run(sql, QStringLiteral("A01"), 10);
-        QVERIFY(q.isActive());
-        QCOMPARE(q.fieldNames().size(), 26);
+        const Rows q = run(sql, QStringLiteral("A01"), 10);
+        QVERIFY(q.ok);
+        QCOMPARE(q.fields.size(), 26);
     }
 }
 
@@ -102,7 +135,7 @@ void TestReferenceQuery::dayFormIsTheQuotedText()
         "sd3negbmi,"
         "a1.sd0 as sd0len,a1.sd2 as sd2len,a1.sd3 as sd3len,a1.sd2neg as sd2neglen,a1.sd3neg as sd3neglen,"
         "a2.sd0 as sd0wei,a2.sd2 as sd2wei,a2.sd3 as sd3wei,a2.sd2neg as sd2negwei,a2.sd3neg as sd3negwei,"
-        "b.length,b.weight,b.weight/((b.length/100)*(b.length/100)) As "
+        "b.length,b.weight,b.weight/nullif((b.length/100)*(b.length/100),0) As "
         "BMI,a.sd0,a.sd2,a.sd3,a.sd2neg,a.sd3neg,"
         "b.length as Bvalue,a.sd from ((BoyBMI a inner join BoyLen a1 on a.day=a1.day) inner join BoyWei a2 "
         "on "
@@ -112,62 +145,67 @@ void TestReferenceQuery::dayFormIsTheQuotedText()
     QString girls = quoted;
     girls.replace(QStringLiteral("Boy"), QStringLiteral("Gir"));
     QCOMPARE(variant(Variant::Day, Sex::Girls, Form::Day), girls);
-    QVERIFY(variant(Variant::Weight, Sex::Boys, Form::MeasuredOnly)
-                .endsWith(QStringLiteral(
-                    "a2.sd from ((BoyBMI a inner join BoyLen a1 on a.day=a1.day) inner join "
-                    "BoyWei a2 on a.day=a2.day) left join (select * from cpfx where "
-                    "BBCode=:BBCode) b on a.day=b.bday where iif(isnull(b.length) ,0,b.length) "
-                    "<>0")));
+    QVERIFY(
+        variant(Variant::Weight, Sex::Boys, Form::MeasuredOnly)
+            .endsWith(QStringLiteral("a2.sd from ((BoyBMI a inner join BoyLen a1 on a.day=a1.day) inner join "
+                                     "BoyWei a2 on a.day=a2.day) left join (select * from cpfx where "
+                                     "BBCode=:BBCode) b on a.day=b.bday where coalesce(b.length,0)<>0")));
 }
 
 void TestReferenceQuery::resultColumns()
 {
-    const Query q = run(variant(Variant::Bmi, Sex::Boys, Form::Day), QStringLiteral("A01"), 10);
+    const Rows q = run(variant(Variant::Bmi, Sex::Boys, Form::Day), QStringLiteral("A01"), 10);
     const QStringList expected{"day",    "sd0bmi", "sd2bmi",    "sd3bmi",    "sd2negbmi", "sd3negbmi",
                                "sd0len", "sd2len", "sd3len",    "sd2neglen", "sd3neglen", "sd0wei",
                                "sd2wei", "sd3wei", "sd2negwei", "sd3negwei", "length",    "weight",
                                "BMI",    "sd0",    "sd2",       "sd3",       "sd2neg",    "sd3neg",
                                "Bvalue", "sd"};
-    QStringList names = q.fieldNames();
+    QStringList names = q.fields;
     for (int i = 0; i < names.size(); ++i)
         QVERIFY2(names.at(i).compare(expected.at(i), Qt::CaseInsensitive) == 0, qPrintable(names.at(i)));
-    QCOMPARE(q.recordCount(), 1);
-    QCOMPARE(q.asDouble(QStringLiteral("length")), 60.0);
-    QCOMPARE(q.asDouble(QStringLiteral("Bvalue")), 6.0 / 0.36);
-    QCOMPARE(q.asDouble(QStringLiteral("sd0")), q.asDouble(QStringLiteral("SD0BMI")));
-    QVERIFY(q.asDouble(QStringLiteral("sd")) > 0);
+    QCOMPARE(q.count(), 1);
+    QCOMPARE(q.number(QStringLiteral("length")), 60.0);
+    QCOMPARE(q.number(QStringLiteral("Bvalue")), 6.0 / 0.36);
+    QCOMPARE(q.number(QStringLiteral("sd0")), q.number(QStringLiteral("SD0BMI")));
+    QVERIFY(q.number(QStringLiteral("sd")) > 0);
 }
 
 void TestReferenceQuery::babyWithoutVisits()
 {
-    Query q = run(variant(Variant::Length, Sex::Boys, Form::Full), QStringLiteral("A09"));
-    QCOMPARE(q.recordCount(), m_referenceDays);
-    for (; !q.eof(); q.next()) {
+    const Rows q = run(variant(Variant::Length, Sex::Boys, Form::Full), QStringLiteral("A09"));
+    QCOMPARE(q.count(), m_referenceDays);
+    for (int row = 0; row < q.count(); ++row) {
         for (const char *f : {"length", "weight", "BMI", "Bvalue"})
-            QVERIFY(q.isNull(QLatin1String(f)));
+            QVERIFY(q.at(row, QLatin1String(f)).isNull());
     }
-    QCOMPARE(
-        run(variant(Variant::Length, Sex::Boys, Form::MeasuredOnly), QStringLiteral("A09")).recordCount(), 0);
+    QCOMPARE(run(variant(Variant::Length, Sex::Boys, Form::MeasuredOnly), QStringLiteral("A09")).count(), 0);
 }
 
 void TestReferenceQuery::measuredOnlySkipsZeroAndMissingLength()
 {
-    Query q = run(variant(Variant::Weight, Sex::Girls, Form::MeasuredOnly), QStringLiteral("A01"));
-    QCOMPARE(q.recordCount(), 1);
-    QCOMPARE(q.asInt(QStringLiteral("day")), 10);
-    QCOMPARE(q.asDouble(QStringLiteral("Bvalue")), 6.0);
+    const Rows q = run(variant(Variant::Weight, Sex::Girls, Form::MeasuredOnly), QStringLiteral("A01"));
+    QCOMPARE(q.count(), 1);
+    QCOMPARE(q.at(0, QStringLiteral("day")).toInt(), 10);
+    QCOMPARE(q.number(QStringLiteral("Bvalue")), 6.0);
+    // The full form keeps them, a length of 0 without a BMI (no division by zero).
+    const Rows full = run(variant(Variant::Bmi, Sex::Girls, Form::Day), QStringLiteral("A01"), 20);
+    QCOMPARE(full.count(), 1);
+    QCOMPARE(full.number(QStringLiteral("weight")), 5.0);
+    QVERIFY(full.at(0, QStringLiteral("BMI")).isNull());
+    QVERIFY(full.at(0, QStringLiteral("Bvalue")).isNull());
 }
 
 void TestReferenceQuery::onlyTheGivenBabyIsJoined()
 {
-    QCOMPARE(run(variant(Variant::Day, Sex::Boys, Form::Day), QStringLiteral("A01"), 10).asDouble("length"),
+    const QString length = QStringLiteral("length");
+    QCOMPARE(run(variant(Variant::Day, Sex::Boys, Form::Day), QStringLiteral("A01"), 10).number(length),
              60.0);
-    QCOMPARE(run(variant(Variant::Day, Sex::Boys, Form::Day), QStringLiteral("A02"), 10).asDouble("length"),
+    QCOMPARE(run(variant(Variant::Day, Sex::Boys, Form::Day), QStringLiteral("A02"), 10).number(length),
              61.0);
-    QCOMPARE(run(variant(Variant::Day, Sex::Boys, Form::Day), QStringLiteral("a02"), 10).asDouble("length"),
+    // Codes compare without letter case on both engines.
+    QCOMPARE(run(variant(Variant::Day, Sex::Boys, Form::Day), QStringLiteral("a02"), 10).number(length),
              61.0);
-    Query q = run(variant(Variant::Length, Sex::Boys, Form::MeasuredOnly), QStringLiteral("A02"));
-    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(run(variant(Variant::Length, Sex::Boys, Form::MeasuredOnly), QStringLiteral("A02")).count(), 1);
 }
 
 void TestReferenceQuery::sexTextSelectsTables_data()
@@ -185,17 +223,16 @@ void TestReferenceQuery::sexTextSelectsTables()
     QFETCH(QString, gender);
     QFETCH(bool, boys);
     QCOMPARE(sexOf(gender) == Sex::Boys, boys);
-    const Query q = run(variant(Variant::Day, sexOf(gender), Form::Day), QStringLiteral("A01"), 0);
+    const Rows q = run(variant(Variant::Day, sexOf(gender), Form::Day), QStringLiteral("A01"), 0);
     // WHO length-for-age medians at birth: boys 49.8842 cm, girls 49.1477 cm.
-    QCOMPARE(qRound(q.asDouble(QStringLiteral("sd0len")) * 100), boys ? 4988 : 4915);
+    QCOMPARE(qRound(q.number(QStringLiteral("sd0len")) * 100), boys ? 4988 : 4915);
 }
 
 void TestReferenceQuery::dayBeyondLastRowGivesNoRow()
 {
     const int last = m_db->scalar(QStringLiteral("select max(day) from GirLen")).toInt();
-    QCOMPARE(run(variant(Variant::Day, Sex::Girls, Form::Day), QStringLiteral("A01"), last).recordCount(), 1);
-    QCOMPARE(run(variant(Variant::Day, Sex::Girls, Form::Day), QStringLiteral("A01"), last + 1).recordCount(),
-             0);
+    QCOMPARE(run(variant(Variant::Day, Sex::Girls, Form::Day), QStringLiteral("A01"), last).count(), 1);
+    QCOMPARE(run(variant(Variant::Day, Sex::Girls, Form::Day), QStringLiteral("A01"), last + 1).count(), 0);
 }
 
 void TestReferenceQuery::dayRangesAppend()
@@ -208,28 +245,28 @@ void TestReferenceQuery::dayRangesAppend()
     QCOMPARE(rangeBetweenParams(Form::MeasuredOnly, QStringLiteral("beginday"), QStringLiteral("endday")),
              QStringLiteral(" and a.day between :beginday and :endday"));
 
-    QCOMPARE(run(full + rangeUpTo(Form::Full, 731), QStringLiteral("A01")).recordCount(), 732);
-    QCOMPARE(run(full + rangeBetween(Form::Full, 366, 731), QStringLiteral("A01")).recordCount(), 366);
-    QCOMPARE(run(measured + rangeUpTo(Form::MeasuredOnly, 9), QStringLiteral("A01")).recordCount(), 0);
+    QCOMPARE(run(full + rangeUpTo(Form::Full, 731), QStringLiteral("A01")).count(), 732);
+    QCOMPARE(run(full + rangeBetween(Form::Full, 366, 731), QStringLiteral("A01")).count(), 366);
+    QCOMPARE(run(measured + rangeUpTo(Form::MeasuredOnly, 9), QStringLiteral("A01")).count(), 0);
     const QVariantMap params{{QStringLiteral("begindate"), 5}, {QStringLiteral("enddate"), 15}};
     QCOMPARE(run(measured + rangeBetweenParams(Form::MeasuredOnly, QStringLiteral("begindate"),
                                                QStringLiteral("enddate")),
                  QStringLiteral("A01"), -1, params)
-                 .recordCount(),
+                 .count(),
              1);
     QCOMPARE(
         run(full + rangeBetweenParams(Form::Full, QStringLiteral("begindate"), QStringLiteral("enddate")),
             QStringLiteral("A01"), -1, params)
-            .recordCount(),
+            .count(),
         11);
 }
 
 void TestReferenceQuery::anniversaryPointReadsStoredColumn()
 {
-    const Query q = run(variant(Variant::AnniversaryPoint, Sex::Boys, Form::Day, QStringLiteral("BMI")),
-                        QStringLiteral("A01"), 10);
-    QCOMPARE(q.asDouble(QStringLiteral("Bvalue")), 16.667);
-    QCOMPARE(q.asDouble(QStringLiteral("sd0")), q.asDouble(QStringLiteral("sd0len")));
+    const Rows q = run(variant(Variant::AnniversaryPoint, Sex::Boys, Form::Day, QStringLiteral("BMI")),
+                       QStringLiteral("A01"), 10);
+    QCOMPARE(q.number(QStringLiteral("Bvalue")), 16.667);
+    QCOMPARE(q.number(QStringLiteral("sd0")), q.number(QStringLiteral("sd0len")));
 }
 
 QTEST_GUILESS_MAIN(TestReferenceQuery)

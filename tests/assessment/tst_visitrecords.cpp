@@ -1,13 +1,17 @@
 // Visit records: the input checks, insert or replace by baby and age, delete,
-// and the messages of the save and delete commands.
+// the messages of the save and delete commands, and two workstations saving
+// the same visit.
 #include "assessment/assessmentlogic.h"
 #include "assessment/referencelines.h"
 #include "assessment/visitrecords.h"
 #include "core/clock.h"
-#include "db/query.h"
+#include "db/conflict.h"
+#include "db/sqlstatement.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace Visits;
@@ -16,6 +20,25 @@ namespace {
 const QDate kToday(2024, 6, 15);
 const QDate kBirthday(2024, 1, 10);
 const int kAge = int(kBirthday.daysTo(kToday)); // 157
+
+// Makes the database refuse every insert (or delete...) on CpFx.
+bool refuse(TestDb &db, const QString &event)
+{
+    QSqlQuery q(db.connection().database());
+    const bool ok =
+        TestDb::postgres()
+            ? q.exec(QStringLiteral("create function zr_refuse() returns trigger language plpgsql as "
+                                    "$$ begin raise exception 'refused'; end $$")) &&
+                  q.exec(QStringLiteral("create trigger refuse before %1 on CpFx for each row "
+                                        "execute function zr_refuse()")
+                             .arg(event))
+            : q.exec(QStringLiteral("create trigger refuse before %1 on CpFx "
+                                    "begin select raise(abort, 'refused'); end")
+                         .arg(event));
+    if (!ok)
+        qWarning("%s", qPrintable(q.lastError().text()));
+    return ok;
+}
 } // namespace
 
 class TestVisitRecords : public QObject
@@ -38,6 +61,8 @@ private slots:
     void deleteAnswers_data();
     void deleteAnswers();
     void deleteFailureReported();
+    void changedElsewhereAsksFirst_data();
+    void changedElsewhereAsksFirst();
 
 private:
     // A window's logic on baby A01 (a girl born kBirthday) with the visit date today.
@@ -155,15 +180,14 @@ void TestVisitRecords::saveTwiceSameDayKeepsSecondValues()
 
     QCOMPARE(m_msg->texts(), QStringList({kSaved, kSaved}));
     QCOMPARE(rows(), 1);
-    Query q(m_db->data().connection);
-    q.setSql(QStringLiteral("select * from CpFx"));
-    QVERIFY(q.open());
-    QCOMPARE(q.asString(QStringLiteral("BBCode")), QStringLiteral("A01"));
-    QCOMPARE(q.asInt(QStringLiteral("Bday")), kAge);
-    QCOMPARE(q.asDouble(QStringLiteral("Length")), 72.5);
-    QCOMPARE(q.asDouble(QStringLiteral("Weight")), 9.1);
-    QCOMPARE(q.asDouble(QStringLiteral("BMI")), 17.313); // 9.1 / 0.725² = 17.3127…
-    QCOMPARE(q.asDateTime(QStringLiteral("VistDate")), kToday.startOfDay());
+    SqlStatement q(m_db->data().connection, QStringLiteral("select * from CpFx"));
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.text(QStringLiteral("BBCode")), QStringLiteral("A01"));
+    QCOMPARE(q.value(QStringLiteral("Bday")).toInt(), kAge);
+    QCOMPARE(q.value(QStringLiteral("Length")).toDouble(), 72.5);
+    QCOMPARE(q.value(QStringLiteral("Weight")).toDouble(), 9.1);
+    QCOMPARE(q.value(QStringLiteral("BMI")).toDouble(), 17.313); // 9.1 / 0.725² = 17.3127…
+    QCOMPARE(SqlValue::parseDateTime(q.value(QStringLiteral("VistDate"))), kToday.startOfDay());
     // After a save the results are shown for what was saved.
     QVERIFY(logic.results().visible);
     QCOMPARE(logic.lengthText(), QStringLiteral("72.50"));
@@ -267,8 +291,7 @@ void TestVisitRecords::notANumberWritesNothing()
 
 void TestVisitRecords::failedSaveLeavesNoRow()
 {
-    QVERIFY(m_db->exec(QStringLiteral("create trigger refuse before insert on CpFx "
-                                      "begin select raise(abort, 'refused'); end")));
+    QVERIFY(refuse(*m_db, QStringLiteral("insert")));
     AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
     open(logic);
     m_msg->run([&](Outcome &said) { return logic.lengthEdited(said, QStringLiteral("70")); });
@@ -320,8 +343,7 @@ void TestVisitRecords::deleteAnswers()
 
 void TestVisitRecords::deleteFailureReported()
 {
-    QVERIFY(m_db->exec(QStringLiteral("create trigger refuse before delete on CpFx "
-                                      "begin select raise(abort, 'refused'); end")));
+    QVERIFY(refuse(*m_db, QStringLiteral("delete")));
     QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,Length,Weight) values ('A01',:d,64,6.8)"),
                        {{QStringLiteral("d"), kAge}}));
     AssessmentLogic logic(m_db->connection(), *m_lines, m_db->session());
@@ -332,6 +354,101 @@ void TestVisitRecords::deleteFailureReported()
     QCOMPARE(m_msg->shown.last().kind, FakeMessages::Warning);
     QCOMPARE(rows(), 1);
     QVERIFY(logic.results().visible);
+}
+
+void TestVisitRecords::changedElsewhereAsksFirst_data()
+{
+    QTest::addColumn<bool>("stored");    // a visit at the age before both windows read it
+    QTest::addColumn<QString>("other");  // what the other workstation does then
+    QTest::addColumn<bool>("overwrite"); // the answer to the question
+    QTest::addColumn<QString>("kept");   // the length stored at the end, "" for no visit
+    QTest::addColumn<QString>("boxes");  // what this window's length box shows at the end
+
+    QTest::newRow("changed, OK") << true << "save" << true << "72"
+                                 << "72.00";
+    QTest::newRow("changed, Cancel") << true << "save" << false << "66"
+                                     << "66.00";
+    QTest::newRow("added, OK") << false << "save" << true << "72"
+                               << "72.00";
+    QTest::newRow("added, Cancel") << false << "save" << false << "66"
+                                   << "66.00";
+    QTest::newRow("deleted, OK") << true << "delete" << true << "72"
+                                 << "72.00";
+    QTest::newRow("deleted, Cancel") << true << "delete" << false << ""
+                                     << "50.00";
+}
+
+// Two workstations on one database, each window on the same baby and age:
+// the second save asks before it writes over the first.
+void TestVisitRecords::changedElsewhereAsksFirst()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, other);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, kept);
+    QFETCH(QString, boxes);
+    if (stored)
+        QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,VistDate,Length,Weight,BMI) values "
+                                          "('A01',:d,:v,64,6.8,16.602)"),
+                           {{QStringLiteral("d"), kAge}, {QStringLiteral("v"), kToday}}));
+
+    Connection otherConnection;
+    m_db->pointAt(otherConnection);
+    ReferenceLines otherLines(otherConnection);
+    Session otherSession;
+    FakeMessages otherMessages;
+    AssessmentLogic there(otherConnection, otherLines, otherSession);
+    there.open();
+    otherMessages.run([&](Outcome &said) { return there.activated(said); });
+    otherMessages.run([&](Outcome &said) { return there.chooseBaby(said, QStringLiteral("a01")); });
+
+    AssessmentLogic here(m_db->connection(), *m_lines, m_db->session());
+    open(here);
+    QCOMPARE(here.results().visible, stored);
+
+    if (other == QLatin1String("save")) {
+        otherMessages.run([&](Outcome &said) { return there.lengthEdited(said, QStringLiteral("66")); });
+        otherMessages.run([&](Outcome &said) { return there.weightEdited(said, QStringLiteral("7")); });
+        otherMessages.run([&](Outcome &said) { return there.saveVisit(said); });
+        QCOMPARE(otherMessages.last(), QString::fromUtf8(kSaved));
+    } else {
+        otherMessages.answer(true);
+        otherMessages.run([&](Outcome &said) { return there.deleteVisit(said); });
+        QCOMPARE(otherMessages.last(), QString::fromUtf8(kDeleted));
+    }
+
+    m_msg->run([&](Outcome &said) { return here.lengthEdited(said, QStringLiteral("72")); });
+    m_msg->run([&](Outcome &said) { return here.weightEdited(said, QStringLiteral("8")); });
+    m_msg->clear();
+    m_msg->answer(overwrite);
+    m_msg->run([&](Outcome &said) { return here.saveVisit(said); });
+    QStringList texts{Conflict::changedElsewhere()};
+    if (overwrite)
+        texts << QString::fromUtf8(kSaved);
+    QCOMPARE(m_msg->texts(), texts);
+    QCOMPARE(m_msg->shown.first().kind, FakeMessages::Confirm);
+
+    QCOMPARE(rows(), kept.isEmpty() ? 0 : 1);
+    if (!kept.isEmpty())
+        QCOMPARE(m_db->scalar(QStringLiteral("select Length from CpFx")).toDouble(), kept.toDouble());
+    QCOMPARE(here.lengthText(), boxes);
+    QCOMPARE(here.results().visible, !kept.isEmpty());
+
+    // What this window holds now is what is stored: its own saves and deletes
+    // that follow ask nothing.
+    m_msg->clear();
+    m_msg->answer(true);
+    for (const char *weight : {"8.17", "8.3", "delete", "8.4"}) {
+        if (qstrcmp(weight, "delete") == 0) {
+            m_msg->run([&](Outcome &said) { return here.deleteVisit(said); });
+            continue;
+        }
+        m_msg->run([&](Outcome &said) { return here.lengthEdited(said, QStringLiteral("70.3")); });
+        m_msg->run([&](Outcome &said) { return here.weightEdited(said, QString::fromLatin1(weight)); });
+        m_msg->run([&](Outcome &said) { return here.saveVisit(said); });
+    }
+    QCOMPARE(m_msg->texts(), QStringList({kSaved, kSaved, kConfirmDelete, kDeleted, kSaved}));
+    QCOMPARE(m_db->scalar(QStringLiteral("select Weight from CpFx")).toDouble(), 8.4);
 }
 
 QTEST_GUILESS_MAIN(TestVisitRecords)

@@ -10,7 +10,6 @@
 #include "charts/chartwindows.h"
 #include "charts/growthchart.h"
 #include "core/clock.h"
-#include "db/query.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"
 #include "support/widgets.h"
@@ -396,8 +395,7 @@ void TestChartWindow::sexChoosesTheTables()
     b.Sex = sex;
     auto w = openChart(CurveKind::Length, b);
     QVERIFY(w->logic().referenceSql().contains(table));
-    QVERIFY(
-        w->logic().measuredSql().endsWith(QStringLiteral(" where iif(isnull(b.length) ,0,b.length) <>0")));
+    QVERIFY(w->logic().measuredSql().endsWith(QStringLiteral(" where coalesce(b.length,0)<>0")));
     // The median of day 100 is that table's.
     const double sd0 = m_db->scalar(QStringLiteral("select sd0 from %1 where day=100").arg(table)).toDouble();
     const QLineSeries *median = w->chart(ChartId::Main)->series(2);

@@ -1,8 +1,9 @@
-// Start-up connection, the Jet-to-SQLite rules and the query layer.
+// Start-up connection (the SQLite file) and the statement layer on both
+// engines.
 #include "core/appdir.h"
+#include "db/babystore.h"
 #include "db/database.h"
-#include "db/jetsql.h"
-#include "db/query.h"
+#include "db/operatorstore.h"
 #include "db/sqlstatement.h"
 #include "support/childprocess.h"
 #include "support/fakemessages.h"
@@ -29,24 +30,26 @@ private slots:
     void readOnlyDatabaseIsSaidAtStartUp();
     void folderNamesAreUsedUnchanged_data();
     void folderNamesAreUsedUnchanged();
-    void jetTranslation_data();
-    void jetTranslation();
     void namedParameters();
     void halfACharacterIsNeverStored();
     void statementsArePreparedOnce();
     void codeLookupIgnoresCase();
-    void descendingSortPutsNullLast();
+    void mostRecentLoginSortsNeverLast_data();
+    void mostRecentLoginSortsNeverLast();
     void maxOverTextUsesTextOrder();
     void nullReadsAsEmptyOrZero();
     void datesRoundTrip();
     void dateDisplay_data();
     void dateDisplay();
+    void rekeyedVisitsTakeTheirNewDays();
     void reopenAfterClose();
     void transactionRollsBack();
 };
 
 void TestDataLayer::missingDatabaseShowsOneErrorAndCreatesNothing()
 {
+    if (TestDb::postgres())
+        QSKIP("about the SQLite file next to the program, which a server database has not");
     QTemporaryDir dir;
     AppDir::setOverride(dir.path());
     {
@@ -56,11 +59,10 @@ void TestDataLayer::missingDatabaseShowsOneErrorAndCreatesNothing()
                  QStringLiteral("data source=") + dir.path() + QStringLiteral("/ZIRiru.mdb"));
 
         // The first query after start-up fails with the engine's error as well.
-        Query q(data.connection);
-        q.setSql(QStringLiteral("select * from TUser where FUserCode=:code"));
-        q.setParam(QStringLiteral("code"), QStringLiteral("Admin"));
-        QVERIFY(!q.open());
-        QVERIFY(!q.lastError().isEmpty());
+        SqlStatement q(data.connection, QStringLiteral("select * from TUser where FUserCode=:code"));
+        q.bind(QStringLiteral("code"), QStringLiteral("Admin"));
+        QVERIFY(!q.exec());
+        QVERIFY(!q.error().isEmpty());
     }
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("ZIRiru.mdb"))));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
@@ -69,6 +71,8 @@ void TestDataLayer::missingDatabaseShowsOneErrorAndCreatesNothing()
 
 void TestDataLayer::notADatabaseFailsAtStartUp()
 {
+    if (TestDb::postgres())
+        QSKIP("about the SQLite file next to the program, which a server database has not");
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("ZIRiru.mdb")));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -140,6 +144,8 @@ void TestDataLayer::brokenDatabaseIsExplained_data()
 
 void TestDataLayer::brokenDatabaseIsExplained()
 {
+    if (TestDb::postgres())
+        QSKIP("about the SQLite file next to the program, which a server database has not");
     QFETCH(QString, kind);
     QFETCH(QString, lead);
     QFETCH(QString, advice);
@@ -183,6 +189,8 @@ void TestDataLayer::legacyAccessFileIsExplained_data()
 
 void TestDataLayer::legacyAccessFileIsExplained()
 {
+    if (TestDb::postgres())
+        QSKIP("about the SQLite file next to the program, which a server database has not");
     QFETCH(QString, source);
     if (!source.isEmpty() && !QFile::exists(source))
         QSKIP("no database of an older installation beside the project");
@@ -210,6 +218,8 @@ void TestDataLayer::readOnlyDatabaseIsSaidAtStartUp_data()
 
 void TestDataLayer::readOnlyDatabaseIsSaidAtStartUp()
 {
+    if (TestDb::postgres())
+        QSKIP("about the SQLite file next to the program, which a server database has not");
     QFETCH(bool, fileReadOnly);
     QFETCH(QString, says);
     QTemporaryDir dir;
@@ -246,6 +256,8 @@ void TestDataLayer::folderNamesAreUsedUnchanged_data()
 
 void TestDataLayer::folderNamesAreUsedUnchanged()
 {
+    if (TestDb::postgres())
+        QSKIP("about the SQLite file next to the program, which a server database has not");
     QFETCH(QString, folder);
     const QString before = QDir::currentPath();
     QTemporaryDir elsewhere;
@@ -261,31 +273,6 @@ void TestDataLayer::folderNamesAreUsedUnchanged()
     QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList());
 }
 
-void TestDataLayer::jetTranslation_data()
-{
-    QTest::addColumn<QString>("jet");
-    QTest::addColumn<QString>("sqlite");
-    QTest::newRow("isnull") << "select iif(isnull(b.length) ,0,b.length) <>0"
-                            << "select iif((b.length is null) ,0,b.length) <>0";
-    QTest::newRow("isnull nested") << "where IsNull(f(a,(b))) and x"
-                                   << "where (f(a,(b)) is null) and x";
-    QTest::newRow("not a function name") << "select myisnull(a) from t"
-                                         << "select myisnull(a) from t";
-    QTest::newRow("top 1") << "select top 1 FUserCode from TUser order by FInDate desc"
-                           << "select FUserCode from TUser order by FInDate desc limit 1";
-    QTest::newRow("top in text") << "select 'top 1' from t"
-                                 << "select 'top 1' from t";
-    QTest::newRow("unchanged") << "update cpfx set length=:length where BBCode=:BBCode"
-                               << "update cpfx set length=:length where BBCode=:BBCode";
-}
-
-void TestDataLayer::jetTranslation()
-{
-    QFETCH(QString, jet);
-    QFETCH(QString, sqlite);
-    QCOMPARE(JetSql::toSqlite(jet), sqlite);
-}
-
 void TestDataLayer::namedParameters()
 {
     QString sql = QStringLiteral("select * from t where a=:A and b=':notaparam' and c=:a and d=:day_2");
@@ -294,25 +281,36 @@ void TestDataLayer::namedParameters()
     QCOMPARE(sql, QStringLiteral("select * from t where a=? and b=':notaparam' and c=? and d=?"));
 
     TestDb db;
-    QVERIFY(db.ok());
-    Query q(db.connection());
-    q.setSql(QStringLiteral("select :x + :X as s, :name as n"));
-    q.setParam(QStringLiteral("x"), 2);
-    q.setParam(QStringLiteral("NAME"), QStringLiteral("O'Brien; drop table TUser"));
-    QVERIFY2(q.open(), qPrintable(q.lastError()));
-    QCOMPARE(q.asInt(QStringLiteral("S")), 4);
-    QCOMPARE(q.asString(QStringLiteral("n")), QStringLiteral("O'Brien; drop table TUser"));
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    // One name in two spellings is one parameter; text goes in as it is.
+    const QString text = QStringLiteral("O'Brien; drop table TUser");
+    SqlStatement in(db.connection(),
+                    QStringLiteral("insert into TUser(FUserCode,FUserName,FMemo,FZddl,FJzmm) "
+                                   "values(:code,:name,:NAME,:x,:X)"));
+    in.bind(QStringLiteral("code"), QStringLiteral("A01"));
+    in.bind(QStringLiteral("x"), 2);
+    in.bind(QStringLiteral("Name"), text);
+    QVERIFY2(in.exec(), qPrintable(in.error()));
+    SqlStatement q(
+        db.connection(),
+        QStringLiteral("select FUserName as n,FMemo,FZddl+FJzmm as s from TUser where FUserCode=:c"));
+    q.bind(QStringLiteral("c"), QStringLiteral("A01"));
+    QVERIFY2(q.exec() && q.next(), qPrintable(q.error()));
+    QCOMPARE(q.value(QStringLiteral("S")).toInt(), 4);
+    QCOMPARE(q.text(QStringLiteral("n")), text);
+    QCOMPARE(q.text(QStringLiteral("fmemo")), text);
 
     // A parameter never set is an error naming it and the statement, not a NULL.
-    Query unset(db.connection());
-    unset.setSql(QStringLiteral("select count(*) as n from TUser where FUserCode=:code or :Other is null"));
-    unset.setParam(QStringLiteral("code"), QStringLiteral("Admin"));
-    QVERIFY(!unset.open());
-    QVERIFY2(unset.lastError().contains(QStringLiteral(":Other")), qPrintable(unset.lastError()));
-    QVERIFY(unset.lastError().contains(QStringLiteral("FUserCode=:code")));
-    unset.setParam(QStringLiteral("other"), QVariant());
-    QVERIFY(unset.open());
-    QCOMPARE(unset.asInt(QStringLiteral("n")), 1);
+    SqlStatement unset(
+        db.connection(),
+        QStringLiteral("select count(*) as n from TUser where FUserCode=:code or FUserName=:Other"));
+    unset.bind(QStringLiteral("code"), QStringLiteral("Admin"));
+    QVERIFY(!unset.exec());
+    QVERIFY2(unset.error().contains(QStringLiteral(":Other")), qPrintable(unset.error()));
+    QVERIFY(unset.error().contains(QStringLiteral("FUserCode=:code")));
+    unset.bind(QStringLiteral("other"), QVariant());
+    QVERIFY2(unset.exec() && unset.next(), qPrintable(unset.error()));
+    QCOMPARE(unset.value(QStringLiteral("n")).toInt(), 1);
 }
 
 void TestDataLayer::halfACharacterIsNeverStored()
@@ -323,16 +321,16 @@ void TestDataLayer::halfACharacterIsNeverStored()
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
     const QString cut = QStringLiteral("a") + emoji.left(1);
     QVERIFY(!cut.isValidUtf16());
-    Query q(db.connection());
-    q.setSql(QStringLiteral("insert into BBInfor(BBCode,BBBigName) values(:code,:name)"));
-    q.setParam(QStringLiteral("code"), QStringLiteral("A01"));
-    q.setParam(QStringLiteral("name"), cut);
+    SqlStatement q(db.connection(),
+                   QStringLiteral("insert into BBInfor(BBCode,BBBigName) values(:code,:name)"));
+    q.bind(QStringLiteral("code"), QStringLiteral("A01"));
+    q.bind(QStringLiteral("name"), cut);
     QVERIFY(!q.exec());
-    QVERIFY2(q.lastError().contains(QStringLiteral(":name")), qPrintable(q.lastError()));
+    QVERIFY2(q.error().contains(QStringLiteral(":name")), qPrintable(q.error()));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from BBInfor")).toInt(), 0);
     // Whole characters, also beyond the Basic Multilingual Plane, are stored.
-    q.setParam(QStringLiteral("name"), QStringLiteral("a") + emoji);
-    QVERIFY2(q.exec(), qPrintable(q.lastError()));
+    q.bind(QStringLiteral("name"), QStringLiteral("a") + emoji);
+    QVERIFY2(q.exec(), qPrintable(q.error()));
     QCOMPARE(db.scalar(QStringLiteral("select BBBigName from BBInfor")).toString(),
              QStringLiteral("a") + emoji);
 }
@@ -344,27 +342,33 @@ void TestDataLayer::statementsArePreparedOnce()
     Connection &c = db.connection();
     const int before = c.cachedStatements();
     for (int i = 0; i < 5; ++i) {
-        Query q(c);
-        q.setSql(QStringLiteral("select FUserCode from TUser where FUserCode=:c"));
-        q.setParam(QStringLiteral("c"), i % 2 ? QStringLiteral("Admin") : QStringLiteral("nobody"));
-        QVERIFY(q.open());
-        QCOMPARE(q.isEmpty(), i % 2 == 0);
-        QCOMPARE(q.asString(QStringLiteral("fusercode")), i % 2 ? QStringLiteral("Admin") : QString());
+        SqlStatement q(c, QStringLiteral("select FUserCode from TUser where FUserCode=:c"));
+        q.bind(QStringLiteral("c"), i % 2 ? QStringLiteral("Admin") : QStringLiteral("nobody"));
+        QVERIFY(q.exec());
+        QCOMPARE(q.next(), i % 2 == 1);
+        QCOMPARE(q.text(QStringLiteral("fusercode")), i % 2 ? QStringLiteral("Admin") : QString());
     }
     QCOMPARE(c.cachedStatements(), before + 1);
-    // Reading a result leaves no statement running: another program can write.
-    QCOMPARE(TestDb::fileScalar(db.dbPath(), QStringLiteral("select count(*) from TUser")).toInt(), 1);
+    // A finished statement leaves nothing running: another program can write.
+    {
+        Connection other;
+        db.pointAt(other);
+        Transaction t(other);
+        QVERIFY2(t.isActive(), qPrintable(t.lastError()));
+        SqlStatement w(other, QStringLiteral("update TUser set FMemo='x' where FUserCode='Admin'"));
+        QVERIFY2(w.exec(), qPrintable(w.error()));
+        QVERIFY2(t.commit(), qPrintable(t.lastError()));
+    }
     Transaction t(c);
     QVERIFY(t.isActive());
     QVERIFY(t.commit());
     // Closing the connection (a backup does) drops what was prepared.
     c.close();
     QCOMPARE(c.cachedStatements(), 0);
-    Query again(c);
-    again.setSql(QStringLiteral("select FUserCode from TUser where FUserCode=:c"));
-    again.setParam(QStringLiteral("c"), QStringLiteral("admin"));
-    QVERIFY(again.open());
-    QCOMPARE(again.asString(QStringLiteral("FUserCode")), QStringLiteral("Admin"));
+    SqlStatement again(c, QStringLiteral("select FUserCode from TUser where FUserCode=:c"));
+    again.bind(QStringLiteral("c"), QStringLiteral("admin"));
+    QVERIFY(again.exec() && again.next());
+    QCOMPARE(again.text(QStringLiteral("FUserCode")), QStringLiteral("Admin"));
 }
 
 void TestDataLayer::codeLookupIgnoresCase()
@@ -385,33 +389,47 @@ void TestDataLayer::codeLookupIgnoresCase()
         {"select * from bbinfor where bbcode=:c", "A02", 0},
     };
     for (const Case &c : cases) {
-        Query q(db.connection());
-        q.setSql(QString::fromLatin1(c.sql));
-        q.setParam(QStringLiteral("c"), QString::fromLatin1(c.code));
-        QVERIFY2(q.open(), qPrintable(q.lastError()));
-        QVERIFY2(q.recordCount() == c.rows, c.sql);
+        SqlStatement q(db.connection(), QString::fromLatin1(c.sql));
+        q.bind(QStringLiteral("c"), QString::fromLatin1(c.code));
+        QVERIFY2(q.exec(), qPrintable(q.error()));
+        int rows = 0;
+        while (q.next())
+            ++rows;
+        QVERIFY2(rows == c.rows, c.sql);
     }
 }
 
-void TestDataLayer::descendingSortPutsNullLast()
+void TestDataLayer::mostRecentLoginSortsNeverLast_data()
 {
-    TestDb db;
-    QVERIFY(db.ok());
-    QVERIFY(
-        db.exec(QStringLiteral("insert into TUser(FUserCode,FInDate) values ('A01','2024-03-01 08:00:00'),"
-                               "('A02',null),('A03','2024-05-01 09:30:00')")));
-    Query q(db.connection());
-    q.setSql(QStringLiteral("select top 1 FUserCode from TUser order by FInDate desc"));
-    QVERIFY(q.open());
-    QCOMPARE(q.asString(QStringLiteral("FUserCode")), QStringLiteral("A03"));
+    QTest::addColumn<QString>("a01");
+    QTest::addColumn<QString>("a02");
+    QTest::addColumn<QString>("a03");
+    QTest::addColumn<QString>("recent");
+    QTest::newRow("latest") << "2024-03-01 08:00:00" << QString() << "2024-05-01 09:30:00"
+                            << "A03";
+    QTest::newRow("one login") << QString() << "2024-03-01 08:00:00" << QString() << "A02";
+}
 
-    q.setSql(QStringLiteral("select FUserCode from TUser order by FInDate desc"));
-    QVERIFY(q.open());
-    QStringList order;
-    for (; !q.eof(); q.next())
-        order << q.asString(QStringLiteral("fusercode"));
-    QCOMPARE(order.mid(0, 2), (QStringList{"A03", "A01"}));
-    QVERIFY(order.indexOf(QStringLiteral("A02")) > order.indexOf(QStringLiteral("A01")));
+// The most recent login comes first; an operator who never logged in (NULL)
+// never does, whatever the engine's own place for NULL.
+void TestDataLayer::mostRecentLoginSortsNeverLast()
+{
+    QFETCH(QString, a01);
+    QFETCH(QString, a02);
+    QFETCH(QString, a03);
+    QFETCH(QString, recent);
+    TestDb db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QVERIFY(db.exec(QStringLiteral("update TUser set FInDate=null")));
+    const auto orNull = [](const QString &s) { return s.isNull() ? QVariant() : QVariant(s); };
+    QVERIFY(db.exec(
+        QStringLiteral("insert into TUser(FUserCode,FInDate) values ('A01',:a),('A02',:b),('A03',:c)"),
+        {{QStringLiteral("a"), orNull(a01)},
+         {QStringLiteral("b"), orNull(a02)},
+         {QStringLiteral("c"), orNull(a03)}}));
+    QString code, error;
+    QVERIFY2(OperatorStore(db.connection()).mostRecentCode(&code, &error), qPrintable(error));
+    QCOMPARE(code, recent);
 }
 
 void TestDataLayer::maxOverTextUsesTextOrder()
@@ -428,21 +446,19 @@ void TestDataLayer::nullReadsAsEmptyOrZero()
     TestDb db;
     QVERIFY(db.ok());
     QVERIFY(db.exec(QStringLiteral("insert into TUser(FUserCode) values ('A01')")));
-    Query q(db.connection());
-    q.setSql(QStringLiteral("select * from TUser where FUserCode='A01'"));
-    QVERIFY(q.open());
-    QVERIFY(!q.isEmpty());
-    QVERIFY(q.isNull(QStringLiteral("FZddl")));
-    QCOMPARE(q.asInt(QStringLiteral("FZddl")), 0);
-    QCOMPARE(q.asString(QStringLiteral("FUserPassWd")), QString());
-    QCOMPARE(q.asDouble(QStringLiteral("FJzmm")), 0.0);
-    QVERIFY(!q.asDateTime(QStringLiteral("FInDate")).isValid());
-    QCOMPARE(q.asString(QStringLiteral("no such field")), QString());
+    SqlStatement q(db.connection(), QStringLiteral("select * from TUser where FUserCode='A01'"));
+    QVERIFY(q.exec() && q.next());
+    QVERIFY(q.value(QStringLiteral("FZddl")).isNull());
+    QCOMPARE(q.value(QStringLiteral("FZddl")).toInt(), 0);
+    QCOMPARE(q.text(QStringLiteral("FUserPassWd")), QString());
+    QCOMPARE(q.value(QStringLiteral("FJzmm")).toDouble(), 0.0);
+    QVERIFY(!SqlValue::parseDateTime(q.value(QStringLiteral("FInDate"))).isValid());
+    QCOMPARE(q.text(QStringLiteral("no such field")), QString());
+    QVERIFY(!q.next());
 
-    q.setSql(QStringLiteral("select * from TUser where 1=2"));
-    QVERIFY(q.open());
-    QVERIFY(q.isEmpty());
-    QVERIFY(q.eof());
+    SqlStatement none(db.connection(), QStringLiteral("select * from TUser where 1=2"));
+    QVERIFY(none.exec());
+    QVERIFY(!none.next());
 }
 
 void TestDataLayer::datesRoundTrip()
@@ -454,11 +470,11 @@ void TestDataLayer::datesRoundTrip()
                     {{QStringLiteral("d"), birthday}}));
     QCOMPARE(db.scalar(QStringLiteral("select BBBirDay from BBInfor")).toString(),
              QStringLiteral("2024-02-29 00:00:00"));
-    Query q(db.connection());
-    q.setSql(QStringLiteral("select * from BBInfor where BBBirDay<:d"));
-    q.setParam(QStringLiteral("d"), QDate(2024, 3, 1));
-    QVERIFY(q.open());
-    QCOMPARE(q.asDateTime(QStringLiteral("BBBirDay")), birthday);
+    SqlStatement q(db.connection(), QStringLiteral("select * from BBInfor where BBBirDay<:d"));
+    q.bind(QStringLiteral("d"), QDate(2024, 3, 1));
+    QVERIFY2(q.exec() && q.next(), qPrintable(q.error()));
+    QCOMPARE(q.value(QStringLiteral("BBBirDay")).toString(), QStringLiteral("2024-02-29 00:00:00"));
+    QCOMPARE(SqlValue::parseDateTime(q.value(QStringLiteral("BBBirDay"))), birthday);
 }
 
 void TestDataLayer::dateDisplay_data()
@@ -484,8 +500,47 @@ void TestDataLayer::dateDisplay()
     QFETCH(QVariant, stored);
     QFETCH(QString, shown);
     QFETCH(bool, isDate);
-    QCOMPARE(Query::displayText(stored), shown);
-    QCOMPARE(Query::parseDateTime(stored).isValid(), isDate);
+    QCOMPARE(SqlValue::displayText(stored), shown);
+    QCOMPARE(SqlValue::parseDateTime(stored).isValid(), isDate);
+}
+
+// A new birthday counts every visit's age again, through days other visits
+// of the baby still hold (the pair of code and day is unique at every step).
+void TestDataLayer::rekeyedVisitsTakeTheirNewDays()
+{
+    TestDb db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QVERIFY(
+        db.exec(QStringLiteral("insert into CpFx(BBCode,Bday,VistDate,Length) values "
+                               "('A01',10,'2024-01-11 00:00:00',51),('A01',20,'2024-01-21 00:00:00',52),"
+                               "('A01',30,'2024-01-31 00:00:00',53),('A01',null,'2024-02-10 00:00:00',54),"
+                               "('A02',10,'2024-01-11 00:00:00',61)")));
+    const auto days = [&db] {
+        SqlStatement q(db.connection(), QStringLiteral("select Bday,Length from CpFx order by Length"));
+        QStringList out;
+        if (q.exec())
+            while (q.next())
+                out << q.text(QStringLiteral("Bday"));
+        return out.join(QLatin1Char(','));
+    };
+    BabyStore store(db.connection());
+    BabyStore::RekeyRefusal refused;
+    QString error;
+    {
+        Transaction t(db.connection());
+        QVERIFY(store.rekeyVisits(QStringLiteral("a01"), QDate(2024, 1, 1), QDate(2023, 12, 22), &refused,
+                                  &error));
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.beforeBirth.join(' ')));
+        QVERIFY(t.commit());
+    }
+    QCOMPARE(days(), QStringLiteral("20,30,40,50,10"));
+
+    // Visits before the new birthday: nothing is written, and they are named.
+    QVERIFY2(
+        store.rekeyVisits(QStringLiteral("A01"), QDate(2023, 12, 22), QDate(2024, 1, 25), &refused, &error),
+        qPrintable(error));
+    QCOMPARE(refused.beforeBirth, (QStringList{"2024-01-11", "2024-01-21"}));
+    QCOMPARE(days(), QStringLiteral("20,30,40,50,10"));
 }
 
 void TestDataLayer::reopenAfterClose()

@@ -1,10 +1,11 @@
 // Transactions that stay all-or-nothing: a write lock taken at the start,
 // nesting as savepoints, a BEGIN or COMMIT that fails leaving nothing written
-// and the connection usable, and two programs saving at the same time.
+// and the connection usable, and two programs saving at the same time (on
+// the SQLite file, or on a PostgreSQL server).
 #include "assessment/visitrecords.h"
 #include "db/connection.h"
 #include "db/dataset.h"
-#include "db/query.h"
+#include "db/sqlstatement.h"
 #include "support/childprocess.h"
 #include "support/testdb.h"
 
@@ -70,6 +71,37 @@ int visits(TestDb &db)
 {
     return db.scalar(QStringLiteral("select count(*) from CpFx")).toInt();
 }
+
+// The first column of a select's rows, joined with commas.
+QString joined(Connection &c, const QString &sql)
+{
+    SqlStatement q(c, sql);
+    if (!q.exec())
+        return q.error();
+    QStringList values;
+    while (q.next())
+        values << q.value(0).toString();
+    return values.join(QLatin1Char(','));
+}
+
+// What another program sees: a connection of its own to the same database.
+int countElsewhere(const TestDb &db, const QString &table)
+{
+    Connection other;
+    db.pointAt(other);
+    SqlStatement q(other, QStringLiteral("select count(*) from ") + table);
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+}
+
+// Points a connection at the database of a test (in a child, where the
+// test's own objects are copies).
+void pointAt(Connection &c, const QString &path, const QString &conninfo)
+{
+    if (conninfo.isEmpty())
+        c.setConnectionString(Connection::connectionStringFor(path));
+    else
+        c.setPostgres(conninfo);
+}
 } // namespace
 
 class TestTransactions : public QObject
@@ -104,7 +136,7 @@ void TestTransactions::nestedTransactionsAreSavepoints()
             QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('A03')")));
             QVERIFY(inner.commit());
         }
-        QCOMPARE(db.scalar(QStringLiteral("select group_concat(BBCode) from BBInfor")).toString(),
+        QCOMPARE(joined(c, QStringLiteral("select BBCode from BBInfor order by BBCode")),
                  QStringLiteral("A01,A03"));
     } // and the outer one takes the kept inner work with it
     QCOMPARE(c.transactionDepth(), 0);
@@ -113,6 +145,8 @@ void TestTransactions::nestedTransactionsAreSavepoints()
 
 void TestTransactions::failedBeginWritesNothing()
 {
+    if (TestDb::postgres())
+        QSKIP("the lock of the whole SQLite file, which a server database has not");
     TestDb db;
     QVERIFY(db.ok());
     Connection &c = db.connection();
@@ -135,6 +169,8 @@ void TestTransactions::failedBeginWritesNothing()
 
 void TestTransactions::failedCommitRollsBackAndConnectionGoesOn()
 {
+    if (TestDb::postgres())
+        QSKIP("a reader's lock of the whole SQLite file, which a server database has not");
     TestDb db;
     QVERIFY(db.ok());
     Connection &c = db.connection();
@@ -159,11 +195,10 @@ void TestTransactions::failedCommitRollsBackAndConnectionGoesOn()
     other.release();
     // The next save goes through, and the failed one left nothing behind.
     QCOMPARE(Visits::VisitStore(c).save(visit(QStringLiteral("A02")), 100).status, Visits::SaveResult::Saved);
-    QCOMPARE(db.scalar(QStringLiteral("select group_concat(BBCode) from CpFx")).toString(),
-             QStringLiteral("A02"));
+    QCOMPARE(joined(c, QStringLiteral("select BBCode from CpFx")), QStringLiteral("A02"));
     // ... and it is on the disk for every other program, not in a transaction
     // that would be rolled back at exit.
-    QCOMPARE(TestDb::fileScalar(db.dbPath(), QStringLiteral("select count(*) from CpFx")).toInt(), 1);
+    QCOMPARE(countElsewhere(db, QStringLiteral("CpFx")), 1);
 }
 
 void TestTransactions::postInsideTransactionWithItsHook()
@@ -190,10 +225,9 @@ void TestTransactions::postInsideTransactionWithItsHook()
         QCOMPARE(c.transactionDepth(), 1);
         QVERIFY(outer.commit());
     }
-    QCOMPARE(
-        db.scalar(QStringLiteral("select group_concat(BBCode || '=' || ifnull(FirPage,'')) from BBInfor"))
-            .toString(),
-        QStringLiteral("A01=否,A02="));
+    QCOMPARE(joined(c, QStringLiteral(
+                           "select BBCode || '=' || coalesce(FirPage,'') from BBInfor order by BBCode")),
+             QStringLiteral("A01=否,A02="));
     QCOMPARE(visits(db), 1);
 
     {
@@ -202,7 +236,7 @@ void TestTransactions::postInsideTransactionWithItsHook()
         ds.setValue(QStringLiteral("BBCode"), QStringLiteral("A03"));
         QVERIFY(ds.post());
     } // rolled back: the post and its hook with it
-    QCOMPARE(TestDb::fileScalar(db.dbPath(), QStringLiteral("select count(*) from BBInfor")).toInt(), 2);
+    QCOMPARE(countElsewhere(db, QStringLiteral("BBInfor")), 2);
 }
 
 void TestTransactions::twoProgramsSavingLoseNothing()
@@ -216,12 +250,13 @@ void TestTransactions::twoProgramsSavingLoseNothing()
                             ? qEnvironmentVariableIntValue("ZR_CONCURRENT_SECONDS")
                             : 3;
     const QString path = db.dbPath();
+    const QString conninfo = db.conninfo();
     db.connection().close(); // nothing of this connection in the children
 
-    auto program = [path, seconds](const QString &code) {
-        return [path, seconds, code]() -> QString {
+    auto program = [path, conninfo, seconds](const QString &code) {
+        return [path, conninfo, seconds, code]() -> QString {
             Connection c(QStringLiteral("program-") + code);
-            c.setConnectionString(Connection::connectionStringFor(path));
+            pointAt(c, path, conninfo);
             if (!c.open())
                 return QStringLiteral("open: ") + c.lastError();
             QStringList saved;
@@ -265,11 +300,12 @@ void TestTransactions::openingWaitsForAProgramSavingBackToBack()
     TestDb db;
     QVERIFY(db.ok());
     const QString path = db.dbPath();
+    const QString conninfo = db.conninfo();
     db.connection().close();
     const int seconds = 4;
-    const Child writer = startChild([path, seconds]() -> QString {
+    const Child writer = startChild([path, conninfo, seconds]() -> QString {
         Connection c(QStringLiteral("writer"));
-        c.setConnectionString(Connection::connectionStringFor(path));
+        pointAt(c, path, conninfo);
         if (!c.open())
             return QStringLiteral("open: ") + c.lastError();
         QElapsedTimer t;
@@ -277,7 +313,7 @@ void TestTransactions::openingWaitsForAProgramSavingBackToBack()
         QSqlQuery q(c.database());
         for (int day = 0; t.elapsed() < seconds * 1000; ++day) {
             // One visit a transaction, each one's commit on the disk before the next.
-            if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")) ||
+            if (!q.exec(conninfo.isEmpty() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")) ||
                 !q.exec(QStringLiteral("insert into CpFx(BBCode,Bday,Length,Weight) values('A01',%1,60,6)")
                             .arg(day)) ||
                 !q.exec(QStringLiteral("COMMIT")))
@@ -292,7 +328,7 @@ void TestTransactions::openingWaitsForAProgramSavingBackToBack()
     t.start();
     while (t.elapsed() < (seconds - 1) * 1000) {
         Connection c(QStringLiteral("start-%1").arg(opens));
-        c.setConnectionString(Connection::connectionStringFor(path));
+        pointAt(c, path, conninfo);
         ++opens;
         if (!c.open())
             failed << c.lastError();

@@ -3,12 +3,13 @@
 #include "app/session.h"
 #include "core/clock.h"
 #include "core/password.h"
-#include "db/query.h"
+#include "db/sqlstatement.h"
 #include "shell/loginlogic.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"
 #include "tools/setupdb.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -66,12 +67,11 @@ void activate(LoginLogic &logic, FakeMessages &msgs)
 // No row holds a password in a form anyone can read back.
 bool noReadablePasswords(TestDb &db)
 {
-    Query q(db.connection());
-    q.setSql(QStringLiteral("select FUserPassWd from TUser"));
-    if (!q.open())
+    SqlStatement q(db.connection(), QStringLiteral("select FUserPassWd from TUser"));
+    if (!q.exec())
         return false;
-    for (; !q.eof(); q.next()) {
-        const QString s = q.asString(QStringLiteral("FUserPassWd"));
+    while (q.next()) {
+        const QString s = q.text(QStringLiteral("FUserPassWd"));
         if (!s.isEmpty() && !Password::isHash(s))
             return false;
     }
@@ -478,7 +478,7 @@ void TestLogin::databaseErrorShowsOnceAndOpensNothing()
 {
     TestDb db;
     QVERIFY(db.ok());
-    QVERIFY(db.exec("drop table TUser"));
+    QVERIFY(QSqlQuery(db.connection().database()).exec("drop table TUser"));
     FakeMessages msgs;
     Run run(db);
     activate(run.logic, msgs);

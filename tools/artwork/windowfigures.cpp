@@ -9,7 +9,7 @@
 #include "core/appdir.h"
 #include "core/clock.h"
 #include "db/database.h"
-#include "db/query.h"
+#include "db/sqlstatement.h"
 #include "records/settingswindow.h"
 #include "shell/backupwindow.h"
 #include "shell/loginwindow.h"
@@ -102,14 +102,12 @@ SampleProgram::SampleProgram(const QImage &mainPicture) : m_messages(std::make_u
         m_error = m_data->lastError();
         return;
     }
-    Query q(m_data->connection);
     auto run = [&](const QString &sql, const QVariantMap &params) {
-        q.close();
-        q.setSql(sql);
+        SqlStatement q(m_data->connection, sql);
         for (auto it = params.begin(); it != params.end(); ++it)
-            q.setParam(it.key(), it.value());
+            q.bind(it.key(), it.value());
         if (!q.exec() && m_error.isEmpty())
-            m_error = q.lastError();
+            m_error = q.error();
     };
     for (const SampleBaby &b : sampleBabies()) {
         run(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,Feed,FirPage) "
