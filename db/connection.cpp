@@ -311,6 +311,13 @@ bool Transaction::commit()
         return false;
     }
     Q_ASSERT(m_conn.m_depth == m_level); // inner transactions end first
+    // PostgreSQL answers COMMIT of a transaction that a failed statement
+    // aborted with a rollback, not an error: ask first, so that a save whose
+    // statement failed unnoticed is never reported as kept.
+    if (m_level == 1 && m_conn.engine() == Connection::Engine::PostgreSQL && !run(QStringLiteral("select 1"))) {
+        rollback();
+        return false;
+    }
     const bool ok =
         run(m_level == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE zr_%1").arg(m_level));
     if (!ok) {

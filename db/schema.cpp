@@ -31,7 +31,11 @@ QStringList Schema::statements(bool postgres)
     const auto text = [postgres](int length) {
         return postgres ? QStringLiteral("citext") : QStringLiteral("varchar(%1) collate nocase").arg(length);
     };
-    const QString stamp = postgres ? QStringLiteral("timestamp(0)") : QStringLiteral("datetime");
+    // Dates are kept as their text, "yyyy-MM-dd hh:mm:ss", on both engines:
+    // it sorts and compares as the dates do, and the PostgreSQL driver's
+    // conversion of a timestamp (and back to the text the program works
+    // with) cost 15-20 µs a value, a fifth of a second per 10,000 babies.
+    const QString stamp = postgres ? QStringLiteral("varchar(19)") : QStringLiteral("datetime");
     const QString real = postgres ? QStringLiteral("double precision") : QStringLiteral("double");
     QStringList s;
     if (postgres)

@@ -10,7 +10,7 @@
 //
 // This is the one place where the two engines' tables differ: text columns
 // compare without regard to letter case (NOCASE on SQLite, citext on
-// PostgreSQL), dates are text on SQLite and timestamp(0) on PostgreSQL, the
+// PostgreSQL), dates are "yyyy-MM-dd hh:mm:ss" text on both, the
 // version is PRAGMA user_version on SQLite and the one row of SchemaVersion
 // on PostgreSQL.
 namespace Schema {

@@ -68,7 +68,7 @@ namespace SqlValue {
 QString dateTimeText(const QDateTime &t);
 // The stored form of a value: dates and times as their text, bool as 0/1.
 QVariant toStored(const QVariant &v);
-// What the engine returned in the stored form: a timestamp of PostgreSQL as
+// What the engine returned in the stored form: a date or timestamp as
 // the text SQLite keeps.
 QVariant fromEngine(const QVariant &v);
 QDateTime parseDateTime(const QVariant &v);

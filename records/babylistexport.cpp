@@ -1,6 +1,6 @@
 #include "records/babylistexport.h"
 
-#include "db/dataset.h"
+#include "db/registermodel.h"
 #include "records/babyregister.h"
 
 #include <QDir>
@@ -24,9 +24,9 @@ lxw_format *borderedFormat(lxw_workbook *wb)
 }
 } // namespace
 
-BabyListExport::Result BabyListExport::writeSheet(DataSet &babies, const QString &path, QString *error)
+BabyListExport::Result BabyListExport::writeSheet(RegisterModel &babies, const QString &path, QString *error)
 {
-    if (!babies.checkBrowseMode()) {
+    if (!babies.leaveEditing()) {
         if (error)
             *error = babies.lastError();
         return Result::RowNotSaved;
@@ -56,11 +56,11 @@ BabyListExport::Result BabyListExport::writeSheet(DataSet &babies, const QString
                 const QString field = QString::fromLatin1(kColumns[c]);
                 const QString value = field == QLatin1String("BBBirDay")
                                           ? BabyRegister::dateText(babies.value(field))
-                                          : babies.asString(field);
+                                          : babies.text(field);
                 worksheet_write_string(ws, row, lxw_col_t(c), value.toUtf8().constData(), text);
             }
             ++row;
-            if (babies.eof())
+            if (babies.atLast())
                 break;
             babies.next();
         }
@@ -84,7 +84,7 @@ QString BabyListExport::newFilePath()
     return f.fileName(); // reserved; the writer replaces it
 }
 
-bool BabyListExport::run(DataSet &babies, const Opener &open, Outcome &out)
+bool BabyListExport::run(RegisterModel &babies, const Opener &open, Outcome &out)
 {
     const QString kNoSpreadsheet = QStringLiteral("您的电脑上没有安装excel或者系统出现问题，请检查！");
     const QString path = newFilePath();

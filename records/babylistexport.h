@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class DataSet;
+class RegisterModel;
 
 // The baby list as a spreadsheet: a new .xlsx file in the temporary folder,
 // handed to the desktop's spreadsheet application.
@@ -27,11 +27,11 @@ public:
     // Walks `babies` from its first row to its last, so the last baby is
     // current afterwards. A row in editing is saved (or dropped) first, as
     // moving does; error gets the engine's or the writer's reason.
-    static Result writeSheet(DataSet &babies, const QString &path, QString *error = nullptr);
+    static Result writeSheet(RegisterModel &babies, const QString &path, QString *error = nullptr);
 
     // A new, unused file name in the temporary folder.
     static QString newFilePath();
 
     // The export: write, open, and the warning (in out) when either fails.
-    static bool run(DataSet &babies, const Opener &open, Outcome &out);
+    static bool run(RegisterModel &babies, const Opener &open, Outcome &out);
 };

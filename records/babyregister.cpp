@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "db/babystore.h"
 #include "db/connection.h"
-#include "db/query.h"
+#include "db/sqlstatement.h"
 #include "records/recordcodes.h"
 
 #include <QSqlError>
@@ -18,10 +18,11 @@ BabyRegister::BabyRegister(Connection &c, QObject *parent)
                    parent),
       m_birthday(Clock::today())
 {
-    m_rows.afterInsert = [this](DataSet &ds) { onAfterInsert(ds); };
-    m_rows.beforePost = [this](DataSet &ds) { return onBeforePost(ds); };
-    m_rows.afterPost = [this](DataSet &ds) { onAfterPost(ds); };
-    m_rows.afterScroll = [this](DataSet &) { syncPicker(); };
+    m_rows.afterInsert = [this](RegisterModel &ds) { onAfterInsert(ds); };
+    m_rows.beforePost = [this](RegisterModel &ds) { return onBeforePost(ds); };
+    m_rows.onInsertRefused = [this](RegisterModel &ds) { return onInsertRefused(ds); };
+    m_rows.afterPost = [this](RegisterModel &ds) { onAfterPost(ds); };
+    m_rows.afterScroll = [this](RegisterModel &) { syncPicker(); };
 }
 
 void BabyRegister::setBirthday(const QDate &d)
@@ -52,28 +53,47 @@ QString BabyRegister::nextBabyCode(Outcome &out)
     return RecordCodes::lowestFree(codes);
 }
 
-void BabyRegister::onAfterInsert(DataSet &ds)
+void BabyRegister::onAfterInsert(RegisterModel &ds)
 {
     ds.setValue(QStringLiteral("Feed"), kYes);
     ds.setValue(QStringLiteral("Gender"), QStringLiteral("男"));
     ds.setValue(QStringLiteral("FirPage"), kNo);
     showPicker(Clock::today());
-    ds.setValue(QStringLiteral("BBCode"), nextBabyCode(told()));
+    m_givenCode = nextBabyCode(told());
+    m_codeTakenNote.clear();
+    ds.setValue(QStringLiteral("BBCode"), m_givenCode);
 }
 
-bool BabyRegister::onBeforePost(DataSet &ds)
+bool BabyRegister::onInsertRefused(RegisterModel &ds)
+{
+    // A code the operator typed is theirs to change; the engine's refusal is told.
+    const QString code = ds.text(QStringLiteral("BBCode"));
+    if (m_givenCode.isEmpty() || code.compare(m_givenCode, Qt::CaseInsensitive) != 0)
+        return false;
+    QStringList codes;
+    QString error;
+    if (!BabyStore(m_conn).codes(&codes, &error) || !codes.contains(code, Qt::CaseInsensitive))
+        return false; // refused for another reason
+    const QString next = RecordCodes::lowestFree(codes);
+    m_codeTakenNote = QStringLiteral("宝宝代号%1已被其他工作站使用，已改用%2。").arg(code, next);
+    m_givenCode = next;
+    ds.setValue(QStringLiteral("BBCode"), next);
+    return true;
+}
+
+bool BabyRegister::onBeforePost(RegisterModel &ds)
 {
     Outcome &out = told();
     m_frontPageTaken = false;
     ds.setValue(QStringLiteral("BBBirDay"), m_birthday);
-    if (ds.asString(QStringLiteral("BBCode")).isEmpty()) {
+    if (ds.text(QStringLiteral("BBCode")).isEmpty()) {
         out.warning(QStringLiteral("[宝宝代号]不能为空！"));
         return false;
     }
     if (!followBirthday(ds, out))
         return false;
-    if (ds.asString(QStringLiteral("FirPage")) == kYes &&
-        ds.oldValue(QStringLiteral("FirPage")).toString() != kYes) {
+    if (ds.text(QStringLiteral("FirPage")) == kYes &&
+        ds.originalValue(QStringLiteral("FirPage")).toString() != kYes) {
         BabyStore store(m_conn);
         BabySummary other;
         bool taken = false;
@@ -99,16 +119,16 @@ bool BabyRegister::onBeforePost(DataSet &ds)
     return true;
 }
 
-bool BabyRegister::followBirthday(DataSet &ds, Outcome &out)
+bool BabyRegister::followBirthday(RegisterModel &ds, Outcome &out)
 {
-    if (ds.state() != DataSet::Edit)
+    if (ds.state() != RegisterModel::Edit)
         return true; // a new baby has no visits yet
-    const QDate old = Query::parseDateTime(ds.oldValue(QStringLiteral("BBBirDay"))).date();
+    const QDate old = SqlValue::parseDateTime(ds.originalValue(QStringLiteral("BBBirDay"))).date();
     if (old == m_birthday)
         return true;
     BabyStore::RekeyRefusal refused;
     QString error;
-    if (!BabyStore(m_conn).rekeyVisits(ds.asString(QStringLiteral("BBCode")), old, m_birthday, &refused,
+    if (!BabyStore(m_conn).rekeyVisits(ds.text(QStringLiteral("BBCode")), old, m_birthday, &refused,
                                        &error)) {
         out.error(error);
         return false;
@@ -125,31 +145,35 @@ bool BabyRegister::followBirthday(DataSet &ds, Outcome &out)
     return false;
 }
 
-void BabyRegister::onAfterPost(DataSet &ds)
+void BabyRegister::onAfterPost(RegisterModel &ds)
 {
+    m_givenCode.clear();
+    if (!m_codeTakenNote.isEmpty()) {
+        told().information(m_codeTakenNote);
+        m_codeTakenNote.clear();
+    }
     if (!m_frontPageTaken)
         return;
     m_frontPageTaken = false;
     // The other rows held here follow the update, so a later save of one of
     // them cannot bring a second recommendation back.
-    const int col = ds.fieldIndex(QStringLiteral("FirPage"));
-    for (int row = 0; row < ds.recordCount(); ++row)
-        if (row != ds.recNo() && ds.valueAt(row, col).toString() == kYes)
+    for (int row = 0; row < ds.rowCount(); ++row)
+        if (row != ds.currentRow() && ds.value(row, QStringLiteral("FirPage")).toString() == kYes)
             ds.setStoredValue(row, QStringLiteral("FirPage"), kNo);
 }
 
 void BabyRegister::syncPicker()
 {
-    const DataSet &ds = m_rows;
-    if (ds.isEditing() || ds.recNo() < 0)
+    const RegisterModel &ds = m_rows;
+    if (ds.isEditing() || ds.currentRow() < 0)
         return;
-    const QDate d = Query::parseDateTime(ds.value(QStringLiteral("BBBirDay"))).date();
+    const QDate d = SqlValue::parseDateTime(ds.value(QStringLiteral("BBBirDay"))).date();
     showPicker(d.isValid() ? d : Clock::today());
 }
 
 QString BabyRegister::deleteQuestion() const
 {
-    return m_rows.asString(QStringLiteral("BBBigName")) +
+    return m_rows.text(QStringLiteral("BBBigName")) +
            QStringLiteral("的所有信息及数据将被删除且无法恢复,您确定删除吗？");
 }
 
@@ -161,18 +185,25 @@ bool BabyRegister::deleteCurrent(Outcome &out)
         out.error(t.lastError());
         return false;
     }
-    QString error;
-    if (!BabyStore(m_conn).deleteVisitsOf(m_rows.asString(QStringLiteral("BBCode")), &error)) {
-        out.error(error);
+    const QString code = m_rows.text(QStringLiteral("BBCode"));
+    if (!m_rows.removeRows(m_rows.currentRow(), 1)) {
+        tellError(out);
         return false;
     }
-    if (!m_rows.remove()) {
-        tellError(out);
+    // A baby another workstation deleted first may have left its code to a
+    // new baby since: that one's visits stay.
+    QStringList codes;
+    QString error;
+    if (!BabyStore(m_conn).codes(&codes, &error) ||
+        (!codes.contains(code, Qt::CaseInsensitive) && !BabyStore(m_conn).deleteVisitsOf(code, &error))) {
+        out.error(error);
+        t.rollback();
+        m_rows.reselect();
         return false;
     }
     if (!t.commit()) {
         out.error(t.lastError());
-        m_rows.refresh();
+        m_rows.reselect();
         return false;
     }
     return true;
@@ -180,5 +211,5 @@ bool BabyRegister::deleteCurrent(Outcome &out)
 
 QString BabyRegister::dateText(const QVariant &v)
 {
-    return Query::displayText(v);
+    return SqlValue::displayText(v);
 }

@@ -8,8 +8,9 @@
 class Connection;
 
 // The register page's data and rules: the babies in code order, the new-baby
-// defaults and code, the unbound birthday picker, the one-baby front-page
-// rule and the deletion of a baby with its visits.
+// defaults and code (taken again when another workstation saved a baby with
+// it first), the unbound birthday picker, the one-baby front-page rule and
+// the deletion of a baby with its visits.
 class BabyRegister : public RegisterPage
 {
     Q_OBJECT
@@ -41,15 +42,20 @@ protected:
     bool deleteCurrent(Outcome &out) override;
 
 private:
-    void onAfterInsert(DataSet &ds);
-    bool onBeforePost(DataSet &ds);
+    void onAfterInsert(RegisterModel &ds);
+    bool onBeforePost(RegisterModel &ds);
+    // A new baby refused by the engine: when the code the page gave it was
+    // saved by another workstation meanwhile, the lowest free code now.
+    bool onInsertRefused(RegisterModel &ds);
     // A changed birthday takes the baby's visits along (their ages in days
     // are counted again) in the save's transaction; false, with a warning
     // naming the visit dates, when they cannot follow.
-    bool followBirthday(DataSet &ds, Outcome &out);
-    void onAfterPost(DataSet &ds);
+    bool followBirthday(RegisterModel &ds, Outcome &out);
+    void onAfterPost(RegisterModel &ds);
     void showPicker(const QDate &d);
 
     QDate m_birthday;
     bool m_frontPageTaken = false;
+    QString m_givenCode;     // the code the page gave the new row
+    QString m_codeTakenNote; // said once the new row is saved
 };

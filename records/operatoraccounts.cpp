@@ -6,23 +6,23 @@
 #include "records/recordcodes.h"
 
 OperatorAccounts::OperatorAccounts(Connection &c, QObject *parent)
-    : RegisterPage(c, QStringLiteral("TUser"), QStringLiteral("select * from TUser"), parent)
+    : RegisterPage(c, QStringLiteral("TUser"), QStringLiteral("select * from TUser order by ID"), parent)
 {
-    m_rows.afterInsert = [this](DataSet &ds) {
+    m_rows.afterInsert = [this](RegisterModel &ds) {
         ds.setValue(QStringLiteral("FUserCode"), NextOperatorCode(told()));
     };
-    m_rows.beforePost = [this](DataSet &ds) { return onBeforePost(ds); };
-    connect(&m_rows, &DataSet::stateChanged, this, [this](DataSet::State s) {
-        if (s != DataSet::Edit && s != DataSet::Insert) {
+    m_rows.beforePost = [this](RegisterModel &ds) { return onBeforePost(ds); };
+    connect(&m_rows, &RegisterModel::stateChanged, this, [this](RegisterModel::State s) {
+        if (s != RegisterModel::Edit && s != RegisterModel::Insert) {
             m_passwordTyped = false;
             m_typedPassword.clear();
         }
     });
 }
 
-bool OperatorAccounts::onBeforePost(DataSet &ds)
+bool OperatorAccounts::onBeforePost(RegisterModel &ds)
 {
-    if (ds.asString(QStringLiteral("FUserCode")).isEmpty()) {
+    if (ds.text(QStringLiteral("FUserCode")).isEmpty()) {
         told().warning(QStringLiteral("[用户代号]不能为空！"));
         return false;
     }
@@ -40,7 +40,7 @@ bool OperatorAccounts::onBeforePost(DataSet &ds)
 
 void OperatorAccounts::setPassword(const QString &typed)
 {
-    if (m_rows.recNo() < 0)
+    if (m_rows.currentRow() < 0)
         return;
     m_typedPassword = typed.left(kPasswordLength);
     m_passwordTyped = true;

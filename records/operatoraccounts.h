@@ -32,7 +32,7 @@ protected:
     QString deleteQuestion() const override { return QStringLiteral("是否确定删除？"); }
 
 private:
-    bool onBeforePost(DataSet &ds);
+    bool onBeforePost(RegisterModel &ds);
 
     QString m_typedPassword;
     bool m_passwordTyped = false;

@@ -1,11 +1,20 @@
 #include "records/registerpage.h"
 
+#include "db/conflict.h"
+
 #include <QtGlobal>
 
 RegisterPage::RegisterPage(Connection &c, const QString &table, const QString &selectSql, QObject *parent)
-    : QObject(parent), m_conn(c), m_rows(c, table)
+    : QObject(parent), m_conn(c), m_rows(c, table, selectSql)
 {
-    m_rows.setSelectSql(selectSql);
+    // Asked inside the save or delete, which changes nothing until the answer
+    // is there: OK writes this workstation's row, Cancel reads the stored one.
+    m_rows.onConflict = [this](RegisterModel &) {
+        const std::optional<bool> overwrite = told().confirm(Conflict::changedElsewhere());
+        if (!overwrite)
+            return RegisterModel::ConflictChoice::Stop;
+        return *overwrite ? RegisterModel::ConflictChoice::Overwrite : RegisterModel::ConflictChoice::Reread;
+    };
 }
 
 void RegisterPage::tellError(Outcome &out) const
@@ -25,7 +34,7 @@ Outcome &RegisterPage::told()
 bool RegisterPage::open(Outcome &out)
 {
     const Telling telling(*this, out);
-    if (m_rows.open())
+    if (m_rows.select())
         return true;
     tellError(out);
     return false;
@@ -39,7 +48,7 @@ void RegisterPage::setField(const QString &field, const QVariant &value)
 bool RegisterPage::post(Outcome &out)
 {
     const Telling telling(*this, out);
-    if (m_rows.post())
+    if (m_rows.submit())
         return true;
     tellError(out);
     return false;
@@ -49,7 +58,7 @@ bool RegisterPage::leaveRow(Outcome &out)
 {
     if (!m_rows.isEditing())
         return true;
-    if (m_rows.modified()) {
+    if (m_rows.isModified()) {
         const std::optional<bool> save = out.confirm(QStringLiteral("是否保存修改？"));
         if (!save)
             return false;
@@ -62,13 +71,13 @@ bool RegisterPage::leaveRow(Outcome &out)
 
 void RegisterPage::dropChanges()
 {
-    const bool wasEditing = m_rows.state() == DataSet::Edit;
-    m_rows.cancel();
+    const bool wasEditing = m_rows.state() == RegisterModel::Edit;
+    m_rows.revert();
     if (wasEditing)
         afterCancel();
 }
 
-bool RegisterPage::move(Outcome &out, const std::function<bool(DataSet &)> &step)
+bool RegisterPage::move(Outcome &out, const std::function<bool(RegisterModel &)> &step)
 {
     const Telling telling(*this, out);
     if (!leaveRow(out))
@@ -85,14 +94,14 @@ bool RegisterPage::remove(Outcome &out)
     const std::optional<bool> sure = out.confirm(deleteQuestion());
     if (!sure || !*sure)
         return false;
-    if (m_rows.state() == DataSet::Insert) {
-        m_rows.cancel(); // never written: nothing to delete
+    if (m_rows.state() == RegisterModel::Insert) {
+        m_rows.revert(); // never written: nothing to delete
         return true;
     }
-    if (m_rows.state() == DataSet::Edit)
-        m_rows.cancel();
+    if (m_rows.state() == RegisterModel::Edit)
+        m_rows.revert();
     if (m_rows.isEmpty()) {
-        m_rows.remove(); // says why
+        m_rows.removeRows(m_rows.currentRow(), 1); // says why
         tellError(out);
         return false;
     }
@@ -101,7 +110,7 @@ bool RegisterPage::remove(Outcome &out)
 
 bool RegisterPage::deleteCurrent(Outcome &out)
 {
-    if (m_rows.remove())
+    if (m_rows.removeRows(m_rows.currentRow(), 1))
         return true;
     tellError(out);
     return false;

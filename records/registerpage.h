@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/outcome.h"
-#include "db/dataset.h"
+#include "db/registermodel.h"
 
 #include <QObject>
 
@@ -10,18 +10,19 @@
 class Connection;
 
 // What the baby and operator pages have in common: the rows of one table in
-// an editable result set, the navigator, saving, and deleting after a
-// question. Each page adds its own rules through the hooks of its rows and
-// the few virtual steps here. Every command returns what it has to tell the
-// operator in the Outcome it is given, the rows' hooks included.
+// a table model, the navigator, saving, and deleting after a question; a row
+// another workstation changed since it was read is written over only after
+// the question of Conflict::changedElsewhere(). Each page adds its own rules through the hooks of its rows
+// and the few virtual steps here. Every command returns what it has to tell the operator in the Outcome it is
+// given, the rows' hooks included.
 class RegisterPage : public QObject
 {
     Q_OBJECT
 public:
     RegisterPage(Connection &c, const QString &table, const QString &selectSql, QObject *parent = nullptr);
 
-    DataSet &rows() { return m_rows; }
-    const DataSet &rows() const { return m_rows; }
+    RegisterModel &rows() { return m_rows; }
+    const RegisterModel &rows() const { return m_rows; }
 
     // While one lives, what the rows' hooks have to say goes into out: a
     // command that inserts, moves or saves rows directly runs inside one.
@@ -50,7 +51,7 @@ public:
     // error is told).
     bool post(Outcome &out);
     // Runs a navigator move after leaving the row in editing (leaveRow).
-    bool move(Outcome &out, const std::function<bool(DataSet &)> &step);
+    bool move(Outcome &out, const std::function<bool(RegisterModel &)> &step);
     // Before the current row changes under a row in editing: a changed row
     // is saved or dropped as the operator answers "是否保存修改？", an
     // unchanged one is dropped. False when the save failed or its hook
@@ -78,7 +79,7 @@ protected:
     Outcome &told();
 
     Connection &m_conn;
-    DataSet m_rows;
+    RegisterModel m_rows;
 
 private:
     Outcome *m_out = nullptr;

@@ -1,7 +1,7 @@
 #include "records/registerpageview.h"
 
 #include "app/ui/tell.h"
-#include "records/datasetmodel.h"
+#include "records/registergrid.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,7 +36,7 @@ QToolButton *navButton(Qt::ArrowType arrow, const QString &tip, const QString &n
 
 RegisterPageView::RegisterPageView(SettingsWindowLogic &logic, Messages &messages,
                                    SettingsWindowLogic::Page page, const QString &prefix, QWidget *fields,
-                                   DataSetModel *model, int nameColumn, QWidget *parent)
+                                   RegisterGrid *model, int nameColumn, QWidget *parent)
     : QWidget(parent), m_logic(logic), m_messages(messages), m_page(page), m_model(model),
       m_nameColumn(nameColumn)
 {
@@ -93,16 +93,16 @@ RegisterPageView::RegisterPageView(SettingsWindowLogic &logic, Messages &message
     connect(m_save, &QPushButton::clicked, this,
             [this] { run([this](Outcome &o) { m_logic.save(o, m_page); }); });
     connect(first, &QToolButton::clicked, this, [this] {
-        run([this](Outcome &o) { m_logic.move(o, m_page, [](DataSet &d) { return d.first(); }); });
+        run([this](Outcome &o) { m_logic.move(o, m_page, [](RegisterModel &d) { return d.first(); }); });
     });
     connect(prior, &QToolButton::clicked, this, [this] {
-        run([this](Outcome &o) { m_logic.move(o, m_page, [](DataSet &d) { return d.prior(); }); });
+        run([this](Outcome &o) { m_logic.move(o, m_page, [](RegisterModel &d) { return d.prior(); }); });
     });
     connect(next, &QToolButton::clicked, this, [this] {
-        run([this](Outcome &o) { m_logic.move(o, m_page, [](DataSet &d) { return d.next(); }); });
+        run([this](Outcome &o) { m_logic.move(o, m_page, [](RegisterModel &d) { return d.next(); }); });
     });
     connect(last, &QToolButton::clicked, this, [this] {
-        run([this](Outcome &o) { m_logic.move(o, m_page, [](DataSet &d) { return d.last(); }); });
+        run([this](Outcome &o) { m_logic.move(o, m_page, [](RegisterModel &d) { return d.last(); }); });
     });
     connect(m_grid, &QTableView::doubleClicked, this,
             [this] { run([this](Outcome &o) { m_logic.modify(o, m_page); }); });
@@ -115,9 +115,9 @@ RegisterPageView::RegisterPageView(SettingsWindowLogic &logic, Messages &message
                     return;
                 const int row = cur.row();
                 run([this, row](Outcome &o) {
-                    m_logic.move(o, m_page, [row](DataSet &d) { return d.moveTo(row); });
+                    m_logic.move(o, m_page, [row](RegisterModel &d) { return d.setCurrentRow(row); });
                 });
-                selectRow(m_logic.page(m_page).rows().recNo());
+                selectRow(m_logic.page(m_page).rows().currentRow());
             });
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
@@ -125,11 +125,13 @@ RegisterPageView::RegisterPageView(SettingsWindowLogic &logic, Messages &message
     connect(model, &QAbstractItemModel::dataChanged, this, &RegisterPageView::fitColumns);
 
     // The grid follows the rows.
-    DataSet &rows = m_logic.page(m_page).rows();
-    auto follow = [this] { selectRow(m_logic.page(m_page).rows().recNo()); };
-    connect(&rows, &DataSet::rowsReset, this, follow);
-    connect(&rows, &DataSet::rowChanged, this, follow);
-    connect(&rows, &DataSet::currentChanged, this, [this](int row) { selectRow(row); });
+    RegisterModel &rows = m_logic.page(m_page).rows();
+    auto follow = [this] { selectRow(m_logic.page(m_page).rows().currentRow()); };
+    connect(&rows, &QAbstractItemModel::modelReset, this, follow);
+    connect(&rows, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(&rows, &QAbstractItemModel::rowsRemoved, this, follow);
+    connect(&rows, &QAbstractItemModel::dataChanged, this, follow);
+    connect(&rows, &RegisterModel::currentRowChanged, this, [this](int row) { selectRow(row); });
 }
 
 void RegisterPageView::run(const std::function<void(Outcome &)> &command)

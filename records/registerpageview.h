@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class DataSetModel;
+class RegisterGrid;
 class Messages;
 class QPushButton;
 class QTabWidget;
@@ -23,7 +23,7 @@ public:
     // The grid's columns are as wide as what they show; nameColumn takes the
     // width left over.
     RegisterPageView(SettingsWindowLogic &logic, Messages &messages, SettingsWindowLogic::Page page,
-                     const QString &prefix, QWidget *fields, DataSetModel *model, int nameColumn,
+                     const QString &prefix, QWidget *fields, RegisterGrid *model, int nameColumn,
                      QWidget *parent = nullptr);
 
     // A button after "保存" on this page only ("导出" of the baby page).
@@ -47,7 +47,7 @@ private:
     SettingsWindowLogic &m_logic;
     Messages &m_messages;
     SettingsWindowLogic::Page m_page;
-    DataSetModel *m_model;
+    RegisterGrid *m_model;
     QTabWidget *m_tabs;
     QTableView *m_grid;
     QPushButton *m_add, *m_modify, *m_cancel, *m_remove, *m_save;

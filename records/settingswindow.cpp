@@ -6,8 +6,8 @@
 #include "app/ui/tell.h"
 #include "app/ui/textlimit.h"
 #include "db/database.h"
-#include "records/datasetmodel.h"
 #include "records/operatoraccounts.h"
+#include "records/registergrid.h"
 #include "records/registerpageview.h"
 
 #include <QButtonGroup>
@@ -114,7 +114,7 @@ SettingsWindow::SettingsWindow(Connection &c, Session &session, Messages &messag
     top->addLayout(logoRow);
 
     auto *babyModel =
-        new DataSetModel(m_logic.babies.rows(),
+        new RegisterGrid(m_logic.babies.rows(),
                          {{QStringLiteral("BBCode"), QStringLiteral("宝宝代号"), {}},
                           {QStringLiteral("BBBigName"), QStringLiteral("宝宝姓名"), {}},
                           {QStringLiteral("BBSmallName"), QStringLiteral("宝宝乳名"), {}},
@@ -122,7 +122,7 @@ SettingsWindow::SettingsWindow(Connection &c, Session &session, Messages &messag
                           {QStringLiteral("Gender"), QStringLiteral("性别"), {}},
                           {QStringLiteral("Feed"), QStringLiteral("是否母乳喂养"), {}}},
                          this);
-    auto *userModel = new DataSetModel(
+    auto *userModel = new RegisterGrid(
         m_logic.users.rows(),
         {{QStringLiteral("FUserCode"), QStringLiteral("用户代号"), {}},
          {QStringLiteral("FUserName"), QStringLiteral("用户姓名"), {}},
@@ -284,8 +284,8 @@ RegisterPageView *SettingsWindow::view(Logic::Page page) const
 
 void SettingsWindow::wire()
 {
-    DataSet &babies = m_logic.babies.rows();
-    DataSet &users = m_logic.users.rows();
+    RegisterModel &babies = m_logic.babies.rows();
+    RegisterModel &users = m_logic.users.rows();
 
     connect(&m_logic, &Logic::buttonsChanged, this, &SettingsWindow::showButtons);
     connect(&m_logic, &Logic::tabRequested, this, &SettingsWindow::showTab);
@@ -295,10 +295,12 @@ void SettingsWindow::wire()
             [this](Logic::Page p) { (p == Logic::BabyPage ? m_babyName : m_userName)->setFocus(); });
 
     // Register page: the set shows in the fields...
-    connect(&babies, &DataSet::rowsReset, this, &SettingsWindow::showBaby);
-    connect(&babies, &DataSet::currentChanged, this, &SettingsWindow::showBaby);
-    connect(&babies, &DataSet::rowChanged, this, &SettingsWindow::showBaby);
-    connect(&babies, &DataSet::stateChanged, this, &SettingsWindow::showBaby);
+    connect(&babies, &QAbstractItemModel::modelReset, this, &SettingsWindow::showBaby);
+    connect(&babies, &QAbstractItemModel::rowsInserted, this, &SettingsWindow::showBaby);
+    connect(&babies, &QAbstractItemModel::rowsRemoved, this, &SettingsWindow::showBaby);
+    connect(&babies, &RegisterModel::currentRowChanged, this, &SettingsWindow::showBaby);
+    connect(&babies, &QAbstractItemModel::dataChanged, this, &SettingsWindow::showBaby);
+    connect(&babies, &RegisterModel::stateChanged, this, &SettingsWindow::showBaby);
     connect(&m_logic.babies, &BabyRegister::birthdayChanged, this, [this](const QDate &d) {
         const QScopedValueRollback<bool> guard(m_updating, true);
         m_babyBirthday->setDate(d);
@@ -322,12 +324,15 @@ void SettingsWindow::wire()
     }
 
     // Operator page.
-    connect(&users, &DataSet::rowsReset, this, [this] { showUser(true); });
-    connect(&users, &DataSet::currentChanged, this, [this] { showUser(true); });
+    connect(&users, &QAbstractItemModel::modelReset, this, [this] { showUser(true); });
+    connect(&users, &QAbstractItemModel::rowsInserted, this, [this] { showUser(true); });
+    connect(&users, &QAbstractItemModel::rowsRemoved, this, [this] { showUser(true); });
+    connect(&users, &RegisterModel::currentRowChanged, this, [this] { showUser(true); });
     // An edit that starts stays on the row: a password being typed (the first
     // key starts the edit) is not replaced by the mask.
-    connect(&users, &DataSet::stateChanged, this, [this](DataSet::State s) { showUser(s != DataSet::Edit); });
-    connect(&users, &DataSet::rowChanged, this, [this] { showUser(false); });
+    connect(&users, &RegisterModel::stateChanged, this,
+            [this](RegisterModel::State s) { showUser(s != RegisterModel::Edit); });
+    connect(&users, &QAbstractItemModel::dataChanged, this, [this] { showUser(false); });
     connect(m_userName, &QLineEdit::textEdited, this,
             [this](const QString &t) { m_logic.users.setField(QStringLiteral("FUserName"), t); });
     connect(m_userPassword, &QLineEdit::textEdited, this, [this](const QString &t) {
@@ -361,21 +366,21 @@ void SettingsWindow::showTab(Logic::Page page, Logic::InnerTab tab)
 
 void SettingsWindow::showBaby()
 {
-    const DataSet &ds = m_logic.babies.rows();
-    setTextIfChanged(m_babyCode, ds.asString(QStringLiteral("BBCode")));
-    setTextIfChanged(m_babyName, ds.asString(QStringLiteral("BBBigName")));
-    setTextIfChanged(m_babyPetName, ds.asString(QStringLiteral("BBSmallName")));
-    showChoice(m_babyFeed, ds.asString(QStringLiteral("Feed")));
-    showChoice(m_babyGender, ds.asString(QStringLiteral("Gender")));
-    showChoice(m_babyFirstPage, ds.asString(QStringLiteral("FirPage")));
-    m_babyView->selectRow(ds.recNo());
+    const RegisterModel &ds = m_logic.babies.rows();
+    setTextIfChanged(m_babyCode, ds.text(QStringLiteral("BBCode")));
+    setTextIfChanged(m_babyName, ds.text(QStringLiteral("BBBigName")));
+    setTextIfChanged(m_babyPetName, ds.text(QStringLiteral("BBSmallName")));
+    showChoice(m_babyFeed, ds.text(QStringLiteral("Feed")));
+    showChoice(m_babyGender, ds.text(QStringLiteral("Gender")));
+    showChoice(m_babyFirstPage, ds.text(QStringLiteral("FirPage")));
+    m_babyView->selectRow(ds.currentRow());
 }
 
 void SettingsWindow::showUser(bool withPassword)
 {
-    const DataSet &ds = m_logic.users.rows();
-    setTextIfChanged(m_userCode, ds.asString(QStringLiteral("FUserCode")));
-    setTextIfChanged(m_userName, ds.asString(QStringLiteral("FUserName")));
+    const RegisterModel &ds = m_logic.users.rows();
+    setTextIfChanged(m_userCode, ds.text(QStringLiteral("FUserCode")));
+    setTextIfChanged(m_userName, ds.text(QStringLiteral("FUserName")));
     if (withPassword) {
         // Only a mask: the stored value is a hash, and showing its length would
         // say nothing true about the password.
@@ -384,8 +389,8 @@ void SettingsWindow::showUser(bool withPassword)
                          OperatorAccounts::passwordMask(ds.value(QStringLiteral("FUserPassWd"))));
     }
     m_userRight->setCurrentIndex(
-        int(OperatorAccounts::rights().indexOf(ds.asString(QStringLiteral("FUserRight")))));
-    m_userView->selectRow(ds.recNo());
+        int(OperatorAccounts::rights().indexOf(ds.text(QStringLiteral("FUserRight")))));
+    m_userView->selectRow(ds.currentRow());
 }
 
 void SettingsWindow::clearLogoLabels()

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-class DataSetModel;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;

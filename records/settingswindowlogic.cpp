@@ -7,8 +7,8 @@ SettingsWindowLogic::SettingsWindowLogic(Connection &c, Session &session, Mode m
     // buttons show it at once, so "取消" can undo it. They also follow the
     // end of an edit that a navigator move or a title click brought.
     for (Page p : {BabyPage, UserPage})
-        connect(&page(p).rows(), &DataSet::stateChanged, this, [this, p](DataSet::State s) {
-            const bool editing = s == DataSet::Edit || s == DataSet::Insert;
+        connect(&page(p).rows(), &RegisterModel::stateChanged, this, [this, p](RegisterModel::State s) {
+            const bool editing = s == RegisterModel::Edit || s == RegisterModel::Insert;
             bool &was = m_rowEditing[p == BabyPage ? 0 : 1];
             if (editing != was) {
                 was = editing;
@@ -33,8 +33,8 @@ bool SettingsWindowLogic::create(Outcome &out)
 
 void SettingsWindowLogic::close()
 {
-    babies.rows().cancel();
-    users.rows().cancel();
+    babies.rows().revert();
+    users.rows().revert();
 }
 
 QString SettingsWindowLogic::caption() const
@@ -85,7 +85,7 @@ void SettingsWindowLogic::tabChanged(Page page, InnerTab tab)
 }
 
 namespace {
-void tellError(const DataSet &ds, Outcome &out)
+void tellError(const RegisterModel &ds, Outcome &out)
 {
     if (!ds.lastError().isEmpty())
         out.error(ds.lastError());
@@ -96,11 +96,11 @@ void SettingsWindowLogic::add(Outcome &out, Page p)
 {
     const Telling telling(*this, out);
     RegisterPage &pg = page(p);
-    DataSet &ds = pg.rows();
+    RegisterModel &ds = pg.rows();
     switchTo(p, EditTab);
     if (!pg.leaveRow(out))
         return;
-    if (!ds.append()) {
+    if (!ds.insertRow(ds.rowCount())) {
         tellError(ds, out);
         return;
     }
@@ -113,10 +113,10 @@ void SettingsWindowLogic::add(Outcome &out, Page p)
 void SettingsWindowLogic::modify(Outcome &out, Page p)
 {
     const Telling telling(*this, out);
-    DataSet &ds = page(p).rows();
+    RegisterModel &ds = page(p).rows();
     switchTo(p, EditTab);
     // With nobody registered, modifying starts a new row.
-    if (!(ds.isEmpty() ? ds.append() : ds.edit())) {
+    if (!(ds.isEmpty() ? ds.insertRow(ds.rowCount()) : ds.edit())) {
         tellError(ds, out);
         return;
     }
@@ -134,10 +134,10 @@ void SettingsWindowLogic::save(Outcome &out, Page p)
 {
     const Telling telling(*this, out);
     RegisterPage &pg = page(p);
-    DataSet &ds = pg.rows();
+    RegisterModel &ds = pg.rows();
     if (ds.isEditing() && !pg.post(out))
         return;
-    if (pg.rereadAfterSave() && !ds.refresh()) {
+    if (pg.rereadAfterSave() && !ds.reselect()) {
         tellError(ds, out);
         return;
     }
@@ -149,7 +149,7 @@ void SettingsWindowLogic::remove(Outcome &out, Page p)
     page(p).remove(out);
 }
 
-void SettingsWindowLogic::move(Outcome &out, Page p, const std::function<bool(DataSet &)> &step)
+void SettingsWindowLogic::move(Outcome &out, Page p, const std::function<bool(RegisterModel &)> &step)
 {
     const Telling telling(*this, out);
     page(p).move(out, step);
@@ -162,14 +162,14 @@ void SettingsWindowLogic::exportBabies(Outcome &out)
     BabyListExport::run(babies.rows(), openFile, out);
 }
 
-void SettingsWindowLogic::sortGrid(Outcome &out, DataSet &grid, const QString &field)
+void SettingsWindowLogic::sortGrid(Outcome &out, RegisterModel &grid, const QString &field)
 {
     const Telling telling(*this, out);
     // Sorting moves the rows under a row in editing: it is left first.
     for (RegisterPage *pg : {static_cast<RegisterPage *>(&babies), static_cast<RegisterPage *>(&users)})
         if (&pg->rows() == &grid && !pg->leaveRow(out))
             return;
-    if (!grid.sort(field, !m_session.sortDescNext)) {
+    if (!grid.sortBy(field, !m_session.sortDescNext)) {
         tellError(grid, out);
         return;
     }

@@ -36,7 +36,7 @@ public:
     // The administration mode is for administrators only.
     static bool mayOpen(Mode mode, const Session &session);
 
-    // Window creation: both result sets opened, both inner tabs on "浏览",
+    // Window creation: both pages' rows read, both inner tabs on "浏览",
     // the buttons for browsing. False when a set could not be read (told).
     bool create(Outcome &out);
     // Window show: what the serial page shows.
@@ -69,10 +69,10 @@ public:
     void cancel(Page page);
     void save(Outcome &out, Page page);
     void remove(Outcome &out, Page page);
-    void move(Outcome &out, Page page, const std::function<bool(DataSet &)> &step);
+    void move(Outcome &out, Page page, const std::function<bool(RegisterModel &)> &step);
     void exportBabies(Outcome &out); // "导出" of the baby page
     // A title click in either grid.
-    void sortGrid(Outcome &out, DataSet &grid, const QString &field);
+    void sortGrid(Outcome &out, RegisterModel &grid, const QString &field);
 
     BabyRegister babies;
     OperatorAccounts users;

@@ -4,7 +4,7 @@
 // the SQLite file, or on a PostgreSQL server).
 #include "assessment/visitrecords.h"
 #include "db/connection.h"
-#include "db/dataset.h"
+#include "db/registermodel.h"
 #include "db/sqlstatement.h"
 #include "support/childprocess.h"
 #include "support/testdb.h"
@@ -207,21 +207,23 @@ void TestTransactions::postInsideTransactionWithItsHook()
     QVERIFY(db.ok());
     Connection &c = db.connection();
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,FirPage) values ('A01','是')")));
-    DataSet ds(c, QStringLiteral("BBInfor"));
-    ds.beforePost = [&db](DataSet &) { return db.exec(QStringLiteral("update BBInfor set FirPage='否'")); };
-    QVERIFY(ds.open());
+    RegisterModel ds(c, QStringLiteral("BBInfor"), QStringLiteral("select * from BBInfor"));
+    ds.beforePost = [&db](RegisterModel &) {
+        return db.exec(QStringLiteral("update BBInfor set FirPage='否'"));
+    };
+    QVERIFY(ds.select());
     {
         Transaction outer(c);
         QVERIFY(db.exec(QStringLiteral("insert into CpFx(BBCode,Bday) values ('A01',1)")));
         // A post that fails inside undoes its hook's update, and only that.
-        QVERIFY(ds.append());
+        QVERIFY(ds.insertRow(ds.rowCount()));
         ds.setValue(QStringLiteral("BBCode"), QStringLiteral("A01")); // taken
-        QVERIFY(!ds.post());
+        QVERIFY(!ds.submit());
         QCOMPARE(db.scalar(QStringLiteral("select FirPage from BBInfor")).toString(), QStringLiteral("是"));
         QCOMPARE(visits(db), 1);
         // A post that succeeds inside is kept only with the outer commit.
         ds.setValue(QStringLiteral("BBCode"), QStringLiteral("A02"));
-        QVERIFY(ds.post());
+        QVERIFY(ds.submit());
         QCOMPARE(c.transactionDepth(), 1);
         QVERIFY(outer.commit());
     }
@@ -232,9 +234,9 @@ void TestTransactions::postInsideTransactionWithItsHook()
 
     {
         Transaction outer(c);
-        QVERIFY(ds.append());
+        QVERIFY(ds.insertRow(ds.rowCount()));
         ds.setValue(QStringLiteral("BBCode"), QStringLiteral("A03"));
-        QVERIFY(ds.post());
+        QVERIFY(ds.submit());
     } // rolled back: the post and its hook with it
     QCOMPARE(countElsewhere(db, QStringLiteral("BBInfor")), 2);
 }

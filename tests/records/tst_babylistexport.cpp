@@ -79,13 +79,13 @@ void TestBabyListExport::sheetReadBack()
                     babies));
     BabyRegister reg(db.connection());
     QVERIFY(msgs.run([&](Outcome &said) { return reg.open(said); }));
-    reg.rows().sort(QStringLiteral("BBBigName"), false);
+    reg.rows().sortBy(QStringLiteral("BBBigName"), false);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list.xlsx"));
     QString why;
     QCOMPARE(BabyListExport::writeSheet(reg.rows(), path, &why), BabyListExport::Result::Written);
     if (!rows.isEmpty()) // the walk leaves the last baby current
-        QCOMPARE(reg.rows().recNo(), rows.size() - 1);
+        QCOMPARE(reg.rows().currentRow(), rows.size() - 1);
 
     const QJsonObject sheet = readBack(path);
     if (sheet.contains("skip"))
@@ -166,7 +166,7 @@ void TestBabyListExport::openedOrWarned()
         QCOMPARE(msgs.shown.first().kind, FakeMessages::Warning);
         QVERIFY(opened.isEmpty() || !QFile::exists(opened));
     }
-    QCOMPARE(w.babies.rows().asString(QStringLiteral("BBCode")), QStringLiteral("A02"));
+    QCOMPARE(w.babies.rows().text(QStringLiteral("BBCode")), QStringLiteral("A02"));
 
     // A file that cannot be written gets the same warning from the export.
     QCOMPARE(BabyListExport::writeSheet(w.babies.rows(), QStringLiteral("/nonexistent/dir/x.xlsx")),
@@ -191,7 +191,7 @@ void TestBabyListExport::rowInEditingIsSavedFirst()
     msgs.run([&](Outcome &said) { return w.exportBabies(said); });
     QCOMPARE(msgs.texts(), QStringList{"[宝宝代号]不能为空！"});
     QVERIFY(opened.isEmpty());
-    QCOMPARE(w.babies.rows().state(), DataSet::Insert);
+    QCOMPARE(w.babies.rows().state(), RegisterModel::Insert);
 
     msgs.clear();
     w.babies.setField(QStringLiteral("BBCode"), QStringLiteral("A01"));

@@ -1,12 +1,16 @@
 // The register page: codes, new-baby defaults, the front-page rule, deleting
-// a baby with its visits, the buttons and the shared sort direction.
+// a baby with its visits, the buttons and the shared sort direction, and two
+// workstations on the same babies.
 #include "core/clock.h"
+#include "db/conflict.h"
 #include "db/connection.h"
-#include "db/query.h"
+#include "db/sqlstatement.h"
 #include "records/settingswindowlogic.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -22,7 +26,7 @@ struct Register
     TestDb db;
     FakeMessages msgs;
     SettingsWindowLogic w{db.connection(), db.session(), SettingsWindowLogic::RegisterMode};
-    DataSet &ds = w.babies.rows();
+    RegisterModel &ds = w.babies.rows();
 
     void addBaby(const QString &code, const QString &name = QString(),
                  const QString &firPage = QStringLiteral("否"),
@@ -42,28 +46,43 @@ struct Register
     QStringList recommended()
     {
         QStringList codes;
-        Query q(db.connection());
-        q.setSql(QStringLiteral("select BBCode from BBInfor where FirPage='是' order by BBCode"));
-        if (q.open())
-            for (; !q.eof(); q.next())
-                codes << q.asString(QStringLiteral("BBCode"));
+        SqlStatement q(db.connection(),
+                       QStringLiteral("select BBCode from BBInfor where FirPage='是' order by BBCode"));
+        if (q.exec())
+            while (q.next())
+                codes << q.text(QStringLiteral("BBCode"));
         return codes;
     }
     bool goTo(const QString &code)
     {
-        for (int i = 0; i < ds.recordCount(); ++i)
-            if (ds.valueAt(i, ds.fieldIndex(QStringLiteral("BBCode"))).toString() == code)
-                return ds.moveTo(i);
+        for (int i = 0; i < ds.rowCount(); ++i)
+            if (ds.value(i, QStringLiteral("BBCode")).toString() == code)
+                return ds.setCurrentRow(i);
         return false;
     }
 };
 
-QStringList heldCodes(DataSet &ds, const QString &field)
+QStringList heldCodes(RegisterModel &ds, const QString &field)
 {
     QStringList c;
-    for (int i = 0; i < ds.recordCount(); ++i)
-        c << ds.valueAt(i, ds.fieldIndex(field)).toString();
+    for (int i = 0; i < ds.rowCount(); ++i)
+        c << ds.value(i, field).toString();
     return c;
+}
+
+// Makes the engine refuse every update or delete ("event") of a baby's row.
+bool lockBabies(TestDb &db, const QString &event)
+{
+    QSqlQuery q(db.connection().database());
+    if (!TestDb::postgres())
+        return q.exec(QStringLiteral("create trigger keep before %1 on BBInfor "
+                                     "begin select raise(abort, 'row is locked'); end")
+                          .arg(event));
+    return q.exec(QStringLiteral("create function keep() returns trigger language plpgsql as "
+                                 "$$ begin raise exception 'row is locked'; end $$")) &&
+           q.exec(
+               QStringLiteral("create trigger keep before %1 on BBInfor for each row execute function keep()")
+                   .arg(event));
 }
 } // namespace
 
@@ -98,7 +117,54 @@ private slots:
     void deleteOnEmptyRegister();
     void deleteUnsavedNewRowAfterBrowsing();
     void titleClicksAlternateAcrossGrids();
+    void editedOnTwoWorkstations_data();
+    void editedOnTwoWorkstations();
+    void deletedOnTwoWorkstations_data();
+    void deletedOnTwoWorkstations();
+    void addedOnTwoWorkstationsAtOnce();
 };
+
+namespace {
+// A second workstation's register window on the same database.
+struct Workstation
+{
+    explicit Workstation(TestDb &db)
+    {
+        db.pointAt(connection);
+        ok = connection.open() && msgs.run([&](Outcome &said) { return w.create(said); });
+    }
+    Connection connection;
+    Session session;
+    FakeMessages msgs;
+    SettingsWindowLogic w{connection, session, SettingsWindowLogic::RegisterMode};
+    RegisterModel &ds = w.babies.rows();
+    bool ok = false;
+
+    // Runs a command as the window does, answering its questions in turn
+    // from answers: what the operator was shown, questions first. Without an
+    // answer left, the command stays stopped at its question.
+    static QStringList ask(const std::function<void(Outcome &)> &command, const QList<bool> &answers)
+    {
+        QStringList shown;
+        QList<bool> given;
+        for (;;) {
+            Outcome out(given);
+            command(out);
+            if (!out.asks()) {
+                for (const Outcome::Notice &n : out.notices())
+                    shown << n.text;
+                return shown;
+            }
+            shown << out.question();
+            if (given.size() == answers.size())
+                return shown;
+            given << answers.at(given.size());
+        }
+    }
+};
+
+const QString kDeleteA01 = QStringLiteral("甲的所有信息及数据将被删除且无法恢复,您确定删除吗？");
+} // namespace
 
 void TestBabyRegister::newBabyCode_data()
 {
@@ -129,7 +195,7 @@ void TestBabyRegister::newBabyCode()
     }
     QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
     r.msgs.run([&](Outcome &said) { return r.w.add(said, SettingsWindowLogic::BabyPage); });
-    QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), expected);
+    QCOMPARE(r.ds.text(QStringLiteral("BBCode")), expected);
     r.msgs.run([&](Outcome &said) { return r.w.save(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), codes.size() + 1);
     QVERIFY(r.msgs.shown.isEmpty());
@@ -149,10 +215,10 @@ void TestBabyRegister::newBabyDefaultsAndSave()
     r.msgs.run([&](Outcome &said) { return r.w.add(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.w.tab(SettingsWindowLogic::BabyPage), SettingsWindowLogic::EditTab);
     QCOMPARE(focus.count(), 1);
-    QCOMPARE(r.ds.state(), DataSet::Insert);
-    QCOMPARE(r.ds.asString(QStringLiteral("Feed")), kYes);
-    QCOMPARE(r.ds.asString(QStringLiteral("Gender")), QStringLiteral("男"));
-    QCOMPARE(r.ds.asString(QStringLiteral("FirPage")), kNo);
+    QCOMPARE(r.ds.state(), RegisterModel::Insert);
+    QCOMPARE(r.ds.text(QStringLiteral("Feed")), kYes);
+    QCOMPARE(r.ds.text(QStringLiteral("Gender")), QStringLiteral("男"));
+    QCOMPARE(r.ds.text(QStringLiteral("FirPage")), kNo);
     QCOMPARE(r.w.babies.birthday(), kToday);
     const PageButtons &b = r.w.babyButtons();
     QVERIFY(!b.add && !b.modify && b.cancel && !b.remove && !b.exportList && b.save);
@@ -160,14 +226,14 @@ void TestBabyRegister::newBabyDefaultsAndSave()
 
     r.w.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("小明"));
     r.msgs.run([&](Outcome &said) { return r.w.save(said, SettingsWindowLogic::BabyPage); });
-    QCOMPARE(r.ds.state(), DataSet::Browse);
+    QCOMPARE(r.ds.state(), RegisterModel::Browse);
     QVERIFY(r.w.babyButtons().add && r.w.babyButtons().modify && !r.w.babyButtons().save);
     QCOMPARE(r.db.scalar(QStringLiteral("select BBBirDay||Feed||Gender||FirPage||BBBigName from BBInfor "
                                         "where BBCode='A02'"))
                  .toString(),
              QStringLiteral("2024-03-15 00:00:00是男否小明"));
-    QCOMPARE(r.ds.recordCount(), 2); // re-read
-    QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), QStringLiteral("A02"));
+    QCOMPARE(r.ds.rowCount(), 2); // re-read
+    QCOMPARE(r.ds.text(QStringLiteral("BBCode")), QStringLiteral("A02"));
 }
 
 void TestBabyRegister::startEditing_data()
@@ -177,9 +243,9 @@ void TestBabyRegister::startEditing_data()
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("addEnabled");
-    QTest::newRow("修改 on empty register") << false << true << int(DataSet::Insert) << "A01" << true;
-    QTest::newRow("修改") << true << true << int(DataSet::Edit) << "A01" << true;
-    QTest::newRow("新增") << true << false << int(DataSet::Insert) << "A02" << false;
+    QTest::newRow("修改 on empty register") << false << true << int(RegisterModel::Insert) << "A01" << true;
+    QTest::newRow("修改") << true << true << int(RegisterModel::Edit) << "A01" << true;
+    QTest::newRow("新增") << true << false << int(RegisterModel::Insert) << "A02" << false;
 }
 
 void TestBabyRegister::startEditing()
@@ -197,7 +263,7 @@ void TestBabyRegister::startEditing()
     modify ? r.msgs.run([&](Outcome &said) { return r.w.modify(said, SettingsWindowLogic::BabyPage); })
            : r.msgs.run([&](Outcome &said) { return r.w.add(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(int(r.ds.state()), state);
-    QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), code);
+    QCOMPARE(r.ds.text(QStringLiteral("BBCode")), code);
     QCOMPARE(r.w.babyButtons().add, addEnabled);
     QVERIFY(r.w.babyButtons().save && r.w.babyButtons().cancel && !r.w.babyButtons().modify);
     QCOMPARE(r.w.tab(SettingsWindowLogic::BabyPage), SettingsWindowLogic::EditTab);
@@ -271,14 +337,14 @@ void TestBabyRegister::frontPageMovedByNavigatorIsShownAtOnce()
     r.w.babies.setField(QStringLiteral("FirPage"), kYes);
     r.msgs.answers = {true, true}; // save, and replace the recommendation
     r.msgs.run([&](Outcome &said) {
-        return r.w.move(said, SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.first(); });
+        return r.w.move(said, SettingsWindowLogic::BabyPage, [](RegisterModel &d) { return d.first(); });
     }); // OK saves on the way
     QCOMPARE(r.msgs.texts(), (QStringList{kSaveChanges, kReplace}));
     QCOMPARE(r.recommended(), QStringList{"A02"});
     // The register was not re-read, yet A01 no longer shows the recommendation,
     // so choosing it again asks again and still leaves one.
-    QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), QStringLiteral("A01"));
-    QCOMPARE(r.ds.asString(QStringLiteral("FirPage")), kNo);
+    QCOMPARE(r.ds.text(QStringLiteral("BBCode")), QStringLiteral("A01"));
+    QCOMPARE(r.ds.text(QStringLiteral("FirPage")), kNo);
     r.msgs.run([&](Outcome &said) { return r.w.modify(said, SettingsWindowLogic::BabyPage); });
     r.w.babies.setField(QStringLiteral("FirPage"), kYes);
     r.msgs.answer(true);
@@ -300,7 +366,7 @@ void TestBabyRegister::failedWriteKeepsTheOtherRecommendation()
     r.msgs.run([&](Outcome &said) { return r.w.save(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.msgs.count(FakeMessages::Confirm), 1);
     QCOMPARE(r.msgs.count(FakeMessages::Error), 1);
-    QCOMPARE(r.ds.state(), DataSet::Insert);
+    QCOMPARE(r.ds.state(), RegisterModel::Insert);
     QCOMPARE(r.recommended(), QStringList{"A01"});
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 1);
 }
@@ -345,7 +411,7 @@ void TestBabyRegister::emptyCodeIsRefused()
     r.msgs.run([&](Outcome &said) { return r.w.save(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.msgs.texts(), QStringList{"[宝宝代号]不能为空！"});
     QCOMPARE(r.msgs.shown.first().kind, FakeMessages::Warning);
-    QCOMPARE(r.ds.state(), DataSet::Insert);
+    QCOMPARE(r.ds.state(), RegisterModel::Insert);
     QVERIFY(r.w.babyButtons().save && !r.w.babyButtons().add);
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 0);
 }
@@ -357,13 +423,13 @@ void TestBabyRegister::navigatorSavesChangedAndDropsUnchanged()
     r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
     r.addBaby(QStringLiteral("A02"), QStringLiteral("乙"));
     QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
-    const auto first = [](DataSet &d) { return d.first(); };
+    const auto first = [](RegisterModel &d) { return d.first(); };
 
     r.msgs.run([&](Outcome &said) {
         return r.w.add(said, SettingsWindowLogic::BabyPage);
     }); // defaults only: dropped
     r.msgs.run([&](Outcome &said) { return r.w.move(said, SettingsWindowLogic::BabyPage, first); });
-    QCOMPARE(r.ds.recordCount(), 2);
+    QCOMPARE(r.ds.rowCount(), 2);
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 2);
 
     QVERIFY(r.msgs.shown.isEmpty()); // nothing to ask about
@@ -384,7 +450,7 @@ void TestBabyRegister::navigatorSavesChangedAndDropsUnchanged()
     r.w.babies.setBirthday(QDate(2023, 1, 2));
     r.msgs.answer(true);
     r.msgs.run([&](Outcome &said) {
-        return r.w.move(said, SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.next(); });
+        return r.w.move(said, SettingsWindowLogic::BabyPage, [](RegisterModel &d) { return d.next(); });
     });
     QCOMPARE(r.db.scalar(QStringLiteral("select BBBirDay from BBInfor where BBCode='A01'")).toString(),
              QStringLiteral("2023-01-02 00:00:00"));
@@ -440,7 +506,7 @@ void TestBabyRegister::leavingAChangedRowAsks()
         r.msgs.run([&](Outcome &said) { return r.w.sortGrid(said, r.ds, QStringLiteral("BBBigName")); });
     else
         r.msgs.run([&](Outcome &said) {
-            return r.w.move(said, SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.next(); });
+            return r.w.move(said, SettingsWindowLogic::BabyPage, [](RegisterModel &d) { return d.next(); });
         });
 
     QCOMPARE(r.msgs.count(FakeMessages::Confirm), questions);
@@ -450,17 +516,17 @@ void TestBabyRegister::leavingAChangedRowAsks()
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor where BBBigName='甲'")),
              saved && !newRow ? 0 : 1);
     if (!left) { // still editing what was typed
-        QCOMPARE(r.ds.asString(QStringLiteral("BBBigName")), QStringLiteral("丙"));
-        QCOMPARE(r.ds.state(), newRow ? DataSet::Insert : DataSet::Edit);
+        QCOMPARE(r.ds.text(QStringLiteral("BBBigName")), QStringLiteral("丙"));
+        QCOMPARE(r.ds.state(), newRow ? RegisterModel::Insert : RegisterModel::Edit);
         QVERIFY(r.w.babyButtons().save);
     } else if (add) { // a new baby follows
-        QCOMPARE(r.ds.state(), DataSet::Insert);
-        QCOMPARE(r.ds.asString(QStringLiteral("BBCode")),
+        QCOMPARE(r.ds.state(), RegisterModel::Insert);
+        QCOMPARE(r.ds.text(QStringLiteral("BBCode")),
                  saved && newRow ? QStringLiteral("A04") : QStringLiteral("A03"));
         QVERIFY(r.w.babyButtons().save && !r.w.babyButtons().add);
     } else {
-        QCOMPARE(r.ds.state(), DataSet::Browse);
-        QCOMPARE(r.ds.recordCount(), newRow && saved ? 3 : 2);
+        QCOMPARE(r.ds.state(), RegisterModel::Browse);
+        QCOMPARE(r.ds.rowCount(), newRow && saved ? 3 : 2);
         QVERIFY(!r.w.babyButtons().save && r.w.babyButtons().modify);
     }
 }
@@ -479,14 +545,14 @@ void TestBabyRegister::typingWhileBrowsingShowsTheEdit()
     };
     QVERIFY(!editingShown());
     r.w.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("甲乙"));
-    QCOMPARE(r.ds.state(), DataSet::Edit);
+    QCOMPARE(r.ds.state(), RegisterModel::Edit);
     QVERIFY(editingShown());
     r.w.cancel(SettingsWindowLogic::BabyPage);
     QVERIFY(!editingShown());
 
     // Picking a birthday is typing as well, and "取消" undoes it.
     r.w.babies.setBirthday(QDate(2022, 2, 2));
-    QCOMPARE(r.ds.state(), DataSet::Edit);
+    QCOMPARE(r.ds.state(), RegisterModel::Edit);
     QVERIFY(editingShown());
     r.w.cancel(SettingsWindowLogic::BabyPage);
     QCOMPARE(r.w.babies.birthday(), QDate(2023, 5, 1));
@@ -504,7 +570,7 @@ void TestBabyRegister::pickerFollowsRowsAndCancel()
     QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
     QCOMPARE(r.w.babies.birthday(), QDate(2023, 5, 1));
     r.msgs.run([&](Outcome &said) {
-        return r.w.move(said, SettingsWindowLogic::BabyPage, [](DataSet &d) { return d.next(); });
+        return r.w.move(said, SettingsWindowLogic::BabyPage, [](RegisterModel &d) { return d.next(); });
     });
     QCOMPARE(r.w.babies.birthday(), QDate(2022, 11, 30));
 
@@ -564,14 +630,15 @@ void addDatedVisits(TestDb &db, const QString &code, const QStringList &visits)
 QStringList storedVisits(TestDb &db, const QString &code)
 {
     QStringList out;
-    Query q(db.connection());
-    q.setSql(QStringLiteral("select VistDate,Bday from CpFx where BBCode=:c order by Bday"));
-    q.setParam(QStringLiteral("c"), code);
-    if (q.open())
-        for (; !q.eof(); q.next())
-            out << (q.isNull(QStringLiteral("VistDate")) ? QStringLiteral("-")
-                                                         : q.asString(QStringLiteral("VistDate")).left(10)) +
-                       QLatin1Char(':') + q.asString(QStringLiteral("Bday"));
+    SqlStatement q(db.connection(),
+                   QStringLiteral("select VistDate,Bday from CpFx where BBCode=:c order by Bday"));
+    q.bind(QStringLiteral("c"), code);
+    if (q.exec())
+        while (q.next())
+            out << (q.value(QStringLiteral("VistDate")).isNull()
+                        ? QStringLiteral("-")
+                        : q.text(QStringLiteral("VistDate")).left(10)) +
+                       QLatin1Char(':') + q.text(QStringLiteral("Bday"));
     return out;
 }
 } // namespace
@@ -628,8 +695,7 @@ void TestBabyRegister::birthdayChangeMovesTheVisits()
     addDatedVisits(r.db, QStringLiteral("A02"), visits); // another baby's visits stay as they are
     const QStringList other = storedVisits(r.db, QStringLiteral("A02"));
     if (rowFails)
-        QVERIFY(r.db.exec(QStringLiteral("create trigger keep before update on BBInfor "
-                                         "begin select raise(abort, 'row is locked'); end")));
+        QVERIFY(lockBabies(r.db, QStringLiteral("update")));
     QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
     QVERIFY(r.goTo(QStringLiteral("A01")));
     r.w.babies.setBirthday(birthday);
@@ -683,7 +749,7 @@ void TestBabyRegister::deleteRemovesTheBabysVisitsOnly()
     QCOMPARE(r.count(QStringLiteral("select count(*) from CpFx where BBCode='A01'")), 0);
     QCOMPARE(r.count(QStringLiteral("select count(*) from CpFx where BBCode='A02'")), 2);
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 1);
-    QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), QStringLiteral("A02"));
+    QCOMPARE(r.ds.text(QStringLiteral("BBCode")), QStringLiteral("A02"));
     QVERIFY(r.w.babyButtons().remove); // buttons keep their state
 }
 
@@ -693,15 +759,14 @@ void TestBabyRegister::deleteKeepsVisitsWhenTheRowStays()
     QVERIFY(r.db.ok());
     r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
     r.addVisits(QStringLiteral("A01"), 2);
-    QVERIFY(r.db.exec(QStringLiteral("create trigger keep before delete on BBInfor "
-                                     "begin select raise(abort, 'row is locked'); end")));
+    QVERIFY(lockBabies(r.db, QStringLiteral("delete")));
     QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
     r.msgs.answer(true);
     r.msgs.run([&](Outcome &said) { return r.w.remove(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.msgs.count(FakeMessages::Error), 1);
     QVERIFY(r.msgs.last().contains(QStringLiteral("row is locked")));
     QCOMPARE(r.count(QStringLiteral("select count(*) from CpFx")), 2);
-    QCOMPARE(r.ds.recordCount(), 1);
+    QCOMPARE(r.ds.rowCount(), 1);
 }
 
 void TestBabyRegister::deleteOnEmptyRegister()
@@ -726,16 +791,16 @@ void TestBabyRegister::deleteUnsavedNewRowAfterBrowsing()
     r.addVisits(QStringLiteral("A02"), 1); // would match the new baby's code
     QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
     r.msgs.run([&](Outcome &said) { return r.w.add(said, SettingsWindowLogic::BabyPage); });
-    QCOMPARE(r.ds.asString(QStringLiteral("BBCode")), QStringLiteral("A02"));
+    QCOMPARE(r.ds.text(QStringLiteral("BBCode")), QStringLiteral("A02"));
     r.w.tabChanged(SettingsWindowLogic::BabyPage, SettingsWindowLogic::BrowseTab);
     QVERIFY(r.w.babyButtons().remove);
-    QCOMPARE(r.ds.state(), DataSet::Insert); // the tab changes only the buttons
+    QCOMPARE(r.ds.state(), RegisterModel::Insert); // the tab changes only the buttons
     r.msgs.answer(true);
     r.msgs.run([&](Outcome &said) { return r.w.remove(said, SettingsWindowLogic::BabyPage); });
     QCOMPARE(r.msgs.count(FakeMessages::Confirm), 1);
     QCOMPARE(r.msgs.shown.size(), 1);
-    QCOMPARE(r.ds.state(), DataSet::Browse);
-    QCOMPARE(r.ds.recordCount(), 1);
+    QCOMPARE(r.ds.state(), RegisterModel::Browse);
+    QCOMPARE(r.ds.rowCount(), 1);
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 1);
     QCOMPARE(r.count(QStringLiteral("select count(*) from CpFx")), 1);
 }
@@ -773,6 +838,189 @@ void TestBabyRegister::titleClicksAlternateAcrossGrids()
         [&](Outcome &said) { return again.sortGrid(said, again.babies.rows(), QStringLiteral("BBCode")); });
     QCOMPARE(heldCodes(again.babies.rows(), QStringLiteral("BBCode")), (QStringList{"A03", "A02", "A01"}));
     QVERIFY(msgs.shown.isEmpty());
+}
+
+void TestBabyRegister::editedOnTwoWorkstations_data()
+{
+    // No answer: the save stops at the question, writing nothing.
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QString>("held"); // what the second workstation shows after
+    QTest::newRow("asks before writing") << QList<bool>() << "乙" << true << "丙";
+    QTest::newRow("OK overwrites") << QList<bool>{true} << "丙" << false << "丙";
+    QTest::newRow("Cancel reads the row again") << QList<bool>{false} << "乙" << false << "乙";
+}
+
+void TestBabyRegister::editedOnTwoWorkstations()
+{
+    QFETCH(QList<bool>, answers);
+    QFETCH(QString, stored);
+    QFETCH(bool, editing);
+    QFETCH(QString, held);
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
+    r.addBaby(QStringLiteral("A02"), QStringLiteral("丁"));
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
+    Workstation other(r.db);
+    QVERIFY2(other.ok, qPrintable(other.connection.lastError()));
+
+    // Both read A01; this one saves a new name first.
+    r.msgs.run([&](Outcome &said) { return r.w.modify(said, SettingsWindowLogic::BabyPage); });
+    r.w.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("乙"));
+    r.msgs.run([&](Outcome &said) { return r.w.save(said, SettingsWindowLogic::BabyPage); });
+    QVERIFY(r.msgs.shown.isEmpty());
+
+    // The other one changes another field of the row it read before.
+    other.msgs.run([&](Outcome &said) { return other.w.modify(said, SettingsWindowLogic::BabyPage); });
+    other.w.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("丙"));
+    QCOMPARE(Workstation::ask([&](Outcome &o) { other.w.save(o, SettingsWindowLogic::BabyPage); }, answers),
+             QStringList{Conflict::changedElsewhere()});
+
+    QCOMPARE(r.db.scalar(QStringLiteral("select BBBigName from BBInfor where BBCode='A01'")).toString(),
+             stored);
+    QCOMPARE(r.db.scalar(QStringLiteral("select BBBigName from BBInfor where BBCode='A02'")).toString(),
+             QStringLiteral("丁"));
+    QCOMPARE(other.ds.isEditing(), editing);
+    QCOMPARE(other.w.babyButtons().save, editing);
+    QCOMPARE(other.ds.text(QStringLiteral("BBCode")), QStringLiteral("A01"));
+    QCOMPARE(other.ds.text(QStringLiteral("BBBigName")), held);
+    if (!editing) { // the row held is the stored one again: a later save asks nothing
+        other.msgs.run([&](Outcome &o) { return other.w.modify(o, SettingsWindowLogic::BabyPage); });
+        other.w.babies.setField(QStringLiteral("Gender"), QStringLiteral("男"));
+        other.msgs.run([&](Outcome &o) { return other.w.save(o, SettingsWindowLogic::BabyPage); });
+        QVERIFY2(other.msgs.shown.isEmpty(), qPrintable(other.msgs.texts().join('|')));
+        QCOMPARE(r.db.scalar(QStringLiteral("select BBBigName from BBInfor where BBCode='A01'")).toString(),
+                 stored);
+        QCOMPARE(r.db.scalar(QStringLiteral("select Gender from BBInfor where BBCode='A01'")).toString(),
+                 QStringLiteral("男"));
+    }
+}
+
+void TestBabyRegister::deletedOnTwoWorkstations_data()
+{
+    // What the first workstation did to A01 after both read it, then what
+    // the second one does to the row it holds.
+    QTest::addColumn<QString>("first");  // "rename" or "delete"
+    QTest::addColumn<QString>("second"); // "save" or "delete"
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<int>("babies");
+    QTest::addColumn<int>("visits"); // of A01
+    QTest::addColumn<QStringList>("held");
+
+    const QString changed = Conflict::changedElsewhere();
+    const QString gone = QStringLiteral("该记录已被其他工作站删除。");
+    QTest::newRow("delete a changed row: asks first")
+        << "rename"
+        << "delete" << QList<bool>{true} << QStringList{kDeleteA01, changed} << 2 << 2
+        << QStringList{"A01", "A02"};
+    QTest::newRow("delete a changed row: OK deletes")
+        << "rename"
+        << "delete" << QList<bool>{true, true} << QStringList{kDeleteA01, changed} << 1 << 0
+        << QStringList{"A02"};
+    QTest::newRow("delete a changed row: Cancel reads it again")
+        << "rename"
+        << "delete" << QList<bool>{true, false} << QStringList{kDeleteA01, changed} << 2 << 2
+        << QStringList{"A01", "A02"};
+    QTest::newRow("delete a deleted row")
+        << "delete"
+        << "delete" << QList<bool>{true} << QStringList{kDeleteA01} << 1 << 0 << QStringList{"A02"};
+    QTest::newRow("save a deleted row")
+        << "delete"
+        << "save" << QList<bool>() << QStringList{gone} << 1 << 0 << QStringList{"A02"};
+}
+
+void TestBabyRegister::deletedOnTwoWorkstations()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QStringList, said);
+    QFETCH(int, babies);
+    QFETCH(int, visits);
+    QFETCH(QStringList, held);
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
+    r.addBaby(QStringLiteral("A02"), QStringLiteral("乙"));
+    r.addVisits(QStringLiteral("A01"), 2);
+    QVERIFY(r.msgs.run([&](Outcome &o) { return r.w.create(o); }));
+    Workstation other(r.db);
+    QVERIFY2(other.ok, qPrintable(other.connection.lastError()));
+
+    if (first == QLatin1String("rename")) {
+        r.msgs.run([&](Outcome &o) { return r.w.modify(o, SettingsWindowLogic::BabyPage); });
+        r.w.babies.setField(QStringLiteral("BBSmallName"), QStringLiteral("小甲"));
+        r.msgs.run([&](Outcome &o) { return r.w.save(o, SettingsWindowLogic::BabyPage); });
+    } else {
+        r.msgs.answer(true);
+        r.msgs.run([&](Outcome &o) { return r.w.remove(o, SettingsWindowLogic::BabyPage); });
+    }
+    QCOMPARE(r.msgs.count(FakeMessages::Error), 0);
+
+    QStringList shown;
+    if (second == QLatin1String("delete")) {
+        shown =
+            Workstation::ask([&](Outcome &o) { other.w.remove(o, SettingsWindowLogic::BabyPage); }, answers);
+    } else {
+        other.msgs.run([&](Outcome &o) { return other.w.modify(o, SettingsWindowLogic::BabyPage); });
+        other.w.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("丙"));
+        shown =
+            Workstation::ask([&](Outcome &o) { other.w.save(o, SettingsWindowLogic::BabyPage); }, answers);
+    }
+    QCOMPARE(shown, said);
+    QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), babies);
+    QCOMPARE(r.count(QStringLiteral("select count(*) from CpFx where BBCode='A01'")), visits);
+    QCOMPARE(heldCodes(other.ds, QStringLiteral("BBCode")), held);
+    QVERIFY(!other.ds.isEditing());
+    QCOMPARE(other.ds.text(QStringLiteral("BBCode")), held.first());
+    // Still there: as it was read while the question waits, as stored after Cancel.
+    if (held.size() == 2)
+        QCOMPARE(other.ds.text(QStringLiteral("BBSmallName")),
+                 answers.size() == 2 ? QStringLiteral("小甲") : QString());
+}
+
+void TestBabyRegister::addedOnTwoWorkstationsAtOnce()
+{
+    Register r;
+    QVERIFY(r.db.ok());
+    r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
+    Workstation other(r.db);
+    QVERIFY2(other.ok, qPrintable(other.connection.lastError()));
+
+    // Both are given the same free code before either saves.
+    r.msgs.run([&](Outcome &said) { return r.w.add(said, SettingsWindowLogic::BabyPage); });
+    other.msgs.run([&](Outcome &said) { return other.w.add(said, SettingsWindowLogic::BabyPage); });
+    QCOMPARE(r.ds.text(QStringLiteral("BBCode")), QStringLiteral("A02"));
+    QCOMPARE(other.ds.text(QStringLiteral("BBCode")), QStringLiteral("A02"));
+    r.w.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("乙"));
+    other.w.babies.setField(QStringLiteral("BBBigName"), QStringLiteral("丙"));
+    r.msgs.run([&](Outcome &said) { return r.w.save(said, SettingsWindowLogic::BabyPage); });
+    other.msgs.run([&](Outcome &said) { return other.w.save(said, SettingsWindowLogic::BabyPage); });
+
+    QVERIFY(r.msgs.shown.isEmpty());
+    QCOMPARE(other.msgs.texts(), QStringList{QStringLiteral("宝宝代号A02已被其他工作站使用，已改用A03。")});
+    QCOMPARE(other.msgs.shown.first().kind, FakeMessages::Information);
+    QCOMPARE(r.db.scalar(QStringLiteral("select BBBigName from BBInfor where BBCode='A02'")).toString(),
+             QStringLiteral("乙"));
+    QCOMPARE(r.db.scalar(QStringLiteral("select BBBigName from BBInfor where BBCode='A03'")).toString(),
+             QStringLiteral("丙"));
+    QVERIFY(!other.ds.isEditing());
+    QCOMPARE(other.ds.text(QStringLiteral("BBCode")), QStringLiteral("A03"));
+    QCOMPARE(heldCodes(other.ds, QStringLiteral("BBCode")), (QStringList{"A01", "A02", "A03"}));
+
+    // A code the operator typed is not replaced: the engine's refusal is told.
+    other.msgs.clear();
+    other.msgs.run([&](Outcome &said) { return other.w.add(said, SettingsWindowLogic::BabyPage); });
+    other.w.babies.setField(QStringLiteral("BBCode"), QStringLiteral("a01"));
+    other.msgs.run([&](Outcome &said) { return other.w.save(said, SettingsWindowLogic::BabyPage); });
+    QCOMPARE(other.msgs.count(FakeMessages::Error), 1);
+    QCOMPARE(other.msgs.shown.size(), 1);
+    QCOMPARE(other.ds.state(), RegisterModel::Insert);
+    QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 3);
 }
 
 QTEST_GUILESS_MAIN(TestBabyRegister)

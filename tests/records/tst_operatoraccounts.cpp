@@ -17,7 +17,7 @@ struct Operators
     TestDb db;
     FakeMessages msgs;
     SettingsWindowLogic w{db.connection(), db.session(), SettingsWindowLogic::AdministrationMode};
-    DataSet &ds = w.users.rows();
+    RegisterModel &ds = w.users.rows();
 
     QVariant stored(const QString &code, const QString &column)
     {
@@ -33,7 +33,7 @@ struct Operators
             w.users.setPassword(password);
         if (!right.isNull())
             w.users.setField(QStringLiteral("FUserRight"), right);
-        const QString code = ds.asString(QStringLiteral("FUserCode"));
+        const QString code = ds.text(QStringLiteral("FUserCode"));
         msgs.run([&](Outcome &said) { return w.save(said, SettingsWindowLogic::UserPage); });
         return code;
     }
@@ -107,7 +107,7 @@ void TestOperatorAccounts::emptyCodeIsRefused()
     o.msgs.run([&](Outcome &said) { return o.w.save(said, SettingsWindowLogic::UserPage); });
     QCOMPARE(o.msgs.texts(), QStringList{"[用户代号]不能为空！"});
     QCOMPARE(o.msgs.shown.first().kind, FakeMessages::Warning);
-    QCOMPARE(o.ds.state(), DataSet::Insert);
+    QCOMPARE(o.ds.state(), RegisterModel::Insert);
     QVERIFY(o.w.userButtons().save);
     QCOMPARE(o.db.scalar(QStringLiteral("select count(*) from TUser")).toInt(), 1);
 }
@@ -117,7 +117,7 @@ void TestOperatorAccounts::deleteAsksFirst()
     Operators o;
     QVERIFY(o.db.ok());
     QVERIFY(o.msgs.run([&](Outcome &said) { return o.w.create(said); }));
-    QCOMPARE(o.ds.asString(QStringLiteral("FUserCode")), QStringLiteral("Admin"));
+    QCOMPARE(o.ds.text(QStringLiteral("FUserCode")), QStringLiteral("Admin"));
     o.msgs.answer(false);
     o.msgs.run([&](Outcome &said) { return o.w.remove(said, SettingsWindowLogic::UserPage); });
     QCOMPARE(o.db.scalar(QStringLiteral("select count(*) from TUser")).toInt(), 1);
@@ -132,8 +132,8 @@ void TestOperatorAccounts::deleteAsksFirst()
     o.msgs.run([&](Outcome &said) {
         return o.w.modify(said, SettingsWindowLogic::UserPage);
     }); // with nobody left, modifying starts a new operator
-    QCOMPARE(o.ds.state(), DataSet::Insert);
-    QCOMPARE(o.ds.asString(QStringLiteral("FUserCode")), QStringLiteral("A01"));
+    QCOMPARE(o.ds.state(), RegisterModel::Insert);
+    QCOMPARE(o.ds.text(QStringLiteral("FUserCode")), QStringLiteral("A01"));
     QVERIFY(o.w.userButtons().add);
 }
 
@@ -167,7 +167,7 @@ void TestOperatorAccounts::passwordsAreHashedAndMasked()
     o.msgs.run([&](Outcome &said) { return o.w.add(said, SettingsWindowLogic::UserPage); });
     o.w.users.setPassword(QStringLiteral("first"));
     o.w.users.setPassword(typed); // the box's final text counts
-    const QString code = o.ds.asString(QStringLiteral("FUserCode"));
+    const QString code = o.ds.text(QStringLiteral("FUserCode"));
     o.msgs.run([&](Outcome &said) { return o.w.save(said, SettingsWindowLogic::UserPage); });
 
     const QString stored = o.stored(code, QStringLiteral("FUserPassWd")).toString();
@@ -207,8 +207,8 @@ void TestOperatorAccounts::pageIsNotReReadAfterSave()
     const QString code =
         o.addOperator(QStringLiteral("甲"), QStringLiteral("pw"), QStringLiteral("一般用户"));
     QCOMPARE(code, QStringLiteral("A08"));
-    QCOMPARE(o.ds.recordCount(), 2); // Admin and the new one; A07 shows at the next opening
-    QCOMPARE(o.ds.state(), DataSet::Browse);
+    QCOMPARE(o.ds.rowCount(), 2); // Admin and the new one; A07 shows at the next opening
+    QCOMPARE(o.ds.state(), RegisterModel::Browse);
     QVERIFY(!o.w.userButtons().save && o.w.userButtons().modify);
     QCOMPARE(o.stored(code, QStringLiteral("FUserRight")).toString(), QStringLiteral("一般用户"));
     QVERIFY(o.stored(code, QStringLiteral("FZddl")).isNull());
@@ -224,11 +224,11 @@ void TestOperatorAccounts::passwordDroppedWhenLeavingUnsaved()
 
     // A password typed while browsing starts an edit the buttons show.
     o.w.users.setPassword(QStringLiteral("secret"));
-    QCOMPARE(o.ds.state(), DataSet::Edit);
+    QCOMPARE(o.ds.state(), RegisterModel::Edit);
     QVERIFY(o.w.userButtons().save && o.w.userButtons().cancel && !o.w.userButtons().modify);
     o.msgs.answer(false);
     o.msgs.run([&](Outcome &said) {
-        return o.w.move(said, SettingsWindowLogic::UserPage, [](DataSet &d) { return d.next(); });
+        return o.w.move(said, SettingsWindowLogic::UserPage, [](RegisterModel &d) { return d.next(); });
     });
     QCOMPARE(o.msgs.texts(), QStringList{"是否保存修改？"});
     QCOMPARE(o.stored(QStringLiteral("Admin"), QStringLiteral("FUserPassWd")), adminBefore);

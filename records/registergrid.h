@@ -5,11 +5,12 @@
 #include <QVector>
 #include <functional>
 
-class DataSet;
+class RegisterModel;
 
-// A DataSet shown in a grid: chosen columns with their titles (centred),
-// read-only, following the set's rows as they change.
-class DataSetModel : public QAbstractTableModel
+// A register page's rows as its grid shows them: chosen columns of the
+// register model with their titles (centred), read-only, following the
+// model's rows as they change.
+class RegisterGrid : public QAbstractTableModel
 {
     Q_OBJECT
 public:
@@ -20,7 +21,7 @@ public:
         std::function<QString(const QVariant &)> text; // how a value reads; plain text when empty
     };
 
-    DataSetModel(DataSet &ds, QVector<Column> columns, QObject *parent = nullptr);
+    RegisterGrid(RegisterModel &rows, QVector<Column> columns, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -30,6 +31,6 @@ public:
     QString field(int column) const { return m_columns.value(column).field; }
 
 private:
-    DataSet &m_ds;
+    RegisterModel &m_rows;
     QVector<Column> m_columns;
 };
