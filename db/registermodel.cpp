@@ -72,6 +72,10 @@ bool RegisterModel::read(QVector<QVector<QVariant>> *rows)
         rows->append(row);
     }
     m_fields = fields;
+    const int c = fieldIndex(m_readOrder);
+    if (c >= 0)
+        std::stable_sort(rows->begin(), rows->end(),
+                         [c](const auto &x, const auto &y) { return compareValues(x.at(c), y.at(c)) < 0; });
     return true;
 }
 

@@ -14,10 +14,10 @@ const QString kNo = QStringLiteral("否");
 } // namespace
 
 BabyRegister::BabyRegister(Connection &c, QObject *parent)
-    : RegisterPage(c, QStringLiteral("BBInfor"), QStringLiteral("select * from BBInfor\norder by BBCode"),
-                   parent),
+    : RegisterPage(c, QStringLiteral("BBInfor"), QStringLiteral("select * from BBInfor"), parent),
       m_birthday(Clock::today())
 {
+    m_rows.setReadOrder(QStringLiteral("BBCode"));
     m_rows.afterInsert = [this](RegisterModel &ds) { onAfterInsert(ds); };
     m_rows.beforePost = [this](RegisterModel &ds) { return onBeforePost(ds); };
     m_rows.onInsertRefused = [this](RegisterModel &ds) { return onInsertRefused(ds); };

@@ -19,6 +19,7 @@ private slots:
     void removeDeletesByKey();
     void sortKeepsCurrentRow();
     void reselectStaysOnKey();
+    void readOrderIgnoresLetterCase();
     void hooksRun();
     void insertDefaultsAreNotChanges();
     void hookStatementsUndoneWhenWriteFails();
@@ -204,6 +205,24 @@ void TestRegisterModel::reselectStaysOnKey()
     QVERIFY(b.m.reselect());
     QCOMPARE(codes(b.m), (QStringList{"A01", "A02", "A03"}));
     QCOMPARE(b.m.text(QStringLiteral("BBCode")), QStringLiteral("A02"));
+}
+
+void TestRegisterModel::readOrderIgnoresLetterCase()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    QVERIFY(
+        db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('b1'),('A10'),('a2'),(' Z'),('A9')")));
+    RegisterModel m(db.connection(), QStringLiteral("BBInfor"), QStringLiteral("select * from BBInfor"));
+    m.setReadOrder(QStringLiteral("bbcode"));
+    QVERIFY(m.select());
+    QCOMPARE(codes(m), (QStringList{" Z", "A10", "a2", "A9", "b1"}));
+    QCOMPARE(m.currentRow(), 0);
+    QVERIFY(m.setCurrentRow(3));
+    QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('a3')")));
+    QVERIFY(m.reselect());
+    QCOMPARE(codes(m), (QStringList{" Z", "A10", "a2", "a3", "A9", "b1"}));
+    QCOMPARE(m.text(QStringLiteral("BBCode")), QStringLiteral("A9"));
 }
 
 void TestRegisterModel::hooksRun()
