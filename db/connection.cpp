@@ -200,10 +200,11 @@ void Connection::clearStatements()
     m_statements.clear();
 }
 
-Connection::Statement *Connection::statement(const QString &text, QString *error, QSqlError *engineError)
+std::shared_ptr<Connection::Statement> Connection::statement(const QString &text, QString *error,
+                                                            QSqlError *engineError)
 {
     if (const auto it = m_statements.constFind(text); it != m_statements.constEnd())
-        return it.value().get();
+        return it.value();
 
     // The statements of the program are a few dozen; a runaway caller
     // building texts would only cost their preparation again.
@@ -220,9 +221,8 @@ Connection::Statement *Connection::statement(const QString &text, QString *error
             *engineError = st->query->lastError();
         return nullptr;
     }
-    Statement *raw = st.get();
-    m_statements.insert(text, std::move(st));
-    return raw;
+    m_statements.insert(text, st);
+    return st;
 }
 
 bool Connection::checkLost(const QSqlError &e)

@@ -80,7 +80,9 @@ public:
     };
     // The prepared statement of a text; null with *error (and the engine's
     // error in *engineError) when it does not prepare. The connection must be open.
-    Statement *statement(const QString &sql, QString *error, QSqlError *engineError = nullptr);
+    // A caller holding a result keeps its statement alive past the cache's
+    // emptying (the connection closing under it).
+    std::shared_ptr<Statement> statement(const QString &sql, QString *error, QSqlError *engineError = nullptr);
     int cachedStatements() const { return int(m_statements.size()); }
 
     // "data source=" + folder + "ZIRiru.mdb"

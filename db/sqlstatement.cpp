@@ -164,7 +164,7 @@ bool SqlStatement::exec()
             return false;
         }
         QSqlError prepareError;
-        Connection::Statement *st = m_conn.statement(m_sql, &m_error, &prepareError);
+        const std::shared_ptr<Connection::Statement> st = m_conn.statement(m_sql, &m_error, &prepareError);
         if (!st) {
             if (m_conn.checkLost(prepareError)) {
                 m_lost = true;
@@ -223,7 +223,7 @@ QVariant SqlStatement::value(const QString &column) const
 {
     if (!m_query)
         return QVariant();
-    auto *st = static_cast<Connection::Statement *>(m_statement);
+    auto *st = static_cast<Connection::Statement *>(m_statement.get());
     if (!st->columnsKnown) {
         const QSqlRecord rec = m_query->record();
         for (int i = 0; i < rec.count(); ++i) {

@@ -8,6 +8,8 @@
 #include <QTime>
 #include <QVariant>
 
+#include <memory>
+
 class Connection;
 
 // One statement of the program on its connection: the text, written once in
@@ -56,7 +58,7 @@ private:
     Connection &m_conn;
     QString m_sql;
     QHash<QString, QVariant> m_params; // keys in lower case
-    void *m_statement = nullptr;       // the connection's prepared statement while a result is held
+    std::shared_ptr<void> m_statement; // the connection's prepared statement while a result is held
     QSqlQuery *m_query = nullptr;
     QString m_error;
     bool m_lost = false;
