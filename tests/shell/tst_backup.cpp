@@ -2,7 +2,7 @@
 // even while another program saves, that replaces an earlier one only when
 // complete, the database itself refused as destination, a full disk named as
 // such, and the connection open again afterwards.
-#include "db/query.h"
+#include "db/sqlstatement.h"
 #include "shell/backuplogic.h"
 #include "support/childprocess.h"
 #include "support/fakemessages.h"
@@ -163,10 +163,10 @@ void TestBackup::copiesToThePathAsTyped()
     QCOMPARE(dump(out.filePath(written)), dump(db.dbPath()));
     // The program works on: the connection is open and queries run.
     QVERIFY(db.connection().isOpen());
-    Query tmp(db.connection());
-    tmp.setSql("select FUserCode from TUser");
-    QVERIFY(tmp.open());
-    QCOMPARE(tmp.asString("FUserCode"), QStringLiteral("Admin"));
+    SqlStatement tmp(db.connection(), "select FUserCode from TUser");
+    QVERIFY(tmp.exec());
+    QVERIFY(tmp.next());
+    QCOMPARE(tmp.text("FUserCode"), QStringLiteral("Admin"));
 }
 
 void TestBackup::secondBackupReplacesFirst()
