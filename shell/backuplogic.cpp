@@ -330,8 +330,12 @@ BackupLogic::CopyResult BackupLogic::dumpServer(const QString &conninfo, const Q
                                  {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
                                   QStringLiteral("--file"), part, QStringLiteral("--dbname"), conninfo},
                                  QStringLiteral("导出服务器数据库"), timeoutMs);
-    if (!dump.ok)
+    if (!dump.ok) {
+        // pg_dump refuses a server newer than itself.
+        if (dump.failure.contains(QLatin1String("version mismatch")))
+            return fail(dump.failure + QLatin1Char('\n') + install);
         return fail(dump.failure, dump.diskFull);
+    }
     // pg_dump does not flush what it wrote.
     if (::fsync(out.handle()) != 0)
         return fail(QString::fromLocal8Bit(strerror(errno)), diskFull(errno));

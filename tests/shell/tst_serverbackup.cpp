@@ -213,6 +213,10 @@ void TestServerBackup::failedDumpKeepsEarlierBackup_data()
         << QStringLiteral("pg_dump 导出服务器数据库时失败（退出码 1）。pg_dump 的出错信息：\n"
                           "pg_dump: error: connection to server failed: 测试")
         << false;
+    QTest::newRow("pg_dump older than the server")
+        << QStringLiteral("echo 'pg_dump: error: aborting because of server version mismatch' >&2; exit 1")
+        << QString() << QString() << false
+        << QStringLiteral("server version mismatch\n请先安装 Debian 的 postgresql-client 软件包") << false;
     QTest::newRow("pg_dump never ends")
         << QStringLiteral("printf 'PGDMP' > \"$file\"; exec sleep 60") << QString() << QString() << false
         << QStringLiteral("秒内没有完成") << false;
