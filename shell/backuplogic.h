@@ -19,10 +19,10 @@ public:
 
     // "备份": the path as typed (blanks around it are dropped). True after a
     // complete copy; whatever happened is told in out. The connection is
-    // open again when it returns.
+    // open again when it returns (on PostgreSQL it is never closed).
     bool backup(Outcome &out, const QString &pathText);
 
-    // The file the backup copies: the database of the connection.
+    // The file the backup copies on SQLite: the database of the connection.
     QString sourcePath() const;
 
     // True when both names lead to the same file (any spelling, symbolic or

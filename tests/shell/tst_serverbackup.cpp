@@ -242,6 +242,8 @@ void TestServerBackup::failedDumpKeepsEarlierBackup()
     QFETCH(bool, server);
     QFETCH(QString, says);
     QFETCH(bool, alone);
+    // Short for the program that never ends, the usual time for the others.
+    const int timeoutMs = dump.contains(QLatin1String("sleep")) ? 500 : BackupLogic::kServerTimeoutMs;
     if (server && !TestDb::postgres())
         QSKIP("dumps a real database: runs in the PostgreSQL variant");
     const BackupLogic::ServerTools real = BackupLogic::ServerTools::find();
@@ -271,7 +273,7 @@ void TestServerBackup::failedDumpKeepsEarlierBackup()
             db.connection().setPostgres(db.conninfo() + extra);
         BackupLogic logic(db.connection());
         logic.setServerTools(t);
-        logic.setServerTimeout(500);
+        logic.setServerTimeout(timeoutMs);
         FakeMessages msgs;
         QVERIFY(!msgs.run([&](Outcome &said) { return logic.backup(said, dest); }));
         QCOMPARE(msgs.shown.size(), 1);
@@ -283,7 +285,7 @@ void TestServerBackup::failedDumpKeepsEarlierBackup()
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from TUser")).toInt(), 1);
     } else {
         const BackupLogic::CopyResult r =
-            BackupLogic::dumpServer(QStringLiteral("host=/nonexistent dbname=x") + extra, dest, t, 500);
+            BackupLogic::dumpServer(QStringLiteral("host=/nonexistent dbname=x") + extra, dest, t, timeoutMs);
         QVERIFY(!r.ok());
         QVERIFY2(r.error.contains(says), qPrintable(r.error));
         QCOMPARE(r.ownMessage, alone);
