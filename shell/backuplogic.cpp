@@ -5,21 +5,31 @@
 #include "db/busywait.h"
 #include "db/connection.h"
 #include "db/database.h"
+#include "db/pgconninfo.h"
+#include "db/schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QUuid>
+#include <QVersionNumber>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 const char *const kFailed = "备份作业出错，请检查您的路径及文件名是否输入正确！";
@@ -55,6 +65,17 @@ bool diskFullText(const QString &engineError)
 {
     return engineError.contains(QLatin1String("disk is full"), Qt::CaseInsensitive) ||
            engineError.contains(QLatin1String("database or disk is full"), Qt::CaseInsensitive);
+}
+
+// The new name of a file renamed into place on the disk as well.
+void syncFolder(const QString &file)
+{
+    const QByteArray dir = QFile::encodeName(QFileInfo(file).absolutePath());
+    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
 }
 
 // A connection of its own to one file, removed again when it goes.
@@ -157,13 +178,191 @@ BackupLogic::CopyResult BackupLogic::copyFile(const QString &source, const QStri
         0)
         return fail(QString::fromLocal8Bit(strerror(errno)), diskFull(errno));
     out.setAutoRemove(false);
-    // The new name itself on the disk as well.
-    const QByteArray dir = QFile::encodeName(QFileInfo(destination).absolutePath());
-    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    syncFolder(destination);
+    return CopyResult{};
+}
+
+BackupLogic::ServerTools BackupLogic::ServerTools::find(const QString &root)
+{
+    // Debian keeps each version's programs in root/<version>/bin; the newest
+    // one dumps every server up to its own version, and its pg_restore reads
+    // what it writes.
+    const auto program = [&root](const QVersionNumber &v, const char *name) {
+        return root + QLatin1Char('/') + v.toString() + QStringLiteral("/bin/") + QLatin1String(name);
+    };
+    QList<QVersionNumber> versions;
+    const QStringList names = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QVersionNumber v = QVersionNumber::fromString(name);
+        if (!v.isNull() && v.toString() == name && QFileInfo(program(v, "pg_dump")).isExecutable() &&
+            QFileInfo(program(v, "pg_restore")).isExecutable())
+            versions << v;
     }
+    ServerTools t;
+    if (!versions.isEmpty()) {
+        const QVersionNumber newest = *std::max_element(versions.cbegin(), versions.cend());
+        t.pgDump = program(newest, "pg_dump");
+        t.pgRestore = program(newest, "pg_restore");
+    } else {
+        t.pgDump = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
+        t.pgRestore = QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
+    }
+    return t;
+}
+
+namespace {
+// How a client program of PostgreSQL ended.
+struct ToolRun
+{
+    bool ok = false;
+    QString failure; // what went wrong, with the program's own text
+    QByteArray output;
+    bool diskFull = false;
+};
+
+bool saysDiskFull(const QString &text)
+{
+    for (int err : {ENOSPC, EFBIG, EDQUOT})
+        if (text.contains(QString::fromLocal8Bit(strerror(err))))
+            return true;
+    return false;
+}
+
+// Runs a program with an argument list (no shell between), its input empty
+// so that it can never wait for a password typed, and gives it timeoutMs.
+ToolRun runTool(const QString &program, const QStringList &arguments, const QString &doing, int timeoutMs)
+{
+    ToolRun r;
+    const QString name = QFileInfo(program).fileName();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A server that does not answer is given up after a while (unless the
+    // environment says otherwise); the server's log names the program.
+    if (!env.contains(QStringLiteral("PGCONNECT_TIMEOUT")))
+        env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+    env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("ziriru-backup"));
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(program, arguments);
+    if (!p.waitForStarted()) {
+        r.failure = QStringLiteral("无法运行 %1：%2").arg(QDir::toNativeSeparators(program), p.errorString());
+        return r;
+    }
+    const bool finished = p.waitForFinished(timeoutMs);
+    if (!finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.output = p.readAllStandardOutput();
+    if (finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
+        r.ok = true;
+        return r;
+    }
+    const QString said = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    const QString how = !finished ? QStringLiteral("%1 秒内没有完成").arg((timeoutMs + 999) / 1000)
+                        : p.exitStatus() != QProcess::NormalExit
+                            ? QStringLiteral("异常终止")
+                            : QStringLiteral("失败（退出码 %1）").arg(p.exitCode());
+    r.failure = QStringLiteral("%1 %2时%3。%1 的出错信息：\n%4")
+                    .arg(name, doing, how, said.isEmpty() ? QStringLiteral("（无）") : said);
+    r.diskFull = saysDiskFull(said);
+    return r;
+}
+
+// The program's tables whose data pg_restore's list of a dump lacks.
+QStringList tablesMissing(const QByteArray &list)
+{
+    // "215; 0 16390 TABLE DATA public bbinfor postgres"
+    static const QRegularExpression line(
+        QStringLiteral("^\\d+;\\s+\\d+\\s+\\d+\\s+TABLE DATA\\s+\\S+\\s+(\\S+)\\s"),
+        QRegularExpression::MultilineOption);
+    QSet<QString> listed;
+    for (auto it = line.globalMatch(QString::fromUtf8(list)); it.hasNext();)
+        listed.insert(it.next().captured(1).toLower().remove(QLatin1Char('"')));
+    QStringList missing;
+    for (const QString &t :
+         Schema::dataTables() + Schema::referenceTables() + QStringList{QStringLiteral("SchemaVersion")})
+        if (!listed.contains(t.toLower()))
+            missing << t;
+    return missing;
+}
+} // namespace
+
+BackupLogic::CopyResult BackupLogic::dumpServer(const QString &conninfo, const QString &destination,
+                                                const ServerTools &tools, int timeoutMs)
+{
+    auto fail = [](const QString &e, bool full = false, bool own = false) {
+        CopyResult r;
+        r.error = e;
+        r.diskFull = full;
+        r.ownMessage = own;
+        return r;
+    };
+    const QString install =
+        QStringLiteral("请先安装 Debian 的 postgresql-client 软件包（sudo apt-get install "
+                       "postgresql-client），其版本不可低于服务器的版本。");
+    if (tools.pgDump.isEmpty())
+        return fail(QStringLiteral("找不到 pg_dump 程序，无法备份服务器上的数据库。\n") + install, false,
+                    true);
+    if (tools.pgRestore.isEmpty())
+        return fail(QStringLiteral("找不到 pg_restore 程序，无法检查服务器数据库的备份。\n") + install, false,
+                    true);
+    // Anything on a command line can be read by every user of the computer.
+    if (PgConnInfo::has(conninfo, QStringLiteral("password")))
+        return fail(QStringLiteral("数据库连接字符串中含有密码（password=…），备份不把密码写在命令行上。\n"
+                                   "请删去 password=…，把密码写进本机的 PostgreSQL 密码文件 ~/.pgpass。"),
+                    false, true);
+
+    // A folder is no file to write: said before the dump is made beside it.
+    if (QFileInfo(destination).isDir())
+        return fail(QString::fromLocal8Bit(strerror(EISDIR)));
+
+    // The dump grows in a temporary file beside the destination and replaces
+    // an earlier backup there only once it is complete, checked and on the
+    // disk; the file object reserves the name and removes it on failure.
+    QTemporaryFile out(destination + QStringLiteral(".XXXXXX.part"));
+    if (!out.open())
+        return fail(out.errorString(), diskFull(errno));
+    // Absolute, so that no name is ever taken for an option.
+    const QString part = QFileInfo(out.fileName()).absoluteFilePath();
+
+    const ToolRun dump = runTool(tools.pgDump,
+                                 {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                                  QStringLiteral("--file"), part, QStringLiteral("--dbname"), conninfo},
+                                 QStringLiteral("导出服务器数据库"), timeoutMs);
+    if (!dump.ok) {
+        // pg_dump refuses a server newer than itself.
+        if (dump.failure.contains(QLatin1String("version mismatch")))
+            return fail(dump.failure + QLatin1Char('\n') + install);
+        return fail(dump.failure, dump.diskFull);
+    }
+    // pg_dump does not flush what it wrote.
+    if (::fsync(out.handle()) != 0)
+        return fail(QString::fromLocal8Bit(strerror(errno)), diskFull(errno));
+
+    // The list is read from the head of the file: it must hold the data of
+    // every table of the program. Reading every data block, as a restore
+    // would, then finds a file cut short or damaged behind its list.
+    const ToolRun list =
+        runTool(tools.pgRestore, {QStringLiteral("--list"), part}, QStringLiteral("检查备份文件"), timeoutMs);
+    if (!list.ok)
+        return fail(list.failure);
+    const QStringList missing = tablesMissing(list.output);
+    if (!missing.isEmpty())
+        return fail(QStringLiteral("备份文件中没有本程序的数据表 %1（pg_restore --list）。")
+                        .arg(missing.join(QStringLiteral(", "))));
+    const ToolRun read =
+        runTool(tools.pgRestore, {QStringLiteral("--file"), QStringLiteral("/dev/null"), part},
+                QStringLiteral("检查备份文件"), timeoutMs);
+    if (!read.ok)
+        return fail(read.failure);
+
+    // rename() replaces the earlier file in one step.
+    if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(destination).constData()) !=
+        0)
+        return fail(QString::fromLocal8Bit(strerror(errno)), diskFull(errno));
+    out.setAutoRemove(false);
+    syncFolder(destination);
     return CopyResult{};
 }
 
@@ -174,6 +373,8 @@ bool BackupLogic::backup(Outcome &out, const QString &pathText)
         out.warning(QStringLiteral("请选择备份路径！"));
         return false;
     }
+    if (m_conn.engine() == Connection::Engine::PostgreSQL)
+        return backupServer(out, path);
     const QString source = sourcePath();
     // Nothing on this system stops a copy onto the open database itself.
     if (sameFile(source, path)) {
@@ -190,5 +391,23 @@ bool BackupLogic::backup(Outcome &out, const QString &pathText)
     }
     out.information(QStringLiteral("数据备份完成！"));
     reopen(out);
+    return true;
+}
+
+bool BackupLogic::backupServer(Outcome &out, const QString &path)
+{
+    // pg_dump reads the database on a connection of its own, as one snapshot,
+    // while this one stays open and other workstations save on.
+    const CopyResult dumped =
+        dumpServer(m_conn.connectionString(), path, m_tools ? *m_tools : ServerTools::find(), m_timeoutMs);
+    if (!dumped.ok()) {
+        if (dumped.ownMessage)
+            out.warning(dumped.error);
+        else
+            out.warning((dumped.diskFull ? QString::fromUtf8(kDiskFull) : QString::fromUtf8(kFailed)) +
+                        QLatin1Char('\n') + dumped.error);
+        return false;
+    }
+    out.information(QStringLiteral("数据备份完成！"));
     return true;
 }

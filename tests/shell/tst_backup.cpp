@@ -163,9 +163,10 @@ void TestBackup::copiesToThePathAsTyped()
     QCOMPARE(dump(out.filePath(written)), dump(db.dbPath()));
     // The program works on: the connection is open and queries run.
     QVERIFY(db.connection().isOpen());
-    SqlStatement tmp(db.connection(), QStringLiteral("select FUserCode from TUser"));
-    QVERIFY(tmp.exec() && tmp.next());
-    QCOMPARE(tmp.text(QStringLiteral("FUserCode")), QStringLiteral("Admin"));
+    SqlStatement tmp(db.connection(), "select FUserCode from TUser");
+    QVERIFY(tmp.exec());
+    QVERIFY(tmp.next());
+    QCOMPARE(tmp.text("FUserCode"), QStringLiteral("Admin"));
 }
 
 void TestBackup::secondBackupReplacesFirst()
