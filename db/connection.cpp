@@ -77,6 +77,12 @@ QString Connection::location() const
     return PgConnInfo::describe(m_connectionString);
 }
 
+QString Connection::engineText() const
+{
+    return m_engine == Engine::SQLite ? QStringLiteral("SQLite 数据库文件 %1").arg(location())
+                                      : QStringLiteral("PostgreSQL %1").arg(location());
+}
+
 QSqlDatabase Connection::database() const
 {
     if (QSqlDatabase::contains(m_name))
@@ -201,7 +207,7 @@ void Connection::clearStatements()
 }
 
 std::shared_ptr<Connection::Statement> Connection::statement(const QString &text, QString *error,
-                                                            QSqlError *engineError)
+                                                             QSqlError *engineError)
 {
     if (const auto it = m_statements.constFind(text); it != m_statements.constEnd())
         return it.value();
@@ -314,7 +320,8 @@ bool Transaction::commit()
     // PostgreSQL answers COMMIT of a transaction that a failed statement
     // aborted with a rollback, not an error: ask first, so that a save whose
     // statement failed unnoticed is never reported as kept.
-    if (m_level == 1 && m_conn.engine() == Connection::Engine::PostgreSQL && !run(QStringLiteral("select 1"))) {
+    if (m_level == 1 && m_conn.engine() == Connection::Engine::PostgreSQL &&
+        !run(QStringLiteral("select 1"))) {
         rollback();
         return false;
     }

@@ -42,6 +42,8 @@ public:
     // Where the data is, for the operator: the file, or the server and
     // database of the connection string.
     QString location() const;
+    // The engine and where the data is, as the settings window shows it.
+    QString engineText() const;
 
     bool open();
     void close();
@@ -82,7 +84,8 @@ public:
     // error in *engineError) when it does not prepare. The connection must be open.
     // A caller holding a result keeps its statement alive past the cache's
     // emptying (the connection closing under it).
-    std::shared_ptr<Statement> statement(const QString &sql, QString *error, QSqlError *engineError = nullptr);
+    std::shared_ptr<Statement> statement(const QString &sql, QString *error,
+                                         QSqlError *engineError = nullptr);
     int cachedStatements() const { return int(m_statements.size()); }
 
     // "data source=" + folder + "ZIRiru.mdb"

@@ -148,6 +148,11 @@ SettingsWindow::SettingsWindow(Connection &c, Session &session, Messages &messag
     top->addWidget(m_pages, 1);
 
     auto *bottom = new QHBoxLayout;
+    // Which database this workstation works on (the file, or the server).
+    auto *database = new QLabel(QStringLiteral("数据库：") + c.engineText(), this);
+    database->setObjectName(QStringLiteral("databaseLabel"));
+    database->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bottom->addWidget(database);
     bottom->addStretch();
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
     close->setObjectName(QStringLiteral("closeButton"));

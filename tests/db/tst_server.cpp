@@ -127,6 +127,8 @@ void TestServer::reachableServerStartsTheProgram()
     QVERIFY(!data.endsProgram());
     QCOMPARE(data.connection.engine(), Connection::Engine::PostgreSQL);
     QVERIFY(data.connection.location().contains(m_socket));
+    QVERIFY2(data.connection.engineText().startsWith(QStringLiteral("PostgreSQL 服务器 ") + m_socket),
+             qPrintable(data.connection.engineText()));
 }
 
 void TestServer::serverStoppedInTheMiddleOfASave()
