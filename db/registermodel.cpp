@@ -81,26 +81,17 @@ bool RegisterModel::read(QVector<QVector<QVariant>> *rows)
 
 bool RegisterModel::select()
 {
-    m_lastError.clear();
-    QVector<QVector<QVariant>> rows;
-    beginResetModel();
-    const bool ok = read(&rows);
-    if (ok) {
-        m_rows = rows;
-        m_modified = false;
-    }
-    endResetModel();
-    if (!ok)
-        return false;
-    setState(Browse);
-    setCurrent(m_rows.isEmpty() ? -1 : 0, true);
-    return true;
+    return readRows(QVariant(), false);
 }
 
 bool RegisterModel::reselect()
 {
+    return readRows(value(m_key), true);
+}
+
+bool RegisterModel::readRows(const QVariant &key, bool stayOnKey)
+{
     m_lastError.clear();
-    const QVariant key = value(m_key);
     QVector<QVector<QVariant>> rows;
     beginResetModel();
     const bool ok = read(&rows);
@@ -112,7 +103,7 @@ bool RegisterModel::reselect()
     if (!ok)
         return false;
     setState(Browse);
-    const int at = rowOfKey(key);
+    const int at = stayOnKey ? rowOfKey(key) : -1;
     setCurrent(at >= 0 ? at : (m_rows.isEmpty() ? -1 : 0), true);
     return true;
 }

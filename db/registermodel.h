@@ -137,6 +137,8 @@ private:
     void setState(State s);
     void setCurrent(int row, bool force = false);
     bool read(QVector<QVector<QVariant>> *rows);
+    // select() and reselect(): the rows read again, the current one the row of key when stayOnKey.
+    bool readRows(const QVariant &key, bool stayOnKey);
     bool writeRow();
     bool writeNewRow();
     // The stored row of a key, by column of this model; false when it is gone.
