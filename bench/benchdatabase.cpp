@@ -1,4 +1,6 @@
 #include "bench/benchdatabase.h"
+#include "bench/benchserver.h"
+#include "core/inifile.h"
 
 #include "core/appdir.h"
 #include "core/clock.h"
@@ -67,4 +69,22 @@ BenchDatabase::BenchDatabase()
     }
     if (!t.commit())
         qFatal("commit");
+    // ZR_BENCH_ENGINE=postgresql: the same data on a server of the run's own,
+    // carried over by ziriru-setup's import, and the program pointed at it
+    // through ZIRiru.ini as a workstation is.
+    if (BenchServer::wanted()) {
+        lines.reset();
+        data.reset();
+        const QString conninfo =
+            BenchServer::get().import(dir.filePath(QStringLiteral("ZIRiru.mdb")), QStringLiteral("zr_bench"));
+        IniFile ini(dir.filePath(QStringLiteral("ZIRiru.ini")));
+        if (!ini.writeStrings(QStringLiteral("Database"),
+                              {{QStringLiteral("Engine"), QStringLiteral("PostgreSQL")},
+                               {QStringLiteral("Connection"), conninfo}}))
+            qFatal("ZIRiru.ini not written");
+        data = std::make_unique<Database>();
+        if (!data->open())
+            qFatal("open on the server: %s", qPrintable(data->lastError()));
+        lines = std::make_unique<ReferenceLines>(data->connection);
+    }
 }
