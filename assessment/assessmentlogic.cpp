@@ -34,6 +34,7 @@ void AssessmentLogic::open()
 
 void AssessmentLogic::openBabyList()
 {
+    m_listStale = false;
     m_babies.clear();
     m_byCode.clear();
     QVector<BabySummary> list;
@@ -47,6 +48,28 @@ void AssessmentLogic::openBabyList()
         }
     }
     emit babiesReset();
+}
+
+void AssessmentLogic::refreshBabyList()
+{
+    if (m_listStale)
+        openBabyList();
+}
+
+void AssessmentLogic::refreshChosenBaby()
+{
+    m_listStale = true;
+    const int i = babyIndex(m_code);
+    BabySummary s;
+    bool found = false;
+    QString error;
+    // A baby no longer found, or a failed read, waits for the whole list.
+    if (i < 0 || !m_babyStore.find(m_code, &s, &found, &error) || !found)
+        return;
+    if (s.code.toLower() != m_babies.at(i).code.toLower())
+        return;
+    m_babies[i] = Baby{s};
+    emit babyUpdated(i);
 }
 
 int AssessmentLogic::babyIndex(const QString &code) const
@@ -327,7 +350,9 @@ void AssessmentLogic::saveVisit(Outcome &out)
         }
         r = m_visits.save(in, currentAgeDays);
     }
-    openBabyList();
+    // The list of every baby is read again when the chooser shows it next:
+    // read here, it would make each save wait for the whole register.
+    refreshChosenBaby();
     if (r.status == Visits::SaveResult::NotANumber) {
         warn(out, r.message);
         return;

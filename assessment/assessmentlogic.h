@@ -94,6 +94,10 @@ public:
     ChartSnapshot chartSnapshot() const;
     QString babyName(const QString &code) const;
 
+    // The chooser is about to show the list: a list left to be read again
+    // after a save is read now.
+    void refreshBabyList();
+
     // False when it told a warning or an error.
     bool classify(Outcome &out, Growth::MeasureKind kind);
 
@@ -121,11 +125,15 @@ public:
     bool firstActivation = true;
 
 signals:
-    void changed();     // anything shown changed
-    void babiesReset(); // the baby list was read again
+    void changed();              // anything shown changed
+    void babiesReset();          // the baby list was read again
+    void babyUpdated(int index); // one baby of the list was read again
 
 private:
     void openBabyList();
+    // After a save: the chosen baby read again at once, the rest of the list
+    // when the chooser next shows it.
+    void refreshChosenBaby();
     void calcFields();
     // A box is told: the window shows it once the command has returned.
     void warn(Outcome &out, const QString &text);
@@ -148,6 +156,7 @@ private:
     Visits::VisitStore m_visits;
     QVector<Baby> m_babies;
     QHash<QString, int> m_byCode; // lower-case code -> row
+    bool m_listStale = false;     // read again when the chooser next shows it
     QString m_code;
     QDate m_visitDate;
     QString m_lengthText;

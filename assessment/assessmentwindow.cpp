@@ -220,6 +220,11 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
     // The logic drives what is shown; the controls feed it what the operator does.
     connect(&m_logic, &AssessmentLogic::changed, this, &AssessmentWindow::sync);
     connect(&m_logic, &AssessmentLogic::babiesReset, this, &AssessmentWindow::resetBabyModel);
+    connect(&m_logic, &AssessmentLogic::babyUpdated, this, [this](int row) {
+        if (m_babyModel)
+            m_babyModel->rowChanged(row);
+    });
+    connect(babyChooser, &BabyChooser::aboutToOpen, &m_logic, &AssessmentLogic::refreshBabyList);
     connect(visitDate, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         if (!m_syncing)
             run([this, d](Outcome &o) { m_logic.visitDateChanged(o, d); });

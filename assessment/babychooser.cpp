@@ -65,6 +65,11 @@ void BabyListModel::reset()
     endResetModel();
 }
 
+void BabyListModel::rowChanged(int row)
+{
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
 void BabyFilter::setText(const QString &text)
 {
     const QString t = text.trimmed();
@@ -113,6 +118,7 @@ void BabyChooser::openWith(const QString &text)
 {
     if (!m_model)
         return;
+    emit aboutToOpen();
     if (!m_popup) {
         m_popup = new QFrame(this, Qt::Popup);
         m_popup->setObjectName(QStringLiteral("babyChooserPopup"));

@@ -31,6 +31,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void reset();
+    void rowChanged(int row);
 
     static QString birthdayText(const BabySummary &b);
 
@@ -74,6 +75,10 @@ public:
     QFrame *popup() const { return m_popup; }
     QLineEdit *searchBox() const { return m_search; }
     QTreeView *list() const { return m_list; }
+
+signals:
+    // Before the list opens: its owner may read the babies again.
+    void aboutToOpen();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

@@ -51,6 +51,18 @@ bool BabyStore::frontPage(BabySummary *baby, bool *found, QString *error) const
     return true;
 }
 
+bool BabyStore::find(const QString &code, BabySummary *baby, bool *found, QString *error) const
+{
+    SqlStatement q(m_conn, QStringLiteral("select BBCode,BBBigName,BBSmallName,BBBirDay,Gender from BBInFor "
+                                          "where BBCode=:BBCode"));
+    q.bind(QStringLiteral("BBCode"), code);
+    if (!q.exec())
+        return failed(q, error);
+    *found = q.next();
+    *baby = *found ? summaryOf(q) : BabySummary();
+    return true;
+}
+
 bool BabyStore::nameOf(const QString &code, QString *name, QString *error) const
 {
     SqlStatement q(m_conn, QStringLiteral("select BBBigName from BBInfor where BBCode=:BBCode"));

@@ -30,6 +30,8 @@ public:
     bool list(QVector<BabySummary> *babies, QString *error) const;
     // The baby recommended to the front page; *found false when there is none.
     bool frontPage(BabySummary *baby, bool *found, QString *error) const;
+    // One baby by its code; *found false when there is no such baby.
+    bool find(const QString &code, BabySummary *baby, bool *found, QString *error) const;
     // The name of a baby ("" when there is no such baby).
     bool nameOf(const QString &code, QString *name, QString *error) const;
     bool codes(QStringList *codes, QString *error) const;

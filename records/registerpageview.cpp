@@ -16,6 +16,8 @@
 using Logic = SettingsWindowLogic;
 
 namespace {
+constexpr int kWidthSampleRows = 200;
+
 QPushButton *pageButton(const QString &text, const QString &name, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -53,6 +55,9 @@ RegisterPageView::RegisterPageView(SettingsWindowLogic &logic, Messages &message
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setStretchLastSection(false);
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // Column widths come from the rows in view and the next ones up to 200,
+    // not from every row of a register of thousands of babies.
+    m_grid->horizontalHeader()->setResizeContentsPrecision(kWidthSampleRows);
     m_tabs->addTab(fields, QStringLiteral("编辑"));
     m_tabs->addTab(m_grid, QStringLiteral("浏览"));
     v->addWidget(m_tabs, 1);

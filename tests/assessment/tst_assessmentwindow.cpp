@@ -62,6 +62,7 @@ private slots:
     void saveRefusesValuesOutsideTheRange_data();
     void saveRefusesValuesOutsideTheRange();
     void saveKeepsTheChosenBaby();
+    void saveReadsTheBabiesAgain();
     void failedSaveKeepsWhatWasTyped();
     void chooserTellsBabiesApart();
     void typedVisitDateLoadsItsVisit();
@@ -592,7 +593,7 @@ void TestAssessmentWindow::saveKeepsTheChosenBaby()
     typeInto(child<NumberBox>(w.get(), "weightBox"), QStringLiteral("8.15"));
     child<QPushButton>(w.get(), "saveButton")->click();
     QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kSaved)});
-    // The baby list was read again; the chooser stays on the baby.
+    // The chooser stays on the baby.
     QCOMPARE(child<QComboBox>(w.get(), "babyChooser")->currentText(), QStringLiteral("张三"));
     QCOMPARE(w->logic().babyCode(), QStringLiteral("A03"));
     QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("70.20"));
@@ -600,6 +601,38 @@ void TestAssessmentWindow::saveKeepsTheChosenBaby()
     QVERIFY(child<QLabel>(w.get(), "overallWord")->isVisible());
     QCOMPARE(m_db->scalar(QStringLiteral("select BMI from CpFx where BBCode='A03' and Bday=200")).toDouble(),
              16.538); // 8.15 / 0.702² = 16.5380…
+}
+
+void TestAssessmentWindow::saveReadsTheBabiesAgain()
+{
+    // Another workstation renames the chosen baby and adds one while this
+    // window is open: after "保存" the closed chooser shows the new name at
+    // once, and the list shows the new baby when it opens.
+    auto w = openWindow();
+    auto *chooser = child<BabyChooser>(w.get(), "babyChooser");
+    chooser->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
+    QVERIFY(m_db->exec(QStringLiteral("update BBInfor set BBBigName='张三丰' where BBCode='A03'")));
+    QVERIFY(m_db->exec(
+        QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,Feed,FirPage)"
+                       "values('A77','新来','小新','2024-01-02 00:00:00','女','是','否')")));
+    typeInto(child<NumberBox>(w.get(), "lengthBox"), QStringLiteral("70.2"));
+    typeInto(child<NumberBox>(w.get(), "weightBox"), QStringLiteral("8.15"));
+    child<QPushButton>(w.get(), "saveButton")->click();
+    QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kSaved)});
+    QCOMPARE(chooser->currentText(), QStringLiteral("张三丰"));
+    QCOMPARE(w->logic().babyCode(), QStringLiteral("A03"));
+
+    chooser->showPopup();
+    QVERIFY(chooser->popup());
+    QAbstractItemModel *list = chooser->list()->model();
+    QStringList codes;
+    for (int r = 0; r < list->rowCount(); ++r)
+        codes << list->index(r, BabyListModel::Code).data().toString();
+    QVERIFY2(codes.contains(QStringLiteral("A77")), qPrintable(codes.join(QLatin1Char(' '))));
+    chooser->hidePopup();
+    QCOMPARE(chooser->currentText(), QStringLiteral("张三丰"));
+    QCOMPARE(w->logic().babyCode(), QStringLiteral("A03"));
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("70.20"));
 }
 
 void TestAssessmentWindow::failedSaveKeepsWhatWasTyped()
