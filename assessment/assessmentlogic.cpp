@@ -26,61 +26,27 @@ AssessmentLogic::AssessmentLogic(Connection &c, ReferenceLines &lines, Session &
 
 void AssessmentLogic::open()
 {
-    openBabyList();
     m_visitDate = Clock::today();
     firstActivation = true;
     emit changed();
 }
 
-void AssessmentLogic::openBabyList()
+void AssessmentLogic::readChosenBaby()
 {
-    m_listStale = false;
-    m_babies.clear();
-    m_byCode.clear();
-    QVector<BabySummary> list;
-    QString error;
-    // A failure leaves the list empty, as the lookups then are.
-    if (m_babyStore.list(&list, &error)) {
-        m_babies.reserve(list.size());
-        for (const BabySummary &s : list) {
-            m_byCode.insert(s.code.toLower(), m_babies.size());
-            m_babies.append(Baby{s});
-        }
-    }
-    emit babiesReset();
-}
-
-void AssessmentLogic::refreshBabyList()
-{
-    if (m_listStale)
-        openBabyList();
-}
-
-void AssessmentLogic::refreshChosenBaby()
-{
-    m_listStale = true;
-    const int i = babyIndex(m_code);
+    m_baby.reset();
+    if (m_code.trimmed().isEmpty())
+        return;
     BabySummary s;
     bool found = false;
     QString error;
-    // A baby no longer found, or a failed read, waits for the whole list.
-    if (i < 0 || !m_babyStore.find(m_code, &s, &found, &error) || !found)
-        return;
-    if (s.code.toLower() != m_babies.at(i).code.toLower())
-        return;
-    m_babies[i] = Baby{s};
-    emit babyUpdated(i);
-}
-
-int AssessmentLogic::babyIndex(const QString &code) const
-{
-    return m_byCode.value(code.toLower(), -1);
+    // A failed read leaves no baby, as a code not in the register does.
+    if (m_babyStore.find(m_code, &s, &found, &error) && found)
+        m_baby = Baby{s};
 }
 
 const AssessmentLogic::Baby *AssessmentLogic::baby() const
 {
-    const int i = babyIndex(m_code);
-    return i < 0 ? nullptr : &m_babies.at(i);
+    return m_baby ? &*m_baby : nullptr;
 }
 
 QString AssessmentLogic::storedBmiText() const
@@ -171,6 +137,7 @@ void AssessmentLogic::showAge()
 void AssessmentLogic::chooseBaby(Outcome &out, const QString &code)
 {
     m_code = code;
+    readChosenBaby();
     calcFields();
     const Baby *b = baby();
     CurrentBabyRecord &current = m_session.currentBaby;
@@ -344,15 +311,15 @@ void AssessmentLogic::saveVisit(Outcome &out)
         if (!overwrite)
             return;
         if (!*overwrite) {
-            openBabyList();
+            readChosenBaby();
             loadVisit(out);
             return;
         }
         r = m_visits.save(in, currentAgeDays);
     }
-    // The list of every baby is read again when the chooser shows it next:
-    // read here, it would make each save wait for the whole register.
-    refreshChosenBaby();
+    // The baby is read again (another workstation may have changed it); the
+    // chooser reads its list whenever it opens.
+    readChosenBaby();
     if (r.status == Visits::SaveResult::NotANumber) {
         warn(out, r.message);
         return;

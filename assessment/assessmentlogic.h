@@ -9,9 +9,10 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QObject>
 #include <QVector>
+
+#include <optional>
 
 class Connection;
 class ReferenceLines;
@@ -66,8 +67,8 @@ public:
     static const char *const kWeightStillDefault; // "[体重]仍是默认值5，确定保存吗？"
     static const char *const kConfirmChangeBaby;  // asked before typed values give way to another baby
 
-    // Opens the baby list, puts today into the visit date; the first
-    // activation then takes the front-page baby.
+    // Puts today into the visit date; the first activation then takes the
+    // front-page baby.
     void open();
     // The window became active: first shown, or back from a box or a window
     // opened from it. Reloads the stored visit at the current age.
@@ -92,11 +93,7 @@ public:
     // A "生长发育曲线" button: the session's current baby is already up to
     // date; the snapshot carries what is on screen.
     ChartSnapshot chartSnapshot() const;
-    QString babyName(const QString &code) const;
-
-    // The chooser is about to show the list: a list left to be read again
-    // after a save is read now.
-    void refreshBabyList();
+    QString babyName(const QString &code) const; // read from the database
 
     // False when it told a warning or an error.
     bool classify(Outcome &out, Growth::MeasureKind kind);
@@ -105,9 +102,7 @@ public:
     // box's range, two decimals; then classified.
     void setMeasures(Outcome &out, double cm, double kg);
 
-    const QVector<Baby> &babies() const { return m_babies; }
-    int babyIndex(const QString &code) const; // -1 when not in the list
-    const Baby *baby() const;                 // the chosen one, or nullptr
+    const Baby *baby() const; // the chosen one as last read, or nullptr
     QString babyCode() const { return m_code; }
     QDate visitDate() const { return m_visitDate; }
     QString lengthText() const { return m_lengthText; }
@@ -125,15 +120,11 @@ public:
     bool firstActivation = true;
 
 signals:
-    void changed();              // anything shown changed
-    void babiesReset();          // the baby list was read again
-    void babyUpdated(int index); // one baby of the list was read again
+    void changed(); // anything shown changed
 
 private:
-    void openBabyList();
-    // After a save: the chosen baby read again at once, the rest of the list
-    // when the chooser next shows it.
-    void refreshChosenBaby();
+    // The chosen baby's row, read by its code.
+    void readChosenBaby();
     void calcFields();
     // A box is told: the window shows it once the command has returned.
     void warn(Outcome &out, const QString &text);
@@ -154,9 +145,7 @@ private:
     Session &m_session;
     BabyStore m_babyStore;
     Visits::VisitStore m_visits;
-    QVector<Baby> m_babies;
-    QHash<QString, int> m_byCode; // lower-case code -> row
-    bool m_listStale = false;     // read again when the chooser next shows it
+    std::optional<Baby> m_baby;
     QString m_code;
     QDate m_visitDate;
     QString m_lengthText;

@@ -106,10 +106,7 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
     // Row 2: the baby chooser, pet name, sex, age.
     babyChooser = new BabyChooser(this);
     babyChooser->setObjectName(QStringLiteral("babyChooser"));
-    m_babyModel =
-        new BabyListModel({[this] { return int(m_logic.babies().size()); },
-                           [this](int row) -> const BabySummary & { return m_logic.babies().at(row); }},
-                          this);
+    m_babyModel = new BabyListModel(c, this);
     babyChooser->setBabies(m_babyModel);
     // The chosen baby's code beside its name: two babies of one name differ there.
     babyCodeText = new QLabel(this);
@@ -219,12 +216,6 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
 
     // The logic drives what is shown; the controls feed it what the operator does.
     connect(&m_logic, &AssessmentLogic::changed, this, &AssessmentWindow::sync);
-    connect(&m_logic, &AssessmentLogic::babiesReset, this, &AssessmentWindow::resetBabyModel);
-    connect(&m_logic, &AssessmentLogic::babyUpdated, this, [this](int row) {
-        if (m_babyModel)
-            m_babyModel->rowChanged(row);
-    });
-    connect(babyChooser, &BabyChooser::aboutToOpen, &m_logic, &AssessmentLogic::refreshBabyList);
     connect(visitDate, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         if (!m_syncing)
             run([this, d](Outcome &o) { m_logic.visitDateChanged(o, d); });
@@ -241,12 +232,9 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
             [this] { finishTyping(&AssessmentLogic::lengthFinished); });
     connect(weightBox, &NumberBox::editingFinished, this,
             [this] { finishTyping(&AssessmentLogic::weightFinished); });
-    connect(babyChooser, &QComboBox::currentIndexChanged, this, [this](int row) {
-        if (m_syncing)
-            return;
-        const QString code =
-            row >= 0 && row < m_logic.babies().size() ? m_logic.babies().at(row).code : QString();
-        run([this, code](Outcome &o) { m_logic.babyChosen(o, code); });
+    connect(babyChooser, &BabyChooser::babyPicked, this, [this](const QString &code) {
+        if (!m_syncing)
+            run([this, code](Outcome &o) { m_logic.babyChosen(o, code); });
     });
     connect(saveButton, &QPushButton::clicked, this,
             [this] { run([this](Outcome &o) { m_logic.saveVisit(o); }); });
@@ -324,16 +312,6 @@ void AssessmentWindow::finishTyping(void (AssessmentLogic::*check)(Outcome &), i
     });
 }
 
-void AssessmentWindow::resetBabyModel()
-{
-    if (!m_babyModel)
-        return;
-    m_syncing = true;
-    m_babyModel->reset();
-    m_syncing = false;
-    sync();
-}
-
 void AssessmentWindow::sync()
 {
     if (m_syncing || !babyChooser) // nothing to show while the window goes
@@ -342,10 +320,8 @@ void AssessmentWindow::sync()
     const AssessmentLogic &l = m_logic;
     if (visitDate->date() != l.visitDate() && l.visitDate().isValid())
         visitDate->setDate(l.visitDate());
-    const int row = l.babyIndex(l.babyCode());
-    if (babyChooser->currentIndex() != row)
-        babyChooser->setCurrentIndex(row);
     const AssessmentLogic::Baby *b = l.baby();
+    babyChooser->showBaby(b);
     const QString birthday = b ? SqlValue::displayText(b->birthday()) : QString();
     auto set = [](QLabel *label, const QString &text) {
         if (label->text() != text)

@@ -66,7 +66,6 @@ private:
     void finishSetUp();
     void sync();
     QList<QLabel *> resultLabels() const;
-    void resetBabyModel();
     void onCurveButtonClicked(int which);
     // Runs the logic's check of a box the operator finished typing in.
     void finishTyping(void (AssessmentLogic::*check)(Outcome &), int delayMs = 0);

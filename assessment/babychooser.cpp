@@ -3,28 +3,173 @@
 #include "db/babystore.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTreeView>
+#include <QStringListModel>
+#include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
-BabyListModel::BabyListModel(Source source, QObject *parent)
-    : QAbstractTableModel(parent), m_source(std::move(source))
+namespace {
+// Babies read at a time.
+constexpr int kPage = 200;
+// IDs a search looks through with one statement.
+constexpr qint64 kSearchStep = 4000;
+// How long a keystroke's search may keep the operator waiting before the
+// list shows what it found; the rest is looked for between events.
+constexpr int kSearchBudgetMs = 15;
+// Pages of every baby kept while the list is open.
+constexpr int kKeptPages = 50;
+// Rows the column widths are measured on.
+constexpr int kMeasuredRows = 200;
+} // namespace
+
+BabyListModel::BabyListModel(Connection &c, QObject *parent)
+    : QAbstractTableModel(parent), m_store(c), m_goOn(new QTimer(this))
 {
+    m_goOn->setSingleShot(true);
+    m_goOn->setInterval(0);
+    connect(m_goOn, &QTimer::timeout, this, [this] { search(kSearchBudgetMs); });
+}
+
+void BabyListModel::setText(const QString &text)
+{
+    const QString t = text.trimmed();
+    m_goOn->stop();
+    beginResetModel();
+    QString error;
+    if (t.isEmpty()) {
+        m_found.clear();
+        m_complete = true;
+        m_pages.clear();
+        // A list that cannot be read is empty.
+        if (!m_store.count(&m_total, &error))
+            m_total = 0;
+    } else if (!m_text.isEmpty() && m_complete && t.contains(m_text, Qt::CaseInsensitive)) {
+        // A longer text narrows what the shorter one found, all of it read.
+        QVector<BabySummary> kept;
+        for (const BabySummary &b : std::as_const(m_found))
+            if (matches(b.code, b.bigName, t))
+                kept.append(b);
+        m_found = kept;
+    } else {
+        m_pages.clear();
+        m_total = 0;
+        m_found.clear();
+        m_searched = 0;
+        if (!m_store.lastId(&m_lastId, &error))
+            m_lastId = 0;
+        m_complete = m_lastId <= 0;
+    }
+    m_text = t;
+    endResetModel();
+    if (!m_text.isEmpty() && !m_complete)
+        search(kSearchBudgetMs);
+}
+
+void BabyListModel::search(int budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const qsizetype before = m_found.size();
+    while (!m_complete && clock.elapsed() < budgetMs && m_found.size() - before < kPage) {
+        const qint64 upto = qMin(m_searched + kSearchStep, m_lastId);
+        QVector<BabySummary> more;
+        QString error;
+        const int wanted = int(kPage - (m_found.size() - before));
+        // A failed read ends the search with what was found.
+        if (!m_store.search(m_text, m_searched, upto, wanted, &more, &error)) {
+            m_complete = true;
+            break;
+        }
+        // Stopped at the limit, it goes on after the last baby found.
+        m_searched = more.size() == wanted ? more.last().id : upto;
+        m_complete = m_searched >= m_lastId;
+        if (more.isEmpty())
+            continue;
+        beginInsertRows(QModelIndex(), int(m_found.size()), int(m_found.size() + more.size() - 1));
+        m_found += more;
+        endInsertRows();
+    }
+    // Until a page is found, the search goes on by itself; beyond that, as
+    // the list is scrolled.
+    if (!m_complete && m_found.size() < kPage)
+        m_goOn->start();
+}
+
+int BabyListModel::rowOf(qint64 id, const QString &code)
+{
+    if (id <= 0)
+        return -1;
+    if (!m_text.isEmpty()) {
+        for (int r = 0; r < m_found.size(); ++r)
+            if (m_found.at(r).id == id)
+                return r;
+        return -1;
+    }
+    int row = -1;
+    QString error;
+    if (!m_store.rowOf(id, &row, &error) || row >= m_total)
+        return -1;
+    const BabySummary *b = at(row);
+    return b && b->id == id && b->code.compare(code, Qt::CaseInsensitive) == 0 ? row : -1;
+}
+
+QString BabyListModel::codeAt(int row) const
+{
+    const BabySummary *b = at(row);
+    return b ? b->code : QString();
+}
+
+const BabySummary *BabyListModel::at(int row) const
+{
+    if (row < 0)
+        return nullptr;
+    if (!m_text.isEmpty())
+        return row < m_found.size() ? &m_found.at(row) : nullptr;
+    if (row >= m_total)
+        return nullptr;
+    const int page = row / kPage;
+    auto it = m_pages.find(page);
+    if (it == m_pages.end()) {
+        if (m_pages.size() >= kKeptPages)
+            m_pages.clear();
+        QVector<BabySummary> rows;
+        QString error;
+        if (!m_store.page(page * kPage, kPage, &rows, &error))
+            rows.clear();
+        it = m_pages.insert(page, rows);
+    }
+    const int i = row % kPage;
+    return i < it->size() ? &it->at(i) : nullptr;
 }
 
 int BabyListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_source.count();
+    if (parent.isValid())
+        return 0;
+    return m_text.isEmpty() ? m_total : int(m_found.size());
 }
 
 int BabyListModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : ColumnCount;
+}
+
+bool BabyListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_text.isEmpty() && !m_complete;
+}
+
+void BabyListModel::fetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent))
+        search(kSearchBudgetMs);
 }
 
 QString BabyListModel::birthdayText(const BabySummary &b)
@@ -36,16 +181,18 @@ QVariant BabyListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
-    const BabySummary &b = m_source.at(index.row());
+    const BabySummary *b = at(index.row());
+    if (!b)
+        return QVariant();
     switch (index.column()) {
     case Code:
-        return b.code;
+        return b->code;
     case Name:
-        return b.bigName;
+        return b->bigName;
     case PetName:
-        return b.smallName;
+        return b->smallName;
     case Birthday:
-        return birthdayText(b);
+        return birthdayText(*b);
     default:
         return QVariant();
     }
@@ -59,54 +206,41 @@ QVariant BabyListModel::headerData(int section, Qt::Orientation orientation, int
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(captions[section]) : QVariant();
 }
 
-void BabyListModel::reset()
-{
-    beginResetModel();
-    endResetModel();
-}
-
-void BabyListModel::rowChanged(int row)
-{
-    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
-}
-
-void BabyFilter::setText(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t == m_text)
-        return;
-    m_text = t;
-    invalidateRowsFilter();
-}
-
-bool BabyFilter::matches(const QString &code, const QString &name, const QString &text)
+bool BabyListModel::matches(const QString &code, const QString &name, const QString &text)
 {
     return text.isEmpty() || code.contains(text, Qt::CaseInsensitive) ||
            name.contains(text, Qt::CaseInsensitive);
 }
 
-bool BabyFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+BabyChooser::BabyChooser(QWidget *parent) : QComboBox(parent), m_closed(new QStringListModel(this))
 {
-    if (m_text.isEmpty())
-        return true;
-    const QAbstractItemModel *m = sourceModel();
-    return matches(m->index(sourceRow, BabyListModel::Code, sourceParent).data().toString(),
-                   m->index(sourceRow, BabyListModel::Name, sourceParent).data().toString(), m_text);
-}
-
-BabyChooser::BabyChooser(QWidget *parent) : QComboBox(parent)
-{
-    // Sizing the closed box to its contents would measure every baby's name.
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(10);
+    // Closed, the box holds the chosen baby alone; the list is the popup's.
+    setModel(m_closed);
 }
 
 void BabyChooser::setBabies(BabyListModel *model)
 {
     m_model = model;
-    setModel(model);
-    setModelColumn(BabyListModel::Name);
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { m_widths.clear(); });
+}
+
+void BabyChooser::showBaby(const BabySummary *baby)
+{
+    const BabySummary shown = baby ? *baby : BabySummary();
+    if (shown.code == m_shown.code && shown.bigName == m_shown.bigName && shown.id == m_shown.id &&
+        (currentIndex() >= 0) == !shown.code.isEmpty())
+        return;
+    m_shown = shown;
+    const QSignalBlocker quiet(this);
+    m_closed->setStringList(m_shown.code.isEmpty() ? QStringList() : QStringList{m_shown.bigName});
+    setCurrentIndex(m_shown.code.isEmpty() ? -1 : 0);
+}
+
+void BabyChooser::pick(const QString &code)
+{
+    hidePopup();
+    emit babyPicked(code);
 }
 
 void BabyChooser::showPopup()
@@ -118,7 +252,6 @@ void BabyChooser::openWith(const QString &text)
 {
     if (!m_model)
         return;
-    emit aboutToOpen();
     if (!m_popup) {
         m_popup = new QFrame(this, Qt::Popup);
         m_popup->setObjectName(QStringLiteral("babyChooserPopup"));
@@ -127,19 +260,24 @@ void BabyChooser::openWith(const QString &text)
         m_search->setObjectName(QStringLiteral("babySearch"));
         m_search->setPlaceholderText(QStringLiteral("输入编号或姓名查找"));
         m_search->setClearButtonEnabled(true);
-        m_filter = new BabyFilter(this);
-        m_filter->setSourceModel(m_model);
-        m_list = new QTreeView(m_popup);
+        // A table of rows of one height: laid out without visiting every
+        // row, however many babies the register holds.
+        m_list = new QTableView(m_popup);
         m_list->setObjectName(QStringLiteral("babyList"));
-        m_list->setModel(m_filter);
-        m_list->setRootIsDecorated(false);
-        m_list->setUniformRowHeights(true);
-        m_list->setItemsExpandable(false);
-        m_list->setAllColumnsShowFocus(true);
+        m_list->setModel(m_model);
+        m_list->setShowGrid(false);
+        m_list->setWordWrap(false);
+        m_list->setCornerButtonEnabled(false);
+        m_list->setTabKeyNavigation(false);
+        m_list->verticalHeader()->hide();
+        m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_list->verticalHeader()->setDefaultSectionSize(qMax(m_list->fontMetrics().height() + 6, 20));
         m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-        m_list->header()->setStretchLastSection(false);
-        m_list->header()->setSectionsMovable(false);
+        m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_list->horizontalHeader()->setStretchLastSection(false);
+        m_list->horizontalHeader()->setSectionsMovable(false);
+        m_list->horizontalHeader()->setHighlightSections(false);
         auto *layout = new QVBoxLayout(m_popup);
         layout->setContentsMargins(2, 2, 2, 2);
         layout->setSpacing(2);
@@ -148,25 +286,32 @@ void BabyChooser::openWith(const QString &text)
         m_search->installEventFilter(this);
         m_list->installEventFilter(this);
         connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) {
-            m_filter->setText(t);
-            if (!m_list->currentIndex().isValid() && m_filter->rowCount() > 0)
-                m_list->setCurrentIndex(m_filter->index(0, 0));
+            if (t.trimmed() == m_model->text())
+                return;
+            m_model->setText(t);
+            const int row = m_model->rowOf(m_shown.id, m_shown.code);
+            m_list->setCurrentIndex(m_model->index(row >= 0 ? row : 0, 0));
         });
-        connect(m_list, &QTreeView::clicked, this, &BabyChooser::chooseRow);
+        connect(m_list, &QTableView::clicked, this, &BabyChooser::chooseRow);
     }
-    m_search->setText(text);
-    m_filter->setText(text);
-    const QModelIndex current = m_filter->mapFromSource(m_model->index(currentIndex(), 0));
-    m_list->setCurrentIndex(current.isValid() ? current : m_filter->index(0, 0));
+    // Read again at every opening: babies added or changed elsewhere show.
+    {
+        const QSignalBlocker quiet(m_search);
+        m_search->setText(text);
+    }
+    m_model->setText(text);
+    const int row = m_model->rowOf(m_shown.id, m_shown.code);
+    const QModelIndex current = m_model->index(row >= 0 ? row : 0, 0);
+    m_list->setCurrentIndex(current);
     fitColumns();
 
     // Below the box, as wide as the columns need, within the screen.
     int width = m_list->frameWidth() * 2 + m_list->verticalScrollBar()->sizeHint().width() + 4;
-    for (int w : std::as_const(m_widths))
-        width += w;
+    for (int c = 0; c < BabyListModel::ColumnCount; ++c)
+        width += m_list->horizontalHeader()->sectionSize(c);
     const int rows = qBound(4, m_model->rowCount(), 12);
-    const int rowHeight = qMax(m_list->fontMetrics().height() + 6, 20);
-    const int height = m_search->sizeHint().height() + m_list->header()->sizeHint().height() +
+    const int rowHeight = m_list->verticalHeader()->defaultSectionSize();
+    const int height = m_search->sizeHint().height() + m_list->horizontalHeader()->sizeHint().height() +
                        rows * rowHeight + m_list->frameWidth() * 2 + 10;
     QRect r(mapToGlobal(QPoint(0, this->height())), QSize(qMax(width, this->width()), height));
     if (const QScreen *s = screen()) {
@@ -180,35 +325,41 @@ void BabyChooser::openWith(const QString &text)
     }
     m_popup->setGeometry(r);
     m_popup->show();
+    if (current.isValid())
+        m_list->scrollTo(current, QAbstractItemView::PositionAtCenter);
     m_search->setFocus(Qt::PopupFocusReason);
     m_search->end(false);
 }
 
 void BabyChooser::fitColumns()
 {
-    // Measured over every baby once per list: the longest entry decides.
-    if (m_widths.isEmpty()) {
-        const QFontMetrics fm(m_list->font());
-        const QFontMetrics headerFm(m_list->header()->font());
-        const int rows = m_model->rowCount();
-        for (int c = 0; c < BabyListModel::ColumnCount; ++c) {
-            int w = headerFm.horizontalAdvance(
-                m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
-            for (int row = 0; row < rows; ++row)
-                w = qMax(w, fm.horizontalAdvance(m_model->index(row, c).data().toString()));
-            m_widths.append(w + 24);
-        }
+    // Wide enough for the longest entry among the first rows of the list and
+    // those around the chosen baby: measuring every baby of a large register
+    // would keep the operator waiting.
+    const QFontMetrics fm(m_list->font());
+    const QFontMetrics headerFm(m_list->horizontalHeader()->font());
+    const int rows = m_model->rowCount();
+    QVector<int> measured;
+    for (int row = 0; row < qMin(rows, kMeasuredRows); ++row)
+        measured.append(row);
+    const int current = m_list->currentIndex().row();
+    for (int row = qMax(kMeasuredRows, current - 20); row < qMin(rows, current + 20); ++row)
+        measured.append(row);
+    for (int c = 0; c < BabyListModel::ColumnCount; ++c) {
+        int w =
+            headerFm.horizontalAdvance(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        for (int row : std::as_const(measured))
+            w = qMax(w, fm.horizontalAdvance(m_model->index(row, c).data().toString()));
+        m_list->horizontalHeader()->resizeSection(c, w + 24);
     }
-    for (int c = 0; c < m_widths.size(); ++c)
-        m_list->header()->resizeSection(c, m_widths.at(c));
 }
 
-void BabyChooser::chooseRow(const QModelIndex &filtered)
+void BabyChooser::chooseRow(const QModelIndex &row)
 {
-    const QModelIndex source = m_filter->mapToSource(filtered);
+    const QString code = row.isValid() ? m_model->codeAt(row.row()) : QString();
     hidePopup();
-    if (source.isValid())
-        setCurrentIndex(source.row());
+    if (!code.isEmpty())
+        emit babyPicked(code);
 }
 
 void BabyChooser::hidePopup()
@@ -240,24 +391,24 @@ bool BabyChooser::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Enter: {
         QModelIndex row = m_list->currentIndex();
         if (!row.isValid())
-            row = m_filter->index(0, 0);
-        if (!row.isValid()) {
+            row = m_model->index(0, 0);
+        const QString code = row.isValid() ? m_model->codeAt(row.row()) : QString();
+        if (code.isEmpty()) {
             // No baby matches: the list closes and the baby stays as it was.
             hidePopup();
             return true;
         }
-        const int chosen = m_filter->mapToSource(row).row();
         chooseRow(row);
         // As Enter in a field does, it moves on; not when the choice was
         // taken back (the window may ask first).
-        if (currentIndex() == chosen && hasFocus())
+        if (m_shown.code.compare(code, Qt::CaseInsensitive) == 0 && hasFocus())
             focusNextChild();
         return true;
     }
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         // With no baby to go to in the list, Tab leaves it as it leaves the box.
-        if (m_filter->rowCount() == 0) {
+        if (m_model->rowCount() == 0) {
             const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
             hidePopup();
             focusNextPrevChild(!back);

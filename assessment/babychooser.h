@@ -1,57 +1,65 @@
 #pragma once
 
+#include "db/babystore.h"
+
 #include <QAbstractTableModel>
 #include <QComboBox>
-#include <QSortFilterProxyModel>
+#include <QHash>
 #include <QVector>
 
-#include <functional>
-
+class Connection;
 class QFrame;
 class QLineEdit;
-class QTreeView;
-struct BabySummary;
+class QStringListModel;
+class QTableView;
+class QTimer;
 
-// The babies of the chooser: code, name, pet name and birthday, one row each.
+// The babies of the chooser's list: code, name, pet name and birthday, one
+// row each, in the order the register keeps them, read from the database as
+// they are shown: every baby, or those whose code or name contains a text.
 class BabyListModel : public QAbstractTableModel
 {
 public:
     enum Column { Code, Name, PetName, Birthday, ColumnCount };
 
-    // The list is read through its owner, so the model follows the owner's list.
-    struct Source
-    {
-        std::function<int()> count;
-        std::function<const BabySummary &(int row)> at;
-    };
-    explicit BabyListModel(Source source, QObject *parent = nullptr);
+    explicit BabyListModel(Connection &c, QObject *parent = nullptr);
+
+    // Reads the list again: every baby for an empty text (trimmed), else the
+    // babies whose code or name contains it in either case.
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    // The row of the baby of that ID and code, -1 when it is not in the list.
+    int rowOf(qint64 id, const QString &code);
+    QString codeAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    void reset();
-    void rowChanged(int row);
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
     static QString birthdayText(const BabySummary &b);
-
-private:
-    Source m_source;
-};
-
-// Babies whose code or name contains what was typed, in either case.
-class BabyFilter : public QSortFilterProxyModel
-{
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-    void setText(const QString &text);
     static bool matches(const QString &code, const QString &name, const QString &text);
 
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-
 private:
+    const BabySummary *at(int row) const;
+    // Looks further for babies matching the text, for about budgetMs; goes
+    // on later (from the event loop) while fewer than a page are found.
+    void search(int budgetMs);
+
+    BabyStore m_store;
     QString m_text;
+    // Every baby: the count, and the pages read so far by their number.
+    int m_total = 0;
+    mutable QHash<int, QVector<BabySummary>> m_pages;
+    // A text: the babies found so far among the IDs up to m_searched, of
+    // the IDs up to m_lastId, and the search going on from the event loop.
+    QVector<BabySummary> m_found;
+    qint64 m_searched = 0;
+    qint64 m_lastId = 0;
+    bool m_complete = true;
+    QTimer *m_goOn = nullptr;
 };
 
 // The baby chooser of the assessment window. Closed, it shows the chosen
@@ -68,17 +76,22 @@ public:
     explicit BabyChooser(QWidget *parent = nullptr);
 
     void setBabies(BabyListModel *model);
+    // What the closed chooser shows: the chosen baby's name, or nothing.
+    void showBaby(const BabySummary *baby);
+    QString shownCode() const { return m_shown.code; }
+    // As if the operator chose the baby of that code in the list.
+    void pick(const QString &code);
     void showPopup() override;
     void hidePopup() override;
 
     // The open list and its search box (null while closed), for tests.
     QFrame *popup() const { return m_popup; }
     QLineEdit *searchBox() const { return m_search; }
-    QTreeView *list() const { return m_list; }
+    QTableView *list() const { return m_list; }
 
 signals:
-    // Before the list opens: its owner may read the babies again.
-    void aboutToOpen();
+    // The operator chose a baby in the list.
+    void babyPicked(const QString &code);
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -90,9 +103,9 @@ private:
     void fitColumns();
 
     BabyListModel *m_model = nullptr;
-    BabyFilter *m_filter = nullptr;
+    QStringListModel *m_closed = nullptr; // the one row the closed chooser shows
+    BabySummary m_shown;
     QFrame *m_popup = nullptr;
     QLineEdit *m_search = nullptr;
-    QTreeView *m_list = nullptr;
-    QVector<int> m_widths; // of the columns, measured once per list
+    QTableView *m_list = nullptr;
 };

@@ -10,6 +10,7 @@ namespace {
 BabySummary summaryOf(const SqlStatement &q)
 {
     BabySummary b;
+    b.id = q.value(QStringLiteral("ID")).toLongLong();
     b.code = q.text(QStringLiteral("BBCode"));
     b.bigName = q.text(QStringLiteral("BBBigName"));
     b.smallName = q.text(QStringLiteral("BBSmallName"));
@@ -26,20 +27,6 @@ bool failed(const SqlStatement &q, QString *error)
 }
 } // namespace
 
-bool BabyStore::list(QVector<BabySummary> *babies, QString *error) const
-{
-    // The order the table keeps them in (by ID) on both engines.
-    SqlStatement q(
-        m_conn,
-        QStringLiteral("select BBCode,BBBigName,BBSmallName,BBBirDay,Gender from BBInFor order by ID"));
-    if (!q.exec())
-        return failed(q, error);
-    babies->clear();
-    while (q.next())
-        babies->append(summaryOf(q));
-    return true;
-}
-
 bool BabyStore::frontPage(BabySummary *baby, bool *found, QString *error) const
 {
     SqlStatement q(m_conn,
@@ -51,10 +38,81 @@ bool BabyStore::frontPage(BabySummary *baby, bool *found, QString *error) const
     return true;
 }
 
+bool BabyStore::count(int *n, QString *error) const
+{
+    SqlStatement q(m_conn, QStringLiteral("select count(*) as n from BBInfor"));
+    if (!q.exec())
+        return failed(q, error);
+    *n = q.next() ? q.value(QStringLiteral("n")).toInt() : 0;
+    return true;
+}
+
+bool BabyStore::rowOf(qint64 id, int *row, QString *error) const
+{
+    SqlStatement q(m_conn, QStringLiteral("select count(*) as n from BBInfor where ID<:id"));
+    q.bind(QStringLiteral("id"), id);
+    if (!q.exec())
+        return failed(q, error);
+    *row = q.next() ? q.value(QStringLiteral("n")).toInt() : 0;
+    return true;
+}
+
+namespace {
+bool readAll(SqlStatement &q, QVector<BabySummary> *babies, QString *error)
+{
+    if (!q.exec())
+        return failed(q, error);
+    babies->clear();
+    while (q.next())
+        babies->append(summaryOf(q));
+    return true;
+}
+} // namespace
+
+bool BabyStore::page(int row, int limit, QVector<BabySummary> *babies, QString *error) const
+{
+    SqlStatement q(m_conn,
+                   QStringLiteral("select ID,BBCode,BBBigName,BBSmallName,BBBirDay,Gender from BBInfor "
+                                  "order by ID limit :n offset :row"));
+    q.bind(QStringLiteral("n"), limit);
+    q.bind(QStringLiteral("row"), row);
+    return readAll(q, babies, error);
+}
+
+bool BabyStore::lastId(qint64 *id, QString *error) const
+{
+    SqlStatement q(m_conn, QStringLiteral("select max(ID) as id from BBInfor"));
+    if (!q.exec())
+        return failed(q, error);
+    *id = q.next() ? q.value(QStringLiteral("id")).toLongLong() : 0;
+    return true;
+}
+
+bool BabyStore::search(const QString &text, qint64 afterId, qint64 uptoId, int limit,
+                       QVector<BabySummary> *babies, QString *error) const
+{
+    // The text is matched as it is: its % and _ are no wildcards. Both
+    // engines compare these columns without regard to letter case.
+    QString pattern = text;
+    pattern.replace(QLatin1Char('!'), QStringLiteral("!!"))
+        .replace(QLatin1Char('%'), QStringLiteral("!%"))
+        .replace(QLatin1Char('_'), QStringLiteral("!_"));
+    SqlStatement q(m_conn,
+                   QStringLiteral("select ID,BBCode,BBBigName,BBSmallName,BBBirDay,Gender from BBInfor "
+                                  "where ID>:after and ID<=:upto and (BBCode like :p escape '!' or "
+                                  "BBBigName like :p escape '!') order by ID limit :n"));
+    q.bind(QStringLiteral("after"), afterId);
+    q.bind(QStringLiteral("upto"), uptoId);
+    q.bind(QStringLiteral("p"), QLatin1Char('%') + pattern + QLatin1Char('%'));
+    q.bind(QStringLiteral("n"), limit);
+    return readAll(q, babies, error);
+}
+
 bool BabyStore::find(const QString &code, BabySummary *baby, bool *found, QString *error) const
 {
-    SqlStatement q(m_conn, QStringLiteral("select BBCode,BBBigName,BBSmallName,BBBirDay,Gender from BBInFor "
-                                          "where BBCode=:BBCode"));
+    SqlStatement q(m_conn,
+                   QStringLiteral("select ID,BBCode,BBBigName,BBSmallName,BBBirDay,Gender from BBInFor "
+                                  "where BBCode=:BBCode"));
     q.bind(QStringLiteral("BBCode"), code);
     if (!q.exec())
         return failed(q, error);

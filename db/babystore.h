@@ -10,6 +10,7 @@ class Connection;
 // One baby of the register, as the windows that only read it need it.
 struct BabySummary
 {
+    qint64 id = 0; // the row's ID; 0 when not read
     QString code;
     QString bigName;
     QString smallName;
@@ -26,10 +27,22 @@ class BabyStore
 public:
     explicit BabyStore(Connection &c) : m_conn(c) {}
 
-    // Every baby, in the order they were added.
-    bool list(QVector<BabySummary> *babies, QString *error) const;
     // The baby recommended to the front page; *found false when there is none.
     bool frontPage(BabySummary *baby, bool *found, QString *error) const;
+    // How many babies there are.
+    bool count(int *n, QString *error) const;
+    // Babies are listed in the order they were added (by ID).
+    // Where the baby of that ID stands in that order, without reading the
+    // babies before it.
+    bool rowOf(qint64 id, int *row, QString *error) const;
+    // Up to limit babies in that order from the row'th on.
+    bool page(int row, int limit, QVector<BabySummary> *babies, QString *error) const;
+    // The highest ID of a baby (0 without babies).
+    bool lastId(qint64 *id, QString *error) const;
+    // The first babies (at most limit) of IDs after afterId up to uptoId, in
+    // that order, whose code or name contains text in either case.
+    bool search(const QString &text, qint64 afterId, qint64 uptoId, int limit, QVector<BabySummary> *babies,
+                QString *error) const;
     // One baby by its code; *found false when there is no such baby.
     bool find(const QString &code, BabySummary *baby, bool *found, QString *error) const;
     // The name of a baby ("" when there is no such baby).

@@ -23,7 +23,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTreeView>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -221,7 +221,7 @@ void TestAssessmentWindow::anotherBabyReloadsAtItsOwnAge()
 {
     auto w = openWindow();
     // A02 also has a visit at 100 days; on this date it is 200 days old.
-    child<QComboBox>(w.get(), "babyChooser")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A02")));
+    child<BabyChooser>(w.get(), "babyChooser")->pick(QStringLiteral("A02"));
     QCOMPARE(w->logic().currentAgeDays, 200);
     QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("68.30"));
     QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(), QStringLiteral("8.40"));
@@ -233,7 +233,7 @@ void TestAssessmentWindow::anotherBabyReloadsAtItsOwnAge()
     QCOMPARE(m_db->session().currentBaby.Sex, QStringLiteral("男"));
     QCOMPARE(m_db->session().currentBaby.Birthday, kBorn2.startOfDay());
     // A baby without visits.
-    child<QComboBox>(w.get(), "babyChooser")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
+    child<BabyChooser>(w.get(), "babyChooser")->pick(QStringLiteral("A03"));
     QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("50.00"));
     QVERIFY(!child<QLabel>(w.get(), "lengthWord")->isVisible());
 }
@@ -273,7 +273,7 @@ void TestAssessmentWindow::noFrontPageBaby()
     QVERIFY(!child<QLabel>(w.get(), "lengthWord")->isVisible());
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
     // Choosing a baby afterwards loads its visit.
-    child<QComboBox>(w.get(), "babyChooser")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A01")));
+    child<BabyChooser>(w.get(), "babyChooser")->pick(QStringLiteral("A01"));
     QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("60.50"));
 }
 
@@ -448,7 +448,7 @@ void TestAssessmentWindow::saveRefusesValuesOutsideTheRange()
     QFETCH(QString, weight);
     QFETCH(QString, refusal);
     auto w = openWindow();
-    child<QComboBox>(w.get(), "babyChooser")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
+    child<BabyChooser>(w.get(), "babyChooser")->pick(QStringLiteral("A03"));
     m_msg->afterBox = nullptr; // keep what was typed on screen after the box
     typeInto(child<NumberBox>(w.get(), "lengthBox"), length);
     w->setWeightText(weight);
@@ -502,7 +502,7 @@ void TestAssessmentWindow::chooserTellsBabiesApart()
 
     // Opened, it lists every baby in four columns wide enough for the longest entry.
     chooser->showPopup();
-    QTreeView *list = chooser->list();
+    QTableView *list = chooser->list();
     QVERIFY(chooser->popup()->isVisible());
     QCOMPARE(list->model()->rowCount(), 6);
     QStringList headers;
@@ -510,9 +510,9 @@ void TestAssessmentWindow::chooserTellsBabiesApart()
         headers << list->model()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{"编号", "姓名", "乳名", "生日"}));
     const QFontMetrics fm(list->font());
-    QVERIFY(list->header()->sectionSize(1) > fm.horizontalAdvance(longName));
-    QVERIFY(list->header()->sectionSize(3) > fm.horizontalAdvance(QStringLiteral("2024-06-15")));
-    QVERIFY(chooser->popup()->width() >= list->header()->length());
+    QVERIFY(list->horizontalHeader()->sectionSize(1) > fm.horizontalAdvance(longName));
+    QVERIFY(list->horizontalHeader()->sectionSize(3) > fm.horizontalAdvance(QStringLiteral("2024-06-15")));
+    QVERIFY(chooser->popup()->width() >= list->horizontalHeader()->length());
     auto row = [list](int r) {
         QStringList cells;
         for (int c = 0; c < 4; ++c)
@@ -588,7 +588,7 @@ void TestAssessmentWindow::typedVisitDateLoadsItsVisit()
 void TestAssessmentWindow::saveKeepsTheChosenBaby()
 {
     auto w = openWindow();
-    child<QComboBox>(w.get(), "babyChooser")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
+    child<BabyChooser>(w.get(), "babyChooser")->pick(QStringLiteral("A03"));
     typeInto(child<NumberBox>(w.get(), "lengthBox"), QStringLiteral("70.2"));
     typeInto(child<NumberBox>(w.get(), "weightBox"), QStringLiteral("8.15"));
     child<QPushButton>(w.get(), "saveButton")->click();
@@ -610,7 +610,7 @@ void TestAssessmentWindow::saveReadsTheBabiesAgain()
     // once, and the list shows the new baby when it opens.
     auto w = openWindow();
     auto *chooser = child<BabyChooser>(w.get(), "babyChooser");
-    chooser->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
+    chooser->pick(QStringLiteral("A03"));
     QVERIFY(m_db->exec(QStringLiteral("update BBInfor set BBBigName='张三丰' where BBCode='A03'")));
     QVERIFY(m_db->exec(
         QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,Feed,FirPage)"
@@ -812,7 +812,7 @@ void TestAssessmentWindow::untouchedDefaultsAreNoMeasurement()
     QFETCH(QStringList, shown);
     QFETCH(QString, stored);
     auto w = openWindow();
-    child<QComboBox>(w.get(), "babyChooser")->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A03")));
+    child<BabyChooser>(w.get(), "babyChooser")->pick(QStringLiteral("A03"));
     QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("50.00"));
     if (!length.isEmpty())
         typeInto(child<NumberBox>(w.get(), "lengthBox"), length);
@@ -861,14 +861,14 @@ void TestAssessmentWindow::choosingABabyAsksBeforeTypedValuesGo()
     auto w = openWindow();
     QApplication::setActiveWindow(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    auto *chooser = child<QComboBox>(w.get(), "babyChooser");
+    auto *chooser = child<BabyChooser>(w.get(), "babyChooser");
     QTRY_COMPARE(QApplication::focusWidget(), chooser);
     typeInto(child<NumberBox>(w.get(), "lengthBox"), QStringLiteral("64.5"));
     typeInto(child<NumberBox>(w.get(), "weightBox"), QStringLiteral("7.1"));
     const QString question = QString::fromUtf8(AssessmentLogic::kConfirmChangeBaby);
     // Cancel: no baby chosen, the values stay.
     m_msg->answer(false);
-    chooser->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A02")));
+    chooser->pick(QStringLiteral("A02"));
     QCOMPARE(m_msg->texts(), QStringList{question});
     QCOMPARE(chooser->currentIndex(), -1);
     QCOMPARE(w->logic().babyCode(), QString());
@@ -877,13 +877,13 @@ void TestAssessmentWindow::choosingABabyAsksBeforeTypedValuesGo()
     // OK: the baby and its visit.
     m_msg->clear();
     m_msg->answer(true);
-    chooser->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A02")));
+    chooser->pick(QStringLiteral("A02"));
     QCOMPARE(m_msg->texts(), QStringList{question});
     QCOMPARE(w->logic().babyCode(), QStringLiteral("A02"));
     QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("68.30"));
     // Nothing typed since: no question.
     m_msg->clear();
-    chooser->setCurrentIndex(w->logic().babyIndex(QStringLiteral("A01")));
+    chooser->pick(QStringLiteral("A01"));
     QCOMPARE(w->logic().babyCode(), QStringLiteral("A01"));
     QVERIFY(m_msg->shown.isEmpty());
 }
