@@ -306,7 +306,8 @@ void BabyChooser::openWith(const QString &text)
     fitColumns();
 
     // Below the box, as wide as the columns need, within the screen.
-    int width = m_list->frameWidth() * 2 + m_list->verticalScrollBar()->sizeHint().width() + 4;
+    int width = m_popup->frameWidth() * 2 + m_list->frameWidth() * 2 +
+                m_list->verticalScrollBar()->sizeHint().width() + 6;
     for (int c = 0; c < BabyListModel::ColumnCount; ++c)
         width += m_list->horizontalHeader()->sectionSize(c);
     const int rows = qBound(4, m_model->rowCount(), 12);
@@ -418,6 +419,16 @@ bool BabyChooser::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Escape:
         hidePopup();
         return true;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        // In the list they go to its first or last baby, not the row's first
+        // or last column; in the search box they move the cursor.
+        if (watched == m_list && !(key->modifiers() & Qt::ControlModifier)) {
+            QKeyEvent rows(QEvent::KeyPress, key->key(), key->modifiers() | Qt::ControlModifier);
+            QApplication::sendEvent(m_list, &rows);
+            return true;
+        }
+        break;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:

@@ -521,6 +521,11 @@ void TestAssessmentWindow::chooserTellsBabiesApart()
     };
     QCOMPARE(row(3), QStringLiteral("B0107|李小花|花花|") + kBorn1.toString(Qt::ISODate));
     QCOMPARE(row(4), QStringLiteral("B0212|李小花|朵朵|") + kBorn2.toString(Qt::ISODate));
+    // End and Home go to the last and the first baby.
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentIndex().row(), 5);
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(list->currentIndex().row(), 0);
     QTest::keyClick(chooser->searchBox(), Qt::Key_Escape);
     QVERIFY(!chooser->popup()->isVisible());
     QCOMPARE(w->logic().babyCode(), QStringLiteral("A01"));
