@@ -71,6 +71,8 @@ Table parseCsv(const QByteArray &csvBytes)
 
 namespace {
 
+const QString kCancelled = QStringLiteral("转入已取消，没有创建新的数据库。");
+
 bool exportTable(const QString &mdb, const QString &table, Table *out, QString *error)
 {
     const QString file = QDir::toNativeSeparators(mdb);
@@ -153,13 +155,28 @@ QVariant intCell(const Table &t, const QVector<QVariant> &row, const QString &co
 }
 
 bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const Table &visits,
-               const QString &adminPassword, Result *r, QString *error)
+               const QString &adminPassword, Result *r, QString *error, const Progress &progress)
 {
     QSqlQuery q(db);
     auto fail = [&] {
         *error = q.lastError().text();
         return false;
     };
+    const qint64 total = qint64(users.rows.size()) + babies.rows.size() + visits.rows.size();
+    qint64 done = 0;
+    // Told after each operator (whose password takes a while to hash), every
+    // few hundred babies and visits, and at the end.
+    auto goOn = [&](bool always) {
+        ++done;
+        if (!progress || (!always && done % 256 != 0 && done != total) || progress(done, total))
+            return true;
+        *error = kCancelled;
+        return false;
+    };
+    if (progress && total == 0 && !progress(0, 0)) {
+        *error = kCancelled;
+        return false;
+    }
     bool hasAdmin = false;
     q.prepare(QStringLiteral(
         "insert into TUser (FUserCode,FUserName,FUserPassWd,FMemo,FUserRight,FZddl,FJzmm,FInDate) "
@@ -188,6 +205,8 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
         if (!q.exec())
             return fail();
         ++r->operators;
+        if (!goOn(true))
+            return false;
     }
     if (!hasAdmin) {
         if (!SetupDb::insertAdmin(db, adminPassword, error))
@@ -207,6 +226,8 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
         if (!q.exec())
             return fail();
         ++r->babies;
+        if (!goOn(false))
+            return false;
     }
 
     // One visit per baby and age in days: a later row of the same pair replaces the earlier.
@@ -222,6 +243,8 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
         if (!q.exec())
             return fail();
         ++r->visits;
+        if (!goOn(false))
+            return false;
     }
     QSqlQuery count(db);
     if (count.exec(QStringLiteral("select count(*) from CpFx")) && count.next())
@@ -232,7 +255,7 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
 } // namespace
 
 bool importTables(const Table &users, const Table &babies, const Table &visits, const QString &newPath,
-                  const QString &adminPassword, Result *result, QString *error)
+                  const QString &adminPassword, Result *result, QString *error, const Progress &progress)
 {
     QString err;
     Result r;
@@ -255,7 +278,7 @@ bool importTables(const Table &users, const Table &babies, const Table &visits, 
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(partial);
         if (db.open() && db.transaction()) {
-            ok = insertAll(db, users, babies, visits, adminPassword, &r, &err) && db.commit();
+            ok = insertAll(db, users, babies, visits, adminPassword, &r, &err, progress) && db.commit();
             if (!ok)
                 db.rollback();
         } else {
@@ -274,7 +297,7 @@ bool importTables(const Table &users, const Table &babies, const Table &visits, 
 }
 
 bool run(const QString &legacyMdb, const QString &newPath, const QString &adminPassword, Result *result,
-         QString *error)
+         QString *error, const Progress &progress)
 {
     QString err;
     auto fail = [&](const QString &e) {
@@ -294,7 +317,7 @@ bool run(const QString &legacyMdb, const QString &newPath, const QString &adminP
         !exportTable(legacyMdb, QStringLiteral("BBInfor"), &babies, &err) ||
         !exportTable(legacyMdb, QStringLiteral("CpFx"), &visits, &err))
         return fail(err);
-    return importTables(users, babies, visits, newPath, adminPassword, result, error);
+    return importTables(users, babies, visits, newPath, adminPassword, result, error, progress);
 }
 
 } // namespace LegacyImport
