@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -132,11 +133,27 @@ QVariant cellOf(const Table &t, const QVector<QVariant> &row, const QString &col
     return QVariant();
 }
 
-QVariant dateCell(const Table &t, const QVector<QVariant> &row, const QString &column)
+// The stored form of each date text, worked out once: visits share their
+// days, and reading a date as a local time costs more than the insert.
+class Dates
 {
-    const QDateTime d = SqlValue::parseDateTime(cellOf(t, row, column));
-    return d.isValid() ? QVariant(SqlValue::dateTimeText(d)) : QVariant();
-}
+public:
+    QVariant cell(const Table &t, const QVector<QVariant> &row, const QString &column)
+    {
+        const QVariant v = cellOf(t, row, column);
+        if (v.isNull())
+            return QVariant();
+        const QString text = v.toString();
+        const auto seen = m_stored.constFind(text);
+        if (seen != m_stored.cend())
+            return *seen;
+        const QDateTime d = SqlValue::parseDateTime(v);
+        return *m_stored.insert(text, d.isValid() ? QVariant(SqlValue::dateTimeText(d)) : QVariant());
+    }
+
+private:
+    QHash<QString, QVariant> m_stored;
+};
 
 QVariant numberCell(const Table &t, const QVector<QVariant> &row, const QString &column)
 {
@@ -162,6 +179,7 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
         *error = q.lastError().text();
         return false;
     };
+    Dates dates;
     const qint64 total = qint64(users.rows.size()) + babies.rows.size() + visits.rows.size();
     qint64 done = 0;
     // Told after each operator (whose password takes a while to hash), every
@@ -201,7 +219,7 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
         q.addBindValue(cellOf(users, row, QStringLiteral("FUserRight")));
         q.addBindValue(intCell(users, row, QStringLiteral("FZddl")));
         q.addBindValue(intCell(users, row, QStringLiteral("FJzmm")));
-        q.addBindValue(dateCell(users, row, QStringLiteral("FInDate")));
+        q.addBindValue(dates.cell(users, row, QStringLiteral("FInDate")));
         if (!q.exec())
             return fail();
         ++r->operators;
@@ -220,7 +238,7 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
     for (const auto &row : babies.rows) {
         for (const char *c : {"BBCode", "BBSmallName", "BBBigName"})
             q.addBindValue(cellOf(babies, row, QLatin1String(c)));
-        q.addBindValue(dateCell(babies, row, QStringLiteral("BBBirDay")));
+        q.addBindValue(dates.cell(babies, row, QStringLiteral("BBBirDay")));
         for (const char *c : {"Gender", "Feed", "FirPage"})
             q.addBindValue(cellOf(babies, row, QLatin1String(c)));
         if (!q.exec())
@@ -235,7 +253,7 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
                              "values (?,?,?,?,?,?,?)"));
     for (const auto &row : visits.rows) {
         q.addBindValue(cellOf(visits, row, QStringLiteral("BBCode")));
-        q.addBindValue(dateCell(visits, row, QStringLiteral("VistDate")));
+        q.addBindValue(dates.cell(visits, row, QStringLiteral("VistDate")));
         for (const char *c : {"Length", "Weight", "BMI"})
             q.addBindValue(numberCell(visits, row, QLatin1String(c)));
         q.addBindValue(cellOf(visits, row, QStringLiteral("Memo")));
