@@ -124,6 +124,7 @@ int main(int argc, char **argv)
             return true;
         };
         if (!LegacyImport::run(legacy, path, password, &r, &error, progress)) {
+            shown.breakLine();
             err << error << "\n";
             return 1;
         }

@@ -268,6 +268,10 @@ void TestAnthro::unusableInput_data()
         << "the header lacks the column(s): age_days (or birthday and visit_date)";
     QTest::newRow("quote left open") << QByteArray("sex,age_days,length_cm,weight_kg\n1,1,\"50,3\n")
                                      << "line 2: a quoted field is not closed";
+    // Not kept in memory to the end of a file however large.
+    QTest::newRow("a quote left open before 17 MiB")
+        << QByteArray("sex,age_days,length_cm,weight_kg\n1,1,50,3\n1,1,\"50,3\n" + QByteArray(17 << 20, 'x'))
+        << "line 3: a record longer than 16 MiB (is a quote left open?)";
 }
 
 void TestAnthro::unusableInput()

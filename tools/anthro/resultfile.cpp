@@ -81,6 +81,9 @@ bool Writer::open()
             m_spool.reset();
             return false;
         }
+        // Nameless from now on: nothing is left behind, however the run ends.
+        m_spool->setAutoRemove(false);
+        ::unlink(QFile::encodeName(m_spool->fileName()).constData());
         return true;
     }
     m_file = std::make_unique<QSaveFile>(m_out);
