@@ -571,6 +571,8 @@ Status process(QIODevice *in, ReferenceLines &lines, const Sink &sink, Summary *
     if (got == CsvReader::End || (header.size() == 1 && trimmed(header.first()).isEmpty()))
         return unusable(QStringLiteral("the input is empty: a header line is needed"));
     const std::string eol = reader.crlf() ? "\r\n" : "\n";
+    for (QByteArray &name : header)
+        name = QByteArray(name.constData(), name.size()); // its own copy, not a view of the block
 
     Columns c;
     auto find = [&header](const char *name) {
