@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -71,6 +72,8 @@ Table parseCsv(const QByteArray &csvBytes)
 
 namespace {
 
+const QString kCancelled = QStringLiteral("转入已取消，没有创建新的数据库。");
+
 bool exportTable(const QString &mdb, const QString &table, Table *out, QString *error)
 {
     const QString file = QDir::toNativeSeparators(mdb);
@@ -130,11 +133,27 @@ QVariant cellOf(const Table &t, const QVector<QVariant> &row, const QString &col
     return QVariant();
 }
 
-QVariant dateCell(const Table &t, const QVector<QVariant> &row, const QString &column)
+// The stored form of each date text, worked out once: visits share their
+// days, and reading a date as a local time costs more than the insert.
+class Dates
 {
-    const QDateTime d = SqlValue::parseDateTime(cellOf(t, row, column));
-    return d.isValid() ? QVariant(SqlValue::dateTimeText(d)) : QVariant();
-}
+public:
+    QVariant cell(const Table &t, const QVector<QVariant> &row, const QString &column)
+    {
+        const QVariant v = cellOf(t, row, column);
+        if (v.isNull())
+            return QVariant();
+        const QString text = v.toString();
+        const auto seen = m_stored.constFind(text);
+        if (seen != m_stored.cend())
+            return *seen;
+        const QDateTime d = SqlValue::parseDateTime(v);
+        return *m_stored.insert(text, d.isValid() ? QVariant(SqlValue::dateTimeText(d)) : QVariant());
+    }
+
+private:
+    QHash<QString, QVariant> m_stored;
+};
 
 QVariant numberCell(const Table &t, const QVector<QVariant> &row, const QString &column)
 {
@@ -153,13 +172,29 @@ QVariant intCell(const Table &t, const QVector<QVariant> &row, const QString &co
 }
 
 bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const Table &visits,
-               const QString &adminPassword, Result *r, QString *error)
+               const QString &adminPassword, Result *r, QString *error, const Progress &progress)
 {
     QSqlQuery q(db);
     auto fail = [&] {
         *error = q.lastError().text();
         return false;
     };
+    Dates dates;
+    const qint64 total = qint64(users.rows.size()) + babies.rows.size() + visits.rows.size();
+    qint64 done = 0;
+    // Told after each operator (whose password takes a while to hash), every
+    // few hundred babies and visits, and at the end.
+    auto goOn = [&](bool always) {
+        ++done;
+        if (!progress || (!always && done % 256 != 0 && done != total) || progress(done, total))
+            return true;
+        *error = kCancelled;
+        return false;
+    };
+    if (progress && total == 0 && !progress(0, 0)) {
+        *error = kCancelled;
+        return false;
+    }
     bool hasAdmin = false;
     q.prepare(QStringLiteral(
         "insert into TUser (FUserCode,FUserName,FUserPassWd,FMemo,FUserRight,FZddl,FJzmm,FInDate) "
@@ -184,10 +219,12 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
         q.addBindValue(cellOf(users, row, QStringLiteral("FUserRight")));
         q.addBindValue(intCell(users, row, QStringLiteral("FZddl")));
         q.addBindValue(intCell(users, row, QStringLiteral("FJzmm")));
-        q.addBindValue(dateCell(users, row, QStringLiteral("FInDate")));
+        q.addBindValue(dates.cell(users, row, QStringLiteral("FInDate")));
         if (!q.exec())
             return fail();
         ++r->operators;
+        if (!goOn(true))
+            return false;
     }
     if (!hasAdmin) {
         if (!SetupDb::insertAdmin(db, adminPassword, error))
@@ -201,12 +238,14 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
     for (const auto &row : babies.rows) {
         for (const char *c : {"BBCode", "BBSmallName", "BBBigName"})
             q.addBindValue(cellOf(babies, row, QLatin1String(c)));
-        q.addBindValue(dateCell(babies, row, QStringLiteral("BBBirDay")));
+        q.addBindValue(dates.cell(babies, row, QStringLiteral("BBBirDay")));
         for (const char *c : {"Gender", "Feed", "FirPage"})
             q.addBindValue(cellOf(babies, row, QLatin1String(c)));
         if (!q.exec())
             return fail();
         ++r->babies;
+        if (!goOn(false))
+            return false;
     }
 
     // One visit per baby and age in days: a later row of the same pair replaces the earlier.
@@ -214,7 +253,7 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
                              "values (?,?,?,?,?,?,?)"));
     for (const auto &row : visits.rows) {
         q.addBindValue(cellOf(visits, row, QStringLiteral("BBCode")));
-        q.addBindValue(dateCell(visits, row, QStringLiteral("VistDate")));
+        q.addBindValue(dates.cell(visits, row, QStringLiteral("VistDate")));
         for (const char *c : {"Length", "Weight", "BMI"})
             q.addBindValue(numberCell(visits, row, QLatin1String(c)));
         q.addBindValue(cellOf(visits, row, QStringLiteral("Memo")));
@@ -222,6 +261,8 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
         if (!q.exec())
             return fail();
         ++r->visits;
+        if (!goOn(false))
+            return false;
     }
     QSqlQuery count(db);
     if (count.exec(QStringLiteral("select count(*) from CpFx")) && count.next())
@@ -232,7 +273,7 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
 } // namespace
 
 bool importTables(const Table &users, const Table &babies, const Table &visits, const QString &newPath,
-                  const QString &adminPassword, Result *result, QString *error)
+                  const QString &adminPassword, Result *result, QString *error, const Progress &progress)
 {
     QString err;
     Result r;
@@ -255,7 +296,7 @@ bool importTables(const Table &users, const Table &babies, const Table &visits, 
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(partial);
         if (db.open() && db.transaction()) {
-            ok = insertAll(db, users, babies, visits, adminPassword, &r, &err) && db.commit();
+            ok = insertAll(db, users, babies, visits, adminPassword, &r, &err, progress) && db.commit();
             if (!ok)
                 db.rollback();
         } else {
@@ -274,7 +315,7 @@ bool importTables(const Table &users, const Table &babies, const Table &visits, 
 }
 
 bool run(const QString &legacyMdb, const QString &newPath, const QString &adminPassword, Result *result,
-         QString *error)
+         QString *error, const Progress &progress)
 {
     QString err;
     auto fail = [&](const QString &e) {
@@ -294,7 +335,7 @@ bool run(const QString &legacyMdb, const QString &newPath, const QString &adminP
         !exportTable(legacyMdb, QStringLiteral("BBInfor"), &babies, &err) ||
         !exportTable(legacyMdb, QStringLiteral("CpFx"), &visits, &err))
         return fail(err);
-    return importTables(users, babies, visits, newPath, adminPassword, result, error);
+    return importTables(users, babies, visits, newPath, adminPassword, result, error, progress);
 }
 
 } // namespace LegacyImport

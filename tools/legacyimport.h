@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 // Carrying an older installation over: reads the working tables of an older
 // Access-format ZIRiru.mdb (through the mdb-export command of Debian's
 // mdbtools) into a new database made by the setup code. Operators, babies
@@ -20,6 +22,11 @@ struct Table
 
 // CSV as mdb-export writes it: quoted text ("" inside), unquoted empty = NULL.
 Table parseCsv(const QByteArray &csv);
+
+// Told how many of the rows to carry (operators, babies and visits) are
+// done, now and then during the carry-over and once at its end; false
+// cancels it: nothing is kept and no file is made.
+using Progress = std::function<bool(qint64 done, qint64 total)>;
 
 struct Result
 {
@@ -41,13 +48,15 @@ struct Result
 // kept. When no operator is Admin (in any letter case), one is added with
 // adminPassword. A baby without a code, or two babies or two operators with
 // one code (letter case aside), fail it all with the engine's text. Needs no
-// Access file and no mdb-export.
+// Access file and no mdb-export. A cancel through progress fails it with
+// *error saying so.
 bool importTables(const Table &users, const Table &babies, const Table &visits, const QString &newPath,
-                  const QString &adminPassword, Result *result, QString *error);
+                  const QString &adminPassword, Result *result, QString *error,
+                  const Progress &progress = Progress());
 
 // Creates newPath (refusing an existing file) from the older file: its three
 // tables read through mdb-export, then importTables().
 bool run(const QString &legacyMdb, const QString &newPath, const QString &adminPassword, Result *result,
-         QString *error);
+         QString *error, const Progress &progress = Progress());
 
 } // namespace LegacyImport

@@ -10,6 +10,7 @@
 #include "tools/legacyimport.h"
 #include "tools/serversetup.h"
 #include "tools/setupdb.h"
+#include "tools/terminalprogress.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,7 +110,21 @@ int main(int argc, char **argv)
         out << "Created " << QDir::toNativeSeparators(path) << "\n";
     } else {
         LegacyImport::Result r;
-        if (!LegacyImport::run(legacy, path, password, &r, &error)) {
+        TerminalProgress shown;
+        auto said = [](qint64 done, qint64 total) {
+            return QStringLiteral("已转入 %1/%2 行%3")
+                .arg(TerminalProgress::count(done), TerminalProgress::count(total),
+                     TerminalProgress::percent(done, total));
+        };
+        const LegacyImport::Progress progress = [&](qint64 done, qint64 total) {
+            if (done == total)
+                shown.finish(said(done, total));
+            else
+                shown.show(said(done, total));
+            return true;
+        };
+        if (!LegacyImport::run(legacy, path, password, &r, &error, progress)) {
+            shown.breakLine();
             err << error << "\n";
             return 1;
         }

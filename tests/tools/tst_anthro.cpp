@@ -2,15 +2,20 @@
 // reason without stopping the run, the file's form (line ends, byte-order
 // mark, quoting, Chinese text) kept, and the program's arguments and exits.
 #include "assessment/referencelines.h"
+#include "core/numfmt.h"
 #include "support/childprocess.h"
 #include "support/testdb.h"
 #include "tools/anthro/anthrobatch.h"
+#include "tools/onterminal.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <csignal>
+#include <limits>
+#include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,7 +37,13 @@ private slots:
     void passedThroughColumns();
     void unusableInput_data();
     void unusableInput();
+    void fixedAsTheProgramWritesIt_data();
+    void fixedAsTheProgramWritesIt();
+    void readInPieces_data();
+    void readInPieces();
     void program();
+    void progressOnlyOnATerminal_data();
+    void progressOnlyOnATerminal();
     void refusesToWriteOverItsOwnFiles_data();
     void refusesToWriteOverItsOwnFiles();
     void failedWriteNamesItsCause_data();
@@ -257,6 +268,10 @@ void TestAnthro::unusableInput_data()
         << "the header lacks the column(s): age_days (or birthday and visit_date)";
     QTest::newRow("quote left open") << QByteArray("sex,age_days,length_cm,weight_kg\n1,1,\"50,3\n")
                                      << "line 2: a quoted field is not closed";
+    // Not kept in memory to the end of a file however large.
+    QTest::newRow("a quote left open before 17 MiB")
+        << QByteArray("sex,age_days,length_cm,weight_kg\n1,1,50,3\n1,1,\"50,3\n" + QByteArray(17 << 20, 'x'))
+        << "line 3: a record longer than 16 MiB (is a quote left open?)";
 }
 
 void TestAnthro::unusableInput()
@@ -268,6 +283,132 @@ void TestAnthro::unusableInput()
     QString why;
     QVERIFY(!Anthro::process(in, *m_lines, &out, &summary, &why));
     QCOMPARE(why, error);
+}
+
+// The tool writes its numbers without NumFmt's allocations; the text must be
+// NumFmt::fixed's to the byte: halves away from zero on 12 significant
+// digits, the exact expansion at a tie, signs, carries, the far and the odd.
+void TestAnthro::fixedAsTheProgramWritesIt_data()
+{
+    QTest::addColumn<double>("from"); // a value, or the first of a sweep
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<int>("sweep"); // more values after it: random, of every size
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double cases[] = {0.0, -0.0, 2.675, 0.445, -0.005, -0.004999, 1.005, 99.995, -99.995, 999999.995,
+                            0.5, -0.5, 8.45 - 8, 1e-300, -1e-300, 5e-3, 4.99999e-3, 123456789012.5,
+                            9.999999995, -9.99999999995e5, 1e20, 1e25, -1e300, inf, -inf, std::nan(""), 0.125,
+                            100, -0.0049, 0.0050000001,
+                            // On a half of the twelfth digit, the binary value below or above it.
+                            0.0449999999995, 2.674999999995, -1.004999999995, 0.124999999999500001,
+                            44.9999999999500, 0.00449999999995};
+    for (const double v : cases)
+        for (int d = 0; d <= 3; ++d)
+            QTest::addRow("%.17g, %d decimals", v, d) << v << d << 0;
+    QTest::newRow("a sweep, 2 decimals") << 1.0 << 2 << 300000;
+    QTest::newRow("a sweep, 1 decimal") << 1.0 << 1 << 100000;
+}
+
+void TestAnthro::fixedAsTheProgramWritesIt()
+{
+    QFETCH(double, from);
+    QFETCH(int, decimals);
+    QFETCH(int, sweep);
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> mantissa(-10, 10);
+    std::uniform_int_distribution<int> exponent(-8, 14);
+    std::uniform_int_distribution<int> cents(-100000, 100000);
+    double v = from;
+    for (int i = 0; i <= sweep; ++i) {
+        std::string fast;
+        Anthro::appendFixed(&fast, v, decimals);
+        const QString slow = NumFmt::fixed(v, decimals);
+        if (QString::fromStdString(fast) != slow)
+            QFAIL(qPrintable(
+                QStringLiteral("%1: %2 instead of %3").arg(v, 0, 'g', 17).arg(fast.c_str(), slow)));
+        // Every other value sits on or next to a half of the last decimal.
+        v = i % 2 ? mantissa(rng) * std::pow(10.0, exponent(rng))
+                  : (cents(rng) + 0.5) / std::pow(10.0, decimals) + double(i % 3 - 1) * 1e-13;
+    }
+}
+
+namespace {
+// An input that comes in pieces of at most a few bytes, as a pipe may give it.
+class Trickle : public QIODevice
+{
+public:
+    Trickle(const QByteArray &data, qint64 piece) : m_data(data), m_piece(piece) { open(ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *to, qint64 max) override
+    {
+        const qint64 n = qMin(qMin(max, m_piece), qint64(m_data.size()) - m_at);
+        memcpy(to, m_data.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_piece;
+    qint64 m_at = 0;
+};
+} // namespace
+
+// The input is read a block at a time: records, quoted fields, line ends, a
+// byte-order mark and characters cut anywhere between two reads come out as
+// from the whole text at once, and so do the refusals.
+void TestAnthro::readInPieces_data()
+{
+    QTest::addColumn<QByteArray>("in");
+    QTest::addColumn<qint64>("piece");
+
+    const QByteArray windows =
+        "\xEF\xBB\xBF" + kHeader +
+        "\r\n1,a,1,,,1000,100,15\r\n2,b,1,,,x,100,15\r\n\r\n3,\"王, \"\"小\"\"\r\n红\",2,,,1522,"
+        "105,17\r\n4,李,女,2018-01-01,2022-03-03,,105,17";
+    const QByteArray quoted = "Weight_KG,备注,SEX,Length_cm,age_days,note\n"
+                              "15,\"王小明, 一号\",男,100,1000,\"说 \"\"好\"\"\n第二行\"\n"
+                              "15,\"\",女,100,1000,\"\"\"\"\n\n";
+    for (const qint64 piece : {1, 2, 3, 7}) {
+        QTest::addRow("Excel's form, %lld bytes a read", piece) << windows << piece;
+        QTest::addRow("quoted fields, %lld bytes a read", piece) << quoted << piece;
+    }
+    QTest::newRow("a quote left open, 1 byte a read")
+        << QByteArray(kHeader + "\n1,a,1,,,1000,\"100,15\n") << qint64(1);
+    QTest::newRow("not UTF-8 after the header, 2 bytes a read")
+        << QByteArray("sex,age_days,length_cm,weight_kg\n\xc4\xd0,1,2,3\n") << qint64(2);
+    QTest::newRow("a missing column before a byte not UTF-8, 5 bytes a read")
+        << QByteArray("sex,age_days,weight_kg\n1,1,3\n\xff\n") << qint64(5);
+}
+
+void TestAnthro::readInPieces()
+{
+    QFETCH(QByteArray, in);
+    QFETCH(qint64, piece);
+    QByteArray whole;
+    Anthro::Summary wholeSummary;
+    QString wholeError;
+    const bool ok = Anthro::process(in, *m_lines, &whole, &wholeSummary, &wholeError);
+
+    Trickle trickle(in, piece);
+    QByteArray out;
+    Anthro::Summary summary;
+    QString error;
+    const Anthro::Sink sink = [&out](const char *data, qsizetype size) {
+        out.append(data, size);
+        return true;
+    };
+    const Anthro::Status status = Anthro::process(&trickle, *m_lines, sink, &summary, &error);
+    QCOMPARE(status, ok ? Anthro::Status::Done : Anthro::Status::Unusable);
+    QCOMPARE(error, wholeError);
+    if (ok) {
+        QCOMPARE(out, whole);
+        QCOMPARE(summary.rows, wholeSummary.rows);
+        QCOMPARE(summary.bad, wholeSummary.bad);
+    }
 }
 
 // The program: standard output or a file, the count on standard error, exits.
@@ -491,6 +632,56 @@ void TestAnthro::failedWriteNamesItsCause()
         QVERIFY2(said.contains(out), qPrintable(said));
     QCOMPARE(listing(dir.path()), before);
     QCOMPARE(TestDb::fileContents(out), QByteArray("earlier result"));
+}
+
+// "已处理 … 行" goes to standard error only while a person can watch it: on
+// a terminal, not into a file or a pipe.
+void TestAnthro::progressOnlyOnATerminal_data()
+{
+    QTest::addColumn<QString>("stderrTo"); // terminal, pipe or file
+    QTest::newRow("a terminal") << "terminal";
+    QTest::newRow("a pipe") << "pipe";
+    QTest::newRow("a file") << "file";
+}
+
+void TestAnthro::progressOnlyOnATerminal()
+{
+    QFETCH(QString, stderrTo);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.csv"));
+    QByteArray csv = kHeader + "\n";
+    for (int i = 0; i < 20000; ++i)
+        csv += "1,a,1,,,1000,100,15\n";
+    QVERIFY(writeFile(in, csv));
+    const QString out = dir.filePath(QStringLiteral("out.csv"));
+    const QStringList args{QStringLiteral("--db"), m_db->dbPath(), in, out};
+
+    QByteArray said;
+    int exitCode = -1;
+    if (stderrTo == QLatin1String("terminal")) {
+        const TerminalRun run = runOnTerminal(QStringLiteral(ZR_ANTHRO_EXE), args);
+        said = run.said;
+        exitCode = run.exitCode;
+    } else {
+        QProcess p;
+        const QString errFile = dir.filePath(QStringLiteral("stderr.txt"));
+        if (stderrTo == QLatin1String("file"))
+            p.setStandardErrorFile(errFile);
+        p.start(QStringLiteral(ZR_ANTHRO_EXE), args);
+        QVERIFY(p.waitForFinished(60000));
+        exitCode = p.exitCode();
+        said = stderrTo == QLatin1String("file") ? TestDb::fileContents(errFile) : p.readAllStandardError();
+    }
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(TestDb::fileContents(out).count('\n'), 20001);
+    if (stderrTo == QLatin1String("terminal")) {
+        // Written over in place, the last one at the end of the file.
+        QVERIFY2(said.startsWith("\r已处理 "), said.constData());
+        QVERIFY2(said.contains(QStringLiteral("\r已处理 20,000 行（100%）").toUtf8()), said.constData());
+        QVERIFY2(said.endsWith("\r\n"), said.constData());
+    } else {
+        QCOMPARE(said, QByteArray());
+    }
 }
 
 QTEST_MAIN(TestAnthro)

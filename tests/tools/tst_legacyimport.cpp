@@ -5,6 +5,7 @@
 #include "core/password.h"
 #include "support/testdb.h"
 #include "tools/legacyimport.h"
+#include "tools/onterminal.h"
 
 #include <QFile>
 #include <QProcess>
@@ -28,6 +29,9 @@ private slots:
     void refusesTablesItCannotCarry();
     void importsThroughMdbExport_data();
     void importsThroughMdbExport();
+    void cancelLeavesNoFile_data();
+    void cancelLeavesNoFile();
+    void progressOnATerminal();
     void carriesOverOlderInstallation();
     void refusesExistingTarget();
     void unusableOlderFile_data();
@@ -55,6 +59,29 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A stand-in for mdb-export in bin/ that answers from the fixtures beside it
+// (and checks it is asked as the real one is); TABLE.fails beside it makes
+// the export of TABLE fail, saying what the file holds.
+bool writeStandInMdbExport(const QString &bin)
+{
+    const QString tool = bin + QStringLiteral("/mdb-export");
+    if (!writeFile(tool, "#!/bin/sh\n"
+                         "# mdb-export -T FORMAT FILE TABLE, answered from the exports beside it\n"
+                         "if [ $# -ne 4 ] || [ \"$1\" != -T ] || [ \"$2\" != '%Y-%m-%d %H:%M:%S' ] || "
+                         "[ ! -f \"$3\" ]; then\n"
+                         "    echo \"unexpected call: $*\" >&2; exit 64\n"
+                         "fi\n"
+                         "here=$(dirname \"$0\")\n"
+                         "if [ -f \"$here/$4.fails\" ]; then cat \"$here/$4.fails\" >&2; exit 1; fi\n"
+                         "exec cat \"$here/$4.csv\"\n") ||
+        !QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
+    for (const char *t : {"TUser", "BBInfor", "CpFx"})
+        if (!writeFile(bin + QLatin1Char('/') + QLatin1String(t) + QStringLiteral(".csv"), exported(t)))
+            return false;
+    return true;
 }
 
 // Operators without passwords, so that a case costs no hashing.
@@ -275,19 +302,7 @@ void TestLegacyImport::importsThroughMdbExport()
     QTemporaryDir dir;
     const QString bin = dir.filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
-    const QString tool = bin + QStringLiteral("/mdb-export");
-    QVERIFY(writeFile(tool, "#!/bin/sh\n"
-                            "# mdb-export -T FORMAT FILE TABLE, answered from the exports beside it\n"
-                            "if [ $# -ne 4 ] || [ \"$1\" != -T ] || [ \"$2\" != '%Y-%m-%d %H:%M:%S' ] || "
-                            "[ ! -f \"$3\" ]; then\n"
-                            "    echo \"unexpected call: $*\" >&2; exit 64\n"
-                            "fi\n"
-                            "here=$(dirname \"$0\")\n"
-                            "if [ -f \"$here/$4.fails\" ]; then cat \"$here/$4.fails\" >&2; exit 1; fi\n"
-                            "exec cat \"$here/$4.csv\"\n"));
-    QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    for (const char *t : {"TUser", "BBInfor", "CpFx"})
-        QVERIFY(writeFile(bin + QLatin1Char('/') + QLatin1String(t) + QStringLiteral(".csv"), exported(t)));
+    QVERIFY(writeStandInMdbExport(bin));
     if (!table.isEmpty())
         QVERIFY(writeFile(bin + QLatin1Char('/') + table +
                               (fails ? QStringLiteral(".fails") : QStringLiteral(".csv")),
@@ -311,10 +326,77 @@ void TestLegacyImport::importsThroughMdbExport()
         QVERIFY2(out.contains(QLatin1String("password:")) == (table == QLatin1String("TUser")),
                  qPrintable(out));
         QCOMPARE(TestDb::fileScalar(target, "select count(*) from CpFx").toInt(), 5);
+        QCOMPARE(err, QString()); // no progress into a pipe
     } else {
         QVERIFY(!QFile::exists(target));
     }
     QCOMPARE(TestDb::fileContents(old), jetHeader()); // only read
+}
+
+// The carry-over tells how far it has come, and a cancel at any point keeps
+// nothing: no new database, no partial file beside it.
+void TestLegacyImport::cancelLeavesNoFile_data()
+{
+    QTest::addColumn<int>("cancelAt"); // the call of progress that says stop; 0: none
+    // Called after each of the 4 operators, then once all 14 rows are in.
+    QTest::newRow("at the first operator") << 1;
+    QTest::newRow("after the last visit, before the commit") << 5;
+    QTest::newRow("not cancelled") << 0;
+}
+
+void TestLegacyImport::cancelLeavesNoFile()
+{
+    QFETCH(int, cancelAt);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("ZIRiru.mdb"));
+    QList<QPair<qint64, qint64>> calls;
+    const LegacyImport::Progress progress = [&](qint64 done, qint64 total) {
+        calls.append({done, total});
+        return int(calls.size()) != cancelAt;
+    };
+    LegacyImport::Result r;
+    QString err;
+    const bool ok = LegacyImport::importTables(
+        LegacyImport::parseCsv(exported("TUser")), LegacyImport::parseCsv(exported("BBInfor")),
+        LegacyImport::parseCsv(exported("CpFx")), target, QStringLiteral("unused"), &r, &err, progress);
+    for (int i = 0; i < calls.size(); ++i) {
+        QCOMPARE(calls.at(i).second, qint64(14));
+        QVERIFY(calls.at(i).first > (i ? calls.at(i - 1).first : 0));
+    }
+    if (cancelAt) {
+        QVERIFY(!ok);
+        QCOMPARE(calls.size(), cancelAt);
+        QVERIFY2(err.contains(QStringLiteral("转入已取消")), qPrintable(err));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    } else {
+        QVERIFY2(ok, qPrintable(err));
+        QCOMPARE(calls.size(), 5);
+        QCOMPARE(calls.last().first, qint64(14));
+        QCOMPARE(TestDb::fileScalar(target, "select count(*) from CpFx").toInt(), 5);
+    }
+}
+
+// ziriru-setup --import-legacy shows that progress on a terminal (and
+// nothing of it into a pipe, see importsThroughMdbExport).
+void TestLegacyImport::progressOnATerminal()
+{
+    QTemporaryDir dir;
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(writeStandInMdbExport(bin));
+    const QString old = dir.filePath(QStringLiteral("old.mdb"));
+    QVERIFY(writeFile(old, jetHeader()));
+    const QString target = dir.filePath(QStringLiteral("ZIRiru.mdb"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    const TerminalRun run =
+        runOnTerminal(QStringLiteral(ZR_SETUP_EXE), {target, QStringLiteral("--import-legacy"), old});
+    qputenv("PATH", path);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.said.startsWith(QStringLiteral("\r已转入 1/14 行（7%）").toUtf8()), run.said.constData());
+    QVERIFY2(run.said.endsWith(QStringLiteral("\r已转入 14/14 行（100%）\x1b[K\r\n").toUtf8()),
+             run.said.constData());
+    QCOMPARE(TestDb::fileScalar(target, "select count(*) from CpFx").toInt(), 5);
 }
 
 namespace {

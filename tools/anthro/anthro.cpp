@@ -5,11 +5,34 @@
 #include "db/connection.h"
 #include "tools/anthro/anthrobatch.h"
 #include "tools/anthro/resultfile.h"
+#include "tools/terminalprogress.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <csignal>
+
+namespace {
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void stop(int signal)
+{
+    g_stopSignal = signal;
+}
+
+// Ctrl-C, a closed terminal or a kill end the run at the next block, once
+// the temporary result is removed.
+void catchStopSignals()
+{
+    struct sigaction sa = {};
+    sa.sa_handler = stop;
+    sigemptyset(&sa.sa_mask);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(s, &sa, nullptr);
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -59,12 +82,10 @@ int main(int argc, char **argv)
     }
 
     QFile input(in);
-    if (!input.open(QIODevice::ReadOnly)) {
+    if (!input.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         err << "cannot read " << in << ": " << input.errorString() << "\n";
         return 1;
     }
-    const QByteArray bytes = input.readAll();
-    input.close();
 
     Connection c;
     c.setConnectionString(Connection::connectionStringFor(db));
@@ -73,18 +94,58 @@ int main(int argc, char **argv)
         return 1;
     }
     ReferenceLines lines(c);
-    QByteArray result;
-    Anthro::Summary summary;
-    QString error;
-    if (!Anthro::process(bytes, lines, &result, &summary, &error)) {
-        err << in << ": " << error << "\n";
+    ResultFile::Writer writer(out);
+    if (!writer.open()) {
+        err << writer.error() << "\n";
         return 1;
     }
 
-    const bool written =
-        out.isEmpty() ? ResultFile::writeStdout(result, &error) : ResultFile::write(out, result, &error);
-    if (!written) {
-        err << error << "\n";
+    // Rows are read, assessed and written a block at a time; an interrupted
+    // run leaves no result behind.
+    catchStopSignals();
+    TerminalProgress shown;
+    const qint64 total = input.isSequential() ? 0 : input.size();
+    auto said = [total](qint64 rows, qint64 bytes) {
+        return QStringLiteral("已处理 %1 行%2")
+            .arg(TerminalProgress::count(rows), TerminalProgress::percent(bytes, total));
+    };
+    const Anthro::Progress progress = [&](qint64 rows, qint64 bytes) {
+        if (g_stopSignal)
+            return false;
+        shown.show(said(rows, bytes));
+        return true;
+    };
+    const Anthro::Sink sink = [&writer](const char *data, qsizetype size) {
+        return writer.write(data, size);
+    };
+    Anthro::Summary summary;
+    QString error;
+    const Anthro::Status status = Anthro::process(&input, lines, sink, &summary, &error, progress);
+    if (status == Anthro::Status::Done)
+        shown.finish(said(summary.rows, total));
+    else
+        shown.breakLine();
+    switch (status) {
+    case Anthro::Status::Done:
+        break;
+    case Anthro::Status::Unusable:
+        writer.cancel();
+        err << in << ": " << error << "\n";
+        return 1;
+    case Anthro::Status::SinkFailed:
+        writer.cancel();
+        err << writer.error() << "\n";
+        return 1;
+    case Anthro::Status::Stopped:
+        writer.cancel();
+        err << "stopped: nothing was written\n";
+        err.flush();
+        std::signal(g_stopSignal, SIG_DFL);
+        std::raise(g_stopSignal);
+        return 1;
+    }
+    if (!writer.commit()) {
+        err << writer.error() << "\n";
         return 1;
     }
     if (summary.bad > 0)

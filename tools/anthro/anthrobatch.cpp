@@ -7,11 +7,19 @@
 #include "assessment/zscore.h"
 #include "core/numfmt.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QIODevice>
 #include <QStringDecoder>
 #include <QVector>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Anthro {
 
@@ -25,35 +33,120 @@ enum Result { AgeDaysCol, BmiCol, ZLen, ZWei, ZBmi, PLen, PWei, PBmi, LenWord, W
 
 using Record = QVector<QByteArray>;
 
-// Splits CSV text into records of unquoted fields. A quoted field may hold
-// commas, quotes (doubled) and line breaks.
+const QByteArray kBom("\xEF\xBB\xBF");
+constexpr qsizetype kBlock = qsizetype(1) << 20; // bytes read, and written, at a time
+// A record longer than this is taken for a quote left open rather than kept
+// in memory to the end of the file.
+constexpr qsizetype kLongestRecord = qsizetype(16) << 20;
+
+QString notUtf8()
+{
+    return QStringLiteral("the input is not UTF-8 text (save the CSV as UTF-8)");
+}
+
+// Splits CSV text into records of unquoted fields, reading the input a block
+// at a time and checking each block as UTF-8 as it comes in. A quoted field
+// may hold commas, quotes (doubled) and line breaks.
 class CsvReader
 {
 public:
-    explicit CsvReader(const QByteArray &text) : m_s(text) {}
+    explicit CsvReader(QIODevice *in) : m_in(in) {}
 
-    bool atEnd() const { return m_at >= m_s.size(); }
+    enum Got { Row, End, Failed };
+
+    // Reads the beginning and steps over a byte-order mark; false with *error.
+    bool start(bool *hasBom, QString *error)
+    {
+        while (m_buf.size() < kBom.size() && !m_eof)
+            if (!fill(error))
+                return false;
+        *hasBom = m_buf.startsWith(kBom);
+        if (*hasBom)
+            m_at = kBom.size();
+        return true;
+    }
+
     bool crlf() const { return m_crlf; }
     int line() const { return m_line; }
+    qint64 bytesRead() const { return m_consumed + m_at; }
 
-    // False with *error on a quote left open.
-    bool next(Record *fields, QString *error)
+    // The next record, the end of the input, or a failure with *error: a
+    // quote left open, a byte that is not UTF-8, a read that fails.
+    Got next(Record *fields, QString *error)
+    {
+        for (;;) {
+            if (m_at >= m_buf.size()) {
+                if (m_eof)
+                    return End;
+                if (!fill(error))
+                    return Failed;
+                continue;
+            }
+            switch (parse(fields, error)) {
+            case Complete:
+                return Row;
+            case Bad:
+                return Failed;
+            case Incomplete:
+                break;
+            }
+            if (m_buf.size() - m_at >= kLongestRecord) {
+                *error = QStringLiteral("line %1: a record longer than %2 MiB (is a quote left open?)")
+                             .arg(m_line)
+                             .arg(kLongestRecord >> 20);
+                return Failed;
+            }
+            if (!fill(error))
+                return Failed;
+        }
+    }
+
+    // Reads the rest of the input for its UTF-8 check alone: false when a
+    // byte of it is not UTF-8.
+    bool restIsUtf8()
+    {
+        QString ignored;
+        while (!m_eof) {
+            m_at = m_buf.size();
+            if (!fill(&ignored))
+                return !m_notUtf8;
+        }
+        return !m_notUtf8;
+    }
+
+private:
+    enum Parse { Complete, Incomplete, Bad };
+
+    // One record from m_at; Incomplete (nothing consumed) when the block ends
+    // before the record does and more is to come.
+    Parse parse(Record *fields, QString *error)
     {
         fields->clear();
-        QByteArray field;
+        const qsizetype start = m_at;
         const int startLine = m_line;
-        const char *s = m_s.constData();
-        const qsizetype n = m_s.size();
+        auto incomplete = [&] {
+            m_at = start;
+            m_line = startLine;
+            return Incomplete;
+        };
+        QByteArray field; // a quoted field, unquoted
+        const char *s = m_buf.constData();
+        const qsizetype n = m_buf.size();
         for (;;) {
-            if (m_at < n && s[m_at] == '"') {
+            const bool quoted = m_at < n && s[m_at] == '"';
+            if (quoted) {
                 ++m_at;
                 for (;;) {
                     if (m_at >= n) {
+                        if (!m_eof)
+                            return incomplete();
                         *error = QStringLiteral("line %1: a quoted field is not closed").arg(startLine);
-                        return false;
+                        return Bad;
                     }
                     const char c = s[m_at++];
                     if (c == '"') {
+                        if (m_at >= n && !m_eof)
+                            return incomplete();
                         if (m_at < n && s[m_at] == '"') {
                             field += '"';
                             ++m_at;
@@ -70,50 +163,102 @@ public:
             const qsizetype from = m_at;
             while (m_at < n && s[m_at] != ',' && s[m_at] != '\n' && s[m_at] != '\r')
                 ++m_at;
-            field.append(s + from, m_at - from);
-            fields->append(field);
-            field.clear();
+            if (m_at >= n && !m_eof)
+                return incomplete();
+            if (quoted) {
+                field.append(s + from, m_at - from);
+                fields->append(field);
+                field = QByteArray();
+            } else {
+                // A view of the block, valid until the next record is read.
+                fields->append(QByteArray::fromRawData(s + from, m_at - from));
+            }
             if (m_at >= n)
-                return true;
+                return Complete;
             const char c = s[m_at++];
             if (c == ',')
                 continue;
-            if (c == '\r' && m_at < n && s[m_at] == '\n') {
-                ++m_at;
-                if (startLine == 1)
-                    m_crlf = true;
+            if (c == '\r') {
+                if (m_at >= n && !m_eof)
+                    return incomplete();
+                if (m_at < n && s[m_at] == '\n') {
+                    ++m_at;
+                    if (startLine == 1)
+                        m_crlf = true;
+                }
             }
             ++m_line;
-            return true;
+            return Complete;
         }
     }
 
-private:
-    const QByteArray &m_s;
+    // Drops what was read, keeps the record begun and reads one more block;
+    // false with *error when the read fails or the block is not UTF-8.
+    bool fill(QString *error)
+    {
+        const qsizetype keep = m_buf.size() - m_at;
+        if (m_at > 0) {
+            if (keep > 0)
+                std::memmove(m_buf.data(), m_buf.constData() + m_at, size_t(keep));
+            m_buf.resize(keep);
+            m_consumed += m_at;
+            m_at = 0;
+        }
+        m_buf.resize(keep + kBlock);
+        const qint64 n = m_in->read(m_buf.data() + keep, kBlock);
+        if (n < 0) {
+            m_buf.resize(keep);
+            *error = QStringLiteral("reading the input failed: %1").arg(m_in->errorString());
+            return false;
+        }
+        m_buf.resize(keep + qsizetype(n));
+        if (n == 0) {
+            m_eof = true;
+            return true;
+        }
+        // A character cut at the block's end is completed by the next block.
+        m_chars.resize(m_utf8.requiredSpace(qsizetype(n)));
+        m_utf8.appendToBuffer(m_chars.data(), QByteArrayView(m_buf.constData() + keep, qsizetype(n)));
+        if (m_utf8.hasError()) {
+            m_notUtf8 = true;
+            *error = notUtf8();
+            return false;
+        }
+        return true;
+    }
+
+    QIODevice *m_in;
+    QByteArray m_buf;
+    QString m_chars;
+    QStringDecoder m_utf8{QStringDecoder::Utf8};
     qsizetype m_at = 0;
+    qint64 m_consumed = 0; // bytes dropped from the front of m_buf
     int m_line = 1;
+    bool m_eof = false;
     bool m_crlf = false;
+    bool m_notUtf8 = false;
 };
 
-void appendField(QByteArray *out, const QByteArray &field)
+void appendField(std::string *out, const char *field, qsizetype size)
 {
+    const char *end = field + size;
     bool quote = false;
-    for (const char c : field)
-        if (c == ',' || c == '"' || c == '\n' || c == '\r') {
+    for (const char *c = field; c != end; ++c)
+        if (*c == ',' || *c == '"' || *c == '\n' || *c == '\r') {
             quote = true;
             break;
         }
     if (!quote) {
-        out->append(field);
+        out->append(field, size_t(size));
         return;
     }
-    out->append('"');
-    for (const char c : field) {
-        if (c == '"')
-            out->append('"');
-        out->append(c);
+    out->push_back('"');
+    for (const char *c = field; c != end; ++c) {
+        if (*c == '"')
+            out->push_back('"');
+        out->push_back(*c);
     }
-    out->append('"');
+    out->push_back('"');
 }
 
 QByteArray trimmed(const QByteArray &b)
@@ -129,7 +274,7 @@ Number number(const QByteArray &text, double *v)
     if (t.isEmpty())
         return Number::Missing;
     bool ok = false;
-    *v = t.toDouble(&ok);
+    *v = QByteArrayView(t).toDouble(&ok);
     return ok && std::isfinite(*v) ? Number::Ok : Number::Bad;
 }
 
@@ -160,24 +305,77 @@ struct Columns
     int results[sizeof kResultColumns / sizeof kResultColumns[0]];
 };
 
+using Results = std::string[sizeof kResultColumns / sizeof kResultColumns[0]];
+
+// The reference lines of each day as they are asked for, kept for the run
+// (a data set asks for the same few thousand days again and again).
+class Days
+{
+public:
+    explicit Days(ReferenceLines &lines) : m_lines(lines) {}
+
+    // The day's lines, or null with *found false; false on a database error.
+    bool row(ReferenceQuery::Sex sex, int day, const Growth::ReferenceRow **row, bool *found, QString *error)
+    {
+        const int s = sex == ReferenceQuery::Sex::Boys ? 0 : 1;
+        if (day < 0 || day >= kDays) {
+            *found = false;
+            return true;
+        }
+        if (m_state[s].empty()) {
+            m_state[s].assign(size_t(kDays), Unknown);
+            m_rows[s].resize(size_t(kDays));
+        }
+        signed char &state = m_state[s][size_t(day)];
+        if (state == Unknown) {
+            bool has = false;
+            if (!m_lines.row(sex, day, &m_rows[s][size_t(day)], &has, error))
+                return false;
+            state = has ? Found : Missing;
+        }
+        *found = state == Found;
+        *row = &m_rows[s][size_t(day)];
+        return true;
+    }
+
+private:
+    // Beyond any reference table (five years and a half).
+    static constexpr int kDays = 4096;
+    enum : signed char { Unknown, Found, Missing };
+    ReferenceLines &m_lines;
+    std::vector<signed char> m_state[2];
+    std::vector<Growth::ReferenceRow> m_rows[2];
+};
+
+// The UTF-8 of the category words, made once per word.
+const std::string &utf8Word(const QString &word)
+{
+    static std::vector<std::pair<QString, std::string>> made;
+    for (const auto &m : made)
+        if (m.first == word)
+            return m.second;
+    made.emplace_back(word, word.toStdString());
+    return made.back().second;
+}
+
 // The results of one row, or the reason it has none.
-void assess(const Record &row, const Columns &c, ReferenceLines &lines, QByteArray *res)
+void assess(const Record &row, const Columns &c, Days &days, Results &res)
 {
     auto at = [&row](int i) { return i >= 0 && i < row.size() ? row.at(i) : QByteArray(); };
-    auto fail = [res](const QString &why) {
-        for (int i = 0; i < kResultColumnCount; ++i)
-            res[i].clear();
-        res[Reason] = why.toUtf8();
+    auto fail = [&res](const QString &why) {
+        for (std::string &r : res)
+            r.clear();
+        res[Reason] = why.toStdString();
     };
 
-    const QString sexText = QString::fromUtf8(trimmed(at(c.sex)));
+    const QByteArray sexText = trimmed(at(c.sex));
     ReferenceQuery::Sex sex;
-    if (sexText == QLatin1String("1") || sexText == QStringLiteral("男"))
+    if (sexText == "1" || sexText == "男")
         sex = ReferenceQuery::Sex::Boys;
-    else if (sexText == QLatin1String("2") || sexText == QStringLiteral("女"))
+    else if (sexText == "2" || sexText == "女")
         sex = ReferenceQuery::Sex::Girls;
     else
-        return fail(QStringLiteral("sex \"%1\" is not 1, 2, 男 or 女").arg(sexText));
+        return fail(QStringLiteral("sex \"%1\" is not 1, 2, 男 or 女").arg(QString::fromUtf8(sexText)));
 
     int day = 0;
     const QByteArray ageText = trimmed(at(c.ageDays));
@@ -222,66 +420,159 @@ void assess(const Record &row, const Columns &c, ReferenceLines &lines, QByteArr
                         .arg(kWeightRange[0])
                         .arg(kWeightRange[1]));
 
-    Growth::ReferenceRow ref;
+    const Growth::ReferenceRow *ref = nullptr;
     bool found = false;
     QString error;
-    if (!lines.row(sex, day, &ref, &found, &error))
+    if (!days.row(sex, day, &ref, &found, &error))
         return fail(QStringLiteral("database: %1").arg(error));
     if (!found)
         return fail(QStringLiteral("age %1 days is outside the reference days").arg(day));
 
-    for (int i = 0; i < kResultColumnCount; ++i)
-        res[i].clear();
-    res[AgeDaysCol] = QByteArray::number(day);
+    for (std::string &r : res)
+        r.clear();
+    res[AgeDaysCol] = std::to_string(day);
     // The category from v, the z-score and percentile from exact.
-    auto put = [res](Growth::MeasureKind kind, double v, double exact, const Growth::Band &band,
-                     const Growth::Lms &lms) {
+    auto put = [&res](Growth::MeasureKind kind, double v, double exact, const Growth::Band &band,
+                      const Growth::Lms &lms) {
         const double z = Growth::measureZScore(kind, exact, lms);
         const int zi = kind == Growth::mkLength ? ZLen : kind == Growth::mkWeight ? ZWei : ZBmi;
-        res[zi] = Growth::zPlain(z).toLatin1();
-        res[zi + 3] = Growth::percentilePlain(z).toLatin1();
-        res[LenWord + (zi - ZLen)] = Growth::classifyValue(kind, v, band).word.toUtf8();
+        // As Growth::zPlain and Growth::percentilePlain write them.
+        if (!std::isnan(z)) {
+            appendFixed(&res[zi], z, 2);
+            appendFixed(&res[zi + 3], Growth::percentile(z), 2);
+        }
+        res[LenWord + (zi - ZLen)] = utf8Word(Growth::classifyValue(kind, v, band).word);
     };
     if (hasLength == Number::Ok)
-        put(Growth::mkLength, length, length, ref.length, ref.lengthLms);
+        put(Growth::mkLength, length, length, ref->length, ref->lengthLms);
     if (hasWeight == Number::Ok)
-        put(Growth::mkWeight, weight, weight, ref.weight, ref.weightLms);
+        put(Growth::mkWeight, weight, weight, ref->weight, ref->weightLms);
     if (hasLength == Number::Ok && hasWeight == Number::Ok) {
         // The BMI as the assessment shows and classifies it: two decimals;
         // its z-score and percentile from the unrounded value, as WHO's.
         const double bmi = weight / ((length / 100) * (length / 100));
-        const QString bmiText = NumFmt::fixed(bmi, 2);
-        res[BmiCol] = bmiText.toLatin1();
-        put(Growth::mkBmi, bmiText.toDouble(), bmi, ref.bmi, ref.bmiLms);
+        appendFixed(&res[BmiCol], bmi, 2);
+        const std::string &text = res[BmiCol];
+        double shown = 0;
+        std::from_chars(text.data(), text.data() + text.size(), shown);
+        put(Growth::mkBmi, shown, bmi, ref->bmi, ref->bmiLms);
     }
 }
 } // namespace
 
-bool process(const QByteArray &in, ReferenceLines &lines, QByteArray *out, Summary *summary, QString *error)
+void appendFixed(std::string *out, double v, int decimals)
 {
-    *summary = Summary();
-    out->clear();
-    {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        (void)QString(utf8(in));
-        if (utf8.hasError()) {
-            *error = QStringLiteral("the input is not UTF-8 text (save the CSV as UTF-8)");
-            return false;
+    // The rare and the far: NumFmt itself.
+    auto general = [&] {
+        const QString text = NumFmt::fixed(v, decimals);
+        for (const QChar c : text)
+            out->push_back(char(c.unicode()));
+    };
+    if (!std::isfinite(v) || decimals < 0 || decimals > 12)
+        return general();
+    // Seventeen significant digits, correctly rounded: "d.dddddddddddddddde±x".
+    char buf[40];
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 16);
+    const char *e = std::find(buf, r.ptr, 'e');
+    if (e - buf != 18)
+        return general();
+    char d17[17];
+    d17[0] = buf[0];
+    std::memcpy(d17 + 1, buf + 2, 16);
+    int exponent = 0;
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, r.ptr, exponent);
+    // Digits 13 to 17 near a half: the exact expansion decides, as NumFmt does it.
+    if (std::memcmp(d17 + 12, "50000", 5) == 0 || std::memcmp(d17 + 12, "49999", 5) == 0 || exponent > 24)
+        return general();
+    // Twelve significant digits, halves up.
+    char digits[12];
+    std::memcpy(digits, d17, 12);
+    if (d17[12] >= '5') {
+        int i = 11;
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
+        if (i >= 0) {
+            ++digits[i];
+        } else {
+            digits[0] = '1';
+            ++exponent;
         }
     }
-    static const QByteArray bom("\xEF\xBB\xBF");
-    const bool hasBom = in.startsWith(bom);
-    const QByteArray text = hasBom ? in.mid(bom.size()) : in;
-
-    CsvReader reader(text);
-    Record header;
-    if (reader.atEnd() || !reader.next(&header, error) ||
-        (header.size() == 1 && trimmed(header.first()).isEmpty())) {
-        if (error->isEmpty())
-            *error = QStringLiteral("the input is empty: a header line is needed");
-        return false;
+    // Down to the last decimal wanted, halves up: an integer of 10^-decimals.
+    const int keep = exponent + 1 + decimals;
+    char kept[64];
+    int n = 0;
+    bool roundUp = false;
+    if (keep <= 0) {
+        roundUp = keep == 0 && digits[0] >= '5';
+        kept[n++] = '0';
+    } else if (keep < 12) {
+        roundUp = digits[keep] >= '5';
+        std::memcpy(kept, digits, size_t(keep));
+        n = keep;
+    } else {
+        std::memcpy(kept, digits, 12);
+        std::memset(kept + 12, '0', size_t(keep - 12));
+        n = keep;
     }
-    const QByteArray eol = reader.crlf() ? QByteArray("\r\n") : QByteArray("\n");
+    if (roundUp) {
+        int i = n - 1;
+        while (i >= 0 && kept[i] == '9')
+            kept[i--] = '0';
+        if (i < 0) {
+            std::memmove(kept + 1, kept, size_t(n++));
+            kept[0] = '1';
+        } else {
+            ++kept[i];
+        }
+    }
+    if (n <= decimals) {
+        const int pad = decimals + 1 - n;
+        std::memmove(kept + pad, kept, size_t(n));
+        std::memset(kept, '0', size_t(pad));
+        n += pad;
+    }
+    const int intEnd = n - decimals;
+    int lead = 0;
+    while (lead + 1 < intEnd && kept[lead] == '0')
+        ++lead;
+    bool zero = true;
+    for (int i = 0; i < n && zero; ++i)
+        zero = kept[i] == '0';
+    if (v < 0 && !zero)
+        out->push_back('-');
+    out->append(kept + lead, size_t(intEnd - lead));
+    if (decimals > 0) {
+        out->push_back('.');
+        out->append(kept + intEnd, size_t(decimals));
+    }
+}
+
+Status process(QIODevice *in, ReferenceLines &lines, const Sink &sink, Summary *summary, QString *error,
+               const Progress &progress)
+{
+    *summary = Summary();
+    CsvReader reader(in);
+    // The input as a whole is refused; a byte anywhere in it that is not
+    // UTF-8 is the first thing said.
+    auto unusable = [&](const QString &why) {
+        *error = reader.restIsUtf8() ? why : notUtf8();
+        return Status::Unusable;
+    };
+    bool hasBom = false;
+    if (!reader.start(&hasBom, error))
+        return unusable(*error);
+
+    Record header;
+    const CsvReader::Got got = reader.next(&header, error);
+    if (got == CsvReader::Failed)
+        return unusable(*error);
+    if (got == CsvReader::End || (header.size() == 1 && trimmed(header.first()).isEmpty()))
+        return unusable(QStringLiteral("the input is empty: a header line is needed"));
+    const std::string eol = reader.crlf() ? "\r\n" : "\n";
+    for (QByteArray &name : header)
+        name = QByteArray(name.constData(), name.size()); // its own copy, not a view of the block
 
     Columns c;
     auto find = [&header](const char *name) {
@@ -305,10 +596,9 @@ bool process(const QByteArray &in, ReferenceLines &lines, QByteArray *out, Summa
         missing << QStringLiteral("length_cm");
     if (c.weight < 0)
         missing << QStringLiteral("weight_kg");
-    if (!missing.isEmpty()) {
-        *error = QStringLiteral("the header lacks the column(s): %1").arg(missing.join(QStringLiteral(", ")));
-        return false;
-    }
+    if (!missing.isEmpty())
+        return unusable(
+            QStringLiteral("the header lacks the column(s): %1").arg(missing.join(QStringLiteral(", "))));
 
     // The output header: the input's columns, then the results it lacks.
     const int inputColumns = int(header.size());
@@ -320,51 +610,84 @@ bool process(const QByteArray &in, ReferenceLines &lines, QByteArray *out, Summa
             outHeader.append(kResultColumns[i]);
         }
     }
-    out->reserve(text.size() * 3);
-    if (hasBom)
-        out->append(bom);
-    auto writeRecord = [&](const Record &r) {
-        for (int i = 0; i < r.size(); ++i) {
-            if (i)
-                out->append(',');
-            appendField(out, r.at(i));
-        }
-        out->append(eol);
-    };
-    writeRecord(outHeader);
+    // What each output column holds: a result (its index), else the input's field.
+    std::vector<int> resultAt(size_t(outHeader.size()), -1);
+    for (int i = 0; i < kResultColumnCount; ++i)
+        resultAt[size_t(c.results[i])] = i;
 
+    std::string out;
+    out.reserve(size_t(kBlock) + 64 * 1024);
+    if (hasBom)
+        out.append(kBom.constData(), size_t(kBom.size()));
+    for (int i = 0; i < outHeader.size(); ++i) {
+        if (i)
+            out.push_back(',');
+        appendField(&out, outHeader.at(i).constData(), outHeader.at(i).size());
+    }
+    out.append(eol);
+    auto flush = [&] {
+        const bool ok = out.empty() || sink(out.data(), qsizetype(out.size()));
+        out.clear(); // keeps its capacity
+        return ok;
+    };
+
+    Days days(lines);
     Record row;
-    QByteArray res[sizeof kResultColumns / sizeof kResultColumns[0]];
-    while (!reader.atEnd()) {
+    Results res;
+    for (;;) {
         const int line = reader.line();
-        if (!reader.next(&row, error))
-            return false;
+        const CsvReader::Got next = reader.next(&row, error);
+        if (next == CsvReader::End)
+            break;
+        if (next == CsvReader::Failed)
+            return unusable(*error);
         if (row.size() == 1 && trimmed(row.first()).isEmpty())
             continue; // a blank line
         ++summary->rows;
         if (row.size() > inputColumns) {
-            for (QByteArray &r : res)
+            for (std::string &r : res)
                 r.clear();
             res[Reason] = QStringLiteral("line %1 has %2 fields, the header %3")
                               .arg(line)
                               .arg(row.size())
                               .arg(inputColumns)
-                              .toUtf8();
-            row.resize(inputColumns);
+                              .toStdString();
         } else {
             row.resize(inputColumns);
-            assess(row, c, lines, res);
+            assess(row, c, days, res);
         }
-        if (!res[Reason].isEmpty())
+        if (!res[Reason].empty())
             ++summary->bad;
-        row.resize(outHeader.size());
         // A column the input has keeps its value where there is no result.
-        for (int i = 0; i < kResultColumnCount; ++i)
-            if (c.results[i] >= inputColumns || !res[i].isEmpty())
-                row[c.results[i]] = res[i];
-        writeRecord(row);
+        for (int i = 0; i < int(resultAt.size()); ++i) {
+            if (i)
+                out.push_back(',');
+            const int r = resultAt[size_t(i)];
+            if (r >= 0 && (i >= inputColumns || !res[r].empty()))
+                appendField(&out, res[r].data(), qsizetype(res[r].size()));
+            else if (i < inputColumns)
+                appendField(&out, row.at(i).constData(), row.at(i).size());
+        }
+        out.append(eol);
+        if (qsizetype(out.size()) >= kBlock && !flush())
+            return Status::SinkFailed;
+        if (progress && summary->rows % 4096 == 0 && !progress(summary->rows, reader.bytesRead()))
+            return Status::Stopped;
     }
-    return true;
+    return flush() ? Status::Done : Status::SinkFailed;
+}
+
+bool process(const QByteArray &in, ReferenceLines &lines, QByteArray *out, Summary *summary, QString *error)
+{
+    out->clear();
+    QBuffer buffer;
+    buffer.setData(in);
+    buffer.open(QIODevice::ReadOnly);
+    const Sink append = [out](const char *data, qsizetype size) {
+        out->append(data, size);
+        return true;
+    };
+    return process(&buffer, lines, append, summary, error) == Status::Done;
 }
 
 QString usage()

@@ -3,11 +3,17 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <string>
+
+class QIODevice;
 class ReferenceLines;
 
 // Z-scores, percentiles and category words for a whole data set: a CSV in,
 // the same rows out with the results added. Each row stands alone; a row
 // that cannot be assessed gets empty results and a reason, and the run goes on.
+// The input is read and the output written in blocks, so a file of any size
+// runs in the same memory.
 namespace Anthro {
 
 struct Summary
@@ -21,11 +27,37 @@ struct Summary
 extern const char *const kResultColumns[];
 extern const int kResultColumnCount;
 
-// Reads CSV text (UTF-8, an optional byte-order mark, LF or CR LF line ends,
-// fields quoted as usual) and writes the result in the same form. False with
-// *error when the input as a whole cannot be used: not UTF-8, no header, a
-// required column missing, a quote left open.
+// Takes the next block of the output, in order; false stops the run (the
+// sink keeps its own reason).
+using Sink = std::function<bool(const char *data, qsizetype size)>;
+
+// Told the data rows and the input bytes done so far, every few thousand
+// rows; false stops the run.
+using Progress = std::function<bool(qint64 rows, qint64 bytesRead)>;
+
+enum class Status {
+    Done,
+    Unusable,   // the input as a whole cannot be used; *error says why
+    SinkFailed, // the sink refused a block
+    Stopped,    // progress said stop
+};
+
+// Reads CSV text from in (UTF-8, an optional byte-order mark, LF or CR LF
+// line ends, fields quoted as usual) and hands the result, in the same form,
+// to out block by block. Unusable with *error when the input as a whole
+// cannot be used: not UTF-8 (anywhere in it), no header, a required column
+// missing, a quote left open, a read that fails. Whatever was handed to out
+// before a failure is to be thrown away.
+Status process(QIODevice *in, ReferenceLines &lines, const Sink &out, Summary *summary, QString *error,
+               const Progress &progress = Progress());
+
+// The same on a whole text in memory; false with *error when the input
+// cannot be used.
 bool process(const QByteArray &in, ReferenceLines &lines, QByteArray *out, Summary *summary, QString *error);
+
+// Appends NumFmt::fixed(v, decimals) as Latin-1 text, the same to the last
+// byte, without its allocations (a data set formats seven numbers a row).
+void appendFixed(std::string *out, double v, int decimals);
 
 // What --help prints.
 QString usage();

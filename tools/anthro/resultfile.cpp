@@ -6,20 +6,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ResultFile {
 
 namespace {
 // Writes all of data to fd; false with errno set when a write fails.
-bool writeAll(int fd, const QByteArray &data)
+bool writeAll(int fd, const char *p, qint64 left)
 {
-    const char *p = data.constData();
-    qint64 left = data.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, size_t(left));
         if (n < 0 && errno == EINTR)
@@ -63,33 +63,97 @@ QString refusal(const QString &out, const QString &in, const QString &db)
     return QString();
 }
 
-bool write(const QString &out, const QByteArray &data, QString *error)
+Writer::Writer(const QString &out) : m_out(out) {}
+
+Writer::~Writer()
 {
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *error = QStringLiteral("cannot write %1: %2").arg(out, file.errorString());
-        return false;
+    cancel();
+}
+
+bool Writer::open()
+{
+    if (m_out.isEmpty()) {
+        m_spool =
+            std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/ziriru-anthro-XXXXXX"));
+        if (!m_spool->open()) {
+            m_error = QStringLiteral("cannot write a temporary file in %1: %2")
+                          .arg(native(QDir::tempPath()), m_spool->errorString());
+            m_spool.reset();
+            return false;
+        }
+        // Nameless from now on: nothing is left behind, however the run ends.
+        m_spool->setAutoRemove(false);
+        ::unlink(QFile::encodeName(m_spool->fileName()).constData());
+        return true;
     }
-    // Straight to the temporary file, so that a failure keeps its errno.
-    if (!writeAll(file.handle(), data) || ::fsync(file.handle()) != 0) {
-        *error = QStringLiteral("cannot write %1: %2").arg(out, cause(errno));
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(out, file.errorString());
+    m_file = std::make_unique<QSaveFile>(m_out);
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        m_error = QStringLiteral("cannot write %1: %2").arg(m_out, m_file->errorString());
+        m_file.reset();
         return false;
     }
     return true;
 }
 
-bool writeStdout(const QByteArray &data, QString *error)
+bool Writer::write(const char *data, qsizetype size)
 {
-    if (!writeAll(STDOUT_FILENO, data)) {
-        *error = QStringLiteral("writing the result failed: %1").arg(cause(errno));
+    // Straight to the file, so that a failure keeps its errno.
+    QFileDevice *file = m_file ? static_cast<QFileDevice *>(m_file.get()) : m_spool.get();
+    if (file && writeAll(file->handle(), data, size))
+        return true;
+    m_error =
+        m_file ? QStringLiteral("cannot write %1: %2").arg(m_out, cause(errno))
+        : m_spool
+            ? QStringLiteral("cannot write the temporary file %1: %2").arg(m_spool->fileName(), cause(errno))
+            : QStringLiteral("cannot write: the result file is not open");
+    return false;
+}
+
+bool Writer::commit()
+{
+    if (m_spool) {
+        // Standard output gets the whole result from the beginning.
+        const int fd = m_spool->handle();
+        std::vector<char> block(size_t(1) << 20);
+        bool ok = ::lseek(fd, 0, SEEK_SET) == 0;
+        while (ok) {
+            const ssize_t n = ::read(fd, block.data(), block.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            ok = writeAll(STDOUT_FILENO, block.data(), n);
+        }
+        if (!ok)
+            m_error = QStringLiteral("writing the result failed: %1").arg(cause(errno));
+        m_spool.reset();
+        return ok;
+    }
+    if (!m_file) {
+        m_error = QStringLiteral("cannot write: the result file is not open");
         return false;
     }
-    return true;
+    if (::fsync(m_file->handle()) != 0) {
+        m_error = QStringLiteral("cannot write %1: %2").arg(m_out, cause(errno));
+        cancel();
+        return false;
+    }
+    const bool ok = m_file->commit();
+    if (!ok)
+        m_error = QStringLiteral("cannot write %1: %2").arg(m_out, m_file->errorString());
+    m_file.reset();
+    return ok;
+}
+
+void Writer::cancel()
+{
+    if (m_file) {
+        m_file->cancelWriting();
+        m_file.reset(); // removes the temporary file
+    }
+    m_spool.reset(); // removes the temporary file
 }
 
 QString cause(int errnum)
