@@ -13,6 +13,7 @@ namespace {
 const char *const kColumns[] = {"BBCode", "BBBigName", "BBSmallName", "BBBirDay", "Gender", "Feed"};
 const char *const kHeadings[] = {"宝宝代号", "宝宝姓名", "宝宝乳名", "宝宝生日", "宝宝性别", "是否母乳喂养"};
 constexpr int kColumnCount = 6;
+constexpr int kBirthdayColumn = 3;
 
 lxw_format *borderedFormat(lxw_workbook *wb)
 {
@@ -24,13 +25,19 @@ lxw_format *borderedFormat(lxw_workbook *wb)
 }
 } // namespace
 
-BabyListExport::Result BabyListExport::writeSheet(RegisterModel &babies, const QString &path, QString *error)
+BabyListExport::Result BabyListExport::writeSheet(RegisterModel &babies, const QString &path, QString *error,
+                                                  const Progress &progress)
 {
     if (!babies.leaveEditing()) {
         if (error)
             *error = babies.lastError();
         return Result::RowNotSaved;
     }
+    const int total = babies.rowCount();
+    if (!progress(0, total))
+        return Result::Cancelled;
+    // The writer keeps the sheet in memory and creates the file only when
+    // the workbook is closed: a cancel frees it and writes nothing.
     lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
     if (!wb) {
         if (error)
@@ -49,22 +56,26 @@ BabyListExport::Result BabyListExport::writeSheet(RegisterModel &babies, const Q
     for (int c = 0; c < kColumnCount; ++c)
         worksheet_write_string(ws, 1, lxw_col_t(c), kHeadings[c], heading);
 
-    lxw_row_t row = 2;
-    if (babies.first()) {
-        for (;;) {
-            for (int c = 0; c < kColumnCount; ++c) {
-                const QString field = QString::fromLatin1(kColumns[c]);
-                const QString value = field == QLatin1String("BBBirDay")
-                                          ? BabyRegister::dateText(babies.value(field))
-                                          : babies.text(field);
-                worksheet_write_string(ws, row, lxw_col_t(c), value.toUtf8().constData(), text);
-            }
-            ++row;
-            if (babies.atLast())
-                break;
-            babies.next();
+    // The rows are read where the model holds them: moving the current row
+    // through every baby would redraw the window's grid and fields each time.
+    QString fields[kColumnCount];
+    for (int c = 0; c < kColumnCount; ++c)
+        fields[c] = QString::fromLatin1(kColumns[c]);
+    for (int r = 0; r < total; ++r) {
+        for (int c = 0; c < kColumnCount; ++c) {
+            const QVariant v = babies.value(r, fields[c]);
+            const QString value = c == kBirthdayColumn ? BabyRegister::dateText(v)
+                                  : v.isNull()         ? QString()
+                                                       : v.toString();
+            worksheet_write_string(ws, lxw_row_t(2 + r), lxw_col_t(c), value.toUtf8().constData(), text);
+        }
+        if (!progress(r + 1, total)) {
+            lxw_workbook_free(wb);
+            return Result::Cancelled;
         }
     }
+    if (total > 0)
+        babies.last(); // where walking through them would have left it
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR) {
         if (error)
@@ -84,7 +95,7 @@ QString BabyListExport::newFilePath()
     return f.fileName(); // reserved; the writer replaces it
 }
 
-bool BabyListExport::run(RegisterModel &babies, const Opener &open, Outcome &out)
+bool BabyListExport::run(RegisterModel &babies, const Opener &open, Outcome &out, const Progress &progress)
 {
     const QString kNoSpreadsheet = QStringLiteral("您的电脑上没有安装excel或者系统出现问题，请检查！");
     const QString path = newFilePath();
@@ -93,9 +104,12 @@ bool BabyListExport::run(RegisterModel &babies, const Opener &open, Outcome &out
         return false;
     }
     QString why;
-    switch (writeSheet(babies, path, &why)) {
+    switch (writeSheet(babies, path, &why, progress)) {
     case Result::Written:
         break;
+    case Result::Cancelled:
+        QFile::remove(path); // the reserved name
+        return false;
     case Result::RowNotSaved:
         QFile::remove(path);
         if (!why.isEmpty()) // else the save's own rule has spoken

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/outcome.h"
+#include "app/progress.h"
 
 #include <QString>
 
@@ -22,16 +23,20 @@ public:
     // Opens the written file; false when nothing can open it.
     using Opener = std::function<bool(const QString &path)>;
 
-    enum class Result { Written, RowNotSaved, NotWritten };
+    enum class Result { Written, RowNotSaved, NotWritten, Cancelled };
 
-    // Walks `babies` from its first row to its last, so the last baby is
+    // Writes every row of `babies` in its order and makes the last baby
     // current afterwards. A row in editing is saved (or dropped) first, as
-    // moving does; error gets the engine's or the writer's reason.
-    static Result writeSheet(RegisterModel &babies, const QString &path, QString *error = nullptr);
+    // moving does; error gets the engine's or the writer's reason. Progress
+    // counts the rows written of all; when it says stop, nothing is written
+    // to path and the current row stays where it was.
+    static Result writeSheet(RegisterModel &babies, const QString &path, QString *error = nullptr,
+                             const Progress &progress = {});
 
     // A new, unused file name in the temporary folder.
     static QString newFilePath();
 
     // The export: write, open, and the warning (in out) when either fails.
-    static bool run(RegisterModel &babies, const Opener &open, Outcome &out);
+    // A cancelled export leaves no file and says nothing: the operator chose it.
+    static bool run(RegisterModel &babies, const Opener &open, Outcome &out, const Progress &progress = {});
 };

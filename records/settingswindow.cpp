@@ -3,6 +3,7 @@
 #include "app/ui/datebox.h"
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
+#include "app/ui/progressdialog.h"
 #include "app/ui/tell.h"
 #include "app/ui/textlimit.h"
 #include "db/database.h"
@@ -138,8 +139,13 @@ SettingsWindow::SettingsWindow(Connection &c, Session &session, Messages &messag
     exportButton->setObjectName(QStringLiteral("babyExport"));
     exportButton->setAutoDefault(false);
     m_babyView->addButton(exportButton);
-    connect(exportButton, &QPushButton::clicked, this,
-            [this] { Tell::run(m_messages, [this](Outcome &o) { m_logic.exportBabies(o); }); });
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        Tell::run(m_messages, [this](Outcome &o) {
+            // Closed again before the outcome's box shows.
+            ProgressDialog progress(this, windowTitle(), QStringLiteral("正在导出宝宝信息，请稍候……"));
+            m_logic.exportBabies(o, progress.progress());
+        });
+    });
     m_userView = new RegisterPageView(m_logic, m_messages, Logic::UserPage, QStringLiteral("user"),
                                       buildUserFields(), userModel, kNameColumn);
     m_pages->addTab(m_babyView, QStringLiteral("宝宝资料设置"));

@@ -155,11 +155,11 @@ void SettingsWindowLogic::move(Outcome &out, Page p, const std::function<bool(Re
     page(p).move(out, step);
 }
 
-void SettingsWindowLogic::exportBabies(Outcome &out)
+void SettingsWindowLogic::exportBabies(Outcome &out, const Progress &progress)
 {
     // A row in editing is saved first: its rules speak through out.
     const Telling telling(*this, out);
-    BabyListExport::run(babies.rows(), openFile, out);
+    BabyListExport::run(babies.rows(), openFile, out, progress);
 }
 
 void SettingsWindowLogic::sortGrid(Outcome &out, RegisterModel &grid, const QString &field)

@@ -70,7 +70,7 @@ public:
     void save(Outcome &out, Page page);
     void remove(Outcome &out, Page page);
     void move(Outcome &out, Page page, const std::function<bool(RegisterModel &)> &step);
-    void exportBabies(Outcome &out); // "导出" of the baby page
+    void exportBabies(Outcome &out, const Progress &progress = {}); // "导出" of the baby page
     // A title click in either grid.
     void sortGrid(Outcome &out, RegisterModel &grid, const QString &field);
 

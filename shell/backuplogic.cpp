@@ -9,12 +9,14 @@
 #include "db/schema.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -26,15 +28,19 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <future>
 
 namespace {
 const char *const kFailed = "备份作业出错，请检查您的路径及文件名是否输入正确！";
 const char *const kDiskFull =
     "备份作业出错：目标磁盘已满，备份没有完成，原有的备份文件没有改动。请腾出空间或换一个位置后再备份！";
+// The most of the database a backup reads through a mapping.
+constexpr qint64 kMapBytes = qint64(4) << 30;
 } // namespace
 
 void BackupLogic::reopen(Outcome &out)
@@ -111,29 +117,135 @@ private:
     QString m_error;
 };
 
-// SQLite's full check of a copied file: every page, every index entry.
-bool databaseIntact(const QString &path, QString *error)
+// The engine behind an open SQLite connection.
+sqlite3 *engineOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// Asks progress while a long statement runs on a connection, and
+// interrupts the statement when it says stop.
+class AskWhileRunning
+{
+public:
+    AskWhileRunning(sqlite3 *engine, const Progress &progress, qint64 done, qint64 total)
+        : m_engine(engine), m_progress(progress), m_done(done), m_total(total)
+    {
+        if (m_engine)
+            sqlite3_progress_handler(m_engine, kSteps, &AskWhileRunning::ask, this);
+    }
+    ~AskWhileRunning()
+    {
+        if (m_engine)
+            sqlite3_progress_handler(m_engine, 0, nullptr, nullptr);
+    }
+    bool stopped() const { return m_stopped; }
+
+private:
+    static constexpr int kSteps = 100000; // virtual machine steps, well under a millisecond
+    static int ask(void *self)
+    {
+        auto *a = static_cast<AskWhileRunning *>(self);
+        a->m_stopped = a->m_stopped || !a->m_progress(a->m_done, a->m_total);
+        return a->m_stopped ? 1 : 0;
+    }
+
+    sqlite3 *m_engine;
+    const Progress &m_progress;
+    qint64 m_done;
+    qint64 m_total;
+    bool m_stopped = false;
+};
+
+enum class Check { Intact, Damaged, Stopped };
+
+// SQLite's check of a copied file: every page and every record, as
+// quick_check reads them (integrity_check also looks up each index entry in
+// its table, which takes ten times as long on a large database).
+Check databaseIntact(const QString &path, QString *error, const Progress &progress, qint64 size)
 {
     OwnConnection c(path, true, 0);
     if (!c.ok()) {
         *error = c.error();
-        return false;
+        return Check::Damaged;
     }
+    const AskWhileRunning asking(engineOf(c.db()), progress, size, size);
     QSqlQuery q(c.db());
-    if (!q.exec(QStringLiteral("pragma integrity_check")) || !q.next()) {
+    if (!q.exec(QStringLiteral("pragma quick_check")) || !q.next()) {
+        if (asking.stopped())
+            return Check::Stopped;
         *error = q.lastError().text();
-        return false;
+        return Check::Damaged;
     }
     const QString first = q.value(0).toString();
     if (first == QLatin1String("ok"))
-        return true;
+        return Check::Intact;
     *error = first;
-    return false;
+    return Check::Damaged;
+}
+
+// Copies the pages of the database open on `from` into the empty database
+// open on `to`, a few at a time, asking progress after each step. The caller
+// holds a read transaction on `from`, so the pages are one snapshot and no
+// save of another program restarts the copy.
+struct PageCopy
+{
+    QString error;
+    bool full = false;
+    bool stopped = false;
+};
+
+PageCopy copyPages(sqlite3 *from, sqlite3 *to, const Progress &progress)
+{
+    // 1 MiB of 4 KiB pages a step: a step takes about a millisecond.
+    constexpr int kPagesPerStep = 256;
+    PageCopy r;
+    sqlite3_backup *b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b) {
+        r.error = QString::fromUtf8(sqlite3_errmsg(to));
+        return r;
+    }
+    const qint64 pageSize = [from] {
+        sqlite3_stmt *st = nullptr;
+        qint64 size = 4096;
+        if (sqlite3_prepare_v2(from, "pragma page_size", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            size = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return size;
+    }();
+    int rc = SQLITE_OK;
+    while (rc == SQLITE_OK) {
+        rc = sqlite3_backup_step(b, kPagesPerStep);
+        if (rc != SQLITE_OK && rc != SQLITE_DONE)
+            break;
+        const qint64 total = qint64(sqlite3_backup_pagecount(b)) * pageSize;
+        const qint64 done = total - qint64(sqlite3_backup_remaining(b)) * pageSize;
+        if (!progress(done, total)) {
+            r.stopped = true;
+            break;
+        }
+    }
+    // finish() writes nothing more after a stop; its code is the first
+    // error of the steps.
+    const int finished = sqlite3_backup_finish(b);
+    if (r.stopped)
+        return r;
+    if (finished != SQLITE_OK || (rc != SQLITE_DONE && rc != SQLITE_OK)) {
+        r.error = QString::fromUtf8(sqlite3_errmsg(to));
+        if (r.error.isEmpty() || r.error == QLatin1String("not an error"))
+            r.error = QString::fromUtf8(sqlite3_errstr(finished != SQLITE_OK ? finished : rc));
+        r.full = finished == SQLITE_FULL || rc == SQLITE_FULL || diskFullText(r.error);
+    }
+    return r;
 }
 } // namespace
 
 BackupLogic::CopyResult BackupLogic::copyFile(const QString &source, const QString &destination,
-                                              int busyTimeoutMs)
+                                              int busyTimeoutMs, const Progress &progress)
 {
     auto fail = [](const QString &e, bool full = false) {
         CopyResult r;
@@ -141,37 +253,72 @@ BackupLogic::CopyResult BackupLogic::copyFile(const QString &source, const QStri
         r.diskFull = full;
         return r;
     };
+    CopyResult cancelled;
+    cancelled.cancelled = true;
     if (!QFileInfo(source).isFile())
         return fail(QStringLiteral("找不到数据库文件 ") + source);
 
     // The copy grows in a temporary file beside the destination and replaces
     // an earlier backup there only once it is complete, checked and on the
-    // disk. SQLite writes it (VACUUM INTO needs an empty file); the file
-    // object only reserves the name and removes it on failure.
+    // disk. SQLite writes it; the file object only reserves the name and
+    // removes it on failure.
     QTemporaryFile out(destination + QStringLiteral(".XXXXXX.part"));
     if (!out.open())
         return fail(out.errorString(), diskFull(errno));
     {
         // One read transaction: the copy is the database as it stood at one
-        // moment, whatever other programs save meanwhile.
+        // moment, whatever other programs save meanwhile (they wait for its
+        // end, as they would for a long read).
         OwnConnection in(source, true, busyTimeoutMs);
         if (!in.ok())
             return fail(in.error());
-        QSqlQuery q(in.db());
-        if (!q.prepare(QStringLiteral("vacuum into ?")))
+        QSqlDatabase from = in.db();
+        QSqlQuery q(from);
+        // The pages are read through a mapping of the file, without a system
+        // call each; the read transaction keeps the file from shrinking.
+        if (!q.exec(QStringLiteral("pragma mmap_size=%1").arg(kMapBytes)) ||
+            !q.exec(QStringLiteral("begin")) || !q.exec(QStringLiteral("select count(*) from sqlite_master")))
             return fail(q.lastError().text());
-        q.addBindValue(out.fileName());
-        if (!q.exec()) {
-            const QString e = q.lastError().text();
-            return fail(e, diskFullText(e));
-        }
+        q.finish();
+
+        OwnConnection copy(out.fileName(), false, 0);
+        if (!copy.ok())
+            return fail(copy.error());
+        QSqlQuery settings(copy.db());
+        // The copy is a new file: nothing to roll back to (no journal beside
+        // it), and it is flushed to the disk below once complete.
+        if (!settings.exec(QStringLiteral("pragma journal_mode=off")) ||
+            !settings.exec(QStringLiteral("pragma synchronous=off")))
+            return fail(settings.lastError().text());
+        settings.finish();
+
+        const PageCopy pages = copyPages(engineOf(from), engineOf(copy.db()), progress);
+        from.rollback();
+        if (pages.stopped)
+            return cancelled;
+        if (!pages.error.isEmpty())
+            return fail(pages.error, pages.full);
     }
-    // SQLite does not flush what VACUUM INTO wrote.
-    if (::fsync(out.handle()) != 0)
-        return fail(QString::fromLocal8Bit(strerror(errno)), diskFull(errno));
+    // SQLite does not flush what it wrote. The flush waits for the disk
+    // while the check reads the copy from memory: they run side by side.
+    const int fd = out.handle();
+    std::future<int> flushed = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0 ? 0 : errno; });
+    const qint64 size = QFileInfo(out.fileName()).size();
     QString why;
-    if (!databaseIntact(out.fileName(), &why))
+    const Check check = databaseIntact(out.fileName(), &why, progress, size);
+    if (const int err = flushed.get())
+        return fail(QString::fromLocal8Bit(strerror(err)), diskFull(err));
+    switch (check) {
+    case Check::Intact:
+        break;
+    case Check::Stopped:
+        return cancelled;
+    case Check::Damaged:
         return fail(why);
+    }
+    // The last word before the rename: a cancel after it would come too late.
+    if (!progress(size, size))
+        return cancelled;
 
     // rename() replaces the earlier file in one step.
     if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(destination).constData()) !=
@@ -218,6 +365,7 @@ struct ToolRun
     QString failure; // what went wrong, with the program's own text
     QByteArray output;
     bool diskFull = false;
+    bool stopped = false; // progress said stop and the program was ended
 };
 
 bool saysDiskFull(const QString &text)
@@ -229,8 +377,10 @@ bool saysDiskFull(const QString &text)
 }
 
 // Runs a program with an argument list (no shell between), its input empty
-// so that it can never wait for a password typed, and gives it timeoutMs.
-ToolRun runTool(const QString &program, const QStringList &arguments, const QString &doing, int timeoutMs)
+// so that it can never wait for a password typed, and gives it timeoutMs;
+// progress is asked (of an unknown total) while it runs.
+ToolRun runTool(const QString &program, const QStringList &arguments, const QString &doing, int timeoutMs,
+                const Progress &progress)
 {
     ToolRun r;
     const QString name = QFileInfo(program).fileName();
@@ -248,10 +398,26 @@ ToolRun runTool(const QString &program, const QStringList &arguments, const QStr
         r.failure = QStringLiteral("无法运行 %1：%2").arg(QDir::toNativeSeparators(program), p.errorString());
         return r;
     }
-    const bool finished = p.waitForFinished(timeoutMs);
+    // How often progress is asked while the program runs.
+    constexpr int kAskEveryMs = 20;
+    QElapsedTimer running;
+    running.start();
+    bool finished = false;
+    for (;;) {
+        finished =
+            p.waitForFinished(int(qBound<qint64>(1, timeoutMs - running.elapsed(), qint64(kAskEveryMs))));
+        if (finished || p.state() == QProcess::NotRunning || running.elapsed() >= timeoutMs)
+            break;
+        if (!progress(0, 0)) {
+            r.stopped = true;
+            break;
+        }
+    }
     if (!finished) {
         p.kill();
         p.waitForFinished();
+        if (r.stopped)
+            return r;
     }
     r.output = p.readAllStandardOutput();
     if (finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
@@ -289,7 +455,8 @@ QStringList tablesMissing(const QByteArray &list)
 } // namespace
 
 BackupLogic::CopyResult BackupLogic::dumpServer(const QString &conninfo, const QString &destination,
-                                                const ServerTools &tools, int timeoutMs)
+                                                const ServerTools &tools, int timeoutMs,
+                                                const Progress &progress)
 {
     auto fail = [](const QString &e, bool full = false, bool own = false) {
         CopyResult r;
@@ -326,10 +493,16 @@ BackupLogic::CopyResult BackupLogic::dumpServer(const QString &conninfo, const Q
     // Absolute, so that no name is ever taken for an option.
     const QString part = QFileInfo(out.fileName()).absoluteFilePath();
 
+    CopyResult cancelled;
+    cancelled.cancelled = true;
+    if (!progress(0, 0))
+        return cancelled;
     const ToolRun dump = runTool(tools.pgDump,
                                  {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
                                   QStringLiteral("--file"), part, QStringLiteral("--dbname"), conninfo},
-                                 QStringLiteral("导出服务器数据库"), timeoutMs);
+                                 QStringLiteral("导出服务器数据库"), timeoutMs, progress);
+    if (dump.stopped)
+        return cancelled;
     if (!dump.ok) {
         // pg_dump refuses a server newer than itself.
         if (dump.failure.contains(QLatin1String("version mismatch")))
@@ -343,8 +516,10 @@ BackupLogic::CopyResult BackupLogic::dumpServer(const QString &conninfo, const Q
     // The list is read from the head of the file: it must hold the data of
     // every table of the program. Reading every data block, as a restore
     // would, then finds a file cut short or damaged behind its list.
-    const ToolRun list =
-        runTool(tools.pgRestore, {QStringLiteral("--list"), part}, QStringLiteral("检查备份文件"), timeoutMs);
+    const ToolRun list = runTool(tools.pgRestore, {QStringLiteral("--list"), part},
+                                 QStringLiteral("检查备份文件"), timeoutMs, progress);
+    if (list.stopped)
+        return cancelled;
     if (!list.ok)
         return fail(list.failure);
     const QStringList missing = tablesMissing(list.output);
@@ -353,9 +528,14 @@ BackupLogic::CopyResult BackupLogic::dumpServer(const QString &conninfo, const Q
                         .arg(missing.join(QStringLiteral(", "))));
     const ToolRun read =
         runTool(tools.pgRestore, {QStringLiteral("--file"), QStringLiteral("/dev/null"), part},
-                QStringLiteral("检查备份文件"), timeoutMs);
+                QStringLiteral("检查备份文件"), timeoutMs, progress);
+    if (read.stopped)
+        return cancelled;
     if (!read.ok)
         return fail(read.failure);
+    // The last word before the rename: a cancel after it would come too late.
+    if (!progress(0, 0))
+        return cancelled;
 
     // rename() replaces the earlier file in one step.
     if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(destination).constData()) !=
@@ -366,7 +546,7 @@ BackupLogic::CopyResult BackupLogic::dumpServer(const QString &conninfo, const Q
     return CopyResult{};
 }
 
-bool BackupLogic::backup(Outcome &out, const QString &pathText)
+bool BackupLogic::backup(Outcome &out, const QString &pathText, const Progress &progress)
 {
     const QString path = pathText.trimmed();
     if (path.isEmpty()) {
@@ -374,7 +554,7 @@ bool BackupLogic::backup(Outcome &out, const QString &pathText)
         return false;
     }
     if (m_conn.engine() == Connection::Engine::PostgreSQL)
-        return backupServer(out, path);
+        return backupServer(out, path, progress);
     const QString source = sourcePath();
     // Nothing on this system stops a copy onto the open database itself.
     if (sameFile(source, path)) {
@@ -383,7 +563,11 @@ bool BackupLogic::backup(Outcome &out, const QString &pathText)
     }
 
     m_conn.close();
-    const CopyResult copied = copyFile(source, path, m_conn.busyTimeout());
+    const CopyResult copied = copyFile(source, path, m_conn.busyTimeout(), progress);
+    if (copied.cancelled) {
+        reopen(out);
+        return false;
+    }
     if (!copied.ok()) {
         out.warning(copied.diskFull ? QString::fromUtf8(kDiskFull) : QString::fromUtf8(kFailed));
         reopen(out);
@@ -394,12 +578,14 @@ bool BackupLogic::backup(Outcome &out, const QString &pathText)
     return true;
 }
 
-bool BackupLogic::backupServer(Outcome &out, const QString &path)
+bool BackupLogic::backupServer(Outcome &out, const QString &path, const Progress &progress)
 {
     // pg_dump reads the database on a connection of its own, as one snapshot,
     // while this one stays open and other workstations save on.
-    const CopyResult dumped =
-        dumpServer(m_conn.connectionString(), path, m_tools ? *m_tools : ServerTools::find(), m_timeoutMs);
+    const CopyResult dumped = dumpServer(m_conn.connectionString(), path,
+                                         m_tools ? *m_tools : ServerTools::find(), m_timeoutMs, progress);
+    if (dumped.cancelled)
+        return false;
     if (!dumped.ok()) {
         if (dumped.ownMessage)
             out.warning(dumped.error);

@@ -1,5 +1,6 @@
 #include "shell/backupwindow.h"
 
+#include "app/ui/progressdialog.h"
 #include "app/ui/tell.h"
 #include "shell/backuplogic.h"
 
@@ -73,7 +74,11 @@ void BackupWindow::onBrowse()
 
 void BackupWindow::onBackup()
 {
-    Tell::run(m_messages, [this](Outcome &o) { return m_logic.backup(o, pathBox->text()); });
+    Tell::run(m_messages, [this](Outcome &o) {
+        // Closed again before the outcome's box shows.
+        ProgressDialog progress(this, windowTitle(), QStringLiteral("正在备份数据，请稍候……"));
+        return m_logic.backup(o, pathBox->text(), progress.progress());
+    });
 }
 
 void BackupWindow::onCancel()

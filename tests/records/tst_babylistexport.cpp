@@ -1,4 +1,5 @@
-// The baby list written as .xlsx and read back by an independent reader.
+// The baby list written as .xlsx and read back by an independent reader; its
+// progress counted in rows, and a cancelled export that leaves no file.
 #include "records/babylistexport.h"
 #include "records/settingswindowlogic.h"
 #include "support/fakemessages.h"
@@ -29,6 +30,8 @@ private slots:
     void openedOrWarned_data();
     void openedOrWarned();
     void rowInEditingIsSavedFirst();
+    void cancelledExportLeavesNoFile_data();
+    void cancelledExportLeavesNoFile();
 
 private:
     // The sheet as openpyxl sees it; skips the test when the reader is missing.
@@ -83,9 +86,19 @@ void TestBabyListExport::sheetReadBack()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list.xlsx"));
     QString why;
-    QCOMPARE(BabyListExport::writeSheet(reg.rows(), path, &why), BabyListExport::Result::Written);
+    QList<QPair<qint64, qint64>> reports;
+    const Progress progress([&reports](qint64 done, qint64 total) {
+        reports << qMakePair(done, total);
+        return true;
+    });
+    QCOMPARE(BabyListExport::writeSheet(reg.rows(), path, &why, progress), BabyListExport::Result::Written);
     if (!rows.isEmpty()) // the walk leaves the last baby current
         QCOMPARE(reg.rows().currentRow(), rows.size() - 1);
+    // Every row counted in order, from none to all.
+    QList<QPair<qint64, qint64>> counted;
+    for (int r = 0; r <= rows.size(); ++r)
+        counted << qMakePair(qint64(r), qint64(rows.size()));
+    QCOMPARE(reports, counted);
 
     const QJsonObject sheet = readBack(path);
     if (sheet.contains("skip"))
@@ -200,6 +213,53 @@ void TestBabyListExport::rowInEditingIsSavedFirst()
     QVERIFY(!opened.isEmpty());
     QFile::remove(opened);
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from BBInfor")).toInt(), 1);
+}
+
+void TestBabyListExport::cancelledExportLeavesNoFile_data()
+{
+    QTest::addColumn<int>("stopAt"); // the report that says stop: rows written by then
+    QTest::newRow("before the first row") << 0;
+    QTest::newRow("midway") << 2;
+    QTest::newRow("after the last row") << 5;
+}
+
+void TestBabyListExport::cancelledExportLeavesNoFile()
+{
+    QFETCH(int, stopAt);
+    TestDb db;
+    QVERIFY(db.ok());
+    QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName) values "
+                                   "('A01','甲'),('A02','乙'),('A03','丙'),('A04','丁'),('A05','戊')")));
+    FakeMessages msgs;
+    SettingsWindowLogic w(db.connection(), db.session(), SettingsWindowLogic::RegisterMode);
+    QVERIFY(msgs.run([&](Outcome &said) { return w.create(said); }));
+    QVERIFY(w.babies.rows().setCurrentRow(1));
+    QString opened;
+    w.openFile = [&](const QString &path) {
+        opened = path;
+        return true;
+    };
+    // The export's temporary folder is this test's own, to see every file in it.
+    QTemporaryDir temp;
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    int reports = 0;
+    msgs.run([&](Outcome &said) {
+        w.exportBabies(said, [&](qint64 done, qint64 total) {
+            ++reports;
+            return !(total == 5 && done == stopAt);
+        });
+    });
+    qputenv("TMPDIR", savedTemp);
+    QCOMPARE(reports, stopAt + 1);
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    // The operator's choice: no box, and the register as it was.
+    QVERIFY(msgs.shown.isEmpty());
+    QCOMPARE(w.babies.rows().currentRow(), 1);
+    QCOMPARE(w.babies.rows().state(), RegisterModel::Browse);
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from BBInfor")).toInt(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestBabyListExport)

@@ -1,7 +1,8 @@
 // The database backup: the path rules, a copy that is one consistent snapshot
 // even while another program saves, that replaces an earlier one only when
 // complete, the database itself refused as destination, a full disk named as
-// such, and the connection open again afterwards.
+// such, the connection open again afterwards, its progress in bytes and a
+// cancel at any point that keeps the earlier backup.
 #include "db/sqlstatement.h"
 #include "shell/backuplogic.h"
 #include "support/childprocess.h"
@@ -101,7 +102,26 @@ private slots:
     void damagedDatabaseIsNoBackup();
     void backupWhileAnotherProgramSaves();
     void fullDiskIsSaidAsSuch();
+    void progressCountsTheBytesInOrder();
+    void cancelKeepsEarlierBackup_data();
+    void cancelKeepsEarlierBackup();
 };
+
+namespace {
+using Reports = QList<QPair<qint64, qint64>>;
+
+// A backup of the test's database to path, its progress reports kept; the
+// report numbered stopAt (from 0) says stop.
+bool backupReporting(TestDb &db, FakeMessages &msgs, const QString &path, Reports *reports, int stopAt = -1)
+{
+    return msgs.run([&](Outcome &said) {
+        return BackupLogic(db.connection()).backup(said, path, [&](qint64 done, qint64 total) {
+            *reports << qMakePair(done, total);
+            return reports->size() - 1 != stopAt;
+        });
+    });
+}
+} // namespace
 
 void TestBackup::blankPathIsRefused_data()
 {
@@ -434,6 +454,87 @@ void TestBackup::fullDiskIsSaidAsSuch()
     QCOMPARE(contents(dest), QByteArray("earlier backup"));
     QCOMPARE(QDir(mountPoint.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.mdb"});
     QVERIFY(db.connection().isOpen());
+}
+
+void TestBackup::progressCountsTheBytesInOrder()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    grow(db, 30000); // a few megabytes: copied in several chunks
+    QTemporaryDir out;
+    const QString path = out.filePath("b.mdb");
+    FakeMessages msgs;
+    Reports reports;
+    QVERIFY(backupReporting(db, msgs, path, &reports));
+    QCOMPARE(msgs.texts(), QStringList{"数据备份完成！"});
+    const qint64 size = QFileInfo(path).size();
+    QVERIFY(size > (2 << 20));
+    qint64 before = 0;
+    int chunks = 0;
+    int atTheEnd = 0;
+    for (const auto &[done, total] : reports) {
+        QCOMPARE(total, size);
+        QVERIFY2(done >= before, qPrintable(QStringLiteral("%1 after %2").arg(done).arg(before)));
+        before = done;
+        chunks += done < size ? 1 : 0;
+        atTheEnd += done == size ? 1 : 0;
+    }
+    QVERIFY2(chunks >= 2, qPrintable(QString::number(chunks)));
+    // The copy's last chunk, the check (which asks too), the word before the rename.
+    QVERIFY2(atTheEnd >= 3, qPrintable(QString::number(atTheEnd)));
+    QCOMPARE(reports.last(), qMakePair(size, size));
+    QCOMPARE(dump(path), dump(db.dbPath()));
+}
+
+void TestBackup::cancelKeepsEarlierBackup_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("at the first chunk") << "first";
+    QTest::newRow("midway through the copy") << "midway";
+    QTest::newRow("while the copy is checked") << "checking";
+    QTest::newRow("just before the rename") << "last";
+}
+
+void TestBackup::cancelKeepsEarlierBackup()
+{
+    QFETCH(QString, when);
+    TestDb db;
+    QVERIFY(db.ok());
+    grow(db, 30000);
+    QTemporaryDir out;
+    const QString dest = out.filePath("b.mdb");
+    FakeMessages msgs;
+    QVERIFY(msgs.run([&](Outcome &said) { return BackupLogic(db.connection()).backup(said, dest); }));
+    const QByteArray earlier = contents(dest);
+    QVERIFY(db.exec("insert into BBInfor(BBCode,BBBigName) values('0001','王乐')"));
+
+    // Where each stop falls, from a backup of the same database elsewhere.
+    QTemporaryDir scratch;
+    Reports all;
+    QVERIFY(backupReporting(db, msgs, scratch.filePath("c.mdb"), &all));
+    const qint64 size = all.last().second;
+    int stopAt = 0;
+    if (when == "midway")
+        while (all.at(stopAt).first < size / 2)
+            ++stopAt;
+    else if (when == "checking") {
+        while (all.at(stopAt).first < size)
+            ++stopAt;
+        ++stopAt; // past the copy's last chunk: the first ask of the check
+    } else if (when == "last")
+        stopAt = int(all.size()) - 1;
+    QVERIFY(stopAt < all.size() - 1 || when == "last");
+    QVERIFY(when != "midway" || all.at(stopAt).first < size);
+
+    msgs.clear();
+    Reports reports;
+    QVERIFY(!backupReporting(db, msgs, dest, &reports, stopAt));
+    QCOMPARE(reports.size(), stopAt + 1); // none after the stop
+    QVERIFY2(msgs.shown.isEmpty(), qPrintable(msgs.texts().join('|')));
+    QCOMPARE(contents(dest), earlier);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.mdb"});
+    QVERIFY(db.connection().isOpen());
+    QCOMPARE(babies(db), 1);
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -3,7 +3,8 @@
 // while the program's connection stays open; an earlier backup replaced only
 // after the check, and kept (with no temporary file beside it) when the dump
 // or its check fails or the path is bad, which is said with the tools' own
-// text.
+// text, and kept without a word when the operator cancels, which ends the
+// program that runs.
 //
 // The cases with stand-in programs need no server and run on both engines;
 // those that dump a real database run in the PostgreSQL variant.
@@ -144,6 +145,8 @@ private slots:
     void badPathIsReported();
     void earlierBackupReplacedOnlyAfterTheCheck();
     void fullDiskIsSaidAsSuch();
+    void cancelKeepsEarlierBackup_data();
+    void cancelKeepsEarlierBackup();
 };
 
 void TestServerBackup::toolsOfTheNewestVersion()
@@ -455,6 +458,93 @@ void TestServerBackup::fullDiskIsSaidAsSuch()
     QCOMPARE(QDir(mountPoint.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("b.dump")});
     QVERIFY(db.connection().isOpen());
+}
+
+void TestServerBackup::cancelKeepsEarlierBackup_data()
+{
+    // The stand-ins' scripts ("" for the real program); MARK is a file they
+    // create at the point where the cancel comes.
+    QTest::addColumn<QString>("dump");
+    QTest::addColumn<QString>("restore");
+    QTest::addColumn<bool>("server"); // needs the PostgreSQL server
+
+    QTest::newRow("before pg_dump starts")
+        << QStringLiteral("touch 'MARK'; printf PGDMP > \"$file\"") << QString() << false;
+    QTest::newRow("while pg_dump runs")
+        << QStringLiteral("printf PGDMP > \"$file\"; touch 'MARK'; exec sleep 60") << QString() << false;
+    QTest::newRow("while pg_restore reads the dump")
+        << QString()
+        << QStringLiteral("[ \"$file\" = /dev/null ] && touch 'MARK' && exec sleep 60\n"
+                          "exec \"$real_restore\" \"$@\"")
+        << true;
+    QTest::newRow("after the check")
+        << QString()
+        << QStringLiteral(
+               "\"$real_restore\" \"$@\" || exit 1\n[ \"$file\" = /dev/null ] && touch 'MARK'\nexit 0")
+        << true;
+}
+
+void TestServerBackup::cancelKeepsEarlierBackup()
+{
+    QFETCH(QString, dump);
+    QFETCH(QString, restore);
+    QFETCH(bool, server);
+    if (server && !TestDb::postgres())
+        QSKIP("dumps a real database: runs in the PostgreSQL variant");
+    const BackupLogic::ServerTools real = BackupLogic::ServerTools::find();
+    QVERIFY2(!real.pgDump.isEmpty() && !real.pgRestore.isEmpty(),
+             "pg_dump and pg_restore (postgresql-client)");
+    QTemporaryDir tools;
+    const QString mark = tools.filePath(QStringLiteral("mark"));
+    BackupLogic::ServerTools t = real;
+    if (!dump.isEmpty())
+        t.pgDump =
+            standIn(tools.path(), QStringLiteral("pg_dump"), dump.replace(QLatin1String("MARK"), mark));
+    if (!restore.isEmpty())
+        t.pgRestore =
+            standIn(tools.path(), QStringLiteral("pg_restore"), restore.replace(QLatin1String("MARK"), mark));
+    QTemporaryDir out;
+    const QString dest = out.filePath(QStringLiteral("备份 b.dump"));
+    writeFile(dest, kEarlier);
+
+    // The first case stops at the first ask, the others once the mark is made.
+    const bool atOnce = dump.contains(QLatin1String("touch")) && !dump.contains(QLatin1String("sleep"));
+    int asked = 0;
+    bool known = false;
+    const Progress progress([&](qint64 done, qint64 total) {
+        ++asked;
+        known = known || done != 0 || total != 0; // how far pg_dump has come is unknown
+        return !(atOnce || QFile::exists(mark));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    if (TestDb::postgres()) {
+        TestDb db;
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        BackupLogic logic(db.connection());
+        logic.setServerTools(t);
+        FakeMessages msgs;
+        QVERIFY(!msgs.run([&](Outcome &said) { return logic.backup(said, dest, progress); }));
+        QVERIFY2(msgs.shown.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('|'))));
+        QVERIFY(db.connection().isOpen());
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from TUser")).toInt(), 1);
+    } else {
+        const BackupLogic::CopyResult r = BackupLogic::dumpServer(
+            QStringLiteral("host=/nonexistent dbname=x"), dest, t, BackupLogic::kServerTimeoutMs, progress);
+        QVERIFY(r.cancelled);
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    }
+    QVERIFY2(clock.elapsed() < 20000, "the running program was not ended");
+    QVERIFY(asked > 0);
+    QVERIFY(!known);
+    if (atOnce)
+        QVERIFY2(!QFile::exists(mark), "pg_dump ran after the cancel");
+    else
+        QVERIFY(QFile::exists(mark));
+    QCOMPARE(TestDb::fileContents(dest), kEarlier);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("备份 b.dump")});
 }
 
 QTEST_GUILESS_MAIN(TestServerBackup)
