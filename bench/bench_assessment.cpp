@@ -140,7 +140,7 @@ BENCHMARK(BM_OpenAssessmentWindow)
     ->Arg(0)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+    ->Iterations(BenchDatabase::windowIterations());
 
 BabyChooser *chooserOf(QWidget &w)
 {
@@ -181,7 +181,12 @@ void BM_ChooserOpen(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ChooserOpen)->ArgName("again")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ChooserOpen)
+    ->ArgName("again")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchDatabase::windowIterations());
 
 // One keystroke in the open list's search box, to the list painted again:
 // the code of a baby typed a character at a time ("A", "A0", ... arg 0), or

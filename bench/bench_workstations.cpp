@@ -182,7 +182,10 @@ void BM_OpenRegister(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenRegister)->Apply(registerArgs)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenRegister)
+    ->Apply(registerArgs)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchDatabase::windowIterations());
 
 // Opened and its list of babies shown ("浏览"), painted.
 void BM_OpenRegisterList(benchmark::State &state)
@@ -202,7 +205,10 @@ void BM_OpenRegisterList(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenRegisterList)->Apply(registerArgs)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenRegisterList)
+    ->Apply(registerArgs)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchDatabase::windowIterations());
 
 // The register at its own size on 1920×1080 (arg 0) or maximised there, its
 // list shown.

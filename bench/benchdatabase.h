@@ -36,6 +36,9 @@ struct BenchDatabase
     static QString name(int i);
     static QString petName(int i);
     static bool isBoy(int i) { return i % 2 != 0; }
+    // How often a benchmark opens a window of the whole register: 20 times,
+    // 5 at 50,000 babies and more, where one opening takes seconds.
+    static int windowIterations() { return babies() >= 50000 ? 5 : 20; }
 
     QTemporaryDir dir;
     std::unique_ptr<Database> data;

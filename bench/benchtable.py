@@ -32,7 +32,7 @@ RULES = [
      ("time", "ms"), ("<", 400, "< 400 ms"), None),
     ("bench_login", r"BM_PasswordCheck$", "password check (Argon2id, production cost)", ("time", "ms"), None,
      None),
-    ("bench_login", r"BM_Refused(Known|Unknown)Code$", "refused login, {1} code", ("time", "ms"), None, None),
+    ("bench_login", r"BM_Refused(Known|Unknown)Code$", "refused login, {lower} code", ("time", "ms"), None, None),
     # assessment window
     ("bench_assessment", r"BM_OpenAssessmentWindow/screen:(\d)$", "assessment window opens ({screen})",
      ("time", "ms"), ("<", 300, "< 300 ms"), None),
@@ -120,6 +120,7 @@ def figure_text(text, m, name):
             .replace("{max}", ", maximised" if maximised else ", own size")
             .replace("{max1}", "maximised at 1920×1080" if groups and groups[0] == "1" else "own size")
             .replace("{1}", groups[0] if groups else "")
+            .replace("{lower}", groups[0].lower() if groups else "")
             .replace("{name}", name))
 
 
