@@ -1,28 +1,33 @@
-// The assessment window on a database of 10,000 babies and 200,000 visits:
+// The assessment window on the benchmark database (ZR_BENCH_BABIES babies):
 // one classification (the day's reference lines included) and the part of it
-// the z-score and percentile take, next to a bare
-// indexed select of one reference row on the same connection, with the ratio
-// of the two printed at the end; one keystroke in the length box (length and
-// BMI classified); and opening the window (baby list, front-page baby, its
-// stored visit, three classifications).
+// the z-score and percentile take; one keystroke in the length box (length
+// and BMI classified); opening the window as the main window opens it (the
+// program's look, the window at its own size) to its first complete paint;
+// and the baby chooser: its list opening (the first time in a window, which
+// measures the columns over every baby, and again), narrowing on each
+// keystroke typed into its search box, and Enter on a baby it found, to the
+// window showing that baby.
 #include "app/session.h"
 #include "assessment/assessmentlogic.h"
 #include "assessment/assessmentwindow.h"
+#include "assessment/babychooser.h"
 #include "assessment/classification.h"
 #include "assessment/referencelines.h"
 #include "assessment/zscore.h"
 #include "bench/benchdatabase.h"
 #include "bench/benchmessages.h"
+#include "bench/benchscreens.h"
 #include "core/clock.h"
-#include "db/connection.h"
-#include "db/database.h"
-#include "db/sqlstatement.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTreeView>
 
-#include <cstdio>
+#include <memory>
 #include <random>
 
 namespace {
@@ -31,7 +36,7 @@ void BM_Classify(benchmark::State &state)
 {
     BenchDatabase &f = BenchDatabase::get();
     std::mt19937 rng(11);
-    std::uniform_int_distribution<int> baby(0, BenchDatabase::kBabies - 1);
+    std::uniform_int_distribution<int> baby(0, BenchDatabase::babies() - 1);
     std::uniform_int_distribution<int> kind(1, 3);
     int normal = 0;
     for (auto _ : state) {
@@ -39,7 +44,7 @@ void BM_Classify(benchmark::State &state)
         Growth::ClassifyInput in;
         in.lengthText = QStringLiteral("75.5");
         in.weightText = QStringLiteral("9.2");
-        in.sex = b % 2 ? QStringLiteral("男") : QStringLiteral("女");
+        in.sex = BenchDatabase::isBoy(b) ? QStringLiteral("男") : QStringLiteral("女");
         in.birthday = BenchDatabase::birthday(b);
         in.visitDate = BenchDatabase::kToday;
         const Growth::Classification c =
@@ -49,7 +54,6 @@ void BM_Classify(benchmark::State &state)
         normal += c.word == QStringLiteral("正常");
     }
     benchmark::DoNotOptimize(normal);
-    state.counters["visits"] = BenchDatabase::kBabies * BenchDatabase::kVisitsPerBaby;
 }
 BENCHMARK(BM_Classify)->Unit(benchmark::kMicrosecond);
 
@@ -84,24 +88,6 @@ void BM_ClassifyZScorePart(benchmark::State &state)
 }
 BENCHMARK(BM_ClassifyZScorePart)->Unit(benchmark::kMicrosecond);
 
-// The yardstick: one reference row by its day, on the same connection.
-void BM_BareSelect(benchmark::State &state)
-{
-    BenchDatabase &f = BenchDatabase::get();
-    std::mt19937 rng(11);
-    std::uniform_int_distribution<int> day(0, 1800);
-    SqlStatement q(f.connection(), QStringLiteral("select * from BoyLen where day=:day"));
-    double sum = 0;
-    for (auto _ : state) {
-        q.bind(QStringLiteral("day"), day(rng));
-        if (!q.exec() || !q.next())
-            state.SkipWithError("no row");
-        sum += q.value(QStringLiteral("sd0")).toDouble();
-    }
-    benchmark::DoNotOptimize(sum);
-}
-BENCHMARK(BM_BareSelect)->Unit(benchmark::kMicrosecond);
-
 void BM_LengthKeystroke(benchmark::State &state)
 {
     BenchDatabase &f = BenchDatabase::get();
@@ -115,56 +101,152 @@ void BM_LengthKeystroke(benchmark::State &state)
     if (!said.isEmpty())
         state.SkipWithError(qPrintable(said.texts().join(QLatin1Char('\n'))));
     benchmark::DoNotOptimize(logic.results().length.word);
-    state.counters["babies"] = BenchDatabase::kBabies;
 }
 BENCHMARK(BM_LengthKeystroke)->Unit(benchmark::kMicrosecond);
 
+// As the main window opens it (modal, at its own size) on that screen.
+std::unique_ptr<AssessmentWindow> openWindow(int screen)
+{
+    BenchScreens::applyLook();
+    BenchDatabase &f = BenchDatabase::get();
+    auto w = std::make_unique<AssessmentWindow>(f.connection(), *f.lines, f.session, BenchMessages::shared());
+    w->setScreen(BenchScreens::screen(screen));
+    w->show();
+    return w;
+}
+
+void label(benchmark::State &state, const QWidget &w)
+{
+    state.SetLabel(QStringLiteral("window %1x%2").arg(w.width()).arg(w.height()).toStdString());
+}
+
 void BM_OpenAssessmentWindow(benchmark::State &state)
 {
-    BenchDatabase &f = BenchDatabase::get();
+    BenchDatabase::get();
     for (auto _ : state) {
-        AssessmentWindow w(f.connection(), *f.lines, f.session, BenchMessages::shared());
-        w.show();
-        QCoreApplication::processEvents();
-        if (w.logic().babyCode() != BenchDatabase::code(BenchDatabase::kBabies / 2) ||
-            !w.logic().results().visible)
+        auto w = openWindow(int(state.range(0)));
+        benchmark::DoNotOptimize(w->grab()); // every control painted once
+        state.PauseTiming();
+        if (w->logic().babyCode() != BenchDatabase::code(BenchDatabase::babies() / 2) ||
+            !w->logic().results().visible)
             state.SkipWithError("front-page visit not shown");
+        label(state, *w);
+        w.reset();
+        state.ResumeTiming();
     }
-    state.counters["babies"] = BenchDatabase::kBabies;
 }
-BENCHMARK(BM_OpenAssessmentWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenAssessmentWindow)
+    ->ArgName("screen")
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchDatabase::windowIterations());
 
-// The console output, and the two times the ratio is made of.
-class RatioReporter : public benchmark::ConsoleReporter
+BabyChooser *chooserOf(QWidget &w)
 {
-public:
-    double classify = 0, bareSelect = 0; // microseconds per iteration
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            const double us = r.GetAdjustedRealTime(); // in the benchmark's unit, microseconds here
-            if (r.benchmark_name() == "BM_Classify")
-                classify = us;
-            else if (r.benchmark_name() == "BM_BareSelect")
-                bareSelect = us;
+    return w.findChild<BabyChooser *>(QStringLiteral("babyChooser"));
+}
+
+void press(QWidget *to, int key, const QString &text)
+{
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(to, &e);
+}
+
+// The list opening to its first paint: in a window just opened (arg 0, the
+// columns measured over every baby), or in one where it was open before.
+void BM_ChooserOpen(benchmark::State &state)
+{
+    const bool again = state.range(0) != 0;
+    std::unique_ptr<AssessmentWindow> w;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!w || !again) {
+            w.reset();
+            w = openWindow(0);
+            QCoreApplication::processEvents();
+            if (again) {
+                chooserOf(*w)->showPopup();
+                chooserOf(*w)->hidePopup();
+            }
         }
+        BabyChooser *chooser = chooserOf(*w);
+        state.ResumeTiming();
+        chooser->showPopup();
+        benchmark::DoNotOptimize(chooser->popup()->grab());
+        state.PauseTiming();
+        if (chooser->list()->model()->rowCount() != BenchDatabase::babies())
+            state.SkipWithError("not every baby listed");
+        chooser->hidePopup();
+        state.ResumeTiming();
     }
-};
+}
+BENCHMARK(BM_ChooserOpen)
+    ->ArgName("again")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchDatabase::windowIterations());
+
+// One keystroke in the open list's search box, to the list painted again:
+// the code of a baby typed a character at a time ("A", "A0", ... arg 0), or
+// its name (arg 1).
+void BM_ChooserNarrow(benchmark::State &state)
+{
+    const bool byName = state.range(0) != 0;
+    auto w = openWindow(0);
+    QCoreApplication::processEvents();
+    BabyChooser *chooser = chooserOf(*w);
+    chooser->showPopup();
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> baby(0, BenchDatabase::babies() - 1);
+    QString typing;
+    int at = 0;
+    qint64 matches = 0;
+    for (auto _ : state) {
+        if (at == typing.size()) {
+            state.PauseTiming();
+            const int b = baby(rng);
+            typing = byName ? BenchDatabase::name(b) : BenchDatabase::code(b);
+            at = 0;
+            chooser->searchBox()->clear();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+        const QChar c = typing.at(at++);
+        press(chooser->searchBox(), c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_unknown, QString(c));
+        benchmark::DoNotOptimize(chooser->popup()->grab());
+        matches += chooser->list()->model()->rowCount();
+    }
+    if (chooser->searchBox()->text().isEmpty())
+        state.SkipWithError("nothing typed");
+    state.counters["rows_listed"] = benchmark::Counter(double(matches), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ChooserNarrow)->ArgName("name")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Enter on the baby the typed code found, to the window painted with it.
+void BM_ChooserMoveToBaby(benchmark::State &state)
+{
+    auto w = openWindow(0);
+    QCoreApplication::processEvents();
+    BabyChooser *chooser = chooserOf(*w);
+    std::mt19937 rng(9);
+    std::uniform_int_distribution<int> baby(0, BenchDatabase::babies() - 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int b = baby(rng);
+        chooser->showPopup();
+        chooser->searchBox()->setText(BenchDatabase::code(b));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        press(chooser->searchBox(), Qt::Key_Return, QStringLiteral("\r"));
+        benchmark::DoNotOptimize(w->grab());
+        state.PauseTiming();
+        if (w->logic().babyCode() != BenchDatabase::code(b))
+            state.SkipWithError("the baby was not chosen");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ChooserMoveToBaby)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (reporter.classify > 0 && reporter.bareSelect > 0)
-        std::printf("Classify / bare select: %.3f (%.2f us / %.2f us)\n",
-                    reporter.classify / reporter.bareSelect, reporter.classify, reporter.bareSelect);
-    return 0;
-}

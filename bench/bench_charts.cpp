@@ -1,4 +1,4 @@
-// The chart window on the database of 10,000 babies and 200,000 visits, for
+// The chart window on the benchmark database (ZR_BENCH_BABIES babies), for
 // a boy of two years with twenty visits, opened as the program opens it
 // (the program's look, maximised on its screen) on screens of 1920×1080,
 // 1366×768 and 1024×768: opening it to the first complete paint on the
@@ -6,7 +6,6 @@
 // exported as PDF, one repaint of the main chart with all 1,857 days and the
 // milestone dots, switching the curve kind, and the eight small queries of
 // the milestone dots.
-#include "app/ui/look.h"
 #include "bench/benchdatabase.h"
 #include "bench/benchmessages.h"
 #include "bench/benchscreens.h"
@@ -34,7 +33,7 @@ CurrentBabyRecord baby()
     const int i = 731; // a boy born 731 days before today, visits from day 161 to 731
     CurrentBabyRecord b;
     b.Code = BenchDatabase::code(i);
-    b.SmallName = QStringLiteral("小%1").arg(i);
+    b.SmallName = BenchDatabase::petName(i);
     b.Sex = QStringLiteral("男");
     b.Birthday = BenchDatabase::birthday(i).startOfDay();
     b.AgeDisplay = QStringLiteral("2年  (共731天)");
@@ -44,11 +43,7 @@ CurrentBabyRecord baby()
 // As the program opens it: its look, the kind chosen, maximised on the screen.
 std::unique_ptr<ChartWindow> open(CurveKind kind, int screen = 0)
 {
-    static const bool looks = [] {
-        Look::apply(*qApp);
-        return true;
-    }();
-    Q_UNUSED(looks);
+    BenchScreens::applyLook();
     auto w = std::make_unique<ChartWindow>(BenchDatabase::get().connection(), baby(), ChartSnapshot(),
                                            BenchMessages::shared());
     w->showCurveKind(kind, false);

@@ -1,82 +1,50 @@
-// The day form of the reference query on a database holding 100,000 visits:
-// the lookup behind every keystroke of the assessment window.
-#include "assessment/referencequery.h"
-#include "core/appdir.h"
-#include "db/connection.h"
-#include "db/database.h"
-#include "db/sqlstatement.h"
-#include "tools/setupdb.h"
+// The reference lines behind every keystroke of the assessment window's length
+// and weight boxes, on the benchmark database: one day's lines from the lines
+// held in memory (what the classification of a typed value looks up), and the
+// first lookup after the connection opened, which reads the six reference
+// tables.
+#include "assessment/referencelines.h"
+#include "bench/benchdatabase.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QTemporaryDir>
 
 #include <random>
 
 namespace {
 
-struct Fixture
+void BM_ReferenceLinesDay(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    std::unique_ptr<Database> data;
-    int babies = 2000;
-    int visitsPerBaby = 50;
-
-    Fixture()
-    {
-        QString err;
-        if (!SetupDb::create(dir.filePath(QStringLiteral("ZIRiru.mdb")), QString(), &err))
-            qFatal("setup: %s", qPrintable(err));
-        AppDir::setOverride(dir.path());
-        data = std::make_unique<Database>();
-        if (!data->open())
-            qFatal("open: %s", qPrintable(data->lastError()));
-        Transaction t(data->connection);
-        SqlStatement q(data->connection,
-                       QStringLiteral("insert into cpfx(BDay,BBCode,VistDate,Length,Weight,BMI)"
-                                      "values(:BDay,:BBCode,:VistDate,:Length,:Weight,:BMI)"));
-        for (int b = 0; b < babies; ++b) {
-            for (int v = 0; v < visitsPerBaby; ++v) {
-                const int day = v * 36;
-                q.bind(QStringLiteral("BDay"), day);
-                q.bind(QStringLiteral("BBCode"), QStringLiteral("A%1").arg(b + 1, 4, 10, QLatin1Char('0')));
-                q.bind(QStringLiteral("VistDate"), QDate(2020, 1, 1).addDays(day));
-                q.bind(QStringLiteral("Length"), 50.0 + day * 0.03);
-                q.bind(QStringLiteral("Weight"), 3.3 + day * 0.008);
-                q.bind(QStringLiteral("BMI"), 15.5);
-                if (!q.exec())
-                    qFatal("insert: %s", qPrintable(q.error()));
-            }
-        }
-        t.commit();
-    }
-};
-
-Fixture &fixture()
-{
-    static Fixture f;
-    return f;
-}
-
-void BM_DayFormReferenceQuery(benchmark::State &state)
-{
-    Fixture &f = fixture();
+    BenchDatabase &f = BenchDatabase::get();
     std::mt19937 rng(7);
-    std::uniform_int_distribution<int> baby(1, f.babies), day(0, 1826);
-    const QString boys = ReferenceQuery::variant(ReferenceQuery::Variant::Day, ReferenceQuery::Sex::Boys,
-                                                 ReferenceQuery::Form::Day);
+    std::uniform_int_distribution<int> day(0, 1825), sex(0, 1);
     double sink = 0;
     for (auto _ : state) {
-        SqlStatement tmp(f.data->connection, boys);
-        tmp.bind(QStringLiteral("BBCode"), QStringLiteral("A%1").arg(baby(rng), 4, 10, QLatin1Char('0')));
-        tmp.bind(QStringLiteral("day"), day(rng));
-        if (!tmp.exec() || !tmp.next())
-            state.SkipWithError("query failed");
-        sink += tmp.value(QStringLiteral("sd0len")).toDouble();
+        Growth::ReferenceRow row;
+        bool found = false;
+        QString error;
+        if (!f.lines->row(sex(rng) ? ReferenceQuery::Sex::Boys : ReferenceQuery::Sex::Girls, day(rng), &row,
+                          &found, &error) ||
+            !found)
+            state.SkipWithError("no lines");
+        sink += row.length.sd0;
     }
     benchmark::DoNotOptimize(sink);
-    state.counters["visits"] = f.babies * f.visitsPerBaby;
 }
-BENCHMARK(BM_DayFormReferenceQuery)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceLinesDay)->Unit(benchmark::kMicrosecond);
+
+void BM_ReferenceLinesFirstRead(benchmark::State &state)
+{
+    BenchDatabase &f = BenchDatabase::get();
+    for (auto _ : state) {
+        f.lines->reload();
+        Growth::ReferenceRow row;
+        bool found = false;
+        QString error;
+        if (!f.lines->row(ReferenceQuery::Sex::Boys, 731, &row, &found, &error) || !found)
+            state.SkipWithError("no lines");
+        benchmark::DoNotOptimize(row.length.sd0);
+    }
+}
+BENCHMARK(BM_ReferenceLinesFirstRead)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,7 +5,6 @@
 // three charts drawn for the report's boxes and kept as bitmaps, the template
 // loaded, the texts laid out, the page drawn), and the report written as PDF
 // with its size.
-#include "app/ui/look.h"
 #include "bench/benchdatabase.h"
 #include "bench/benchmessages.h"
 #include "bench/benchscreens.h"
@@ -33,11 +32,7 @@ int screen(const benchmark::State &state)
 
 std::unique_ptr<ChartWindow> overallView(int screen)
 {
-    static const bool looks = [] {
-        Look::apply(*qApp);
-        return true;
-    }();
-    Q_UNUSED(looks);
+    BenchScreens::applyLook();
     BenchDatabase &db = BenchDatabase::get();
     QFile::remove(AppDir::file(QStringLiteral("CPReport.fr3")));
     QFile::copy(QStringLiteral(ZR_SOURCE_DIR "/data/CPReport.fr3"),
@@ -45,11 +40,11 @@ std::unique_ptr<ChartWindow> overallView(int screen)
     const int i = 731;
     CurrentBabyRecord b;
     b.Code = BenchDatabase::code(i);
-    b.SmallName = QStringLiteral("小%1").arg(i);
+    b.SmallName = BenchDatabase::petName(i);
     b.Sex = QStringLiteral("男");
     b.Birthday = BenchDatabase::birthday(i).startOfDay();
     ChartSnapshot s;
-    s.name = QStringLiteral("宝宝%1").arg(i);
+    s.name = BenchDatabase::name(i);
     s.visitDate = BenchDatabase::kToday.toString(QStringLiteral("yyyy-MM-dd"));
     s.ageDays = QString::number(i);
     s.ageText = QStringLiteral("2年  (共731天)");

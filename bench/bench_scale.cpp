@@ -7,6 +7,7 @@
 #include "assessment/numberbox.h"
 #include "bench/benchdatabase.h"
 #include "bench/benchmessages.h"
+#include "bench/benchscreens.h"
 #include "scale/commsettings.h"
 
 #include <benchmark/benchmark.h>
@@ -38,7 +39,9 @@ void BM_ScaleFrameToScreen(benchmark::State &state)
     ::tcsetattr(slave, TCSANOW, &t);
     CommSettings::save(CommSettings::iniPath(), QString::fromLocal8Bit(name), QStringLiteral("1200"),
                        QString::number(kTimeOut), true);
+    BenchScreens::applyLook();
     AssessmentWindow w(db.connection(), *db.lines, db.session, BenchMessages::shared());
+    w.setScreen(BenchScreens::screen(0));
     w.show();
     // The scale rests longer than the time-out after the open, so its first
     // frame is read from its start.

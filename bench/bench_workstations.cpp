@@ -1,12 +1,14 @@
-// Work at a clinic's workstations on the database of 10,000 babies and 200,000
-// visits, on the engine the run chooses (ZR_BENCH_ENGINE): "保存" clicked in
-// the assessment window and the visit store's write alone; opening the baby register as the
-// main window opens it, on three screen sizes and maximised at 1920×1080, to
-// its first complete paint and with its list shown; and two programs, each a
+// Work at a clinic's workstations on the benchmark database (ZR_BENCH_BABIES
+// babies, twenty visits each), on the engine the run chooses
+// (ZR_BENCH_ENGINE): "保存" clicked in the assessment window and the visit
+// store's write alone; opening the baby register as the main window opens it,
+// on three screen sizes and maximised at 1920×1080, to its first complete
+// paint and with its list shown; in the open register's list, Page Down to
+// the next page painted, and the navigator's "下一条" to the next baby
+// shown; and two programs, each a
 // process of its own with its own connection, saving a visit every 100 ms for
 // 60 s (ZR_BENCH_SAVE_SECONDS), with every save checked in the database
 // afterwards.
-#include "app/ui/look.h"
 #include "assessment/assessmentlogic.h"
 #include "assessment/assessmentwindow.h"
 #include "assessment/visitrecords.h"
@@ -24,11 +26,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,17 +66,7 @@ int saverBaby(int saver, int n)
     return saver * kBabiesPerSaver + n % kBabiesPerSaver;
 }
 
-// The program's look, as the program applies it once.
-void applyLook()
-{
-    static const bool looks = [] {
-        Look::apply(*qApp);
-        return true;
-    }();
-    Q_UNUSED(looks);
-}
-
-// A baby's visit of today comes first: its age in days then is i % 1800.
+// A baby's visit of today comes first: its age in days then is ageDays(i).
 void typeVisit(Outcome &said, AssessmentLogic &logic, int baby, double length)
 {
     logic.babyChosen(said, BenchDatabase::code(baby)); // as the chooser does
@@ -98,7 +93,7 @@ public:
 void BM_SaveVisit(benchmark::State &state)
 {
     BenchDatabase &f = BenchDatabase::get();
-    applyLook();
+    BenchScreens::applyLook();
     SaveMessages messages;
     AssessmentWindow w(f.connection(), *f.lines, f.session, messages);
     w.setScreen(BenchScreens::screen(0));
@@ -118,7 +113,6 @@ void BM_SaveVisit(benchmark::State &state)
     }
     if (!said.isEmpty() || messages.saved != n)
         state.SkipWithError("not every save said it saved");
-    state.counters["babies"] = BenchDatabase::kBabies;
 }
 BENCHMARK(BM_SaveVisit)->Unit(benchmark::kMillisecond);
 
@@ -137,7 +131,7 @@ void BM_SaveVisitStore(benchmark::State &state)
         in.birthday = BenchDatabase::birthday(b);
         in.lengthText = QString::number(savedLength(1, n++), 'f', 2);
         in.weightText = QStringLiteral("9.50");
-        const Visits::SaveResult r = store.save(in, b % 1800);
+        const Visits::SaveResult r = store.save(in, BenchDatabase::ageDays(b));
         if (r.status != Visits::SaveResult::Saved) {
             state.SkipWithError(qPrintable(r.error));
             break;
@@ -150,7 +144,7 @@ BENCHMARK(BM_SaveVisitStore)->Unit(benchmark::kMillisecond);
 // window at its own size (arg 0: the screen) or maximised on 1920×1080.
 std::unique_ptr<SettingsWindow> openRegister(int screen, bool maximised)
 {
-    applyLook();
+    BenchScreens::applyLook();
     BenchDatabase &f = BenchDatabase::get();
     auto w = std::make_unique<SettingsWindow>(f.connection(), f.session, BenchMessages::shared(),
                                               SettingsWindowLogic::RegisterMode);
@@ -187,9 +181,11 @@ void BM_OpenRegister(benchmark::State &state)
         w.reset();
         state.ResumeTiming();
     }
-    state.counters["babies"] = BenchDatabase::kBabies;
 }
-BENCHMARK(BM_OpenRegister)->Apply(registerArgs)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenRegister)
+    ->Apply(registerArgs)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchDatabase::windowIterations());
 
 // Opened and its list of babies shown ("浏览"), painted.
 void BM_OpenRegisterList(benchmark::State &state)
@@ -209,7 +205,76 @@ void BM_OpenRegisterList(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenRegisterList)->Apply(registerArgs)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenRegisterList)
+    ->Apply(registerArgs)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchDatabase::windowIterations());
+
+// The register at its own size on 1920×1080 (arg 0) or maximised there, its
+// list shown.
+std::unique_ptr<SettingsWindow> openRegisterList(const benchmark::State &state)
+{
+    auto w = openRegister(0, state.range(0) != 0);
+    w->findChild<QTabWidget *>(QStringLiteral("babyTabs"))->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    return w;
+}
+
+void sizeArgs(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("maximised")->Arg(0)->Arg(1);
+}
+
+// Page Down in the list: the current baby a page further on, the rows of that
+// page painted. From the last page it starts at the top again.
+void BM_RegisterPageDown(benchmark::State &state)
+{
+    auto w = openRegisterList(state);
+    auto *grid = w->findChild<QTableView *>(QStringLiteral("babyGrid"));
+    auto *first = w->findChild<QToolButton *>(QStringLiteral("babyFirst"));
+    grid->setFocus();
+    for (auto _ : state) {
+        if (grid->currentIndex().row() >= grid->model()->rowCount() - 1) {
+            state.PauseTiming();
+            first->click();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &e);
+        grid->viewport()->repaint();
+        QCoreApplication::processEvents(); // the fields of the baby now current
+    }
+    if (grid->currentIndex().row() <= 0)
+        state.SkipWithError("the list did not move");
+    label(state, *w);
+}
+BENCHMARK(BM_RegisterPageDown)->Apply(sizeArgs)->Unit(benchmark::kMillisecond);
+
+// "下一条": the next baby's fields shown (what changed, painted).
+void BM_RegisterMoveToBaby(benchmark::State &state)
+{
+    auto w = openRegister(0, state.range(0) != 0);
+    QCoreApplication::processEvents();
+    auto *first = w->findChild<QToolButton *>(QStringLiteral("babyFirst"));
+    auto *next = w->findChild<QToolButton *>(QStringLiteral("babyNext"));
+    auto *code = w->findChild<QLineEdit *>(QStringLiteral("babyCode"));
+    int moves = 0;
+    for (auto _ : state) {
+        if (moves++ % 1000 == 0) {
+            state.PauseTiming();
+            first->click();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+        next->click();
+        QCoreApplication::processEvents();
+    }
+    if (code && code->text() == BenchDatabase::code(0))
+        state.SkipWithError("the register did not move");
+    label(state, *w);
+}
+BENCHMARK(BM_RegisterMoveToBaby)->Apply(sizeArgs)->Unit(benchmark::kMillisecond);
 
 // One program of the two: its own connection to the benchmark's database in
 // FOLDER, "保存" every 100 ms; prints one line per save: n, milliseconds the
@@ -292,7 +357,7 @@ void BM_TwoProgramsSaving(benchmark::State &state)
         SqlStatement q(f.connection(), QStringLiteral("select Length from CpFx where BBCode=:c and BDay=:d"));
         for (auto it = lastLength.cbegin(); it != lastLength.cend(); ++it) {
             q.bind(QStringLiteral("c"), BenchDatabase::code(it.key()));
-            q.bind(QStringLiteral("d"), it.key() % 1800);
+            q.bind(QStringLiteral("d"), BenchDatabase::ageDays(it.key()));
             if (!q.exec() || !q.next() ||
                 std::abs(q.value(QStringLiteral("Length")).toDouble() - it.value()) > 1e-6)
                 ++lost;

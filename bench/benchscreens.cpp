@@ -2,6 +2,7 @@
 
 #include "app/ui/look.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -49,4 +50,14 @@ void BenchScreens::maximiseOn(QWidget *w, int index)
 {
     w->setScreen(screen(index));
     Look::maximise(w);
+}
+
+void BenchScreens::applyLook()
+{
+    static const bool applied = [] {
+        Look::useChinese(*qApp);
+        Look::apply(*qApp);
+        return true;
+    }();
+    Q_UNUSED(applied);
 }

@@ -17,4 +17,7 @@ QScreen *screen(int index);
 
 // As the program opens its windows: maximised on that screen.
 void maximiseOn(QWidget *w, int index);
+
+// The program's look and language, applied once per run as the program applies them.
+void applyLook();
 } // namespace BenchScreens
