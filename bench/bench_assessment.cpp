@@ -25,7 +25,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTreeView>
+#include <QTableView>
 
 #include <memory>
 #include <random>
