@@ -120,6 +120,14 @@ int BabyListModel::rowOf(qint64 id, const QString &code)
     return b && b->id == id && b->code.compare(code, Qt::CaseInsensitive) == 0 ? row : -1;
 }
 
+void BabyListModel::findFirst()
+{
+    while (!m_text.isEmpty() && m_found.isEmpty() && !m_complete)
+        search(kSearchBudgetMs);
+    if (!m_found.isEmpty())
+        m_goOn->stop();
+}
+
 QString BabyListModel::codeAt(int row) const
 {
     const BabySummary *b = at(row);
@@ -391,8 +399,10 @@ bool BabyChooser::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         QModelIndex row = m_list->currentIndex();
-        if (!row.isValid())
+        if (!row.isValid()) {
+            m_model->findFirst();
             row = m_model->index(0, 0);
+        }
         const QString code = row.isValid() ? m_model->codeAt(row.row()) : QString();
         if (code.isEmpty()) {
             // No baby matches: the list closes and the baby stays as it was.

@@ -31,6 +31,9 @@ public:
     // The row of the baby of that ID and code, -1 when it is not in the list.
     int rowOf(qint64 id, const QString &code);
     QString codeAt(int row) const;
+    // Without a baby found yet, looks on until one is found or every baby
+    // was looked at (Enter right after a code was typed).
+    void findFirst();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
