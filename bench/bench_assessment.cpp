@@ -3,8 +3,8 @@
 // the z-score and percentile take; one keystroke in the length box (length
 // and BMI classified); opening the window as the main window opens it (the
 // program's look, the window at its own size) to its first complete paint;
-// and the baby chooser: its list opening (the first time in a window, which
-// measures the columns over every baby, and again), narrowing on each
+// and the baby chooser: its list opening (the first time in a window, and
+// again), narrowing on each
 // keystroke typed into its search box, and Enter on a baby it found, to the
 // window showing that baby.
 #include "app/session.h"
@@ -153,8 +153,8 @@ void press(QWidget *to, int key, const QString &text)
     QCoreApplication::sendEvent(to, &e);
 }
 
-// The list opening to its first paint: in a window just opened (arg 0, the
-// columns measured over every baby), or in one where it was open before.
+// The list opening to its first paint: in a window just opened (arg 0), or
+// in one where it was open before.
 void BM_ChooserOpen(benchmark::State &state)
 {
     const bool again = state.range(0) != 0;
