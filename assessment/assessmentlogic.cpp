@@ -358,18 +358,12 @@ void AssessmentLogic::deleteVisit(Outcome &out)
     emit changed();
 }
 
-QString AssessmentLogic::babyName(const QString &code) const
-{
-    QString name, error;
-    return m_babyStore.nameOf(code, &name, &error) ? name : QString();
-}
-
 ChartSnapshot AssessmentLogic::chartSnapshot() const
 {
     ChartSnapshot s;
     s.visitDate = m_visitDate.toString(QStringLiteral("yyyy-MM-dd")); // the picker holds a date only
-    s.name = babyName(m_code);
     const Baby *b = baby();
+    s.name = b ? b->bigName : QString();
     s.petName = b ? b->smallName : QString();
     s.ageText = m_ageText;
     s.gender = b ? b->gender : QString();

@@ -93,7 +93,6 @@ public:
     // A "生长发育曲线" button: the session's current baby is already up to
     // date; the snapshot carries what is on screen.
     ChartSnapshot chartSnapshot() const;
-    QString babyName(const QString &code) const; // read from the database
 
     // False when it told a warning or an error.
     bool classify(Outcome &out, Growth::MeasureKind kind);

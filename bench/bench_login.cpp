@@ -14,6 +14,7 @@
 #include "app/program.h"
 #include "assessment/assessmentwindows.h"
 #include "bench/benchdatabase.h"
+#include "bench/benchmain.h"
 #include "bench/benchmessages.h"
 #include "bench/benchscreens.h"
 #include "charts/chartwindows.h"
@@ -51,8 +52,9 @@ qint64 steadyNs()
 // The --start child: the program's start on the database in folder; prints
 // the steady clock (shared by every process of the machine) when the login
 // window has been painted, then closes it, which ends the program.
-int startChild(int argc, char **argv, const QString &folder)
+int startChild(int argc, char **argv)
 {
+    const QString folder = QString::fromLocal8Bit(argv[2]);
     AppDir::setOverride(folder);
     QApplication app(argc, argv);
     QTimer::singleShot(0, [] {
@@ -214,17 +216,6 @@ void BM_RefusedUnknownCode(benchmark::State &state)
 BENCHMARK(BM_RefusedKnownCode)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RefusedUnknownCode)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-} // namespace
+[[maybe_unused]] const bool kStartChild = BenchMain::addChildMode("--start", 1, startChild);
 
-int main(int argc, char **argv)
-{
-    if (argc == 3 && std::strcmp(argv[1], "--start") == 0)
-        return startChild(argc, argv, QString::fromLocal8Bit(argv[2]));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+} // namespace

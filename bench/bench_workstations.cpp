@@ -13,6 +13,7 @@
 #include "assessment/assessmentwindow.h"
 #include "assessment/visitrecords.h"
 #include "bench/benchdatabase.h"
+#include "bench/benchmain.h"
 #include "bench/benchmessages.h"
 #include "bench/benchscreens.h"
 #include "core/appdir.h"
@@ -279,8 +280,11 @@ BENCHMARK(BM_RegisterMoveToBaby)->Apply(sizeArgs)->Unit(benchmark::kMillisecond)
 // One program of the two: its own connection to the benchmark's database in
 // FOLDER, "保存" every 100 ms; prints one line per save: n, milliseconds the
 // save took, 1 when it said "保存成功！".
-int saver(const QString &folder, int index)
+int saver(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const int index = std::atoi(argv[3]);
     AppDir::setOverride(folder);
     Clock::setFixed(QDateTime(BenchDatabase::kToday, QTime(10, 0)));
     Database data;
@@ -376,19 +380,6 @@ void BM_TwoProgramsSaving(benchmark::State &state)
 }
 BENCHMARK(BM_TwoProgramsSaving)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-} // namespace
+[[maybe_unused]] const bool kSaver = BenchMain::addChildMode("--saver", 2, saver);
 
-int main(int argc, char **argv)
-{
-    if (argc == 4 && std::strcmp(argv[1], "--saver") == 0) {
-        QCoreApplication app(argc, argv);
-        return saver(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+} // namespace

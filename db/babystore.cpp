@@ -38,26 +38,16 @@ bool BabyStore::frontPage(BabySummary *baby, bool *found, QString *error) const
     return true;
 }
 
-bool BabyStore::count(int *n, QString *error) const
-{
-    SqlStatement q(m_conn, QStringLiteral("select count(*) as n from BBInfor"));
-    if (!q.exec())
-        return failed(q, error);
-    *n = q.next() ? q.value(QStringLiteral("n")).toInt() : 0;
-    return true;
-}
-
-bool BabyStore::rowOf(qint64 id, int *row, QString *error) const
-{
-    SqlStatement q(m_conn, QStringLiteral("select count(*) as n from BBInfor where ID<:id"));
-    q.bind(QStringLiteral("id"), id);
-    if (!q.exec())
-        return failed(q, error);
-    *row = q.next() ? q.value(QStringLiteral("n")).toInt() : 0;
-    return true;
-}
-
 namespace {
+// The one number a statement selects as n.
+bool readNumber(SqlStatement &q, qint64 *n, QString *error)
+{
+    if (!q.exec())
+        return failed(q, error);
+    *n = q.next() ? q.value(QStringLiteral("n")).toLongLong() : 0;
+    return true;
+}
+
 bool readAll(SqlStatement &q, QVector<BabySummary> *babies, QString *error)
 {
     if (!q.exec())
@@ -68,6 +58,25 @@ bool readAll(SqlStatement &q, QVector<BabySummary> *babies, QString *error)
     return true;
 }
 } // namespace
+
+bool BabyStore::count(int *n, QString *error) const
+{
+    SqlStatement q(m_conn, QStringLiteral("select count(*) as n from BBInfor"));
+    qint64 v = 0;
+    const bool ok = readNumber(q, &v, error);
+    *n = int(v);
+    return ok;
+}
+
+bool BabyStore::rowOf(qint64 id, int *row, QString *error) const
+{
+    SqlStatement q(m_conn, QStringLiteral("select count(*) as n from BBInfor where ID<:id"));
+    q.bind(QStringLiteral("id"), id);
+    qint64 v = 0;
+    const bool ok = readNumber(q, &v, error);
+    *row = int(v);
+    return ok;
+}
 
 bool BabyStore::page(int row, int limit, QVector<BabySummary> *babies, QString *error) const
 {
@@ -81,11 +90,8 @@ bool BabyStore::page(int row, int limit, QVector<BabySummary> *babies, QString *
 
 bool BabyStore::lastId(qint64 *id, QString *error) const
 {
-    SqlStatement q(m_conn, QStringLiteral("select max(ID) as id from BBInfor"));
-    if (!q.exec())
-        return failed(q, error);
-    *id = q.next() ? q.value(QStringLiteral("id")).toLongLong() : 0;
-    return true;
+    SqlStatement q(m_conn, QStringLiteral("select max(ID) as n from BBInfor"));
+    return readNumber(q, id, error);
 }
 
 bool BabyStore::search(const QString &text, qint64 afterId, qint64 uptoId, int limit,
@@ -118,16 +124,6 @@ bool BabyStore::find(const QString &code, BabySummary *baby, bool *found, QStrin
         return failed(q, error);
     *found = q.next();
     *baby = *found ? summaryOf(q) : BabySummary();
-    return true;
-}
-
-bool BabyStore::nameOf(const QString &code, QString *name, QString *error) const
-{
-    SqlStatement q(m_conn, QStringLiteral("select BBBigName from BBInfor where BBCode=:BBCode"));
-    q.bind(QStringLiteral("BBCode"), code);
-    if (!q.exec())
-        return failed(q, error);
-    *name = q.next() ? q.text(QStringLiteral("BBBigName")) : QString();
     return true;
 }
 

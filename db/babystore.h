@@ -45,8 +45,6 @@ public:
                 QString *error) const;
     // One baby by its code; *found false when there is no such baby.
     bool find(const QString &code, BabySummary *baby, bool *found, QString *error) const;
-    // The name of a baby ("" when there is no such baby).
-    bool nameOf(const QString &code, QString *name, QString *error) const;
     bool codes(QStringList *codes, QString *error) const;
     // Takes the recommendation from whichever baby has it.
     bool clearFrontPage(QString *error);

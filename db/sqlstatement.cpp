@@ -61,20 +61,6 @@ QVariant SqlValue::toStored(const QVariant &v)
     }
 }
 
-QVariant SqlValue::fromEngine(const QVariant &v)
-{
-    if (v.isNull())
-        return v;
-    switch (v.metaType().id()) {
-    case QMetaType::QDateTime:
-        return dateTimeText(v.toDateTime());
-    case QMetaType::QDate:
-        return dateTimeText(v.toDate().startOfDay());
-    default:
-        return v;
-    }
-}
-
 bool SqlValue::parseStamp(const QVariant &v, QDate *date, QTime *time)
 {
     if (v.isNull())
@@ -242,7 +228,7 @@ QVariant SqlStatement::value(int column) const
     if (!m_query || column < 0 || !m_query->isValid())
         return QVariant();
     const QVariant v = m_query->value(column);
-    return m_query->isNull(column) ? QVariant() : SqlValue::fromEngine(v);
+    return m_query->isNull(column) ? QVariant() : v;
 }
 
 QString SqlStatement::text(const QString &column) const

@@ -70,9 +70,6 @@ namespace SqlValue {
 QString dateTimeText(const QDateTime &t);
 // The stored form of a value: dates and times as their text, bool as 0/1.
 QVariant toStored(const QVariant &v);
-// What the engine returned in the stored form: a date or timestamp as
-// the text SQLite keeps.
-QVariant fromEngine(const QVariant &v);
 QDateTime parseDateTime(const QVariant &v);
 // The stored text split into date and time without building a QDateTime,
 // whose local-time work dominates reading thousands of rows. False when the
