@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
@@ -251,6 +252,26 @@ void BM_RegisterPageDown(benchmark::State &state)
     label(state, *w);
 }
 BENCHMARK(BM_RegisterPageDown)->Apply(sizeArgs)->Unit(benchmark::kMillisecond);
+
+// The list's scroll bar dragged to another place: the rows there read and
+// painted. The places are spread over the whole list in a fixed order that
+// jumps back and forth.
+void BM_RegisterScroll(benchmark::State &state)
+{
+    auto w = openRegisterList(state);
+    auto *grid = w->findChild<QTableView *>(QStringLiteral("babyGrid"));
+    QScrollBar *bar = grid->verticalScrollBar();
+    int step = 0;
+    for (auto _ : state) {
+        step = (step + 37) % 101;
+        bar->setValue(bar->minimum() + int(qint64(bar->maximum() - bar->minimum()) * step / 100));
+        grid->viewport()->repaint();
+    }
+    if (bar->maximum() <= 0)
+        state.SkipWithError("the list does not scroll");
+    label(state, *w);
+}
+BENCHMARK(BM_RegisterScroll)->Apply(sizeArgs)->Unit(benchmark::kMillisecond);
 
 // "下一条": the next baby's fields shown (what changed, painted).
 void BM_RegisterMoveToBaby(benchmark::State &state)

@@ -61,7 +61,9 @@ RULES = [
     ("bench_workstations", r"BM_OpenRegisterList/screen:(\d)/maximised:(\d)$",
      "register opens with its list ({screen}{max})", ("time", "ms"), ("<", 300, "< 300 ms"), None),
     ("bench_workstations", r"BM_RegisterPageDown/maximised:(\d)$", "register list, Page Down painted ({max1})",
-     ("time", "ms"), None, None),
+     ("time", "ms"), ("<", 50, "< 50 ms"), None),
+    ("bench_workstations", r"BM_RegisterScroll/maximised:(\d)$",
+     "register list, scroll bar moved elsewhere, painted ({max1})", ("time", "ms"), ("<", 50, "< 50 ms"), None),
     ("bench_workstations", r"BM_RegisterMoveToBaby/maximised:(\d)$",
      "moving to another baby in the register ({max1})", ("time", "ms"), ("<", 50, "< 50 ms"), None),
     ("bench_workstations", r"BM_SaveVisit$", "saving one visit (\"保存\")", ("time", "ms"), ("<", 10, "< 10 ms"),
@@ -198,6 +200,8 @@ def rows_of(directory, babies):
         path = os.path.join(directory, exe + ".json")
         rc_path = os.path.join(directory, exe + ".rc")
         rc = open(rc_path).read().strip() if os.path.exists(rc_path) else "0"
+        if rc == "0" and os.path.getsize(path) == 0:
+            continue  # --filter matched none of its benchmarks
         try:
             with open(path, encoding="utf-8") as f:
                 data = json.load(f)

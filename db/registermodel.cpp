@@ -26,17 +26,6 @@ bool isNumeric(const QVariant &v)
     }
 }
 
-int compareValues(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    if (isNumeric(a) && isNumeric(b)) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return a.toString().compare(b.toString(), Qt::CaseInsensitive);
-}
-
 bool sameKey(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
@@ -47,15 +36,30 @@ bool sameKey(const QVariant &a, const QVariant &b)
 }
 } // namespace
 
-RegisterModel::RegisterModel(Connection &c, const QString &table, const QString &selectSql,
-                             const QString &keyField, QObject *parent)
-    : QAbstractTableModel(parent), m_conn(c), m_table(table), m_key(keyField), m_selectSql(selectSql)
+RegisterModel::RegisterModel(Connection &c, const QString &table, const QString &keyField, QObject *parent)
+    : QAbstractTableModel(parent), m_conn(c), m_table(table), m_key(keyField)
 {
 }
 
-bool RegisterModel::read(QVector<QVector<QVariant>> *rows)
+bool RegisterModel::byPosition() const
 {
-    SqlStatement st(m_conn, m_selectSql);
+    return !m_readOrder.isEmpty() && m_order.compare(m_readOrder, Qt::CaseInsensitive) == 0;
+}
+
+QString RegisterModel::orderClause() const
+{
+    if (byPosition() || m_order.compare(m_key, Qt::CaseInsensitive) == 0) // unique, never null
+        return m_order + (m_ascending ? QString() : QStringLiteral(" desc"));
+    // Empty values first when ascending, last when descending, on both
+    // engines; rows with the same value in the order they were added.
+    return m_order +
+           (m_ascending ? QStringLiteral(" asc nulls first, ") : QStringLiteral(" desc nulls last, ")) +
+           m_key;
+}
+
+bool RegisterModel::readFields()
+{
+    SqlStatement st(m_conn, QStringLiteral("select * from %1 where 1=0").arg(m_table));
     if (!st.exec()) {
         m_lastError = st.error();
         return false;
@@ -64,19 +68,141 @@ bool RegisterModel::read(QVector<QVector<QVariant>> *rows)
     QStringList fields;
     for (int i = 0; i < rec.count(); ++i)
         fields << rec.fieldName(i);
-    rows->clear();
-    while (st.next()) {
-        QVector<QVariant> row(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            row[i] = st.value(i);
-        rows->append(row);
-    }
     m_fields = fields;
-    const int c = fieldIndex(m_readOrder);
-    if (c >= 0)
-        std::stable_sort(rows->begin(), rows->end(),
-                         [c](const auto &x, const auto &y) { return compareValues(x.at(c), y.at(c)) < 0; });
     return true;
+}
+
+bool RegisterModel::readOrder(const QString &field, bool ascending)
+{
+    const QString wasOrder = m_order;
+    const bool wasAscending = m_ascending;
+    m_order = field;
+    m_ascending = ascending;
+    if (byPosition()) {
+        SqlStatement st(m_conn, QStringLiteral("select count(*) from %1").arg(m_table));
+        if (!st.exec() || !st.next()) {
+            m_lastError = st.error();
+            m_order = wasOrder;
+            m_ascending = wasAscending;
+            return false;
+        }
+        m_stored = st.value(0).toInt();
+        m_keys.clear();
+        return true;
+    }
+    SqlStatement st(m_conn,
+                    QStringLiteral("select %1 from %2 order by %3").arg(m_key, m_table, orderClause()));
+    if (!st.exec()) {
+        m_lastError = st.error();
+        m_order = wasOrder;
+        m_ascending = wasAscending;
+        return false;
+    }
+    QVector<QVariant> keys;
+    QSqlQuery &q = st.query();
+    while (q.next())
+        keys.append(q.value(0));
+    m_keys = keys;
+    m_stored = int(m_keys.size());
+    return true;
+}
+
+void RegisterModel::forgetPages() const
+{
+    m_pages.clear();
+    m_pagesRead.clear();
+}
+
+bool RegisterModel::readPage(int page, QString *error) const
+{
+    const int first = page * kPageRows;
+    QVector<Row> rows;
+    if (byPosition()) {
+        // The engine steps over the rows before the page in the index: a
+        // page in the second half is read from the other end.
+        const int last = std::min(first + kPageRows, m_stored);
+        const bool fromEnd = first > m_stored / 2;
+        const QString order =
+            fromEnd ? m_order + (m_ascending ? QStringLiteral(" desc") : QString()) : orderClause();
+        SqlStatement st(
+            m_conn,
+            QStringLiteral("select * from %1 order by %2 limit :n offset :first").arg(m_table, order));
+        st.bind(QStringLiteral("n"), fromEnd ? last - first : kPageRows);
+        st.bind(QStringLiteral("first"), fromEnd ? m_stored - last : first);
+        if (!st.exec()) {
+            if (error)
+                *error = st.error();
+            return false;
+        }
+        const int n = int(m_fields.size());
+        while (st.next()) {
+            Row row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = st.value(i);
+            rows.append(row);
+        }
+        if (fromEnd)
+            std::reverse(rows.begin(), rows.end());
+    } else {
+        // The keys of the page in one statement of fixed text (unused places
+        // take NULL, which matches nothing), its rows put in the keys' order.
+        QStringList marks;
+        for (int i = 0; i < kPageRows; ++i)
+            marks << QStringLiteral(":k%1").arg(i);
+        SqlStatement st(m_conn, QStringLiteral("select * from %1 where %2 in (%3)")
+                                    .arg(m_table, m_key, marks.join(QLatin1Char(','))));
+        const int count = std::min(kPageRows, int(m_keys.size()) - first);
+        for (int i = 0; i < kPageRows; ++i)
+            st.bind(QStringLiteral("k%1").arg(i), i < count ? m_keys.at(first + i) : QVariant());
+        if (!st.exec()) {
+            if (error)
+                *error = st.error();
+            return false;
+        }
+        const int n = int(m_fields.size());
+        const int k = fieldIndex(m_key);
+        QHash<qint64, Row> byKey;
+        while (st.next()) {
+            Row row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = st.value(i);
+            byKey.insert(row.at(k).toLongLong(), row);
+        }
+        for (int i = 0; i < count; ++i) {
+            Row row = byKey.value(m_keys.at(first + i).toLongLong());
+            if (row.isEmpty()) { // gone meanwhile: only its key shows
+                row = Row(n);
+                row[k] = m_keys.at(first + i);
+            }
+            rows.append(row);
+        }
+    }
+    if (m_pagesRead.size() >= kHeldPages)
+        m_pages.remove(m_pagesRead.takeFirst());
+    m_pages.insert(page, rows);
+    m_pagesRead.append(page);
+    return true;
+}
+
+RegisterModel::Row *RegisterModel::cachedRow(int row) const
+{
+    auto it = m_pages.find(row / kPageRows);
+    if (it == m_pages.end() || row % kPageRows >= it->size())
+        return nullptr;
+    return &(*it)[row % kPageRows];
+}
+
+const RegisterModel::Row *RegisterModel::heldRow(int row) const
+{
+    if (row < 0)
+        return nullptr;
+    if (row == m_cur)
+        return &m_current;
+    if (row >= m_stored)
+        return nullptr;
+    if (!m_pages.contains(row / kPageRows) && !readPage(row / kPageRows))
+        return nullptr;
+    return cachedRow(row);
 }
 
 bool RegisterModel::select()
@@ -92,26 +218,78 @@ bool RegisterModel::reselect()
 bool RegisterModel::readRows(const QVariant &key, bool stayOnKey)
 {
     m_lastError.clear();
-    QVector<QVector<QVariant>> rows;
     beginResetModel();
-    const bool ok = read(&rows);
+    const QString wasOrder = m_order;
+    const bool ok = readFields() && readOrder(m_readOrder.isEmpty() ? m_key : m_readOrder, true);
     if (ok) {
-        m_rows = rows;
+        forgetPages();
+        m_newRow = false;
         m_modified = false;
+        m_cur = -1;
+    } else {
+        m_order = wasOrder;
     }
     endResetModel();
     if (!ok)
         return false;
     setState(Browse);
     const int at = stayOnKey ? rowOfKey(key) : -1;
-    setCurrent(at >= 0 ? at : (m_rows.isEmpty() ? -1 : 0), true);
+    setCurrent(at >= 0 ? at : (m_stored == 0 ? -1 : 0), true);
     return true;
+}
+
+bool RegisterModel::readEach(const std::function<bool(const QVector<QVariant> &)> &each)
+{
+    m_lastError.clear();
+    const int n = int(m_fields.size());
+    if (byPosition()) {
+        SqlStatement st(m_conn, QStringLiteral("select * from %1 order by %2").arg(m_table, orderClause()));
+        if (!st.exec()) {
+            m_lastError = st.error();
+            return false;
+        }
+        Row row(n);
+        while (st.next()) {
+            for (int i = 0; i < n; ++i)
+                row[i] = st.value(i);
+            if (!each(row))
+                return true;
+        }
+        return true;
+    }
+    for (int first = 0; first < m_keys.size(); first += kPageRows) {
+        const int page = first / kPageRows;
+        const bool held = m_pages.contains(page);
+        if (!held && !readPage(page, &m_lastError))
+            return false;
+        const QVector<Row> rows = m_pages.value(page);
+        if (!held) { // not kept: reading every row must not push out what is shown
+            m_pages.remove(page);
+            m_pagesRead.removeAll(page);
+        }
+        for (const Row &row : rows)
+            if (!each(row))
+                return true;
+    }
+    return true;
+}
+
+void RegisterModel::forgetHeldRows()
+{
+    forgetPages();
+    const int rows = rowCount();
+    if (rows > 0 && !m_fields.isEmpty())
+        emit dataChanged(index(0, 0), index(rows - 1, int(m_fields.size()) - 1));
 }
 
 void RegisterModel::clear()
 {
     beginResetModel();
-    m_rows.clear();
+    forgetPages();
+    m_keys.clear();
+    m_stored = 0;
+    m_newRow = false;
+    m_current.clear();
     m_cur = -1;
     m_modified = false;
     endResetModel();
@@ -120,7 +298,7 @@ void RegisterModel::clear()
 
 int RegisterModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_stored + (m_newRow ? 1 : 0);
 }
 
 int RegisterModel::columnCount(const QModelIndex &parent) const
@@ -130,14 +308,16 @@ int RegisterModel::columnCount(const QModelIndex &parent) const
 
 QVariant RegisterModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_fields.size())
+    if (!index.isValid() || index.column() >= m_fields.size() ||
+        (role != Qt::EditRole && role != Qt::DisplayRole))
         return QVariant();
-    const QVariant &v = m_rows.at(index.row()).at(index.column());
+    const Row *row = heldRow(index.row());
+    if (!row || index.column() >= row->size())
+        return QVariant();
+    const QVariant &v = row->at(index.column());
     if (role == Qt::EditRole)
         return v;
-    if (role == Qt::DisplayRole)
-        return v.isNull() ? QString() : v.toString();
-    return QVariant();
+    return v.isNull() ? QString() : v.toString();
 }
 
 QVariant RegisterModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -159,13 +339,14 @@ Qt::ItemFlags RegisterModel::flags(const QModelIndex &index) const
 
 bool RegisterModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || index.row() != m_cur || m_cur < 0)
+    if (!index.isValid() || role != Qt::EditRole || index.row() != m_cur || m_cur < 0 ||
+        index.column() >= m_current.size())
         return false;
     if (m_state == Browse && !edit())
         return false;
     if (!isEditing())
         return false;
-    m_rows[m_cur][index.column()] = value;
+    m_current[index.column()] = value;
     m_changed[index.column()] = true;
     m_modified = true;
     emitRowChanged(m_cur);
@@ -174,7 +355,7 @@ bool RegisterModel::setData(const QModelIndex &index, const QVariant &value, int
 
 void RegisterModel::emitRowChanged(int row)
 {
-    if (row >= 0 && row < m_rows.size() && !m_fields.isEmpty())
+    if (row >= 0 && row < rowCount() && !m_fields.isEmpty())
         emit dataChanged(index(row, 0), index(row, int(m_fields.size()) - 1));
 }
 
@@ -194,9 +375,8 @@ QVariant RegisterModel::value(const QString &field) const
 QVariant RegisterModel::value(int row, const QString &field) const
 {
     const int c = fieldIndex(field);
-    if (c < 0 || row < 0 || row >= m_rows.size())
-        return QVariant();
-    return m_rows.at(row).at(c);
+    const Row *held = c < 0 ? nullptr : heldRow(row);
+    return held && c < held->size() ? held->at(c) : QVariant();
 }
 
 QString RegisterModel::text(const QString &field) const
@@ -212,7 +392,7 @@ QVariant RegisterModel::originalValue(const QString &field) const
         return QVariant();
     if (m_state == Edit)
         return m_saved.value(c);
-    return m_rows.at(m_cur).at(c);
+    return m_current.value(c);
 }
 
 void RegisterModel::setValue(const QString &field, const QVariant &v)
@@ -226,14 +406,19 @@ void RegisterModel::setValue(const QString &field, const QVariant &v)
 void RegisterModel::setStoredValue(int row, const QString &field, const QVariant &v)
 {
     const int c = fieldIndex(field);
-    if (c < 0 || row < 0 || row >= m_rows.size())
+    if (c < 0 || row < 0 || row >= rowCount())
         return;
-    if (row == m_cur && m_state == Edit) {
-        m_saved[c] = v;
-        if (m_changed.at(c)) // what is being typed stays
-            return;
+    if (Row *cached = cachedRow(row); cached && row < m_stored && c < cached->size())
+        (*cached)[c] = v;
+    if (row == m_cur) {
+        if (m_state == Edit) {
+            m_saved[c] = v;
+            if (m_changed.at(c)) // what is being typed stays
+                return;
+        }
+        if (c < m_current.size())
+            m_current[c] = v;
     }
-    m_rows[row][c] = v;
     emitRowChanged(row);
 }
 
@@ -250,13 +435,13 @@ bool RegisterModel::leaveEditing()
 bool RegisterModel::setCurrentRow(int row)
 {
     m_lastError.clear();
-    if (m_state == Inactive || m_rows.isEmpty())
+    if (m_state == Inactive || isEmpty())
         return false;
     if (!leaveEditing())
         return false;
-    if (m_rows.isEmpty())
+    if (isEmpty())
         return false;
-    row = std::clamp(row, 0, int(m_rows.size()) - 1);
+    row = std::clamp(row, 0, rowCount() - 1);
     if (row != m_cur)
         setCurrent(row);
     return true;
@@ -265,15 +450,16 @@ bool RegisterModel::setCurrentRow(int row)
 bool RegisterModel::insertRows(int row, int count, const QModelIndex &parent)
 {
     m_lastError.clear();
-    if (parent.isValid() || count != 1 || row != m_rows.size() || m_state == Inactive)
+    if (parent.isValid() || count != 1 || row != rowCount() || m_state == Inactive)
         return false;
     if (!leaveEditing())
         return false;
     m_beforeInsert = m_cur;
-    const int at = int(m_rows.size());
+    const int at = m_stored;
     beginInsertRows(QModelIndex(), at, at);
-    m_rows.append(QVector<QVariant>(m_fields.size()));
+    m_newRow = true;
     endInsertRows();
+    m_current = Row(m_fields.size());
     m_changed = QVector<bool>(m_fields.size(), false);
     m_saved.clear();
     m_modified = false;
@@ -292,7 +478,7 @@ bool RegisterModel::edit()
         return true;
     if (m_state != Browse || m_cur < 0)
         return false;
-    m_saved = m_rows.at(m_cur);
+    m_saved = m_current;
     m_changed = QVector<bool>(m_fields.size(), false);
     m_modified = false;
     setState(Edit);
@@ -314,13 +500,12 @@ bool RegisterModel::writeNewRow()
     for (int attempt = 0;; ++attempt) {
         QStringList cols, marks;
         QVector<QVariant> vals;
-        const QVector<QVariant> &row = m_rows.at(m_cur);
         for (int i = 0; i < m_fields.size(); ++i) {
             if (i == k || !m_changed.at(i))
                 continue;
             cols << m_fields.at(i);
             marks << QStringLiteral(":p%1").arg(vals.size());
-            vals << row.at(i);
+            vals << m_current.at(i);
         }
         const QString sql =
             cols.isEmpty()
@@ -348,7 +533,7 @@ bool RegisterModel::writeNewRow()
         }
         if (ok && sp.commit()) {
             if (k >= 0)
-                m_rows[m_cur][k] = key;
+                m_current[k] = key;
             return true;
         }
         if (ok)
@@ -365,7 +550,7 @@ bool RegisterModel::writeNewRow()
     }
 }
 
-bool RegisterModel::readRow(const QVariant &key, QVector<QVariant> *row, bool *found)
+bool RegisterModel::readRow(const QVariant &key, Row *row, bool *found)
 {
     SqlStatement st(m_conn, QStringLiteral("select * from %1 where %2=:key").arg(m_table, m_key));
     st.bind(QStringLiteral("key"), key);
@@ -375,7 +560,7 @@ bool RegisterModel::readRow(const QVariant &key, QVector<QVariant> *row, bool *f
     }
     *found = st.next();
     if (*found) {
-        *row = QVector<QVariant>(m_fields.size());
+        *row = Row(m_fields.size());
         for (int i = 0; i < m_fields.size(); ++i)
             (*row)[i] = st.value(m_fields.at(i));
     }
@@ -390,12 +575,11 @@ bool RegisterModel::writeRow()
     const QVariant key = m_saved.value(k);
     QStringList sets;
     QVector<QVariant> vals;
-    const QVector<QVariant> &row = m_rows.at(m_cur);
     for (int i = 0; i < m_fields.size(); ++i) {
         if (i == k || !m_changed.at(i))
             continue;
         sets << QStringLiteral("%1=:p%2").arg(m_fields.at(i)).arg(vals.size());
-        vals << row.at(i);
+        vals << m_current.at(i);
     }
     if (sets.isEmpty())
         return true;
@@ -417,7 +601,7 @@ bool RegisterModel::writeRow()
         if (st.rowsAffected() > 0)
             return true;
     }
-    QVector<QVariant> stored;
+    Row stored;
     bool found = false;
     if (!readRow(key, &stored, &found))
         return false;
@@ -453,6 +637,9 @@ bool RegisterModel::submit()
         return true;
     m_lastError.clear();
     m_rereadKeys.clear();
+    const bool adding = m_state == Insert;
+    const int order = fieldIndex(m_order);
+    const bool moves = adding || (order >= 0 && m_changed.value(order));
     bool ok = false;
     {
         // A savepoint when the caller already runs a transaction.
@@ -475,10 +662,38 @@ bool RegisterModel::submit()
     }
     m_modified = false;
     setState(Browse);
-    emitRowChanged(m_cur);
+    if (Row *cached = cachedRow(m_cur); cached && m_cur < m_stored)
+        *cached = m_current;
+    if (moves && (adding || byPosition()))
+        settle(m_current.value(fieldIndex(m_key)));
+    else
+        emitRowChanged(m_cur);
     if (afterPost)
         afterPost(*this);
     return true;
+}
+
+void RegisterModel::settle(const QVariant &key)
+{
+    if (m_newRow && !byPosition()) {
+        // A new row keeps its place after the others until they are read again.
+        m_newRow = false;
+        m_keys.append(key);
+        m_stored = int(m_keys.size());
+        emitRowChanged(m_cur);
+        return;
+    }
+    beginResetModel();
+    forgetPages();
+    m_newRow = false;
+    const bool counted = readOrder(m_order, m_ascending);
+    const int was = m_cur;
+    m_cur = -1; // found again by its key below
+    endResetModel();
+    int at = counted ? rowOfKey(key) : -1;
+    if (at < 0) // not found again: where it was, as far as there are rows
+        at = m_stored == 0 ? -1 : std::min(was, m_stored - 1);
+    setCurrent(at, true);
 }
 
 void RegisterModel::rereadPending()
@@ -496,14 +711,17 @@ void RegisterModel::reread(const QVariant &key)
         return;
     if (row == m_cur && isEditing())
         revert();
-    QVector<QVariant> stored;
+    Row stored;
     bool found = false;
     const QString error = m_lastError;
     if (!readRow(key, &stored, &found))
         return;
     m_lastError = error;
     if (found) {
-        m_rows[row] = stored;
+        if (Row *cached = cachedRow(row); cached && row < m_stored)
+            *cached = stored;
+        if (row == m_cur)
+            m_current = stored;
         emitRowChanged(row);
         if (row == m_cur && afterScroll)
             afterScroll(*this);
@@ -514,22 +732,47 @@ void RegisterModel::reread(const QVariant &key)
 
 void RegisterModel::dropRow(int row)
 {
+    if (row < 0 || row >= m_stored)
+        return;
     beginRemoveRows(QModelIndex(), row, row);
-    m_rows.removeAt(row);
-    endRemoveRows();
+    forgetPages(); // the rows after it move up
+    if (!byPosition())
+        m_keys.removeAt(row);
+    --m_stored;
     const int cur = row < m_cur ? m_cur - 1 : m_cur;
-    setCurrent(m_rows.isEmpty() ? -1 : std::min(cur, int(m_rows.size()) - 1), true);
+    m_cur = -1;
+    endRemoveRows();
+    setCurrent(m_stored == 0 ? -1 : std::min(cur, m_stored - 1), true);
 }
 
 int RegisterModel::rowOfKey(const QVariant &key) const
 {
     const int k = fieldIndex(m_key);
-    if (k < 0)
+    if (k < 0 || key.isNull())
         return -1;
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (sameKey(m_rows.at(i).at(k), key))
-            return i;
-    return -1;
+    if (m_cur >= 0 && sameKey(m_current.value(k), key))
+        return m_cur;
+    for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it)
+        for (int i = 0; i < it->size(); ++i)
+            if (sameKey(it->at(i).value(k), key))
+                return it.key() * kPageRows + i;
+    if (!byPosition()) {
+        for (int i = 0; i < m_keys.size(); ++i)
+            if (sameKey(m_keys.at(i), key))
+                return i;
+        return -1;
+    }
+    // The rows before it in the order; the order's column is unique and
+    // never null, so they are the rows whose value compares before its.
+    const QString before = m_ascending ? QStringLiteral("<") : QStringLiteral(">");
+    SqlStatement st(m_conn, QStringLiteral("select (select count(*) from %1 where %2 %3 t.%2) from %1 t "
+                                           "where t.%4=:key")
+                                .arg(m_table, m_order, before, m_key));
+    st.bind(QStringLiteral("key"), key);
+    if (!st.exec() || !st.next())
+        return -1;
+    const int row = st.value(0).toInt();
+    return row < m_stored ? row : -1;
 }
 
 void RegisterModel::revert()
@@ -537,16 +780,17 @@ void RegisterModel::revert()
     if (m_state == Insert) {
         const int row = m_cur;
         m_modified = false;
+        m_cur = -1;
         beginRemoveRows(QModelIndex(), row, row);
-        m_rows.removeAt(row);
+        m_newRow = false;
         endRemoveRows();
         setState(Browse);
-        const int back = m_beforeInsert >= 0 && m_beforeInsert < m_rows.size() ? m_beforeInsert
-                         : m_rows.isEmpty()                                    ? -1
-                                                                               : int(m_rows.size()) - 1;
+        const int back = m_beforeInsert >= 0 && m_beforeInsert < m_stored ? m_beforeInsert
+                         : m_stored == 0                                  ? -1
+                                                                          : m_stored - 1;
         setCurrent(back, true);
     } else if (m_state == Edit) {
-        m_rows[m_cur] = m_saved;
+        m_current = m_saved;
         m_modified = false;
         setState(Browse);
         emitRowChanged(m_cur);
@@ -564,12 +808,13 @@ bool RegisterModel::removeRows(int row, int count, const QModelIndex &parent)
     }
     if (m_state == Edit)
         revert();
-    if (m_state != Browse || row < 0 || row >= m_rows.size()) {
+    const Row *at = m_state == Browse ? heldRow(row) : nullptr;
+    if (!at || row >= m_stored) {
         m_lastError = QStringLiteral("没有可删除的记录。");
         return false;
     }
+    const Row held = *at;
     const int k = fieldIndex(m_key);
-    const QVector<QVariant> held = m_rows.at(row);
     const QVariant key = held.value(k);
     const QString remove = QStringLiteral("delete from %1 where %2=:key").arg(m_table, m_key);
     bool gone = false;
@@ -587,7 +832,7 @@ bool RegisterModel::removeRows(int row, int count, const QModelIndex &parent)
         gone = st.rowsAffected() > 0;
     }
     if (!gone) {
-        QVector<QVariant> stored;
+        Row stored;
         bool found = false;
         if (!readRow(key, &stored, &found))
             return false;
@@ -611,7 +856,7 @@ bool RegisterModel::removeRows(int row, int count, const QModelIndex &parent)
         }
         // else another workstation deleted it already: it only leaves here.
     }
-    dropRow(rowOfKey(key));
+    dropRow(row);
     return true;
 }
 
@@ -630,13 +875,16 @@ bool RegisterModel::sortBy(const QString &field, bool ascending)
         return false;
     const QVariant key = value(m_key);
     beginResetModel();
-    std::stable_sort(m_rows.begin(), m_rows.end(), [c, ascending](const auto &x, const auto &y) {
-        const int r = compareValues(x.at(c), y.at(c));
-        return ascending ? r < 0 : r > 0;
-    });
+    const bool ok = readOrder(m_fields.at(c), ascending);
+    if (ok) {
+        forgetPages();
+        m_cur = -1;
+    }
     endResetModel();
+    if (!ok)
+        return false;
     const int at = rowOfKey(key);
-    setCurrent(at >= 0 ? at : (m_rows.isEmpty() ? -1 : 0), true);
+    setCurrent(at >= 0 ? at : (m_stored == 0 ? -1 : 0), true);
     return true;
 }
 
@@ -652,6 +900,16 @@ void RegisterModel::setCurrent(int row, bool force)
 {
     if (row == m_cur && !force)
         return;
+    // The row is taken from its page before it becomes current.
+    Row current;
+    if (row >= 0) {
+        m_cur = -1;
+        if (const Row *held = heldRow(row))
+            current = *held;
+        else
+            current = Row(m_fields.size());
+    }
+    m_current = current;
     m_cur = row;
     emit currentRowChanged(row);
     if (afterScroll)

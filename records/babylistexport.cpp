@@ -56,23 +56,38 @@ BabyListExport::Result BabyListExport::writeSheet(RegisterModel &babies, const Q
     for (int c = 0; c < kColumnCount; ++c)
         worksheet_write_string(ws, 1, lxw_col_t(c), kHeadings[c], heading);
 
-    // The rows are read where the model holds them: moving the current row
-    // through every baby would redraw the window's grid and fields each time.
-    QString fields[kColumnCount];
+    // The rows are read one after another in the order shown: moving the
+    // current row through every baby would redraw the window's grid and
+    // fields each time, and the model holds only the rows in view.
+    int columns[kColumnCount];
     for (int c = 0; c < kColumnCount; ++c)
-        fields[c] = QString::fromLatin1(kColumns[c]);
-    for (int r = 0; r < total; ++r) {
+        columns[c] = babies.fieldIndex(QString::fromLatin1(kColumns[c]));
+    int r = 0;
+    bool cancelled = false;
+    const bool read = babies.readEach([&](const QVector<QVariant> &row) {
+        if (r >= total) // added elsewhere since the rows were counted
+            return false;
         for (int c = 0; c < kColumnCount; ++c) {
-            const QVariant v = babies.value(r, fields[c]);
+            const QVariant v = row.value(columns[c]);
             const QString value = c == kBirthdayColumn ? BabyRegister::dateText(v)
                                   : v.isNull()         ? QString()
                                                        : v.toString();
             worksheet_write_string(ws, lxw_row_t(2 + r), lxw_col_t(c), value.toUtf8().constData(), text);
         }
-        if (!progress(r + 1, total)) {
-            lxw_workbook_free(wb);
-            return Result::Cancelled;
-        }
+        ++r;
+        cancelled = !progress(r, total);
+        return !cancelled;
+    });
+    if (cancelled) {
+        lxw_workbook_free(wb);
+        return Result::Cancelled;
+    }
+    if (!read) {
+        lxw_workbook_free(wb);
+        QFile::remove(path);
+        if (error)
+            *error = babies.lastError();
+        return Result::NotWritten;
     }
     if (total > 0)
         babies.last(); // where walking through them would have left it

@@ -14,8 +14,7 @@ const QString kNo = QStringLiteral("否");
 } // namespace
 
 BabyRegister::BabyRegister(Connection &c, QObject *parent)
-    : RegisterPage(c, QStringLiteral("BBInfor"), QStringLiteral("select * from BBInfor"), parent),
-      m_birthday(Clock::today())
+    : RegisterPage(c, QStringLiteral("BBInfor"), parent), m_birthday(Clock::today())
 {
     m_rows.setReadOrder(QStringLiteral("BBCode"));
     m_rows.afterInsert = [this](RegisterModel &ds) { onAfterInsert(ds); };
@@ -155,11 +154,9 @@ void BabyRegister::onAfterPost(RegisterModel &ds)
     if (!m_frontPageTaken)
         return;
     m_frontPageTaken = false;
-    // The other rows held here follow the update, so a later save of one of
+    // The other rows are read again as they show, so a later save of one of
     // them cannot bring a second recommendation back.
-    for (int row = 0; row < ds.rowCount(); ++row)
-        if (row != ds.currentRow() && ds.value(row, QStringLiteral("FirPage")).toString() == kYes)
-            ds.setStoredValue(row, QStringLiteral("FirPage"), kNo);
+    ds.forgetHeldRows();
 }
 
 void BabyRegister::syncPicker()

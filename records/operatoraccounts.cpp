@@ -6,7 +6,7 @@
 #include "records/recordcodes.h"
 
 OperatorAccounts::OperatorAccounts(Connection &c, QObject *parent)
-    : RegisterPage(c, QStringLiteral("TUser"), QStringLiteral("select * from TUser order by ID"), parent)
+    : RegisterPage(c, QStringLiteral("TUser"), parent)
 {
     m_rows.afterInsert = [this](RegisterModel &ds) {
         ds.setValue(QStringLiteral("FUserCode"), NextOperatorCode(told()));

@@ -4,8 +4,8 @@
 
 #include <QtGlobal>
 
-RegisterPage::RegisterPage(Connection &c, const QString &table, const QString &selectSql, QObject *parent)
-    : QObject(parent), m_conn(c), m_rows(c, table, selectSql)
+RegisterPage::RegisterPage(Connection &c, const QString &table, QObject *parent)
+    : QObject(parent), m_conn(c), m_rows(c, table)
 {
     // Asked inside the save or delete, which changes nothing until the answer
     // is there: OK writes this workstation's row, Cancel reads the stored one.

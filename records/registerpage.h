@@ -19,7 +19,7 @@ class RegisterPage : public QObject
 {
     Q_OBJECT
 public:
-    RegisterPage(Connection &c, const QString &table, const QString &selectSql, QObject *parent = nullptr);
+    RegisterPage(Connection &c, const QString &table, QObject *parent = nullptr);
 
     RegisterModel &rows() { return m_rows; }
     const RegisterModel &rows() const { return m_rows; }

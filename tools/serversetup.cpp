@@ -68,6 +68,10 @@ const QList<Copy> &copies()
     return c;
 }
 
+// Rows are written this many to a statement: one round trip to the server
+// per row made the copy of 10,000 babies and 200,000 visits take a minute.
+constexpr int kRowsPerInsert = 250;
+
 bool copyTable(QSqlDatabase from, QSqlDatabase to, const Copy &c, int *count, bool *hasAdmin, QString *error)
 {
     const QString table = QLatin1String(c.table);
@@ -77,18 +81,44 @@ bool copyTable(QSqlDatabase from, QSqlDatabase to, const Copy &c, int *count, bo
         *error = QStringLiteral("读取 %1 失败：%2").arg(table, read.lastError().text());
         return false;
     }
-    QStringList marks;
-    for (int i = 0; i < c.columns.size(); ++i)
-        marks << QStringLiteral("?");
+    const int columns = int(c.columns.size());
+    const auto insertOf = [&](int rows) {
+        QStringList marks;
+        for (int i = 0; i < columns; ++i)
+            marks << QStringLiteral("?");
+        const QString row = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        QStringList values;
+        for (int r = 0; r < rows; ++r)
+            values << row;
+        return QStringLiteral("insert into %1 (%2) values %3")
+            .arg(table, c.columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+    };
     QSqlQuery write(to);
-    if (!write.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
-                           .arg(table, c.columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))))) {
-        *error = write.lastError().text();
-        return false;
-    }
+    int prepared = 0; // the rows the prepared statement takes
+    QVariantList pending;
+    const auto flush = [&]() {
+        const int rows = int(pending.size()) / columns;
+        if (rows == 0)
+            return true;
+        if (rows != prepared) {
+            if (!write.prepare(insertOf(rows))) {
+                *error = QStringLiteral("写入 %1 失败：%2").arg(table, write.lastError().text());
+                return false;
+            }
+            prepared = rows;
+        }
+        for (int i = 0; i < pending.size(); ++i)
+            write.bindValue(i, pending.at(i));
+        if (!write.exec()) {
+            *error = QStringLiteral("写入 %1 失败：%2").arg(table, write.lastError().text());
+            return false;
+        }
+        pending.clear();
+        return true;
+    };
     int n = 0;
     while (read.next()) {
-        for (int i = 0; i < c.columns.size(); ++i) {
+        for (int i = 0; i < columns; ++i) {
             QVariant v = read.isNull(i) ? QVariant() : read.value(i);
             if (!v.isNull() && c.dates.contains(c.columns.at(i))) {
                 // The file keeps "yyyy-MM-dd hh:mm:ss"; anything else would be
@@ -105,18 +135,18 @@ bool copyTable(QSqlDatabase from, QSqlDatabase to, const Copy &c, int *count, bo
             }
             if (i == 0 && hasAdmin && v.toString().compare(QLatin1String("Admin"), Qt::CaseInsensitive) == 0)
                 *hasAdmin = true;
-            write.bindValue(i, v);
-        }
-        if (!write.exec()) {
-            *error = QStringLiteral("写入 %1 失败：%2").arg(table, write.lastError().text());
-            return false;
+            pending << v;
         }
         ++n;
+        if (n % kRowsPerInsert == 0 && !flush())
+            return false;
     }
     if (read.lastError().isValid()) {
         *error = QStringLiteral("读取 %1 失败：%2").arg(table, read.lastError().text());
         return false;
     }
+    if (!flush())
+        return false;
     *count = n;
     return true;
 }

@@ -29,21 +29,19 @@ private slots:
     void rowChangedElsewhere_data();
     void rowChangedElsewhere();
     void rowDeletedElsewhere();
+    void manyRowsReadAsShown_data();
+    void manyRowsReadAsShown();
 
 private:
     static QStringList codes(const RegisterModel &m);
 };
 
 namespace {
-QString selectBabies()
-{
-    return QStringLiteral("select * from BBInfor order by BBCode");
-}
-
 struct Babies
 {
+    Babies() { m.setReadOrder(QStringLiteral("BBCode")); }
     TestDb db;
-    RegisterModel m{db.connection(), QStringLiteral("BBInfor"), selectBabies()};
+    RegisterModel m{db.connection(), QStringLiteral("BBInfor")};
 };
 } // namespace
 
@@ -69,6 +67,8 @@ void TestRegisterModel::insertSubmitWritesRowWithKey()
     b.m.setValue(QStringLiteral("BBBirDay"), QDate(2024, 1, 2));
     QVERIFY2(b.m.submit(), qPrintable(b.m.lastError()));
     QCOMPARE(b.m.state(), RegisterModel::Browse);
+    QCOMPARE(b.m.currentRow(), 0); // saved, it takes its place in the order
+    QCOMPARE(codes(b.m), (QStringList{"A01", "A05"}));
     const QVariant id = b.m.value(QStringLiteral("ID"));
     QCOMPARE(id.toInt(), b.db.scalar(QStringLiteral("select ID from BBInfor where BBCode='A01'")).toInt());
     QVERIFY(id.toInt() > b.db.scalar(QStringLiteral("select ID from BBInfor where BBCode='A05'")).toInt());
@@ -213,7 +213,7 @@ void TestRegisterModel::readOrderIgnoresLetterCase()
     QVERIFY(db.ok());
     QVERIFY(
         db.exec(QStringLiteral("insert into BBInfor(BBCode) values ('b1'),('A10'),('a2'),(' Z'),('A9')")));
-    RegisterModel m(db.connection(), QStringLiteral("BBInfor"), QStringLiteral("select * from BBInfor"));
+    RegisterModel m(db.connection(), QStringLiteral("BBInfor"));
     m.setReadOrder(QStringLiteral("bbcode"));
     QVERIFY(m.select());
     QCOMPARE(codes(m), (QStringList{" Z", "A10", "a2", "A9", "b1"}));
@@ -407,7 +407,8 @@ void TestRegisterModel::rowChangedElsewhere()
     Connection other;
     b.db.pointAt(other);
     QVERIFY2(other.open(), qPrintable(other.lastError()));
-    RegisterModel there(other, QStringLiteral("BBInfor"), selectBabies());
+    RegisterModel there(other, QStringLiteral("BBInfor"));
+    there.setReadOrder(QStringLiteral("BBCode"));
     QVERIFY(there.select());
     QVERIFY(b.m.select());
     int asked = 0;
@@ -454,18 +455,117 @@ void TestRegisterModel::rowDeletedElsewhere()
         ++asked;
         return RegisterModel::ConflictChoice::Overwrite;
     };
-    QVERIFY(b.db.exec(QStringLiteral("delete from BBInfor where BBCode in ('A01','A02')")));
+    QVERIFY(b.db.exec(QStringLiteral("delete from BBInfor where BBCode='A01'")));
     // A change to a row that is gone is not written anywhere; the row leaves.
     b.m.setValue(QStringLiteral("BBBigName"), QStringLiteral("甲"));
     QVERIFY(!b.m.submit());
     QCOMPARE(b.m.lastError(), QStringLiteral("该记录已被其他工作站删除。"));
     QCOMPARE(codes(b.m), (QStringList{"A02", "A03"}));
+    QCOMPARE(b.m.text(QStringLiteral("BBCode")), QStringLiteral("A02"));
     QVERIFY(!b.m.isEditing());
     // Deleting a row that is gone only takes it out here.
+    QVERIFY(b.db.exec(QStringLiteral("delete from BBInfor where BBCode='A02'")));
     QVERIFY(b.m.removeRows(b.m.currentRow(), 1));
     QCOMPARE(codes(b.m), QStringList{"A03"});
     QCOMPARE(asked, 0);
     QCOMPARE(b.db.scalar(QStringLiteral("select count(*) from BBInfor")).toInt(), 1);
+}
+
+void TestRegisterModel::manyRowsReadAsShown_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("ascending");
+    QTest::newRow("read order") << "BBCode" << true;
+    QTest::newRow("read order, descending") << "BBCode" << false;
+    QTest::newRow("another column") << "BBBigName" << true;
+    QTest::newRow("another column, descending") << "BBBigName" << false;
+}
+
+void TestRegisterModel::manyRowsReadAsShown()
+{
+    // More rows than several pages hold, codes added out of order; names
+    // shared by several babies (and one without) so that ties and NULLs
+    // take their places too.
+    QFETCH(QString, field);
+    QFETCH(bool, ascending);
+    Babies b;
+    QVERIFY(b.db.ok());
+    constexpr int kRows = 1234;
+    struct Baby
+    {
+        QString code, name;
+        int id;
+    };
+    QVector<Baby> babies;
+    QStringList values;
+    for (int i = 0; i < kRows; ++i) {
+        const QString code =
+            QStringLiteral("%1%2").arg(i % 2 ? "a" : "A").arg((i * 7919) % kRows, 5, 10, QChar('0'));
+        const QString name = i % 97 == 0 ? QString() : QStringLiteral("宝宝%1").arg(i % 13);
+        values << QStringLiteral("('%1',%2)")
+                      .arg(code, name.isEmpty() ? QStringLiteral("null") : "'" + name + "'");
+        babies.append({code, name, i + 1});
+    }
+    QVERIFY(b.db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName) values ") + values.join(',')));
+    // The order expected: the column's (letter case ignored, empty first
+    // when ascending), rows with the same value by their key.
+    const bool byCode = field == QLatin1String("BBCode");
+    std::sort(babies.begin(), babies.end(), [&](const Baby &x, const Baby &y) {
+        const QString &vx = byCode ? x.code : x.name, &vy = byCode ? y.code : y.name;
+        if (vx.isNull() != vy.isNull())
+            return ascending ? vx.isNull() : vy.isNull();
+        const int c = vx.compare(vy, Qt::CaseInsensitive);
+        if (c != 0)
+            return ascending ? c < 0 : c > 0;
+        return x.id < y.id;
+    });
+    QStringList expected;
+    for (const Baby &baby : std::as_const(babies))
+        expected << baby.code;
+
+    QVERIFY(b.m.select());
+    QVERIFY(b.m.setCurrentRow(1000));
+    const QString current = b.m.text(QStringLiteral("BBCode"));
+    QVERIFY(b.m.sortBy(field, ascending));
+    QCOMPARE(b.m.rowCount(), kRows);
+    QCOMPARE(b.m.text(QStringLiteral("BBCode")), current); // still the current row
+    QCOMPARE(b.m.currentRow(), int(expected.indexOf(current)));
+    // Read backwards, so that the pages come in an order of their own.
+    QStringList shown;
+    for (int row = kRows - 1; row >= 0; --row)
+        shown.prepend(b.m.data(b.m.index(row, b.m.fieldIndex(QStringLiteral("BBCode")))).toString());
+    QCOMPARE(shown, expected);
+    QStringList each;
+    QVERIFY(b.m.readEach([&](const QVector<QVariant> &row) {
+        each << row.at(b.m.fieldIndex(QStringLiteral("BBCode"))).toString();
+        return true;
+    }));
+    QCOMPARE(each, expected);
+
+    // A row far from the current one changed and saved: every row shows it.
+    QVERIFY(b.m.setCurrentRow(777));
+    const QString moved = b.m.text(QStringLiteral("BBCode"));
+    b.m.setValue(QStringLiteral("BBBigName"), QStringLiteral("改"));
+    QVERIFY2(b.m.submit(), qPrintable(b.m.lastError()));
+    QCOMPARE(b.m.text(QStringLiteral("BBCode")), moved);
+    QCOMPARE(b.m.text(QStringLiteral("BBBigName")), QStringLiteral("改"));
+    QVERIFY(b.m.setCurrentRow(3));
+    QCOMPARE(b.m.value(777, QStringLiteral("BBBigName")).toString(), QStringLiteral("改"));
+
+    // Deleting a row in the middle: the rows after it move up.
+    QVERIFY(b.m.setCurrentRow(500));
+    QVERIFY(b.m.removeRows(500, 1));
+    expected.removeAt(500);
+    QCOMPARE(b.m.rowCount(), kRows - 1);
+    QCOMPARE(b.m.text(QStringLiteral("BBCode")), expected.at(500));
+    QCOMPARE(b.m.value(1100, QStringLiteral("BBCode")).toString(), expected.at(1100));
+
+    // After reading again, the model is in the read order and on the same row.
+    const QString stay = b.m.value(1200, QStringLiteral("BBCode")).toString();
+    QVERIFY(b.m.setCurrentRow(1200));
+    QVERIFY(b.m.reselect());
+    QCOMPARE(b.m.text(QStringLiteral("BBCode")), stay);
+    QCOMPARE(b.m.value(0, QStringLiteral("BBCode")).toString().toUpper(), QStringLiteral("A00000"));
 }
 
 QTEST_GUILESS_MAIN(TestRegisterModel)

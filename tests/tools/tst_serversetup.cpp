@@ -22,6 +22,7 @@ private slots:
     void createsWorkingDatabase();
     void refusesDatabaseWithTables();
     void importsSqliteFile();
+    void importsRowsByTheHundred();
     void failedImportLeavesNothing_data();
     void failedImportLeavesNothing();
     void refusesPasswordInConnection();
@@ -186,6 +187,34 @@ void TestServerSetup::refusesDatabaseWithTables()
     QVERIFY2(again.err.contains(QStringLiteral("已有本程序的数据表")), qPrintable(again.err));
     QCOMPARE(server.scalar("select FUserName from TUser").toString(), QStringLiteral("改过"));
     QCOMPARE(server.scalar("select count(*) from TUser").toInt(), 1);
+}
+
+void TestServerSetup::importsRowsByTheHundred()
+{
+    // Rows go over several to a statement: more than one statement's worth
+    // and a remainder, every value in its place.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ZIRiru.mdb"));
+    QVERIFY(makeClinicFile(file));
+    QVERIFY(sqliteExec(file, "insert into CpFx (BBCode,VistDate,Length,Weight,BMI,Memo,Bday) "
+                             "with recursive n(i) as (select 100 union all select i+1 from n where i<619) "
+                             "select 'A03', '2026-03-01 10:00:00', 60+i/100.0, 6+i/1000.0, null, "
+                             "case when i%7=0 then '备注'||i end, i from n"));
+    ServerDb server;
+    QVERIFY2(server.ok(), qPrintable(server.error()));
+    const Run r = setup(server.args() << QStringLiteral("--import-sqlite") << file);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("2 operators, 3 babies, 525 visits")), qPrintable(r.out));
+    QCOMPARE(server.scalar("select count(*) from CpFx").toInt(), 525);
+    QCOMPARE(server.scalar("select sum(Bday) from CpFx where Bday>=100").toInt(), (100 + 619) * 520 / 2);
+    // Doubles compared as the source computed them, to the last bit.
+    QCOMPARE(server
+                 .scalar("select count(*) from CpFx where Bday>=100 and "
+                         "Length=60+Bday/cast(100 as double precision) and "
+                         "Weight=6+Bday/cast(1000 as double precision) and BMI is null and "
+                         "(Memo='备注'||Bday or (Bday%7<>0 and Memo is null))")
+                 .toInt(),
+             520);
 }
 
 void TestServerSetup::importsSqliteFile()
