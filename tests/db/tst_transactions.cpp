@@ -207,7 +207,7 @@ void TestTransactions::postInsideTransactionWithItsHook()
     QVERIFY(db.ok());
     Connection &c = db.connection();
     QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,FirPage) values ('A01','是')")));
-    RegisterModel ds(c, QStringLiteral("BBInfor"), QStringLiteral("select * from BBInfor"));
+    RegisterModel ds(c, QStringLiteral("BBInfor"));
     ds.beforePost = [&db](RegisterModel &) {
         return db.exec(QStringLiteral("update BBInfor set FirPage='否'"));
     };
