@@ -11,10 +11,18 @@
 #include <QHash>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUuid>
+
+#include <sqlite3.h>
+
+#include <future>
+#include <optional>
+#include <vector>
 
 namespace LegacyImport {
 
@@ -125,12 +133,23 @@ QString notAccessFile(const QString &path)
     return QStringLiteral("文件 %1 不是 Access 数据库（旧版程序的 ZIRiru.mdb），无法转入。").arg(file);
 }
 
+// The place of a column in the export's rows (-1 when the table lacks it).
+int columnOf(const Table &t, const QString &column)
+{
+    for (int i = 0; i < t.columns.size(); ++i)
+        if (t.columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant cellAt(const QVector<QVariant> &row, int column)
+{
+    return column >= 0 && column < row.size() ? row.at(column) : QVariant();
+}
+
 QVariant cellOf(const Table &t, const QVector<QVariant> &row, const QString &column)
 {
-    for (int i = 0; i < t.columns.size() && i < row.size(); ++i)
-        if (t.columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
-            return row.at(i);
-    return QVariant();
+    return cellAt(row, columnOf(t, column));
 }
 
 // The stored form of each date text, worked out once: visits share their
@@ -138,9 +157,8 @@ QVariant cellOf(const Table &t, const QVector<QVariant> &row, const QString &col
 class Dates
 {
 public:
-    QVariant cell(const Table &t, const QVector<QVariant> &row, const QString &column)
+    QVariant cell(const QVariant &v)
     {
-        const QVariant v = cellOf(t, row, column);
         if (v.isNull())
             return QVariant();
         const QString text = v.toString();
@@ -155,30 +173,92 @@ private:
     QHash<QString, QVariant> m_stored;
 };
 
-QVariant numberCell(const Table &t, const QVector<QVariant> &row, const QString &column)
+QVariant numberCell(const QVariant &v)
 {
-    const QVariant v = cellOf(t, row, column);
     bool ok = false;
     const double d = v.toString().toDouble(&ok);
     return v.isNull() || !ok ? QVariant() : QVariant(d);
 }
 
-QVariant intCell(const Table &t, const QVector<QVariant> &row, const QString &column)
+QVariant intCell(const QVariant &v)
 {
-    const QVariant v = cellOf(t, row, column);
     bool ok = false;
     const int i = v.toString().toInt(&ok);
     return v.isNull() || !ok ? QVariant() : QVariant(i);
 }
 
+// Rows written through SQLite's own interface on the import's connection
+// (in its transaction): Qt's binding of each value cost more than SQLite's
+// insert, so the 60,000 visits of a large clinic took most of the carry-over.
+class RowWriter
+{
+public:
+    // sql: "insert into T (a,b,c) values (?,?,?)".
+    RowWriter(QSqlDatabase db, const QString &sql)
+    {
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+            m_error = QStringLiteral("not an SQLite connection");
+            return;
+        }
+        m_engine = *static_cast<sqlite3 *const *>(handle.constData());
+        if (sqlite3_prepare_v2(m_engine, sql.toUtf8().constData(), -1, &m_statement, nullptr) != SQLITE_OK)
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_engine));
+    }
+    ~RowWriter() { sqlite3_finalize(m_statement); }
+    RowWriter(const RowWriter &) = delete;
+    RowWriter &operator=(const RowWriter &) = delete;
+
+    bool add(const QVariantList &row)
+    {
+        if (!m_statement)
+            return false;
+        for (int i = 0; i < row.size(); ++i) {
+            const QVariant &v = row.at(i);
+            int rc = SQLITE_OK;
+            switch (v.isNull() ? QMetaType::UnknownType : v.metaType().id()) {
+            case QMetaType::UnknownType:
+                rc = sqlite3_bind_null(m_statement, i + 1);
+                break;
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(m_statement, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(m_statement, i + 1, v.toDouble());
+                break;
+            default: {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(m_statement, i + 1, text.constData(), int(text.size()),
+                                       SQLITE_TRANSIENT);
+            }
+            }
+            if (rc != SQLITE_OK)
+                return fail();
+        }
+        const int rc = sqlite3_step(m_statement);
+        sqlite3_reset(m_statement);
+        return rc == SQLITE_DONE || fail();
+    }
+
+    QString error() const { return m_error; }
+
+private:
+    bool fail()
+    {
+        m_error = QString::fromUtf8(sqlite3_errmsg(m_engine));
+        sqlite3_reset(m_statement);
+        return false;
+    }
+
+    sqlite3 *m_engine = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+    QString m_error;
+};
+
 bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const Table &visits,
                const QString &adminPassword, Result *r, QString *error, const Progress &progress)
 {
-    QSqlQuery q(db);
-    auto fail = [&] {
-        *error = q.lastError().text();
-        return false;
-    };
     Dates dates;
     const qint64 total = qint64(users.rows.size()) + babies.rows.size() + visits.rows.size();
     qint64 done = 0;
@@ -195,33 +275,52 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
         *error = kCancelled;
         return false;
     }
+
+    // The passwords are hashed side by side, as many at once as the
+    // processor has cores (each hash takes a quarter of a second and 64 MiB).
+    const int userPassword = columnOf(users, QStringLiteral("FUserPassWd"));
+    const int cores = std::max(1, QThread::idealThreadCount());
+    std::vector<std::future<std::optional<QString>>> hashes(users.rows.size());
+    const auto startHash = [&](int i) {
+        const QVariant plain = cellAt(users.rows.at(i), userPassword);
+        if (!plain.isNull())
+            hashes[i] = std::async(std::launch::async,
+                                   [text = plain.toString()] { return Password::toStored(text); });
+    };
+    for (int i = 0; i < int(users.rows.size()) && i < cores; ++i)
+        startHash(i);
     bool hasAdmin = false;
+    QSqlQuery q(db);
     q.prepare(QStringLiteral(
         "insert into TUser (FUserCode,FUserName,FUserPassWd,FMemo,FUserRight,FZddl,FJzmm,FInDate) "
         "values (?,?,?,?,?,?,?,?)"));
-    for (const auto &row : users.rows) {
+    for (int i = 0; i < users.rows.size(); ++i) {
+        const QVector<QVariant> &row = users.rows.at(i);
         const QString code = cellOf(users, row, QStringLiteral("FUserCode")).toString();
         hasAdmin |= code.compare(QStringLiteral("Admin"), Qt::CaseInsensitive) == 0;
-        const QVariant plain = cellOf(users, row, QStringLiteral("FUserPassWd"));
         q.addBindValue(code);
         q.addBindValue(cellOf(users, row, QStringLiteral("FUserName")));
         QVariant stored;
-        if (!plain.isNull()) {
-            const std::optional<QString> hashed = Password::toStored(plain.toString());
+        if (hashes[i].valid()) {
+            const std::optional<QString> hashed = hashes[i].get();
             if (!hashed) {
                 *error = QString::fromUtf8(Password::kHashFailed);
                 return false;
             }
             stored = *hashed;
         }
+        if (i + cores < users.rows.size())
+            startHash(i + cores);
         q.addBindValue(stored);
         q.addBindValue(cellOf(users, row, QStringLiteral("FMemo")));
         q.addBindValue(cellOf(users, row, QStringLiteral("FUserRight")));
-        q.addBindValue(intCell(users, row, QStringLiteral("FZddl")));
-        q.addBindValue(intCell(users, row, QStringLiteral("FJzmm")));
-        q.addBindValue(dates.cell(users, row, QStringLiteral("FInDate")));
-        if (!q.exec())
-            return fail();
+        q.addBindValue(intCell(cellOf(users, row, QStringLiteral("FZddl"))));
+        q.addBindValue(intCell(cellOf(users, row, QStringLiteral("FJzmm"))));
+        q.addBindValue(dates.cell(cellOf(users, row, QStringLiteral("FInDate"))));
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
         ++r->operators;
         if (!goOn(true))
             return false;
@@ -232,37 +331,59 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
         r->adminCreated = true;
     }
 
-    q.prepare(
-        QStringLiteral("insert into BBInfor (BBCode,BBSmallName,BBBigName,BBBirDay,Gender,Feed,FirPage) "
-                       "values (?,?,?,?,?,?,?)"));
-    for (const auto &row : babies.rows) {
+    {
+        QVector<int> text;
         for (const char *c : {"BBCode", "BBSmallName", "BBBigName"})
-            q.addBindValue(cellOf(babies, row, QLatin1String(c)));
-        q.addBindValue(dates.cell(babies, row, QStringLiteral("BBBirDay")));
+            text << columnOf(babies, QLatin1String(c));
+        const int birthday = columnOf(babies, QStringLiteral("BBBirDay"));
         for (const char *c : {"Gender", "Feed", "FirPage"})
-            q.addBindValue(cellOf(babies, row, QLatin1String(c)));
-        if (!q.exec())
-            return fail();
-        ++r->babies;
-        if (!goOn(false))
-            return false;
+            text << columnOf(babies, QLatin1String(c));
+        RowWriter writer(db,
+                         QStringLiteral("insert into BBInfor (BBCode,BBSmallName,BBBigName,BBBirDay,Gender,"
+                                        "Feed,FirPage) values (?,?,?,?,?,?,?)"));
+        for (const auto &row : babies.rows) {
+            const QVariantList values{cellAt(row, text[0]), cellAt(row, text[1]),
+                                      cellAt(row, text[2]), dates.cell(cellAt(row, birthday)),
+                                      cellAt(row, text[3]), cellAt(row, text[4]),
+                                      cellAt(row, text[5])};
+            if (!writer.add(values)) {
+                *error = writer.error();
+                return false;
+            }
+            ++r->babies;
+            if (!goOn(false))
+                return false;
+        }
     }
 
     // One visit per baby and age in days: a later row of the same pair replaces the earlier.
-    q.prepare(QStringLiteral("insert or replace into CpFx (BBCode,VistDate,Length,Weight,BMI,Memo,Bday) "
-                             "values (?,?,?,?,?,?,?)"));
-    for (const auto &row : visits.rows) {
-        q.addBindValue(cellOf(visits, row, QStringLiteral("BBCode")));
-        q.addBindValue(dates.cell(visits, row, QStringLiteral("VistDate")));
-        for (const char *c : {"Length", "Weight", "BMI"})
-            q.addBindValue(numberCell(visits, row, QLatin1String(c)));
-        q.addBindValue(cellOf(visits, row, QStringLiteral("Memo")));
-        q.addBindValue(intCell(visits, row, QStringLiteral("Bday")));
-        if (!q.exec())
-            return fail();
-        ++r->visits;
-        if (!goOn(false))
-            return false;
+    {
+        const int code = columnOf(visits, QStringLiteral("BBCode"));
+        const int date = columnOf(visits, QStringLiteral("VistDate"));
+        const int length = columnOf(visits, QStringLiteral("Length"));
+        const int weight = columnOf(visits, QStringLiteral("Weight"));
+        const int bmi = columnOf(visits, QStringLiteral("BMI"));
+        const int memo = columnOf(visits, QStringLiteral("Memo"));
+        const int day = columnOf(visits, QStringLiteral("Bday"));
+        RowWriter writer(db,
+                         QStringLiteral("insert or replace into CpFx (BBCode,VistDate,Length,Weight,BMI,Memo,"
+                                        "Bday) values (?,?,?,?,?,?,?)"));
+        for (const auto &row : visits.rows) {
+            const QVariantList values{cellAt(row, code),
+                                      dates.cell(cellAt(row, date)),
+                                      numberCell(cellAt(row, length)),
+                                      numberCell(cellAt(row, weight)),
+                                      numberCell(cellAt(row, bmi)),
+                                      cellAt(row, memo),
+                                      intCell(cellAt(row, day))};
+            if (!writer.add(values)) {
+                *error = writer.error();
+                return false;
+            }
+            ++r->visits;
+            if (!goOn(false))
+                return false;
+        }
     }
     QSqlQuery count(db);
     if (count.exec(QStringLiteral("select count(*) from CpFx")) && count.next())
@@ -295,7 +416,8 @@ bool importTables(const Table &users, const Table &babies, const Table &visits, 
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(partial);
-        if (db.open() && db.transaction()) {
+        if (db.open() && QSqlQuery(db).exec(QStringLiteral("pragma cache_size = -65536")) &&
+            db.transaction()) {
             ok = insertAll(db, users, babies, visits, adminPassword, &r, &err, progress) && db.commit();
             if (!ok)
                 db.rollback();
