@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -241,19 +242,23 @@ private:
 
 void appendField(std::string *out, const char *field, qsizetype size)
 {
+    // The bytes that make a field quoted, looked up rather than compared.
+    static const auto special = [] {
+        std::array<bool, 256> t{};
+        for (const unsigned char c : {',', '"', '\n', '\r'})
+            t[c] = true;
+        return t;
+    }();
     const char *end = field + size;
-    bool quote = false;
-    for (const char *c = field; c != end; ++c)
-        if (*c == ',' || *c == '"' || *c == '\n' || *c == '\r') {
-            quote = true;
-            break;
-        }
-    if (!quote) {
+    const char *c = field;
+    while (c != end && !special[static_cast<unsigned char>(*c)])
+        ++c;
+    if (c == end) {
         out->append(field, size_t(size));
         return;
     }
     out->push_back('"');
-    for (const char *c = field; c != end; ++c) {
+    for (c = field; c != end; ++c) {
         if (*c == '"')
             out->push_back('"');
         out->push_back(*c);
@@ -351,8 +356,8 @@ private:
 const std::string &utf8Word(const QString &word)
 {
     static std::vector<std::pair<QString, std::string>> made;
-    for (const auto &m : made)
-        if (m.first == word)
+    for (const auto &m : made) // the same literal's text, mostly: its data first
+        if ((m.first.constData() == word.constData() && m.first.size() == word.size()) || m.first == word)
             return m.second;
     made.emplace_back(word, word.toStdString());
     return made.back().second;
@@ -470,20 +475,59 @@ void appendFixed(std::string *out, double v, int decimals)
     };
     if (!std::isfinite(v) || decimals < 0 || decimals > 12)
         return general();
-    // Seventeen significant digits, correctly rounded: "d.dddddddddddddddde±x".
+    // The common case, a few decimals of a moderate value away from a half
+    // of the last one: NumFmt's rounding to twelve significant digits moves
+    // the value by less than 5e-12 of itself, too little to carry it across
+    // a half, so the value rounded half up at the last decimal is the text.
+    static constexpr double kScale[] = {1, 10, 100, 1000};
+    if (decimals <= 3 && std::fabs(v) < 1e9) {
+        const double x = std::fabs(v) * kScale[decimals];
+        const double whole = std::floor(x);
+        const double fraction = x - whole;
+        if (std::fabs(fraction - 0.5) > std::max(x * 1e-11, 1e-9)) {
+            const long long n = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
+            char digits[24];
+            const int length = int(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+            if (v < 0 && n != 0)
+                out->push_back('-');
+            if (length <= decimals) { // "0.0d"
+                out->push_back('0');
+                out->push_back('.');
+                out->append(size_t(decimals - length), '0');
+                out->append(digits, size_t(length));
+                return;
+            }
+            out->append(digits, size_t(length - decimals));
+            if (decimals > 0) {
+                out->push_back('.');
+                out->append(digits + length - decimals, size_t(decimals));
+            }
+            return;
+        }
+    }
+    // The shortest digits that read back as v ("d.ddde±x", at most seventeen),
+    // padded to seventeen: within a unit or two of the seventeenth digit of
+    // the exact value (the digits with a given precision cost ten times as
+    // much to make).
     char buf[40];
     const std::to_chars_result r =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 16);
+        std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
     const char *e = std::find(buf, r.ptr, 'e');
-    if (e - buf != 18)
-        return general();
     char d17[17];
+    std::memset(d17, '0', sizeof d17);
     d17[0] = buf[0];
-    std::memcpy(d17 + 1, buf + 2, 16);
+    if (e - buf > 2) {
+        if (e - buf - 2 > 16)
+            return general();
+        std::memcpy(d17 + 1, buf + 2, size_t(e - buf - 2));
+    }
     int exponent = 0;
     std::from_chars(e[1] == '+' ? e + 2 : e + 1, r.ptr, exponent);
     // Digits 13 to 17 near a half: the exact expansion decides, as NumFmt does it.
-    if (std::memcmp(d17 + 12, "50000", 5) == 0 || std::memcmp(d17 + 12, "49999", 5) == 0 || exponent > 24)
+    int tail = 0;
+    for (int i = 12; i < 17; ++i)
+        tail = tail * 10 + (d17[i] - '0');
+    if (std::abs(tail - 50000) <= 3 || exponent > 24)
         return general();
     // Twelve significant digits, halves up.
     char digits[12];
