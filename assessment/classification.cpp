@@ -47,20 +47,27 @@ double measureZScore(MeasureKind kind, double value, const Lms &lms)
     return zScore(value, lms, kind != mkLength);
 }
 
-MeasureResult classifyValue(MeasureKind kind, double v, const Band &band)
+const char *classifyWord(MeasureKind kind, double v, const Band &band)
 {
     const Words &w = wordsOf(kind);
+    if (v > band.sd2)
+        return v > band.sd3 ? w.veryHigh : w.high;
+    if (v < band.sd2neg)
+        return v < band.sd3neg ? w.veryLow : w.low;
+    return w.normal;
+}
+
+MeasureResult classifyValue(MeasureKind kind, double v, const Band &band)
+{
     MeasureResult r;
+    r.word = QString::fromUtf8(classifyWord(kind, v, band));
     if (v > band.sd2) {
-        r.word = QString::fromUtf8(v > band.sd3 ? w.veryHigh : w.high);
         r.deviation = v - band.sd2;
-        r.ok = w.highIsOk;
+        r.ok = wordsOf(kind).highIsOk;
     } else if (v < band.sd2neg) {
-        r.word = QString::fromUtf8(v < band.sd3neg ? w.veryLow : w.low);
         r.deviation = v - band.sd2neg;
         r.ok = false;
     } else {
-        r.word = QString::fromUtf8(w.normal);
         r.deviation = v - band.sd0;
         r.ok = true;
     }

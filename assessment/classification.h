@@ -32,6 +32,8 @@ struct MeasureResult
 
 // Strict comparisons: on a ±2 SD line is "正常", on a ±3 SD line the milder word.
 MeasureResult classifyValue(MeasureKind kind, double v, const Band &band);
+// The word alone, as UTF-8 (for writing many of them to a file).
+const char *classifyWord(MeasureKind kind, double v, const Band &band);
 // "##0.0" for length and weight, "##0.00" for BMI.
 QString deviationText(MeasureKind kind, double deviation);
 // "正常" when all three flags are set, else "异常".

@@ -352,17 +352,6 @@ private:
     std::vector<Growth::ReferenceRow> m_rows[2];
 };
 
-// The UTF-8 of the category words, made once per word.
-const std::string &utf8Word(const QString &word)
-{
-    static std::vector<std::pair<QString, std::string>> made;
-    for (const auto &m : made) // the same literal's text, mostly: its data first
-        if ((m.first.constData() == word.constData() && m.first.size() == word.size()) || m.first == word)
-            return m.second;
-    made.emplace_back(word, word.toStdString());
-    return made.back().second;
-}
-
 // The results of one row, or the reason it has none.
 void assess(const Record &row, const Columns &c, Days &days, Results &res)
 {
@@ -446,7 +435,7 @@ void assess(const Record &row, const Columns &c, Days &days, Results &res)
             appendFixed(&res[zi], z, 2);
             appendFixed(&res[zi + 3], Growth::percentile(z), 2);
         }
-        res[LenWord + (zi - ZLen)] = utf8Word(Growth::classifyValue(kind, v, band).word);
+        res[LenWord + (zi - ZLen)] = Growth::classifyWord(kind, v, band);
     };
     if (hasLength == Number::Ok)
         put(Growth::mkLength, length, length, ref->length, ref->lengthLms);
