@@ -101,10 +101,12 @@ RULES = [
     ("bench_scale", r"BM_ScaleFrameToScreen$", "scale frame to screen, beyond the time-out", ("time", "ms"),
      ("<", 5, "< 5 ms"), None),
     # the batch tool: rows per second and memory, from its counters
-    ("bench_anthro", r".*", "ziriru-anthro: {name}, rows/s", ("rate", "rows", "rows/s"),
-     (">=", 250000, ">= 250,000 rows/s"), None),
-    ("bench_anthro", r".*", "ziriru-anthro: {name}, memory", ("memory",), ("<", 150, "< 150 MB at 20M rows"),
-     None),
+    ("bench_anthro", r"BM_AnthroFile/(\d+)$", "ziriru-anthro: 1,000,000 rows in this process, rows/s",
+     ("rate", "rows", "rows/s"), (">=", 250000, ">= 250,000 rows/s"), None),
+    ("bench_anthro", r"BM_Anthro20MRows$", "ziriru-anthro: 20,000,000 rows, the built tool, rows/s",
+     ("rate", "rows", "rows/s"), (">=", 250000, ">= 250,000 rows/s"), None),
+    ("bench_anthro", r"BM_Anthro20MRows$", "ziriru-anthro: 20,000,000 rows, peak memory", ("memory",),
+     ("<", 150, "< 150 MB"), None),
 ]
 
 SCREENS = {"0": "1920×1080", "1": "1366×768", "2": "1024×768"}
@@ -155,7 +157,7 @@ def measure(run, value):
         return v, fmt(v, unit)
     if kind == "rate":
         _, items, unit = value
-        for key in ("rows_per_second", "rows/s", "items_per_second"):
+        for key in ("rows_per_s", "rows_per_second", "rows/s", "items_per_second"):
             if key in run:
                 return run[key], fmt(run[key], unit)
         if items in run and run.get("real_time"):
@@ -224,8 +226,11 @@ def rows_of(directory, babies):
                 matched = True
                 figure = figure_text(text, m, name)
                 if run.get("error_occurred"):
-                    rows[(order, figure)] = ("error: " + run.get("error_message", ""),
-                                             goal[2] if goal else "", "FAILED")
+                    message = run.get("error_message", "")
+                    if message.startswith("runs only when named"):
+                        rows[(order, figure)] = ("not run", goal[2] if goal else "", "")
+                    else:
+                        rows[(order, figure)] = ("error: " + message, goal[2] if goal else "", "FAILED")
                     continue
                 v, shown = measure(run, value)
                 if goal and sizes and babies not in sizes:

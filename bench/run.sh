@@ -6,7 +6,8 @@
 #   bench/run.sh [--size 10000|100000|both] [--engine sqlite|postgresql]
 #                [--filter REGEX] [--build DIR]
 #
-# --filter is handed to every executable as --benchmark_filter. The JSON of
+# --filter is handed to every executable as --benchmark_filter. Without it,
+# the 100,000-baby pass also runs bench_anthro's 20,000,000-row file. The JSON of
 # each executable and what it wrote on standard error are kept in
 # DIR/bench-results/<babies>-<engine>/. ZR_BENCH_SAVE_SECONDS shortens the
 # two saving programs of bench_workstations (60 s).
@@ -67,7 +68,13 @@ for n in $sizes; do
         name="$(basename "$b")"
         echo "$(date +%H:%M:%S) $name, $n babies, $engine" >&2
         args=(--benchmark_format=json)
-        [ -n "$filter" ] && args+=("--benchmark_filter=$filter")
+        if [ -n "$filter" ]; then
+            args+=("--benchmark_filter=$filter")
+        elif [ "$name" = bench_anthro ] && [ "$n" = 100000 ]; then
+            # The large run of the batch tool (20,000,000 rows, 4.5 GB in
+            # /tmp for a few minutes) goes with the large database.
+            args+=("--benchmark_filter=BM_AnthroFile|BM_Anthro20MRows")
+        fi
         ZR_BENCH_BABIES="$n" ZR_BENCH_ENGINE="$engine" \
             "$b" "${args[@]}" >"$out/$name.json" 2>"$out/$name.log"
         rc=$?
