@@ -256,7 +256,51 @@ private:
     QString m_error;
 };
 
-bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const Table &visits,
+// The operators' passwords hashed side by side, as many at once as the
+// processor has cores (each hash takes a quarter of a second and 64 MiB),
+// begun before the new database is made.
+class Hashes
+{
+public:
+    explicit Hashes(const Table &users)
+        : m_users(users), m_password(columnOf(users, QStringLiteral("FUserPassWd"))),
+          m_cores(std::max(1, QThread::idealThreadCount())), m_hashes(size_t(users.rows.size()))
+    {
+        for (int i = 0; i < int(m_hashes.size()) && i < m_cores; ++i)
+            start(i);
+    }
+
+    // The stored form of operator i's password (null without one); false when it could not be hashed.
+    bool take(int i, QVariant *stored)
+    {
+        std::optional<QString> hashed;
+        const bool had = m_hashes[size_t(i)].valid();
+        if (had)
+            hashed = m_hashes[size_t(i)].get();
+        if (i + m_cores < int(m_hashes.size()))
+            start(i + m_cores);
+        if (had && !hashed)
+            return false;
+        *stored = hashed ? QVariant(*hashed) : QVariant();
+        return true;
+    }
+
+private:
+    void start(int i)
+    {
+        const QVariant plain = cellAt(m_users.rows.at(i), m_password);
+        if (!plain.isNull())
+            m_hashes[size_t(i)] = std::async(std::launch::async,
+                                             [text = plain.toString()] { return Password::toStored(text); });
+    }
+
+    const Table &m_users;
+    int m_password;
+    int m_cores;
+    std::vector<std::future<std::optional<QString>>> m_hashes;
+};
+
+bool insertAll(QSqlDatabase db, const Table &users, Hashes &hashes, const Table &babies, const Table &visits,
                const QString &adminPassword, Result *r, QString *error, const Progress &progress)
 {
     Dates dates;
@@ -276,19 +320,6 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
         return false;
     }
 
-    // The passwords are hashed side by side, as many at once as the
-    // processor has cores (each hash takes a quarter of a second and 64 MiB).
-    const int userPassword = columnOf(users, QStringLiteral("FUserPassWd"));
-    const int cores = std::max(1, QThread::idealThreadCount());
-    std::vector<std::future<std::optional<QString>>> hashes(users.rows.size());
-    const auto startHash = [&](int i) {
-        const QVariant plain = cellAt(users.rows.at(i), userPassword);
-        if (!plain.isNull())
-            hashes[i] = std::async(std::launch::async,
-                                   [text = plain.toString()] { return Password::toStored(text); });
-    };
-    for (int i = 0; i < int(users.rows.size()) && i < cores; ++i)
-        startHash(i);
     bool hasAdmin = false;
     QSqlQuery q(db);
     q.prepare(QStringLiteral(
@@ -301,16 +332,10 @@ bool insertAll(QSqlDatabase db, const Table &users, const Table &babies, const T
         q.addBindValue(code);
         q.addBindValue(cellOf(users, row, QStringLiteral("FUserName")));
         QVariant stored;
-        if (hashes[i].valid()) {
-            const std::optional<QString> hashed = hashes[i].get();
-            if (!hashed) {
-                *error = QString::fromUtf8(Password::kHashFailed);
-                return false;
-            }
-            stored = *hashed;
+        if (!hashes.take(i, &stored)) {
+            *error = QString::fromUtf8(Password::kHashFailed);
+            return false;
         }
-        if (i + cores < users.rows.size())
-            startHash(i + cores);
         q.addBindValue(stored);
         q.addBindValue(cellOf(users, row, QStringLiteral("FMemo")));
         q.addBindValue(cellOf(users, row, QStringLiteral("FUserRight")));
@@ -409,6 +434,7 @@ bool importTables(const Table &users, const Table &babies, const Table &visits, 
     // Build beside the target and move it into place only when complete.
     const QString partial = newPath + QStringLiteral(".import");
     QFile::remove(partial);
+    Hashes hashes(users);
     if (!SetupDb::createEmpty(partial, &err))
         return fail(err);
     const QString name = QStringLiteral("import-") + QUuid::createUuid().toString(QUuid::Id128);
@@ -418,7 +444,8 @@ bool importTables(const Table &users, const Table &babies, const Table &visits, 
         db.setDatabaseName(partial);
         if (db.open() && QSqlQuery(db).exec(QStringLiteral("pragma cache_size = -65536")) &&
             db.transaction()) {
-            ok = insertAll(db, users, babies, visits, adminPassword, &r, &err, progress) && db.commit();
+            ok = insertAll(db, users, hashes, babies, visits, adminPassword, &r, &err, progress) &&
+                 db.commit();
             if (!ok)
                 db.rollback();
         } else {
