@@ -118,17 +118,34 @@ bool RegisterModel::readPage(int page, QString *error) const
     const int first = page * kPageRows;
     QVector<Row> rows;
     if (byPosition()) {
-        // The engine steps over the rows before the page in the index: a
-        // page in the second half is read from the other end.
+        // A page next to one held starts from that page's last (or ends
+        // before its first) value: the index finds it at once. Otherwise
+        // the engine steps over the rows before the page in the index, and
+        // a page in the second half is read from the other end.
         const int last = std::min(first + kPageRows, m_stored);
-        const bool fromEnd = first > m_stored / 2;
+        const int column = fieldIndex(m_order);
+        const QVector<Row> *before = nullptr, *after = nullptr;
+        const auto previous = m_pages.constFind(page - 1), next = m_pages.constFind(page + 1);
+        if (previous != m_pages.cend() && previous->size() == kPageRows)
+            before = &*previous;
+        else if (next != m_pages.cend() && !next->isEmpty())
+            after = &*next;
+        const bool fromEnd = after || (!before && first > m_stored / 2);
+        const QString forward = m_ascending ? QStringLiteral(">") : QStringLiteral("<");
+        const QString backward = m_ascending ? QStringLiteral("<") : QStringLiteral(">");
         const QString order =
             fromEnd ? m_order + (m_ascending ? QStringLiteral(" desc") : QString()) : orderClause();
-        SqlStatement st(
-            m_conn,
-            QStringLiteral("select * from %1 order by %2 limit :n offset :first").arg(m_table, order));
+        const QString where = before  ? QStringLiteral(" where %1 %2 :edge").arg(m_order, forward)
+                              : after ? QStringLiteral(" where %1 %2 :edge").arg(m_order, backward)
+                                      : QString();
+        SqlStatement st(m_conn, QStringLiteral("select * from %1%2 order by %3 limit :n offset :first")
+                                    .arg(m_table, where, order));
         st.bind(QStringLiteral("n"), fromEnd ? last - first : kPageRows);
-        st.bind(QStringLiteral("first"), fromEnd ? m_stored - last : first);
+        st.bind(QStringLiteral("first"), before || after ? 0 : fromEnd ? m_stored - last : first);
+        if (before)
+            st.bind(QStringLiteral("edge"), before->last().value(column));
+        else if (after)
+            st.bind(QStringLiteral("edge"), after->first().value(column));
         if (!st.exec()) {
             if (error)
                 *error = st.error();

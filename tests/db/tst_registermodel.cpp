@@ -535,6 +535,12 @@ void TestRegisterModel::manyRowsReadAsShown()
     for (int row = kRows - 1; row >= 0; --row)
         shown.prepend(b.m.data(b.m.index(row, b.m.fieldIndex(QStringLiteral("BBCode")))).toString());
     QCOMPARE(shown, expected);
+    // And forwards from nothing held, each page from the one before it.
+    b.m.forgetHeldRows();
+    shown.clear();
+    for (int row = 0; row < kRows; ++row)
+        shown << b.m.value(row, QStringLiteral("BBCode")).toString();
+    QCOMPARE(shown, expected);
     QStringList each;
     QVERIFY(b.m.readEach([&](const QVector<QVariant> &row) {
         each << row.at(b.m.fieldIndex(QStringLiteral("BBCode"))).toString();
