@@ -1,7 +1,6 @@
 #include "db/busywait.h"
 
-#include <QSqlDriver>
-#include <QVariant>
+#include "db/sqliteengine.h"
 
 #include <sqlite3.h>
 
@@ -9,10 +8,7 @@
 
 bool BusyWait::install(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *engine = SqliteEngine::of(db);
     return engine && sqlite3_busy_handler(engine, &BusyWait::retry, this) == SQLITE_OK;
 }
 

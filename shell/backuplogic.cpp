@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "db/pgconninfo.h"
 #include "db/schema.h"
+#include "db/sqliteengine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,7 +17,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -117,15 +117,6 @@ private:
     QString m_error;
 };
 
-// The engine behind an open SQLite connection.
-sqlite3 *engineOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 // Asks progress while a long statement runs on a connection, and
 // interrupts the statement when it says stop.
 class AskWhileRunning
@@ -172,7 +163,7 @@ Check databaseIntact(const QString &path, QString *error, const Progress &progre
         *error = c.error();
         return Check::Damaged;
     }
-    const AskWhileRunning asking(engineOf(c.db()), progress, size, size);
+    const AskWhileRunning asking(SqliteEngine::of(c.db()), progress, size, size);
     QSqlQuery q(c.db());
     if (!q.exec(QStringLiteral("pragma quick_check")) || !q.next()) {
         if (asking.stopped())
@@ -292,7 +283,7 @@ BackupLogic::CopyResult BackupLogic::copyFile(const QString &source, const QStri
             return fail(settings.lastError().text());
         settings.finish();
 
-        const PageCopy pages = copyPages(engineOf(from), engineOf(copy.db()), progress);
+        const PageCopy pages = copyPages(SqliteEngine::of(from), SqliteEngine::of(copy.db()), progress);
         from.rollback();
         if (pages.stopped)
             return cancelled;

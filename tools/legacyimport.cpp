@@ -2,6 +2,7 @@
 
 #include "core/password.h"
 #include "db/databasecheck.h"
+#include "db/sqliteengine.h"
 #include "db/sqlstatement.h"
 #include "tools/setupdb.h"
 
@@ -11,7 +12,6 @@
 #include <QHash>
 #include <QProcess>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -196,12 +196,11 @@ public:
     // sql: "insert into T (a,b,c) values (?,?,?)".
     RowWriter(QSqlDatabase db, const QString &sql)
     {
-        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        m_engine = SqliteEngine::of(db);
+        if (!m_engine) {
             m_error = QStringLiteral("not an SQLite connection");
             return;
         }
-        m_engine = *static_cast<sqlite3 *const *>(handle.constData());
         if (sqlite3_prepare_v2(m_engine, sql.toUtf8().constData(), -1, &m_statement, nullptr) != SQLITE_OK)
             m_error = QString::fromUtf8(sqlite3_errmsg(m_engine));
     }
