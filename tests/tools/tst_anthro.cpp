@@ -93,6 +93,11 @@ void TestAnthro::rows_data()
         << QByteArray("2,李,女,2018-01-01,2022-03-03,1522,105,17,15.42,"
                       "0.25,0.24,0.12,59.86,59.48,54.66,正常,正常,正常,")
         << false;
+    // The same values written otherwise read the same.
+    QTest::newRow("WHO boy 1000 d, exponent and leading zeros")
+        << QByteArray("1,x,1,,,1000,1.0e2,0015.000")
+        << QByteArray("1,x,1,,,1000,1.0e2,0015.000,15.00,1.70,0.69,-0.58,95.51,75.58,28.02,正常,正常,正常,")
+        << false;
     QTest::newRow("restricted above +3")
         << QByteArray("3,x,男,,,1000,100,25")
         << QByteArray("3,x,男,,,1000,100,25,25.00,1.70,5.28,6.00,95.51,100.00,100.00,正常,严重超重,肥胖,")

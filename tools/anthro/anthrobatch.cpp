@@ -32,7 +32,16 @@ const int kResultColumnCount = int(sizeof kResultColumns / sizeof kResultColumns
 namespace {
 enum Result { AgeDaysCol, BmiCol, ZLen, ZWei, ZBmi, PLen, PWei, PBmi, LenWord, WeiWord, BmiWord, Reason };
 
-using Record = QVector<QByteArray>;
+// The fields of one record: views of the block read, or of the record's own
+// store for a quoted field (unquoted there); valid until the next record.
+struct Record
+{
+    std::vector<QByteArrayView> fields;
+    std::string unquoted;
+
+    int size() const { return int(fields.size()); }
+    QByteArrayView at(int i) const { return fields[size_t(i)]; }
+};
 
 const QByteArray kBom("\xEF\xBB\xBF");
 constexpr qsizetype kBlock = qsizetype(1) << 20; // bytes read, and written, at a time
@@ -120,9 +129,11 @@ private:
 
     // One record from m_at; Incomplete (nothing consumed) when the block ends
     // before the record does and more is to come.
-    Parse parse(Record *fields, QString *error)
+    Parse parse(Record *record, QString *error)
     {
-        fields->clear();
+        m_spans.clear();
+        std::string &own = record->unquoted;
+        own.clear();
         const qsizetype start = m_at;
         const int startLine = m_line;
         auto incomplete = [&] {
@@ -130,11 +141,17 @@ private:
             m_line = startLine;
             return Incomplete;
         };
-        QByteArray field; // a quoted field, unquoted
         const char *s = m_buf.constData();
+        auto complete = [&] {
+            record->fields.clear();
+            for (const Span &f : m_spans)
+                record->fields.emplace_back((f.own ? own.data() : s) + f.from, f.size);
+            return Complete;
+        };
         const qsizetype n = m_buf.size();
         for (;;) {
             const bool quoted = m_at < n && s[m_at] == '"';
+            const qsizetype ownFrom = qsizetype(own.size());
             if (quoted) {
                 ++m_at;
                 for (;;) {
@@ -149,7 +166,7 @@ private:
                         if (m_at >= n && !m_eof)
                             return incomplete();
                         if (m_at < n && s[m_at] == '"') {
-                            field += '"';
+                            own.push_back('"');
                             ++m_at;
                             continue;
                         }
@@ -157,7 +174,7 @@ private:
                     }
                     if (c == '\n')
                         ++m_line;
-                    field += c;
+                    own.push_back(c);
                 }
             }
             // The unquoted rest of the field, up to a comma or the line's end.
@@ -167,15 +184,13 @@ private:
             if (m_at >= n && !m_eof)
                 return incomplete();
             if (quoted) {
-                field.append(s + from, m_at - from);
-                fields->append(field);
-                field = QByteArray();
+                own.append(s + from, size_t(m_at - from));
+                m_spans.push_back({ownFrom, qsizetype(own.size()) - ownFrom, true});
             } else {
-                // A view of the block, valid until the next record is read.
-                fields->append(QByteArray::fromRawData(s + from, m_at - from));
+                m_spans.push_back({from, m_at - from, false});
             }
             if (m_at >= n)
-                return Complete;
+                return complete();
             const char c = s[m_at++];
             if (c == ',')
                 continue;
@@ -189,7 +204,7 @@ private:
                 }
             }
             ++m_line;
-            return Complete;
+            return complete();
         }
     }
 
@@ -229,6 +244,14 @@ private:
     }
 
     QIODevice *m_in;
+    struct Span
+    {
+        qsizetype from, size;
+        bool own;
+    };
+    // Where each field of the record being read is: its offset in the block,
+    // or (quoted) in the record's store, whose text may move while it grows.
+    std::vector<Span> m_spans;
     QByteArray m_buf;
     QString m_chars;
     QStringDecoder m_utf8{QStringDecoder::Utf8};
@@ -240,52 +263,108 @@ private:
     bool m_notUtf8 = false;
 };
 
-void appendField(std::string *out, const char *field, qsizetype size)
+// The bytes that make a field quoted, looked up rather than compared.
+const std::array<bool, 256> kSpecial = [] {
+    std::array<bool, 256> t{};
+    for (const unsigned char c : {',', '"', '\n', '\r'})
+        t[c] = true;
+    return t;
+}();
+
+// The most a field of size bytes can take written out: every byte a quote,
+// doubled, and the two around it.
+constexpr size_t mostWritten(qsizetype size)
 {
-    // The bytes that make a field quoted, looked up rather than compared.
-    static const auto special = [] {
-        std::array<bool, 256> t{};
-        for (const unsigned char c : {',', '"', '\n', '\r'})
-            t[c] = true;
-        return t;
-    }();
-    const char *end = field + size;
-    const char *c = field;
-    while (c != end && !special[static_cast<unsigned char>(*c)])
-        ++c;
-    if (c == end) {
-        out->append(field, size_t(size));
-        return;
-    }
-    out->push_back('"');
-    for (c = field; c != end; ++c) {
-        if (*c == '"')
-            out->push_back('"');
-        out->push_back(*c);
-    }
-    out->push_back('"');
+    return 2 * size_t(size) + 2;
 }
 
-QByteArray trimmed(const QByteArray &b)
+// Writes a field at p, quoted when it has to be; p is left after it.
+void writeField(char *&p, const char *field, qsizetype size)
+{
+    const char *end = field + size;
+    const char *c = field;
+    while (c != end && !kSpecial[static_cast<unsigned char>(*c)])
+        ++c;
+    if (c == end) {
+        std::memcpy(p, field, size_t(size));
+        p += size;
+        return;
+    }
+    *p++ = '"';
+    for (c = field; c != end; ++c) {
+        if (*c == '"')
+            *p++ = '"';
+        *p++ = *c;
+    }
+    *p++ = '"';
+}
+
+// The output not yet handed on, written through a pointer into room made
+// for a whole record beforehand.
+class Output
+{
+public:
+    Output() { m_data.resize(size_t(kBlock) + 64 * 1024); }
+
+    size_t size() const { return m_used; }
+    const char *data() const { return m_data.data(); }
+    void clear() { m_used = 0; }
+
+    // Room for at least n more bytes.
+    char *room(size_t n)
+    {
+        if (m_used + n > m_data.size())
+            m_data.resize(m_used + n);
+        return m_data.data() + m_used;
+    }
+    // The end of what was written in the room.
+    void wrote(const char *end) { m_used = size_t(end - m_data.data()); }
+
+private:
+    std::vector<char> m_data;
+    size_t m_used = 0;
+};
+
+QByteArrayView trimmed(QByteArrayView b)
 {
     return b.trimmed();
 }
 
 // A positive finite number, or nothing given.
 enum class Number { Missing, Bad, Ok };
-Number number(const QByteArray &text, double *v)
+Number number(QByteArrayView text, double *v)
 {
-    const QByteArray t = trimmed(text);
+    const QByteArrayView t = trimmed(text);
     if (t.isEmpty())
         return Number::Missing;
+    // Plain decimals ("12.34"), nearly every value, read directly (both
+    // readings round correctly, so to the same double); anything else as Qt
+    // reads it.
+    bool plain = t.size() <= 32;
+    int points = 0;
+    for (qsizetype i = 0; plain && i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '.')
+            plain = ++points == 1;
+        else
+            plain = c >= '0' && c <= '9';
+    }
+    // Digits at both ends, no leading zero: the form both read alike.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    plain = plain && digit(t.front()) && digit(t.back()) && !(t.size() > 1 && t[0] == '0' && digit(t[1]));
+    if (plain) {
+        const std::from_chars_result r = std::from_chars(t.data(), t.data() + t.size(), *v);
+        if (r.ec == std::errc() && r.ptr == t.data() + t.size())
+            return Number::Ok;
+    }
     bool ok = false;
-    *v = QByteArrayView(t).toDouble(&ok);
+    *v = t.toDouble(&ok);
     return ok && std::isfinite(*v) ? Number::Ok : Number::Bad;
 }
 
-bool isoDate(const QByteArray &text, QDate *d)
+bool isoDate(QByteArrayView text, QDate *d)
 {
-    const QByteArray t = trimmed(text);
+    const QByteArrayView t = trimmed(text);
     if (t.size() != 10 || t.at(4) != '-' || t.at(7) != '-')
         return false;
     int part[3] = {0, 0, 0};
@@ -355,14 +434,14 @@ private:
 // The results of one row, or the reason it has none.
 void assess(const Record &row, const Columns &c, Days &days, Results &res)
 {
-    auto at = [&row](int i) { return i >= 0 && i < row.size() ? row.at(i) : QByteArray(); };
+    auto at = [&row](int i) { return i >= 0 && i < row.size() ? row.at(i) : QByteArrayView(); };
     auto fail = [&res](const QString &why) {
         for (std::string &r : res)
             r.clear();
         res[Reason] = why.toStdString();
     };
 
-    const QByteArray sexText = trimmed(at(c.sex));
+    const QByteArrayView sexText = trimmed(at(c.sex));
     ReferenceQuery::Sex sex;
     if (sexText == "1" || sexText == "男")
         sex = ReferenceQuery::Sex::Boys;
@@ -372,7 +451,7 @@ void assess(const Record &row, const Columns &c, Days &days, Results &res)
         return fail(QStringLiteral("sex \"%1\" is not 1, 2, 男 or 女").arg(QString::fromUtf8(sexText)));
 
     int day = 0;
-    const QByteArray ageText = trimmed(at(c.ageDays));
+    const QByteArrayView ageText = trimmed(at(c.ageDays));
     if (!ageText.isEmpty()) {
         bool ok = false;
         day = ageText.toInt(&ok);
@@ -601,16 +680,18 @@ Status process(QIODevice *in, ReferenceLines &lines, const Sink &sink, Summary *
     const CsvReader::Got got = reader.next(&header, error);
     if (got == CsvReader::Failed)
         return unusable(*error);
-    if (got == CsvReader::End || (header.size() == 1 && trimmed(header.first()).isEmpty()))
+    if (got == CsvReader::End || (header.size() == 1 && trimmed(header.at(0)).isEmpty()))
         return unusable(QStringLiteral("the input is empty: a header line is needed"));
-    const std::string eol = reader.crlf() ? "\r\n" : "\n";
-    for (QByteArray &name : header)
-        name = QByteArray(name.constData(), name.size()); // its own copy, not a view of the block
+    const QByteArray eol = reader.crlf() ? "\r\n" : "\n";
+    // The names, copied out of the block.
+    QList<QByteArray> names;
+    for (const QByteArrayView name : header.fields)
+        names.append(name.toByteArray());
 
     Columns c;
-    auto find = [&header](const char *name) {
-        for (int i = 0; i < header.size(); ++i)
-            if (trimmed(header.at(i)).compare(name, Qt::CaseInsensitive) == 0)
+    auto find = [&names](const char *name) {
+        for (int i = 0; i < names.size(); ++i)
+            if (names.at(i).trimmed().compare(name, Qt::CaseInsensitive) == 0)
                 return i;
         return -1;
     };
@@ -634,8 +715,8 @@ Status process(QIODevice *in, ReferenceLines &lines, const Sink &sink, Summary *
             QStringLiteral("the header lacks the column(s): %1").arg(missing.join(QStringLiteral(", "))));
 
     // The output header: the input's columns, then the results it lacks.
-    const int inputColumns = int(header.size());
-    Record outHeader = header;
+    const int inputColumns = int(names.size());
+    QList<QByteArray> outHeader = names;
     for (int i = 0; i < kResultColumnCount; ++i) {
         c.results[i] = find(kResultColumns[i]);
         if (c.results[i] < 0) {
@@ -648,19 +729,27 @@ Status process(QIODevice *in, ReferenceLines &lines, const Sink &sink, Summary *
     for (int i = 0; i < kResultColumnCount; ++i)
         resultAt[size_t(c.results[i])] = i;
 
-    std::string out;
-    out.reserve(size_t(kBlock) + 64 * 1024);
-    if (hasBom)
-        out.append(kBom.constData(), size_t(kBom.size()));
-    for (int i = 0; i < outHeader.size(); ++i) {
-        if (i)
-            out.push_back(',');
-        appendField(&out, outHeader.at(i).constData(), outHeader.at(i).size());
+    Output out;
+    {
+        size_t most = size_t(kBom.size() + eol.size());
+        for (const QByteArray &name : outHeader)
+            most += mostWritten(name.size()) + 1;
+        char *p = out.room(most);
+        if (hasBom) {
+            std::memcpy(p, kBom.constData(), size_t(kBom.size()));
+            p += kBom.size();
+        }
+        for (int i = 0; i < outHeader.size(); ++i) {
+            if (i)
+                *p++ = ',';
+            writeField(p, outHeader.at(i).constData(), outHeader.at(i).size());
+        }
+        std::memcpy(p, eol.constData(), size_t(eol.size()));
+        out.wrote(p + eol.size());
     }
-    out.append(eol);
     auto flush = [&] {
-        const bool ok = out.empty() || sink(out.data(), qsizetype(out.size()));
-        out.clear(); // keeps its capacity
+        const bool ok = out.size() == 0 || sink(out.data(), qsizetype(out.size()));
+        out.clear();
         return ok;
     };
 
@@ -674,7 +763,7 @@ Status process(QIODevice *in, ReferenceLines &lines, const Sink &sink, Summary *
             break;
         if (next == CsvReader::Failed)
             return unusable(*error);
-        if (row.size() == 1 && trimmed(row.first()).isEmpty())
+        if (row.size() == 1 && trimmed(row.at(0)).isEmpty())
             continue; // a blank line
         ++summary->rows;
         if (row.size() > inputColumns) {
@@ -686,23 +775,30 @@ Status process(QIODevice *in, ReferenceLines &lines, const Sink &sink, Summary *
                               .arg(inputColumns)
                               .toStdString();
         } else {
-            row.resize(inputColumns);
+            row.fields.resize(size_t(inputColumns));
             assess(row, c, days, res);
         }
         if (!res[Reason].empty())
             ++summary->bad;
         // A column the input has keeps its value where there is no result.
+        size_t most = size_t(eol.size()) + resultAt.size();
+        for (const QByteArrayView field : row.fields)
+            most += mostWritten(field.size());
+        for (const std::string &r : res)
+            most += mostWritten(qsizetype(r.size()));
+        char *p = out.room(most);
         for (int i = 0; i < int(resultAt.size()); ++i) {
             if (i)
-                out.push_back(',');
+                *p++ = ',';
             const int r = resultAt[size_t(i)];
             if (r >= 0 && (i >= inputColumns || !res[r].empty()))
-                appendField(&out, res[r].data(), qsizetype(res[r].size()));
+                writeField(p, res[r].data(), qsizetype(res[r].size()));
             else if (i < inputColumns)
-                appendField(&out, row.at(i).constData(), row.at(i).size());
+                writeField(p, row.at(i).data(), row.at(i).size());
         }
-        out.append(eol);
-        if (qsizetype(out.size()) >= kBlock && !flush())
+        std::memcpy(p, eol.constData(), size_t(eol.size()));
+        out.wrote(p + eol.size());
+        if (out.size() >= size_t(kBlock) && !flush())
             return Status::SinkFailed;
         if (progress && summary->rows % 4096 == 0 && !progress(summary->rows, reader.bytesRead()))
             return Status::Stopped;
