@@ -100,7 +100,8 @@ bool Connection::open()
         return true;
     if (!(m_engine == Engine::PostgreSQL ? openPostgres(db) : openSqlite(db)))
         return false;
-    // A database of a version this program does not know fails here too, naming it.
+    // A database of a version this program does not know fails here too, naming it;
+    // an older one is upgraded (a file only), or refused saying what to do.
     QString why;
     switch (Schema::checkVersion(db, location(), &why)) {
     case Schema::VersionCheck::Current:
@@ -108,6 +109,7 @@ bool Connection::open()
         ++m_generation;
         return true;
     case Schema::VersionCheck::Unknown:
+    case Schema::VersionCheck::NotUpgraded:
         m_versionProblem = true;
         break;
     case Schema::VersionCheck::Failed:

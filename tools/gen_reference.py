@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """Derives the growth reference lines from the WHO Child Growth Standards (2006).
 
-Reads the LMS tables by day (lenanthro.txt, weianthro.txt, bmianthro.txt) and
-writes data/reference.csv: for each sex, measure and day the lines at -3, -2,
+Reads the LMS tables by day (lenanthro.txt, weianthro.txt, bmianthro.txt,
+hcanthro.txt) and by length or height (wflanthro.txt, wfhanthro.txt) and
+writes data/reference.csv: for each sex, measure and key the lines at -3, -2,
 0, +2 and +3 SD, the S value as `sd`, and L, M, S themselves.
 
-The WHO tables end at day 1826. Each series is extended to LAST_DAY by linear
-extrapolation of L, M and S from its last two days.
+The key is the age in days for len, wei, bmi and hc, and the length (wfl,
+45.0-110.0 cm) or height (wfh, 65.0-120.0 cm) in millimetres for the two
+weight-for-length/height measures.
+
+The WHO tables by day end at day 1826. Each of those series is extended to
+LAST_DAY by linear extrapolation of L, M and S from its last two days.
 
 usage: gen_reference.py SOURCE_DIR [OUTPUT_CSV]
 """
@@ -15,7 +20,10 @@ import os
 import sys
 
 LAST_DAY = 1856
-SOURCES = (("len", "lenanthro.txt"), ("wei", "weianthro.txt"), ("bmi", "bmianthro.txt"))
+# measure, file, key column, whether the key is a length in cm (kept in mm)
+SOURCES = (("len", "lenanthro.txt", "age", False), ("wei", "weianthro.txt", "age", False),
+           ("bmi", "bmianthro.txt", "age", False), ("wfl", "wflanthro.txt", "length", True),
+           ("wfh", "wfhanthro.txt", "height", True), ("hc", "hcanthro.txt", "age", False))
 Z = (-3, -2, 0, 2, 3)
 
 
@@ -25,7 +33,17 @@ def line(l, m, s, z):
     return m * (1 + l * s * z) ** (1 / l)
 
 
-def read_lms(path):
+def to_key(text, in_cm):
+    if not in_cm:
+        return int(text)
+    # "45", "45.1": tenths of a centimetre, as an exact integer
+    whole, _, tenth = text.partition(".")
+    if len(tenth) > 1:
+        raise SystemExit(f"length with more than one decimal: {text}")
+    return int(whole) * 10 + int(tenth or "0")
+
+
+def read_lms(path, key, in_cm):
     series = {1: {}, 2: {}}
     with open(path, encoding="ascii") as f:
         header = f.readline().split()
@@ -35,15 +53,22 @@ def read_lms(path):
             if not parts:
                 continue
             sex = int(parts[col["sex"]])
-            day = int(parts[col["age"]])
-            series[sex][day] = tuple(float(parts[col[k]]) for k in ("l", "m", "s"))
+            k = to_key(parts[col[key]], in_cm)
+            series[sex][k] = tuple(float(parts[col[c]]) for c in ("l", "m", "s"))
     return series
 
 
-def extend(days):
-    last = max(days)
-    if sorted(days) != list(range(last + 1)):
+def check_complete(keys):
+    first, last = min(keys), max(keys)
+    if sorted(keys) != list(range(first, last + 1)):
         raise SystemExit("source series has gaps")
+
+
+def extend(days):
+    check_complete(days)
+    if min(days) != 0:
+        raise SystemExit("source series does not start at day 0")
+    last = max(days)
     (l1, m1, s1), (l2, m2, s2) = days[last - 1], days[last]
     for d in range(last + 1, LAST_DAY + 1):
         k = d - last
@@ -58,25 +83,32 @@ def main():
     out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "data", "reference.csv")
     rows = []
-    for measure, name in SOURCES:
-        series = read_lms(os.path.join(src, name))
+    for measure, name, key, in_cm in SOURCES:
+        series = read_lms(os.path.join(src, name), key, in_cm)
         for sex in (1, 2):
-            days = extend(series[sex])
-            for day in range(LAST_DAY + 1):
-                l, m, s = days[day]
+            if in_cm:
+                check_complete(series[sex])
+                keyed = series[sex]
+            else:
+                keyed = extend(series[sex])
+            for k in sorted(keyed):
+                l, m, s = keyed[k]
                 lines = [line(l, m, s, z) for z in Z]
                 if any(a > b for a, b in zip(lines, lines[1:])):
-                    raise SystemExit(f"lines out of order: {measure} sex {sex} day {day}")
-                rows.append((sex, measure, day, *lines, s, l, m, s))
+                    raise SystemExit(f"lines out of order: {measure} sex {sex} key {k}")
+                rows.append((sex, measure, k, *lines, s, l, m, s))
     with open(out, "w", encoding="ascii", newline="\n") as f:
         f.write("# Growth reference lines derived from the WHO Child Growth Standards (2006),\n")
-        f.write(f"# LMS by day; days past 1826 up to {LAST_DAY} extrapolated linearly in L, M and S.\n")
+        f.write("# LMS by age in days (len, wei, bmi, hc: key = day) and by length or height\n")
+        f.write("# (wfl 45.0-110.0 cm lying, wfh 65.0-120.0 cm standing: key = millimetres);\n")
+        f.write(f"# days past 1826 up to {LAST_DAY} extrapolated linearly in L, M and S\n")
+        f.write("# (head circumference too: its table ends at day 1826 as well).\n")
         f.write("# Generated by tools/gen_reference.py; do not edit by hand.\n")
-        f.write("sex,measure,day,sd3neg,sd2neg,sd0,sd2,sd3,sd,l,m,s\n")
+        f.write("sex,measure,key,sd3neg,sd2neg,sd0,sd2,sd3,sd,l,m,s\n")
         for r in rows:
-            sex, measure, day = r[:3]
+            sex, measure, k = r[:3]
             nums = ",".join(f"{v:.5f}" for v in r[3:9]) + "," + ",".join(f"{v:.7g}" for v in r[9:])
-            f.write(f"{sex},{measure},{day},{nums}\n")
+            f.write(f"{sex},{measure},{k},{nums}\n")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #include "tools/serversetup.h"
 
-#include "assessment/referencedata.h"
 #include "db/pgconninfo.h"
+#include "db/referencedata.h"
 #include "db/schema.h"
 #include "db/sqlstatement.h"
 #include "tools/setupdb.h"
@@ -62,7 +62,8 @@ const QList<Copy> &copies()
          {QStringLiteral("BBBirDay")}},
         {"CpFx",
          {QStringLiteral("BBCode"), QStringLiteral("VistDate"), QStringLiteral("Length"),
-          QStringLiteral("Weight"), QStringLiteral("BMI"), QStringLiteral("Memo"), QStringLiteral("Bday")},
+          QStringLiteral("Weight"), QStringLiteral("BMI"), QStringLiteral("Memo"), QStringLiteral("Bday"),
+          QStringLiteral("HeadCirc"), QStringLiteral("Position")},
          {QStringLiteral("VistDate")}},
     };
     return c;
@@ -184,13 +185,8 @@ bool openSqliteSource(QSqlDatabase &db, const QString &path, QString *error)
     return true;
 }
 
-} // namespace
-
-bool ServerSetup::create(const QString &conninfo, const QString &adminPassword, const QString &sqliteFile,
-                         Result *result, QString *error)
+bool openServer(Handle &server, const QString &conninfo, QString *error)
 {
-    Result r;
-    Handle server(QStringLiteral("QPSQL"));
     if (!server.db().isValid()) {
         *error = QStringLiteral("本机没有 PostgreSQL 数据库驱动（Debian 软件包 libqt6sql6-psql）");
         return false;
@@ -208,6 +204,35 @@ bool ServerSetup::create(const QString &conninfo, const QString &adminPassword, 
         *error = QStringLiteral("无法连接数据库服务器（%1）：%2").arg(where, server.db().lastError().text());
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool ServerSetup::upgrade(const QString &conninfo, int *from, QString *error)
+{
+    Handle server(QStringLiteral("QPSQL"));
+    if (!openServer(server, conninfo, error))
+        return false;
+    QSqlDatabase db = server.db();
+    {
+        QSqlQuery q(db);
+        *from =
+            q.exec(QStringLiteral("select Version from SchemaVersion")) && q.next() ? q.value(0).toInt() : 0;
+    }
+    const Schema::VersionCheck check =
+        Schema::checkVersion(db, PgConnInfo::describe(conninfo), error, /*upgradeServer=*/true);
+    return check == Schema::VersionCheck::Current || check == Schema::VersionCheck::Upgraded;
+}
+
+bool ServerSetup::create(const QString &conninfo, const QString &adminPassword, const QString &sqliteFile,
+                         Result *result, QString *error)
+{
+    Result r;
+    Handle server(QStringLiteral("QPSQL"));
+    const QString where = PgConnInfo::describe(conninfo);
+    if (!openServer(server, conninfo, error))
+        return false;
     QSqlDatabase db = server.db();
     bool has = false;
     if (!Schema::hasTables(db, &has, error))

@@ -26,4 +26,10 @@ struct Result
 bool create(const QString &conninfo, const QString &adminPassword, const QString &sqliteFile, Result *result,
             QString *error);
 
+// Brings the program's tables in the database up to Schema::kVersion, all
+// steps in one transaction, as the tables' owner (the program's own role may
+// not). The new tables get the privileges BoyLen has. *from: the version it
+// had (Schema::kVersion when there was nothing to do).
+bool upgrade(const QString &conninfo, int *from, QString *error);
+
 } // namespace ServerSetup

@@ -1,31 +1,24 @@
 #include "tools/setupdb.h"
 
 #include "app/session.h"
-#include "assessment/referencedata.h"
 #include "core/password.h"
+#include "db/referencedata.h"
 #include "db/schema.h"
 
 #include <sodium.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QUuid>
-
-static void initResources()
-{
-    Q_INIT_RESOURCE(setupdata);
-}
 
 QByteArray SetupDb::bundledReferenceCsv()
 {
-    initResources();
-    QFile f(QStringLiteral(":/reference.csv"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
+    return ReferenceData::bundledCsv();
 }
 
 bool SetupDb::create(const QString &path, const QString &adminPassword, QString *error)
@@ -101,6 +94,42 @@ bool SetupDb::create(const QString &path, const QString &adminPassword, const QB
         return fail(err.isEmpty() ? QStringLiteral("无法写入：") + path : err);
     }
     return true;
+}
+
+bool SetupDb::upgrade(const QString &path, int *from, QString *error)
+{
+    if (!QFileInfo(path).isFile()) {
+        *error = QStringLiteral("找不到数据库文件 %1").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    const QString name = QStringLiteral("upgrade-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        // mode=rw: never a new file.
+        db.setDatabaseName(
+            QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded()) +
+            QStringLiteral("?mode=rw"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=3000"));
+        if (!db.open()) {
+            *error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("pragma user_version")) || !q.next()) {
+                *error = QStringLiteral("%1 不是本程序的数据库：%2")
+                             .arg(QDir::toNativeSeparators(path), q.lastError().text());
+            } else {
+                *from = q.value(0).toInt();
+                q.finish();
+                const Schema::VersionCheck check =
+                    Schema::checkVersion(db, QDir::toNativeSeparators(path), error);
+                ok = check == Schema::VersionCheck::Current || check == Schema::VersionCheck::Upgraded;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 bool SetupDb::insertAdmin(QSqlDatabase db, const QString &adminPassword, QString *error)

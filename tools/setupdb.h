@@ -6,7 +6,7 @@
 // Creation of a new, working ZIRiru.mdb: schema, reference tables, and the
 // built-in operator Admin with the right "系统管理员".
 namespace SetupDb {
-// The reference data compiled into the tool.
+// The reference data compiled into the program (ReferenceData::bundledCsv).
 QByteArray bundledReferenceCsv();
 
 // Creates the database at path; refuses an existing file. The file appears
@@ -19,6 +19,11 @@ bool create(const QString &path, const QString &adminPassword, const QByteArray 
 // existing file; removed again on failure).
 bool createEmpty(const QString &path, QString *error);
 bool createEmpty(const QString &path, const QByteArray &referenceCsv, QString *error);
+
+// Brings the file at path up to Schema::kVersion as the program does when
+// it opens it (the copy beside it first, all steps in one transaction).
+// *from: the version it had (Schema::kVersion when there was nothing to do).
+bool upgrade(const QString &path, int *from, QString *error);
 
 // Adds the built-in operator Admin ("管理员", right "系统管理员") with the
 // password's hash (none for an empty password); false when the hash cannot

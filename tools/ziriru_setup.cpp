@@ -1,12 +1,18 @@
 // ziriru-setup [PATH] [--admin-password PASSWORD] [--import-legacy OLD.mdb]
 // ziriru-setup --engine postgresql --connection CONNINFO [--import-sqlite ZIRiru.mdb]
 //              [--admin-password PASSWORD]
+// ziriru-setup [PATH] --upgrade
+// ziriru-setup --engine postgresql --connection CONNINFO --upgrade
 // Creates a new ZIRiru.mdb (by default next to the ziriru executable) with the
 // schema, the growth reference tables and the operator Admin. With
 // --import-legacy the operators, babies and visits of an older installation
 // are carried over. With --engine postgresql the same is made in an empty
 // database on a PostgreSQL server; --import-sqlite copies an existing
-// ZIRiru.mdb's operators, babies and visits there.
+// ZIRiru.mdb's operators, babies and visits there. --upgrade brings an
+// existing database of an older version up to this program's (a file as the
+// program does it, with the copy beside it; a server database, which only its
+// owner may change, as that owner).
+#include "db/schema.h"
 #include "tools/legacyimport.h"
 #include "tools/serversetup.h"
 #include "tools/setupdb.h"
@@ -14,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 int main(int argc, char **argv)
@@ -21,11 +28,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
     QString path, password, legacy, engine, conninfo, sqliteFile;
-    bool passwordGiven = false;
+    bool passwordGiven = false, upgrade = false;
     const QString usage = QStringLiteral(
         "usage: ziriru-setup [PATH] [--admin-password PASSWORD] [--import-legacy OLD.mdb]\n"
         "       ziriru-setup --engine postgresql --connection CONNINFO [--import-sqlite ZIRiru.mdb]\n"
-        "                    [--admin-password PASSWORD]\n");
+        "                    [--admin-password PASSWORD]\n"
+        "       ziriru-setup [PATH] --upgrade\n"
+        "       ziriru-setup --engine postgresql --connection CONNINFO --upgrade\n");
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
@@ -51,6 +60,8 @@ int main(int argc, char **argv)
             (a == QLatin1String("--engine")       ? engine
              : a == QLatin1String("--connection") ? conninfo
                                                   : sqliteFile) = args.at(++i);
+        } else if (a == QLatin1String("--upgrade")) {
+            upgrade = true;
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             out << usage;
             return 0;
@@ -76,6 +87,31 @@ int main(int argc, char **argv)
     }
     if (path.isEmpty())
         path = QCoreApplication::applicationDirPath() + QStringLiteral("/ZIRiru.mdb");
+    if (upgrade) {
+        if (passwordGiven || !legacy.isEmpty() || !sqliteFile.isEmpty()) {
+            err << "--upgrade takes no --admin-password, --import-legacy or --import-sqlite\n" << usage;
+            return 2;
+        }
+        QString error;
+        int from = 0;
+        if (!(server ? ServerSetup::upgrade(conninfo, &from, &error)
+                     : SetupDb::upgrade(path, &from, &error))) {
+            err << error << "\n";
+            return 1;
+        }
+        const QString what =
+            server ? QStringLiteral("The database on the server") : QDir::toNativeSeparators(path);
+        if (from == Schema::kVersion) {
+            out << what << " is at version " << from << " already; nothing was changed\n";
+        } else {
+            out << "Upgraded " << what << " from version " << from << " to " << Schema::kVersion << "\n";
+            if (!server)
+                out << "The file as it was is kept as "
+                    << QDir::toNativeSeparators(Schema::backupPath(QFileInfo(path).absoluteFilePath(), from))
+                    << "\n";
+        }
+        return 0;
+    }
     if (passwordGiven && password.size() > 6) {
         err << "the password may have at most 6 characters\n";
         return 2;

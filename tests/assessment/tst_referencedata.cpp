@@ -13,6 +13,10 @@
 #include <cmath>
 #include <iterator>
 
+namespace {
+const char *const kLines[] = {"sd3neg", "sd2neg", "sd0", "sd2", "sd3"};
+} // namespace
+
 class TestReferenceData : public QObject
 {
     Q_OBJECT
@@ -20,6 +24,8 @@ private slots:
     void initTestCase();
     void publishedSdTables_data();
     void publishedSdTables();
+    void publishedSdTablesByLength_data();
+    void publishedSdTablesByLength();
     void whoLmsByDay_data();
     void whoLmsByDay();
     void extendedPastWhoDaysLinearly();
@@ -47,6 +53,10 @@ void TestReferenceData::publishedSdTables_data()
     QTest::newRow("bmi girls 60 m") << "GirBMI" << 60 << QList<double>{11.6, 12.7, 15.3, 18.8, 21.1};
     QTest::newRow("length boys birth") << "BoyLen" << 0 << QList<double>{44.2, 46.1, 49.9, 53.7, 55.6};
     QTest::newRow("weight girls 24 m") << "GirWei" << 24 << QList<double>{8.1, 9.0, 11.5, 14.8, 17.0};
+    // WHO's head circumference-for-age z-score tables (its percentile tables
+    // give 32.1 and 36.9 at birth for the 3rd and 97th percentile instead).
+    QTest::newRow("head boys birth") << "BoyHc" << 0 << QList<double>{30.7, 31.9, 34.5, 37.0, 38.3};
+    QTest::newRow("head girls 12 m") << "GirHc" << 12 << QList<double>{40.8, 42.2, 44.9, 47.6, 49.0};
 }
 
 void TestReferenceData::publishedSdTables()
@@ -70,11 +80,42 @@ void TestReferenceData::publishedSdTables()
     }
 }
 
+// WHO's weight-for-length and weight-for-height tables, by length or height.
+void TestReferenceData::publishedSdTablesByLength_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("mm");
+    QTest::addColumn<QList<double>>("published"); // -3, -2, 0, +2, +3 SD
+    QTest::newRow("for length boys 60.0") << "BoyWfl" << 600 << QList<double>{4.7, 5.1, 6.0, 7.1, 7.8};
+    QTest::newRow("for length boys 80.0") << "BoyWfl" << 800 << QList<double>{8.2, 8.9, 10.4, 12.4, 13.6};
+    QTest::newRow("for length girls 70.0") << "GirWfl" << 700 << QList<double>{6.3, 6.9, 8.2, 9.9, 10.9};
+    QTest::newRow("for height boys 100.0") << "BoyWfh" << 1000 << QList<double>{12.1, 13.1, 15.4, 18.2, 19.9};
+}
+
+void TestReferenceData::publishedSdTablesByLength()
+{
+    QFETCH(QString, table);
+    QFETCH(int, mm);
+    QFETCH(QList<double>, published);
+    SqlStatement q(m_db->data().connection, QStringLiteral("select * from %1 where mm=:mm").arg(table));
+    q.bind(QStringLiteral("mm"), mm);
+    QVERIFY2(q.exec() && q.next(), qPrintable(q.error()));
+    for (int i = 0; i < 5; ++i) {
+        const double v = q.value(QLatin1String(kLines[i])).toDouble();
+        QVERIFY2(qAbs(v - published.at(i)) <= 0.05 + 1e-9, qPrintable(QStringLiteral("%1 %2 mm %3: %4 vs %5")
+                                                                          .arg(table)
+                                                                          .arg(mm)
+                                                                          .arg(QLatin1String(kLines[i]))
+                                                                          .arg(v)
+                                                                          .arg(published.at(i))));
+    }
+}
+
 namespace {
 struct WhoLms
 {
     const char *table;
-    int day;
+    int day; // the length or height in mm for BoyWfl, GirWfh...
     double l, m, s;
 };
 
@@ -83,7 +124,10 @@ struct WhoLms
 // height-for-age from day 731), weianthro.txt (weight-for-age) and
 // bmianthro.txt (BMI-for-age; length-based to day 730), sex 1 boys, 2 girls.
 // Days 730 and 731 straddle the switch from length to height; 1825 and 1826
-// are the tables' last two days.
+// are the tables' last two days. Head circumference-for-age
+// (hcanthro.txt) by day as well; weight-for-length (wflanthro.txt,
+// 45.0-110.0 cm) and weight-for-height (wfhanthro.txt, 65.0-120.0 cm) by
+// length or height, at each table's first and last row.
 const WhoLms kWho[] = {
     {"BoyLen", 0, 1, 49.8842, 0.03795},          {"BoyLen", 365, 1, 75.7391, 0.03137},
     {"BoyLen", 730, 1, 87.8018, 0.03479},        {"BoyLen", 731, 1, 87.1303, 0.03508},
@@ -103,6 +147,11 @@ const WhoLms kWho[] = {
     {"GirBMI", 0, -0.0631, 13.3363, 0.09272},    {"GirBMI", 365, -0.3665, 16.3578, 0.08797},
     {"GirBMI", 730, -0.5989, 15.4052, 0.08545},  {"GirBMI", 731, -0.5684, 15.6881, 0.08454},
     {"GirBMI", 1825, -0.5684, 15.2745, 0.09787}, {"GirBMI", 1826, -0.5684, 15.2747, 0.09789},
+    {"BoyHc", 0, 1, 34.4618, 0.03686},           {"GirHc", 365, 1, 44.894, 0.03027},
+    {"BoyHc", 1825, 1, 50.7359, 0.02945},        {"BoyHc", 1826, 1, 50.7372, 0.02945},
+    {"GirHc", 1825, 1, 49.9211, 0.0285},         {"GirHc", 1826, 1, 49.9225, 0.0285},
+    {"BoyWfl", 450, -0.3521, 2.441, 0.09182},    {"GirWfl", 1100, -0.3833, 18.3324, 0.09401},
+    {"BoyWfh", 650, -0.3521, 7.4327, 0.08217},   {"GirWfh", 1200, -0.3833, 22.8173, 0.09828},
 };
 
 // The line at z: M(1 + LSz)^(1/L), or M·exp(Sz) when L is 0.
@@ -111,7 +160,6 @@ double lineAt(double l, double m, double s, double z)
     return l == 0 ? m * std::exp(s * z) : m * std::pow(1 + l * s * z, 1 / l);
 }
 
-const char *const kLines[] = {"sd3neg", "sd2neg", "sd0", "sd2", "sd3"};
 const double kLineZ[] = {-3, -2, 0, 2, 3};
 } // namespace
 
@@ -136,9 +184,10 @@ void TestReferenceData::whoLmsByDay()
     QFETCH(double, l);
     QFETCH(double, m);
     QFETCH(double, s);
-    SqlStatement q(m_db->data().connection, QStringLiteral("select * from %1 where day=:day").arg(table));
-    q.bind(QStringLiteral("day"), day);
-    QVERIFY(q.exec() && q.next());
+    const QString key = Schema::referenceKey(table);
+    SqlStatement q(m_db->data().connection, QStringLiteral("select * from %1 where %2=:key").arg(table, key));
+    q.bind(QStringLiteral("key"), day);
+    QVERIFY2(q.exec() && q.next(), qPrintable(q.error()));
     QCOMPARE(q.value(QStringLiteral("L")).toDouble(), l);
     QCOMPARE(q.value(QStringLiteral("M")).toDouble(), m);
     QCOMPARE(q.value(QStringLiteral("S")).toDouble(), s);
@@ -177,14 +226,21 @@ void TestReferenceData::extendedPastWhoDaysLinearly()
     }
 }
 
+// Every day from birth on, or every millimetre of WHO's length and height
+// range, with the lines in order.
 void TestReferenceData::everyDayPresentAndOrdered()
 {
     for (const QString &table : Schema::referenceTables()) {
-        SqlStatement q(m_db->data().connection, QStringLiteral("select * from %1 order by day").arg(table));
-        QVERIFY(q.exec());
-        int expectedDay = 0;
-        for (; q.next(); ++expectedDay) {
-            QCOMPARE(q.value(QStringLiteral("day")).toInt(), expectedDay);
+        const QString key = Schema::referenceKey(table);
+        const bool byLength = key == QLatin1String("mm");
+        const int first = !byLength ? 0 : table.endsWith(QLatin1String("Wfl")) ? 450 : 650;
+        const int last = !byLength ? 1856 : table.endsWith(QLatin1String("Wfl")) ? 1100 : 1200;
+        SqlStatement q(m_db->data().connection,
+                       QStringLiteral("select * from %1 order by %2").arg(table, key));
+        QVERIFY2(q.exec(), qPrintable(q.error()));
+        int expected = first;
+        for (; q.next(); ++expected) {
+            QCOMPARE(q.value(key).toInt(), expected);
             const double a = q.value("sd3neg").toDouble(), b = q.value("sd2neg").toDouble(),
                          c = q.value("sd0").toDouble(), d = q.value("sd2").toDouble(),
                          e = q.value("sd3").toDouble();
@@ -192,7 +248,8 @@ void TestReferenceData::everyDayPresentAndOrdered()
             QVERIFY(!q.value(QStringLiteral("sd")).isNull());
             QCOMPARE(q.value(QStringLiteral("sd")).toDouble(), q.value(QStringLiteral("S")).toDouble());
         }
-        QVERIFY(expectedDay >= 1828);
+        QVERIFY2(expected == last + 1,
+                 qPrintable(QStringLiteral("%1 ends at %2").arg(table).arg(expected - 1)));
     }
     // The three tables of one sex hold the same days.
     QCOMPARE(m_db->scalar("select count(*) from BoyBMI a inner join BoyLen a1 on a.day=a1.day "

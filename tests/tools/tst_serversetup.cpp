@@ -3,6 +3,8 @@
 #include "core/password.h"
 #include "db/database.h"
 #include "db/operatorstore.h"
+#include "db/referencedata.h"
+#include "db/schema.h"
 #include "db/sqlstatement.h"
 #include "support/testdb.h"
 #include "tools/setupdb.h"
@@ -26,6 +28,7 @@ private slots:
     void failedImportLeavesNothing_data();
     void failedImportLeavesNothing();
     void refusesPasswordInConnection();
+    void version1IsUpgradedByItsOwner();
 };
 
 namespace {
@@ -64,6 +67,7 @@ public:
     }
     bool ok() const { return m_ok; }
     QString error() const { return m_error; }
+    QString name() const { return m_name; }
     QString conninfo() const { return TestDb::serverConninfo(m_name); }
     QStringList args() const
     {
@@ -158,10 +162,13 @@ void TestServerSetup::createsWorkingDatabase()
     QVERIFY(Password::verify(stored, QStringLiteral("secret")));
     QCOMPARE(server.scalar("select FUserRight from TUser where FUserCode='ADMIN'").toString(),
              QStringLiteral("系统管理员"));
-    QCOMPARE(server.scalar("select Version from SchemaVersion").toInt(), 1);
-    for (const char *t : {"BoyLen", "BoyWei", "BoyBMI", "GirLen", "GirWei", "GirBMI"})
+    QCOMPARE(server.scalar("select Version from SchemaVersion").toInt(), 2);
+    for (const char *t : {"BoyLen", "BoyWei", "BoyBMI", "GirLen", "GirWei", "GirBMI", "BoyHc", "GirHc"})
         QVERIFY(server.scalar(QStringLiteral("select max(day) from %1").arg(QLatin1String(t))).toInt() >=
                 1827);
+    for (const char *t : {"BoyWfl", "GirWfl", "BoyWfh", "GirWfh"})
+        QVERIFY(server.scalar(QStringLiteral("select max(mm) from %1").arg(QLatin1String(t))).toInt() >=
+                1100);
 
     // The program opens it as it opens its own file.
     QTemporaryDir folder;
@@ -320,6 +327,84 @@ void TestServerSetup::refusesPasswordInConnection()
     QVERIFY2(r.err.contains(QStringLiteral(".pgpass")), qPrintable(r.err));
     QVERIFY(!r.err.contains(QStringLiteral("secret")));
     QCOMPARE(server.scalar("select count(*) from pg_tables where schemaname='public'").toInt(), 0);
+}
+
+// A server database of version 1 as the previous release made it: the
+// program (its own role, which does not own the tables) refuses it and says
+// how to upgrade; ziriru-setup --upgrade, run as the owner, upgrades it once
+// and lets the program's role read the new tables; then the program opens it.
+void TestServerSetup::version1IsUpgradedByItsOwner()
+{
+    ServerDb server;
+    QVERIFY2(server.ok(), qPrintable(server.error()));
+    const QString role = QStringLiteral("zr_app_") + QUuid::createUuid().toString(QUuid::Id128);
+    QString error;
+    QVERIFY2(TestDb::onServer(QStringLiteral("create role %1 login").arg(role), &error), qPrintable(error));
+    const auto dropRole = qScopeGuard([&] {
+        // The role goes once nothing grants it anything: with the database.
+        QString e;
+        TestDb::onServer(QStringLiteral("drop database if exists %1 with (force)").arg(server.name()), &e);
+        TestDb::onServer(QStringLiteral("drop role if exists %1").arg(role), &e);
+    });
+    {
+        Connection owner;
+        owner.setPostgres(server.conninfo());
+        QSqlDatabase db = owner.database();
+        db.setConnectOptions(server.conninfo());
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        QStringList statements = Schema::statements(true, 1);
+        statements << QStringLiteral("insert into BBInfor (BBCode,BBBigName) values ('A01','张小明')")
+                   << QStringLiteral("insert into CpFx (BBCode,VistDate,Length,Weight,BMI,Bday) "
+                                     "values ('A01','2026-01-02 09:00:00',50.5,3.3,12.94,0)")
+                   << QStringLiteral("grant usage on schema public to %1").arg(role)
+                   << QStringLiteral(
+                          "grant select, insert, update, delete on all tables in schema public to %1")
+                          .arg(role)
+                   << QStringLiteral("grant usage, select on all sequences in schema public to %1").arg(role);
+        for (const QString &s : statements)
+            QVERIFY2(q.exec(s), qPrintable(s + QStringLiteral(": ") + q.lastError().text()));
+        QVERIFY(ReferenceData::load(db, ReferenceData::bundledCsv(), &error,
+                                    {QStringLiteral("len"), QStringLiteral("wei"), QStringLiteral("bmi")}));
+        q.finish();
+        db.close();
+    }
+    const QString asProgram = server.conninfo() + QStringLiteral(" user=") + role;
+
+    Connection program;
+    program.setPostgres(asProgram);
+    QVERIFY(!program.open());
+    QVERIFY(program.versionProblem());
+    QVERIFY2(
+        program.lastError().contains(QStringLiteral("结构版本是 1")) &&
+            program.lastError().contains(QStringLiteral("ziriru-setup --engine postgresql --connection")) &&
+            program.lastError().contains(QStringLiteral("--upgrade")) &&
+            program.lastError().contains(QStringLiteral("所有者")),
+        qPrintable(program.lastError()));
+    QCOMPARE(server.scalar("select Version from SchemaVersion").toInt(), 1);
+
+    Run r = setup(server.args() << QStringLiteral("--upgrade"));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("from version 1 to 2")), qPrintable(r.out));
+    QCOMPARE(server.scalar("select Version from SchemaVersion").toInt(), 2);
+    QCOMPARE(server
+                 .scalar("select count(*) from CpFx where Length = 50.5 and HeadCirc is null and "
+                         "Position is null")
+                 .toInt(),
+             1);
+    QCOMPARE(server.scalar("select count(*) from BoyWfl").toInt(), 651);
+    r = setup(server.args() << QStringLiteral("--upgrade"));
+    QVERIFY2(r.code == 0 && r.out.contains(QStringLiteral("at version 2 already")),
+             qPrintable(r.out + r.err));
+
+    // The program's role reads the new tables and writes the new columns.
+    QVERIFY2(program.open(), qPrintable(program.lastError()));
+    SqlStatement hc(program, QStringLiteral("select sd0 from BoyHc where day = 0"));
+    QVERIFY2(hc.exec() && hc.next(), qPrintable(hc.error()));
+    QCOMPARE(qRound(hc.value(QStringLiteral("sd0")).toDouble() * 10), 345);
+    SqlStatement save(program,
+                      QStringLiteral("update CpFx set HeadCirc = 34.5, Position = '卧位' where Bday = 0"));
+    QVERIFY2(save.exec(), qPrintable(save.error()));
 }
 
 QTEST_GUILESS_MAIN(TestServerSetup)
