@@ -7,6 +7,7 @@
 
 #include <limits>
 #include <optional>
+#include <utility>
 
 // The WHO indicators beyond the three daily measures: weight-for-length and
 // weight-for-height, head circumference-for-age, the lying/standing
@@ -43,8 +44,9 @@ public:
     };
 
     // The parameters at a key: a key on a row (within a millionth of a key
-    // unit, so that 64.3 + 0.7 cm is the row of 65.0 cm) takes that row; one
-    // between two rows L, M and S each interpolated linearly between them.
+    // unit, so that 45.8 − 0.7 cm, 45.099999999999994 in binary, is the row
+    // of 45.1 cm) takes that row; one between two rows L, M and S each
+    // interpolated linearly between them.
     Lookup at(double key) const;
 
 private:
