@@ -90,3 +90,57 @@ bool ReferenceLines::row(ReferenceQuery::Sex sex, int day, Growth::ReferenceRow 
     *row = days.at(day).row;
     return true;
 }
+
+bool ReferenceLines::ensureTables(QString *error)
+{
+    if (!m_conn.ensureOpen()) {
+        *error = m_conn.lastError();
+        return false;
+    }
+    if (m_tablesGeneration == m_conn.generation())
+        return true;
+    static const char *const kNames[2][3] = {{"BoyWfl", "BoyWfh", "BoyHc"}, {"GirWfl", "GirWfh", "GirHc"}};
+    static const char *const kKeys[3] = {"mm", "mm", "day"};
+    for (int s = 0; s < 2; ++s) {
+        for (int t = 0; t < 3; ++t) {
+            SqlStatement q(m_conn, QStringLiteral("select %1,L,M,S from %2 order by %1")
+                                       .arg(QLatin1String(kKeys[t]), QLatin1String(kNames[s][t])));
+            if (!q.exec()) {
+                *error = q.error();
+                return false;
+            }
+            // The rows one key unit apart from the first; a gap ends the table
+            // there rather than shifting the rows after it.
+            const QSqlQuery &r = q.query();
+            int first = 0;
+            QVector<Growth::Lms> rows;
+            bool gap = false;
+            while (q.next()) {
+                const int key = r.value(0).toInt();
+                if (rows.isEmpty())
+                    first = key;
+                else if (key != first + rows.size())
+                    gap = true;
+                if (!gap)
+                    rows.append(
+                        Growth::Lms{r.value(1).toDouble(), r.value(2).toDouble(), r.value(3).toDouble()});
+            }
+            if (r.lastError().isValid()) {
+                *error = r.lastError().text();
+                return false;
+            }
+            m_tables[s][t] = Growth::LmsTable(first, std::move(rows));
+        }
+    }
+    m_tablesGeneration = m_conn.generation();
+    return true;
+}
+
+bool ReferenceLines::table(ReferenceQuery::Sex sex, Table which, const Growth::LmsTable **table,
+                           QString *error)
+{
+    if (!ensureTables(error))
+        return false;
+    *table = &m_tables[sex == ReferenceQuery::Sex::Boys ? 0 : 1][int(which)];
+    return true;
+}

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <utility>
+
 class Connection;
 
 namespace Growth {
@@ -19,6 +21,43 @@ struct Band
 struct Lms
 {
     double L = 0, M = 0, S = 0;
+};
+
+// LMS rows at a step of one key unit: a millimetre of length for the
+// weight-for-length/height tables, a day of age for head circumference.
+class LmsTable
+{
+public:
+    LmsTable() = default;
+    LmsTable(int firstKey, QVector<Lms> rows) : m_first(firstKey), m_rows(std::move(rows)) {}
+
+    int firstKey() const { return m_first; }
+    int lastKey() const { return m_first + int(m_rows.size()) - 1; }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    const QVector<Lms> &rows() const { return m_rows; }
+
+    enum class Place {
+        Inside, // lms holds the parameters
+        Below,  // the key is below the first row
+        Above,  // the key is above the last row
+        None,   // an empty table, or a key that is not a number
+    };
+    struct Lookup
+    {
+        Place place = Place::None;
+        Lms lms;
+        bool found() const { return place == Place::Inside; }
+    };
+
+    // The parameters at a key: a key on a row (within a millionth of a key
+    // unit, so that 45.8 − 0.7 cm, 45.099999999999994 in binary, is the row
+    // of 45.1 cm) takes that row; one between two rows L, M and S each
+    // interpolated linearly between them.
+    Lookup at(double key) const;
+
+private:
+    int m_first = 0;
+    QVector<Lms> m_rows;
 };
 
 // Everything the reference tables hold for one sex and day.
@@ -43,11 +82,25 @@ public:
     // a database error (*error holds the engine's text).
     bool row(ReferenceQuery::Sex sex, int day, Growth::ReferenceRow *row, bool *found, QString *error);
 
+    // The tables keyed by length or by day beyond the daily three.
+    enum class Table {
+        WeightForLength, // by millimetre of length lying, 45.0-110.0 cm
+        WeightForHeight, // by millimetre of height standing, 65.0-120.0 cm
+        HeadForAge,      // head circumference by day
+    };
+    // The table of a sex, read on first use; false on a database error.
+    bool table(ReferenceQuery::Sex sex, Table which, const Growth::LmsTable **table, QString *error);
+
     // Forgets what was read: the next use reads the tables again.
-    void reload() { m_generation = 0; }
+    void reload()
+    {
+        m_generation = 0;
+        m_tablesGeneration = 0;
+    }
 
 private:
     bool ensureLoaded(QString *error);
+    bool ensureTables(QString *error);
 
     Connection &m_conn;
     quint64 m_generation = 0; // of the connection the lines were read on; 0: none
@@ -58,4 +111,6 @@ private:
         Growth::ReferenceRow row;
     };
     QVector<Entry> m_days[2];
+    quint64 m_tablesGeneration = 0;
+    Growth::LmsTable m_tables[2][3]; // by sex, then Table
 };

@@ -17,43 +17,6 @@
 // share them.
 namespace Growth {
 
-// LMS rows at a step of one key unit: a millimetre of length for the
-// weight-for-length/height tables, a day of age for head circumference.
-class LmsTable
-{
-public:
-    LmsTable() = default;
-    LmsTable(int firstKey, QVector<Lms> rows) : m_first(firstKey), m_rows(std::move(rows)) {}
-
-    int firstKey() const { return m_first; }
-    int lastKey() const { return m_first + int(m_rows.size()) - 1; }
-    bool isEmpty() const { return m_rows.isEmpty(); }
-    const QVector<Lms> &rows() const { return m_rows; }
-
-    enum class Place {
-        Inside, // lms holds the parameters
-        Below,  // the key is below the first row
-        Above,  // the key is above the last row
-        None,   // an empty table, or a key that is not a number
-    };
-    struct Lookup
-    {
-        Place place = Place::None;
-        Lms lms;
-        bool found() const { return place == Place::Inside; }
-    };
-
-    // The parameters at a key: a key on a row (within a millionth of a key
-    // unit, so that 45.8 − 0.7 cm, 45.099999999999994 in binary, is the row
-    // of 45.1 cm) takes that row; one between two rows L, M and S each
-    // interpolated linearly between them.
-    Lookup at(double key) const;
-
-private:
-    int m_first = 0;
-    QVector<Lms> m_rows;
-};
-
 // The key of a length table for a length in cm (millimetres).
 inline double lengthKey(double cm)
 {

@@ -1,4 +1,5 @@
 // The reference query family: its texts, and what each form returns.
+#include "assessment/referencelines.h"
 #include "assessment/referencequery.h"
 #include "db/sqlstatement.h"
 #include "support/testdb.h"
@@ -45,6 +46,8 @@ private slots:
     void dayBeyondLastRowGivesNoRow();
     void dayRangesAppend();
     void anniversaryPointReadsStoredColumn();
+    void lmsTablesByLengthAndDay_data();
+    void lmsTablesByLengthAndDay();
 
 private:
     std::unique_ptr<TestDb> m_db;
@@ -267,6 +270,54 @@ void TestReferenceQuery::anniversaryPointReadsStoredColumn()
                        QStringLiteral("A01"), 10);
     QCOMPARE(q.number(QStringLiteral("Bvalue")), 16.667);
     QCOMPARE(q.number(QStringLiteral("sd0")), q.number(QStringLiteral("sd0len")));
+}
+
+// The tables by length (mm) and by day as the database holds them: the first
+// and last key of each, and a row in the middle at its key.
+void TestReferenceQuery::lmsTablesByLengthAndDay_data()
+{
+    QTest::addColumn<bool>("boys");
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<double>("L");
+    QTest::addColumn<double>("M");
+    QTest::addColumn<double>("S");
+    using T = ReferenceLines::Table;
+    QTest::newRow("boys for length 60.0 cm")
+        << true << int(T::WeightForLength) << 450 << 1100 << 600 << -0.3521 << 5.9907 << 0.08342;
+    QTest::newRow("girls for height 100.0 cm")
+        << false << int(T::WeightForHeight) << 650 << 1200 << 1000 << -0.3833 << 15.2246 << 0.09088;
+    QTest::newRow("boys head at birth")
+        << true << int(T::HeadForAge) << 0 << 1856 << 0 << 1.0 << 34.4618 << 0.03686;
+    QTest::newRow("girls head at 365 days")
+        << false << int(T::HeadForAge) << 0 << 1856 << 365 << 1.0 << 44.894 << 0.03027;
+}
+
+void TestReferenceQuery::lmsTablesByLengthAndDay()
+{
+    QFETCH(bool, boys);
+    QFETCH(int, table);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(int, key);
+    QFETCH(double, L);
+    QFETCH(double, M);
+    QFETCH(double, S);
+    ReferenceLines lines(m_db->data().connection);
+    const Growth::LmsTable *t = nullptr;
+    QString error;
+    QVERIFY2(lines.table(boys ? ReferenceQuery::Sex::Boys : ReferenceQuery::Sex::Girls,
+                         ReferenceLines::Table(table), &t, &error),
+             qPrintable(error));
+    QCOMPARE(t->firstKey(), first);
+    QCOMPARE(t->lastKey(), last);
+    const Growth::LmsTable::Lookup at = t->at(key);
+    QVERIFY(at.found());
+    QCOMPARE(at.lms.L, L);
+    QCOMPARE(at.lms.M, M);
+    QCOMPARE(at.lms.S, S);
 }
 
 QTEST_GUILESS_MAIN(TestReferenceQuery)
