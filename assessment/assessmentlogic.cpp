@@ -2,6 +2,8 @@
 
 #include "assessment/age.h"
 #include "assessment/visitrecords.h"
+#include "assessment/whoindicators.h"
+#include "assessment/zscore.h"
 #include "core/clock.h"
 #include "core/numfmt.h"
 #include "db/conflict.h"
@@ -12,6 +14,31 @@ namespace {
 // What a day without a visit puts into the boxes.
 constexpr double kDefaultLength = 50;
 constexpr double kDefaultWeight = 5;
+
+// A row of an indicator by z-score: its word, the deviation of the value
+// from the nearer ±2 SD line beyond them or from the median between them
+// (as the other rows give theirs), the z-score and percentile.
+AssessmentLogic::MeasureResult indicatorRow(const IndicatorResult &r, const Lms &lms, double value,
+                                            MeasureKind unit)
+{
+    AssessmentLogic::MeasureResult row;
+    row.word = r.word;
+    if (r.status != IndicatorResult::Done) {
+        row.state = r.word.isEmpty() ? ResultState::None : ResultState::OutOfRange;
+        return row;
+    }
+    const double z = r.reportedZ;
+    const double deviation = z > 2    ? value - lmsValue(lms, 2)
+                             : z < -2 ? value - lmsValue(lms, -2)
+                                      : value - lms.M;
+    row.deviation = deviationText(unit, deviation);
+    row.z = zText(r.z);
+    row.percentile = percentileText(r.z);
+    row.state = r.word == QString::fromUtf8(kNormal) ? ResultState::Normal : ResultState::NotNormal;
+    if (std::fabs(z) > 3)
+        row.zState = row.state;
+    return row;
+}
 } // namespace
 
 const char *const AssessmentLogic::kNoMeasures = "请输入宝宝的身长和体重！";
@@ -112,6 +139,11 @@ void AssessmentLogic::loadVisit(Outcome &out)
     // operator left in one box is not checked again against the other's new
     // value; the hidden labels of a day without a visit are classified too.
     m_results.visible = found.exists;
+    m_headText = found.exists && found.head > 0 ? NumFmt::fixed(found.head, 2) : QString();
+    m_headPending = false;
+    m_position = measuredPosition(found.exists ? found.position : Position::NotRecorded, knownAge());
+    if (m_position == Position::NotRecorded)
+        m_position = Position::Lying;
     if (!found.exists)
         setMeasures(out, kDefaultLength, kDefaultWeight);
     else
@@ -213,13 +245,104 @@ void AssessmentLogic::weightFinished(Outcome &out)
     classifyEdited(out, mkWeight);
 }
 
+void AssessmentLogic::headEdited(Outcome &out, const QString &text)
+{
+    m_headText = text;
+    m_unsaved = true;
+    m_headPending = isNumberBeginning(text);
+    emit changed();
+    if (!m_headPending)
+        assessMore(out);
+}
+
+void AssessmentLogic::headFinished(Outcome &out)
+{
+    if (!m_headPending)
+        return;
+    m_headPending = false;
+    assessMore(out);
+}
+
+void AssessmentLogic::positionChosen(Outcome &out, Position position)
+{
+    if (position == m_position || position == Position::NotRecorded)
+        return;
+    m_position = position;
+    m_unsaved = true;
+    emit changed();
+    if (m_lengthText.trimmed().isEmpty() || m_weightText.trimmed().isEmpty())
+        return;
+    if (classify(out, mkLength) && classify(out, mkBmi))
+        assessMore(out);
+}
+
+std::optional<int> AssessmentLogic::knownAge() const
+{
+    const Baby *b = baby();
+    if (!b || !b->birthDate.isValid() || !m_visitDate.isValid())
+        return std::nullopt;
+    return ageDays();
+}
+
+bool AssessmentLogic::assessMore(Outcome &out)
+{
+    Measurement m;
+    m.ageDays = knownAge();
+    m.position = m_position;
+    double v = 0;
+    if (parseMeasure(m_lengthText, &v) && v > 0)
+        m.lengthCm = v;
+    if (parseMeasure(m_weightText, &v) && v > 0)
+        m.weightKg = v;
+    const bool headGiven = !m_headText.trimmed().isEmpty();
+    if (headGiven && !m_headPending) {
+        if (!parseMeasure(m_headText, &v)) {
+            m_results.head = MeasureResult();
+            warn(out, QString::fromUtf8(Visits::kHeadNotANumber));
+            return false;
+        }
+        m.headCm = v;
+    }
+    const Baby *b = baby();
+    if (!b) {
+        // No baby, no sex or age to compare with.
+        const MeasureResult outside{QString::fromUtf8(kOutOfRange), {}, {}, {}, ResultState::OutOfRange, {}};
+        m_results.weightForLength = outside;
+        m_results.head = headGiven ? outside : MeasureResult();
+        emit changed();
+        return true;
+    }
+    const ReferenceQuery::Sex sex = ReferenceQuery::sexOf(b->gender);
+    const LmsTable *forLength = nullptr, *forHeight = nullptr, *head = nullptr;
+    QString error;
+    if (!m_lines.table(sex, ReferenceLines::Table::WeightForLength, &forLength, &error) ||
+        !m_lines.table(sex, ReferenceLines::Table::WeightForHeight, &forHeight, &error) ||
+        !m_lines.table(sex, ReferenceLines::Table::HeadForAge, &head, &error)) {
+        fail(out, error);
+        return false;
+    }
+    const IndicatorResult w = weightForLength(m, *forLength, *forHeight);
+    const LmsTable &byLength = w.table == WeightTable::ForHeight ? *forHeight : *forLength;
+    m_results.weightForLength =
+        indicatorRow(w, byLength.at(lengthKey(correctedLength(m.lengthCm, m.position, m.ageDays))).lms,
+                     m.weightKg, mkWeight);
+    if (headGiven && !m_headPending) {
+        const IndicatorResult h = headForAge(m, *head);
+        m_results.head = indicatorRow(h, m.ageDays ? head->at(*m.ageDays).lms : Lms(), m.headCm, mkLength);
+    } else {
+        m_results.head = MeasureResult();
+    }
+    emit changed();
+    return true;
+}
+
 void AssessmentLogic::classifyEdited(Outcome &out, MeasureKind kind)
 {
     // With either box empty there is nothing to classify yet.
     if (m_lengthText.trimmed().isEmpty() || m_weightText.trimmed().isEmpty())
         return;
-    if (classify(out, kind))
-        classify(out, mkBmi);
+    if (classify(out, kind) && classify(out, mkBmi))
+        assessMore(out);
 }
 
 void AssessmentLogic::setMeasures(Outcome &out, double cm, double kg)
@@ -229,8 +352,8 @@ void AssessmentLogic::setMeasures(Outcome &out, double cm, double kg)
     m_lengthPending = m_weightPending = false;
     calcFields();
     emit changed();
-    if (classify(out, mkLength) && classify(out, mkWeight))
-        classify(out, mkBmi);
+    if (classify(out, mkLength) && classify(out, mkWeight) && classify(out, mkBmi))
+        assessMore(out);
 }
 
 ClassifyInput AssessmentLogic::classifyInput() const
@@ -239,6 +362,7 @@ ClassifyInput AssessmentLogic::classifyInput() const
     in.lengthText = m_lengthText;
     in.weightText = m_weightText;
     in.visitDate = m_visitDate;
+    in.position = m_position;
     if (const Baby *b = baby()) {
         in.sex = b->gender;
         in.birthday = b->birthDate;
@@ -274,12 +398,14 @@ bool AssessmentLogic::classify(Outcome &out, MeasureKind kind)
 void AssessmentLogic::saveVisit(Outcome &out)
 {
     // The save checks the texts as they stand and says what is wrong.
-    m_lengthPending = m_weightPending = false;
+    m_lengthPending = m_weightPending = m_headPending = false;
     Visits::VisitInput in;
     in.babyCode = m_code;
     in.visitDate = m_visitDate;
     in.lengthText = m_lengthText;
     in.weightText = m_weightText;
+    in.headText = m_headText;
+    in.position = m_position;
     if (const Baby *b = baby())
         in.birthday = b->birthDate;
     const QString refused = Visits::CheckVisitInput(in);
@@ -340,6 +466,7 @@ void AssessmentLogic::saveVisit(Outcome &out)
     classify(out, mkLength);
     classify(out, mkWeight);
     classify(out, mkBmi);
+    assessMore(out);
 }
 
 void AssessmentLogic::deleteVisit(Outcome &out)

@@ -50,6 +50,9 @@ public:
     {
         QString bmi;
         MeasureResult length, weight, bmiForAge;
+        // Beyond the overall word's three: weight against length (height
+        // from 731 days), and head circumference when it was measured.
+        MeasureResult weightForLength, head;
         QString overallWord; // the overall row has no z-score
         Growth::ResultState overallState = Growth::ResultState::None;
         bool visible = false; // all result labels, shown and hidden together
@@ -88,6 +91,11 @@ public:
     // text held back while it was the beginning of a number is checked now.
     void lengthFinished(Outcome &out);
     void weightFinished(Outcome &out);
+    // Head circumference: optional, empty is not measured.
+    void headEdited(Outcome &out, const QString &text);
+    void headFinished(Outcome &out);
+    // "卧位" or "立位" chosen for the length.
+    void positionChosen(Outcome &out, Growth::Position position);
     void saveVisit(Outcome &out);   // "保存"
     void deleteVisit(Outcome &out); // "删除"
     // A "生长发育曲线" button: the session's current baby is already up to
@@ -106,6 +114,10 @@ public:
     QDate visitDate() const { return m_visitDate; }
     QString lengthText() const { return m_lengthText; }
     QString weightText() const { return m_weightText; }
+    QString headText() const { return m_headText; }
+    // How the length is taken as measured: what the visit recorded, or the
+    // usual position for the age (lying below 731 days).
+    Growth::Position position() const { return m_position; }
     const Results &results() const { return m_results; }
     QString ageText() const { return m_ageText; }
     Session &session() const { return m_session; }
@@ -138,6 +150,10 @@ private:
     // A box's text changed: its measure, then BMI, stopping at the first
     // warning, so one change raises at most one box.
     void classifyEdited(Outcome &out, Growth::MeasureKind kind);
+    // Weight-for-length/height and head circumference from the boxes as they
+    // stand; false when it told a warning or an error.
+    bool assessMore(Outcome &out);
+    std::optional<int> knownAge() const;
 
     Connection &m_conn;
     ReferenceLines &m_lines;
@@ -149,11 +165,14 @@ private:
     QDate m_visitDate;
     QString m_lengthText;
     QString m_weightText;
+    QString m_headText;
+    Growth::Position m_position = Growth::Position::Lying;
     Results m_results;
     QString m_ageText;
     // A box holds the beginning of a number whose check waits for its end.
     bool m_lengthPending = false;
     bool m_weightPending = false;
+    bool m_headPending = false;
     // Since the last load: a box still holds the default put in for a day
     // without a visit, entered by neither the operator nor the scale.
     bool m_lengthDefault = false;

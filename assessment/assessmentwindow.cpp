@@ -85,6 +85,14 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
     weightBox = new NumberBox(this);
     weightBox->setObjectName(QStringLiteral("weightBox"));
     weightBox->setRange(Visits::kWeightMin, Visits::kWeightMax);
+    headBox = new NumberBox(this);
+    headBox->setObjectName(QStringLiteral("headBox"));
+    headBox->setRange(Visits::kHeadMin, Visits::kHeadMax);
+    positionBox = new QComboBox(this);
+    positionBox->setObjectName(QStringLiteral("positionBox"));
+    positionBox->addItem(QString::fromUtf8(Visits::kLying), int(Growth::Position::Lying));
+    positionBox->addItem(QString::fromUtf8(Visits::kStanding), int(Growth::Position::Standing));
+    positionBox->setToolTip(QStringLiteral("身长的测量姿势：两岁前卧位，两岁起立位"));
     bmiText = value(this, QStringLiteral("bmiText"));
     saveButton = EnterMovesFocus::button(QStringLiteral("保存"), QStringLiteral("saveButton"), this);
     deleteButton = EnterMovesFocus::button(QStringLiteral("删除"), QStringLiteral("deleteButton"), this);
@@ -95,13 +103,18 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
     row1->addWidget(caption("宝宝生日", this), 0, 2);
     row1->addWidget(birthdayText, 0, 3);
     row1->addWidget(caption("身长/身高(cm)", this), 0, 4);
-    row1->addWidget(lengthBox, 0, 5);
+    auto *length = new QHBoxLayout;
+    length->addWidget(lengthBox, 1);
+    length->addWidget(positionBox);
+    row1->addLayout(length, 0, 5);
     row1->addWidget(caption("体重(kg)", this), 0, 6);
     row1->addWidget(weightBox, 0, 7);
-    row1->addWidget(caption("BMI(Kg/㎡)", this), 0, 8);
-    row1->addWidget(bmiText, 0, 9);
-    row1->addWidget(saveButton, 0, 10);
-    row1->addWidget(deleteButton, 0, 11);
+    row1->addWidget(caption("头围(cm)", this), 0, 8);
+    row1->addWidget(headBox, 0, 9);
+    row1->addWidget(caption("BMI(Kg/㎡)", this), 0, 10);
+    row1->addWidget(bmiText, 0, 11);
+    row1->addWidget(saveButton, 0, 12);
+    row1->addWidget(deleteButton, 0, 13);
 
     // Row 2: the baby chooser, pet name, sex, age.
     babyChooser = new BabyChooser(this);
@@ -145,7 +158,16 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
     weightPercentile = value(this, QStringLiteral("weightPercentile"));
     bmiZ = value(this, QStringLiteral("bmiZ"));
     bmiPercentile = value(this, QStringLiteral("bmiPercentile"));
-    for (QLabel *label : {lengthZ, lengthPercentile, weightZ, weightPercentile, bmiZ, bmiPercentile}) {
+    wflWord = value(this, QStringLiteral("wflWord"));
+    wflDeviation = value(this, QStringLiteral("wflDeviation"));
+    wflZ = value(this, QStringLiteral("wflZ"));
+    wflPercentile = value(this, QStringLiteral("wflPercentile"));
+    headWord = value(this, QStringLiteral("headWord"));
+    headDeviation = value(this, QStringLiteral("headDeviation"));
+    headZ = value(this, QStringLiteral("headZ"));
+    headPercentile = value(this, QStringLiteral("headPercentile"));
+    for (QLabel *label : {lengthZ, lengthPercentile, weightZ, weightPercentile, bmiZ, bmiPercentile, wflZ,
+                          wflPercentile, headZ, headPercentile}) {
         label->setMinimumWidth(70);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -190,6 +212,17 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
     results->addWidget(caption("综合发育指标", this), 4, 0);
     results->addWidget(overallWord, 4, 1);
     results->addWidget(overallCurveButton, 4, 3);
+    // Beyond the overall word's three measures.
+    results->addWidget(caption("体重-身长", this), 5, 0);
+    results->addWidget(wflWord, 5, 1);
+    results->addWidget(wflDeviation, 5, 2);
+    results->addWidget(wflZ, 5, 4);
+    results->addWidget(wflPercentile, 5, 5);
+    results->addWidget(caption("头围--年龄", this), 6, 0);
+    results->addWidget(headWord, 6, 1);
+    results->addWidget(headDeviation, 6, 2);
+    results->addWidget(headZ, 6, 4);
+    results->addWidget(headPercentile, 6, 5);
     results->setColumnStretch(6, 1);
 
     closeButton = EnterMovesFocus::button(QStringLiteral("关闭"), QStringLiteral("closeButton"), this);
@@ -207,12 +240,13 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
 
     // Tab order: the baby and the date first, so that values are typed for a
     // chosen baby, then the measures and the buttons as designed.
-    const QList<QWidget *> order{babyChooser,        visitDate,   lengthBox,         weightBox,
-                                 lengthCurveButton,  closeButton, weightCurveButton, bmiCurveButton,
-                                 overallCurveButton, saveButton,  deleteButton,      scaleButton};
+    const QList<QWidget *> order{babyChooser,       visitDate,      lengthBox,          weightBox,
+                                 headBox,           positionBox,    lengthCurveButton,  closeButton,
+                                 weightCurveButton, bmiCurveButton, overallCurveButton, saveButton,
+                                 deleteButton,      scaleButton};
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order.at(i), order.at(i + 1));
-    EnterMovesFocus::install({lengthBox, weightBox, babyChooser});
+    EnterMovesFocus::install({lengthBox, weightBox, headBox, babyChooser});
 
     // The logic drives what is shown; the controls feed it what the operator does.
     connect(&m_logic, &AssessmentLogic::changed, this, &AssessmentWindow::sync);
@@ -227,6 +261,16 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
     connect(weightBox, &NumberBox::editTextChanged, this, [this](const QString &t) {
         if (!m_syncing)
             run([this, t](Outcome &o) { m_logic.weightEdited(o, t); });
+    });
+    connect(headBox, &NumberBox::editTextChanged, this, [this](const QString &t) {
+        if (!m_syncing)
+            run([this, t](Outcome &o) { m_logic.headEdited(o, t); });
+    });
+    connect(headBox, &NumberBox::editingFinished, this,
+            [this] { finishTyping(&AssessmentLogic::headFinished); });
+    connect(positionBox, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        const auto p = Growth::Position(positionBox->itemData(index).toInt());
+        run([this, p](Outcome &o) { m_logic.positionChosen(o, p); });
     });
     connect(lengthBox, &NumberBox::editingFinished, this,
             [this] { finishTyping(&AssessmentLogic::lengthFinished); });
@@ -258,7 +302,8 @@ AssessmentWindow::~AssessmentWindow()
 {
     // The boxes lose the focus while the window's children go; that is no
     // end of typing to check any more.
-    for (QWidget *box : {static_cast<QWidget *>(lengthBox), static_cast<QWidget *>(weightBox)})
+    for (QWidget *box : {static_cast<QWidget *>(lengthBox), static_cast<QWidget *>(weightBox),
+                         static_cast<QWidget *>(headBox)})
         disconnect(box, nullptr, this, nullptr);
     // The chooser and its list read the logic's babies: they go before it does.
     delete babyChooser;
@@ -272,6 +317,7 @@ void AssessmentWindow::finishSetUp()
 {
     lengthBox->setDecimals(2);
     weightBox->setDecimals(2);
+    headBox->setDecimals(2);
     m_logic.open();
     m_scale.windowOpened();
     scaleButton->setText(m_scale.caption());
@@ -336,6 +382,11 @@ void AssessmentWindow::sync()
         lengthBox->showText(l.lengthText());
     if (weightBox->text() != l.weightText())
         weightBox->showText(l.weightText());
+    if (headBox->text() != l.headText())
+        headBox->showText(l.headText());
+    const int position = positionBox->findData(int(l.position()));
+    if (position >= 0 && positionBox->currentIndex() != position)
+        positionBox->setCurrentIndex(position);
     const AssessmentLogic::Results &r = l.results();
     set(bmiText, r.bmi);
     set(overallWord, r.overallWord);
@@ -349,7 +400,9 @@ void AssessmentWindow::sync()
     };
     for (const Row &line : {Row{lengthWord, lengthDeviation, lengthZ, lengthPercentile, r.length},
                             Row{weightWord, weightDeviation, weightZ, weightPercentile, r.weight},
-                            Row{bmiWord, bmiDeviation, bmiZ, bmiPercentile, r.bmiForAge}}) {
+                            Row{bmiWord, bmiDeviation, bmiZ, bmiPercentile, r.bmiForAge},
+                            Row{wflWord, wflDeviation, wflZ, wflPercentile, r.weightForLength},
+                            Row{headWord, headDeviation, headZ, headPercentile, r.head}}) {
         set(line.word, line.result.word);
         set(line.deviation, line.result.deviation);
         set(line.z, line.result.z);
@@ -366,8 +419,12 @@ void AssessmentWindow::sync()
 
 QList<QLabel *> AssessmentWindow::resultLabels() const
 {
-    return {lengthWord, lengthDeviation,  weightWord, weightDeviation,  bmiWord, bmiDeviation, overallWord,
-            lengthZ,    lengthPercentile, weightZ,    weightPercentile, bmiZ,    bmiPercentile};
+    return {lengthWord,       lengthDeviation, weightWord,       weightDeviation,
+            bmiWord,          bmiDeviation,    overallWord,      lengthZ,
+            lengthPercentile, weightZ,         weightPercentile, bmiZ,
+            bmiPercentile,    wflWord,         wflDeviation,     wflZ,
+            wflPercentile,    headWord,        headDeviation,    headZ,
+            headPercentile};
 }
 
 void AssessmentWindow::onCurveButtonClicked(int which)

@@ -10,6 +10,7 @@ class BabyChooser;
 class Messages;
 class NumberBox;
 class QDateEdit;
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -43,14 +44,19 @@ protected:
 private:
     // Controls, by their names in the design.
     QDateEdit *visitDate = nullptr;
-    NumberBox *lengthBox = nullptr; // length
-    NumberBox *weightBox = nullptr; // weight
+    NumberBox *lengthBox = nullptr;   // length
+    NumberBox *weightBox = nullptr;   // weight
+    NumberBox *headBox = nullptr;     // head circumference, empty when not measured
+    QComboBox *positionBox = nullptr; // how the length was measured: 卧位, 立位
     BabyChooser *babyChooser = nullptr;
     QLabel *babyCodeText = nullptr; // the chosen baby's code
     QLabel *bmiText = nullptr;
     QLabel *lengthWord = nullptr, *lengthDeviation = nullptr, *weightWord = nullptr,
            *weightDeviation = nullptr;
     QLabel *bmiWord = nullptr, *bmiDeviation = nullptr, *overallWord = nullptr;
+    // Weight against length (height from 731 days), head circumference.
+    QLabel *wflWord = nullptr, *wflDeviation = nullptr, *wflZ = nullptr, *wflPercentile = nullptr;
+    QLabel *headWord = nullptr, *headDeviation = nullptr, *headZ = nullptr, *headPercentile = nullptr;
     // Z-score and percentile of each measure, right of its curve button.
     QLabel *lengthZ = nullptr, *lengthPercentile = nullptr, *weightZ = nullptr, *weightPercentile = nullptr,
            *bmiZ = nullptr, *bmiPercentile = nullptr;

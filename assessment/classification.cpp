@@ -133,14 +133,15 @@ Classification Classify(ReferenceLines &lines, MeasureFlags &flags, MeasureKind 
         c.message = QString::fromUtf8(kLengthZero);
         return c;
     }
-    const double bmi = weight / ((length / 100) * (length / 100));
-    c.bmi = NumFmt::fixed(bmi, 2);
+    c.bmi = NumFmt::fixed(weight / ((length / 100) * (length / 100)), 2);
 
     // Without a baby there is no age to look up.
     bool found = false;
     ReferenceRow row;
+    std::optional<int> age;
     if (in.birthday.isValid() && in.visitDate.isValid()) {
         const int day = AgeDays(in.birthday, in.visitDate);
+        age = day;
         if (!lines.row(ReferenceQuery::sexOf(in.sex), day, &row, &found, &c.message)) {
             c.status = Classification::DatabaseError;
             return c;
@@ -157,9 +158,17 @@ Classification Classify(ReferenceLines &lines, MeasureFlags &flags, MeasureKind 
         return c;
     }
 
-    // The BMI classified is the one on show; its z-score and percentile, as
-    // WHO computes them, come from the unrounded weight / length².
-    const double v = kind == mkLength ? length : kind == mkWeight ? weight : c.bmi.toDouble();
+    // The length as the lines were measured (lying below 731 days, standing
+    // from then on). The BMI classified is the one on show, to two decimals
+    // (from the corrected length when it differs from the one measured); its
+    // z-score and percentile, as WHO computes them, come from the unrounded
+    // weight / length².
+    const double compared = correctedLength(length, in.position, age);
+    const double bmi = weight / ((compared / 100) * (compared / 100));
+    const double v = kind == mkLength     ? compared
+                     : kind == mkWeight   ? weight
+                     : compared == length ? c.bmi.toDouble()
+                                          : NumFmt::fixed(bmi, 2).toDouble();
     const MeasureResult r = classifyValue(kind, v, bandOf(row, kind));
     flagOf(flags, kind) = r.ok;
     c.word = r.word;

@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "assessment/referencelines.h"
+#include "assessment/whoindicators.h"
 
 #include <QDate>
 #include <QString>
@@ -49,6 +50,10 @@ struct ClassifyInput
     QString sex;        // "男" reads the boys' tables, anything else the girls'
     QDate birthday;     // invalid when no baby is chosen
     QDate visitDate;
+    // How the length was measured: standing before 731 days or lying from
+    // then on, the length is corrected by 0.7 cm before it (and the BMI from
+    // it) is set against the lines.
+    Position position = Position::NotRecorded;
 };
 
 struct Classification

@@ -14,18 +14,46 @@ const char *const kNoLength = "[身长]不能为空！";
 const char *const kNoWeight = "[体重]不能为空！";
 const char *const kLengthRange = "[身长]必须在1到200之间！";
 const char *const kWeightRange = "[体重]必须在1到100之间！";
+const char *const kHeadRange = "[头围]必须在20到60之间！";
+const char *const kHeadNotANumber = "[头围]不是有效的数字！";
+const char *const kLying = "卧位";
+const char *const kStanding = "立位";
 const char *const kSaved = "保存成功！";
 const char *const kSaveFailed = "保存出错！";
 const char *const kConfirmDelete = "确定要删除吗？";
 const char *const kDeleted = "删除成功！";
 const char *const kDeleteFailed = "删除出错！";
 
+QVariant positionValue(Growth::Position p)
+{
+    switch (p) {
+    case Growth::Position::Lying:
+        return QString::fromUtf8(kLying);
+    case Growth::Position::Standing:
+        return QString::fromUtf8(kStanding);
+    case Growth::Position::NotRecorded:
+        break;
+    }
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+Growth::Position positionOf(const QVariant &stored)
+{
+    const QString word = stored.toString();
+    if (word == QString::fromUtf8(kLying))
+        return Growth::Position::Lying;
+    if (word == QString::fromUtf8(kStanding))
+        return Growth::Position::Standing;
+    return Growth::Position::NotRecorded;
+}
+
 namespace {
 // The visit of a baby at an age, its stored values as the database gives them.
 bool readVisit(Connection &c, const QString &babyCode, int day, Stored *row, QString *error)
 {
-    SqlStatement q(c, QStringLiteral("select VistDate,Length,Weight,BMI from cpfx where Bday=:day and "
-                                     "BBCode=:BBCodeS"));
+    SqlStatement q(
+        c, QStringLiteral("select VistDate,Length,Weight,BMI,HeadCirc,Position from cpfx where Bday=:day and "
+                          "BBCode=:BBCodeS"));
     q.bind(QStringLiteral("day"), day);
     q.bind(QStringLiteral("BBCodeS"), babyCode);
     if (!q.exec()) {
@@ -39,6 +67,8 @@ bool readVisit(Connection &c, const QString &babyCode, int day, Stored *row, QSt
         row->length = q.value(QStringLiteral("Length"));
         row->weight = q.value(QStringLiteral("Weight"));
         row->bmi = q.value(QStringLiteral("BMI"));
+        row->headCirc = q.value(QStringLiteral("HeadCirc"));
+        row->position = q.value(QStringLiteral("Position"));
     }
     return true;
 }
@@ -54,6 +84,8 @@ Found VisitStore::find(const QString &babyCode, int day) const
     f.exists = f.row.exists;
     f.length = f.row.length.toDouble(); // NULL reads as 0
     f.weight = f.row.weight.toDouble();
+    f.head = f.row.headCirc.toDouble();
+    f.position = positionOf(f.row.position);
     return f;
 }
 
@@ -74,6 +106,13 @@ QString CheckVisitInput(const VisitInput &in)
         return QString::fromUtf8(kLengthRange);
     if (Growth::parseMeasure(in.weightText, &v) && (v < kWeightMin || v > kWeightMax))
         return QString::fromUtf8(kWeightRange);
+    // Head circumference is optional: empty is not measured.
+    if (!in.headText.trimmed().isEmpty()) {
+        if (!Growth::parseMeasure(in.headText, &v))
+            return QString::fromUtf8(kHeadNotANumber);
+        if (v < kHeadMin || v > kHeadMax)
+            return QString::fromUtf8(kHeadRange);
+    }
     return QString();
 }
 
@@ -97,6 +136,16 @@ SaveResult VisitStore::save(const VisitInput &in, int day, const Stored *seen)
         return r;
     }
     const double bmi = NumFmt::fixed(weight / ((length / 100) * (length / 100)), 3).toDouble();
+    QVariant head(QMetaType::fromType<double>()); // NULL: not measured
+    if (!in.headText.trimmed().isEmpty()) {
+        double cm = 0;
+        if (!Growth::parseMeasure(in.headText, &cm)) {
+            r.status = SaveResult::NotANumber;
+            r.message = QString::fromUtf8(kHeadNotANumber);
+            return r;
+        }
+        head = cm;
+    }
 
     // The write and the reading back stand or fall together: never two rows
     // for a day, never half a visit. Written with the check in its where
@@ -110,18 +159,21 @@ SaveResult VisitStore::save(const VisitInput &in, int day, const Stored *seen)
     }
     QString text;
     if (!seen)
-        text = QStringLiteral("insert into cpfx(BDay,BBCode,VistDate,Length,Weight,BMI) "
-                              "values(:BDay,:BBCode,:VistDate,:Length,:Weight,:BMI) "
+        text = QStringLiteral("insert into cpfx(BDay,BBCode,VistDate,Length,Weight,BMI,HeadCirc,Position) "
+                              "values(:BDay,:BBCode,:VistDate,:Length,:Weight,:BMI,:HeadCirc,:Position) "
                               "on conflict (BBCode,Bday) do update set VistDate=excluded.VistDate,"
-                              "Length=excluded.Length,Weight=excluded.Weight,BMI=excluded.BMI");
+                              "Length=excluded.Length,Weight=excluded.Weight,BMI=excluded.BMI,"
+                              "HeadCirc=excluded.HeadCirc,Position=excluded.Position");
     else if (seen->exists)
-        text = QStringLiteral("update cpfx set vistdate=:vistdate,length=:length,Weight=:Weight,BMI=:BMI "
+        text = QStringLiteral("update cpfx set vistdate=:vistdate,length=:length,Weight=:Weight,BMI=:BMI,"
+                              "HeadCirc=:HeadCirc,Position=:Position "
                               "where BBCode=:BBCode and BDay=:BDay and ") +
                Conflict::unchanged({QStringLiteral("VistDate"), QStringLiteral("Length"),
-                                    QStringLiteral("Weight"), QStringLiteral("BMI")});
+                                    QStringLiteral("Weight"), QStringLiteral("BMI"),
+                                    QStringLiteral("HeadCirc"), QStringLiteral("Position")});
     else
-        text = QStringLiteral("insert into cpfx(BDay,BBCode,VistDate,Length,Weight,BMI) "
-                              "values(:BDay,:BBCode,:VistDate,:Length,:Weight,:BMI) "
+        text = QStringLiteral("insert into cpfx(BDay,BBCode,VistDate,Length,Weight,BMI,HeadCirc,Position) "
+                              "values(:BDay,:BBCode,:VistDate,:Length,:Weight,:BMI,:HeadCirc,:Position) "
                               "on conflict (BBCode,Bday) do nothing");
     SqlStatement q(m_conn, text);
     q.bind(QStringLiteral("BDay"), day);
@@ -130,11 +182,15 @@ SaveResult VisitStore::save(const VisitInput &in, int day, const Stored *seen)
     q.bind(QStringLiteral("Length"), length);
     q.bind(QStringLiteral("Weight"), weight);
     q.bind(QStringLiteral("BMI"), bmi);
+    q.bind(QStringLiteral("HeadCirc"), head);
+    q.bind(QStringLiteral("Position"), positionValue(in.position));
     if (seen && seen->exists) {
         q.bind(QStringLiteral("old_VistDate"), seen->visitDate);
         q.bind(QStringLiteral("old_Length"), seen->length);
         q.bind(QStringLiteral("old_Weight"), seen->weight);
         q.bind(QStringLiteral("old_BMI"), seen->bmi);
+        q.bind(QStringLiteral("old_HeadCirc"), seen->headCirc);
+        q.bind(QStringLiteral("old_Position"), seen->position);
     }
     if (!q.exec()) {
         r.status = SaveResult::Failed;

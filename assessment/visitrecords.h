@@ -1,5 +1,7 @@
 #pragma once
 
+#include "assessment/whoindicators.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -16,6 +18,10 @@ struct VisitInput
     QDate visitDate;
     QString lengthText; // the boxes' texts as shown
     QString weightText;
+    QString headText; // empty: head circumference not measured
+    // How the length was measured; NotRecorded stores nothing (the usual
+    // position for the age).
+    Growth::Position position = Growth::Position::NotRecorded;
 };
 
 // A visit's row as this workstation read or wrote it, the values as the
@@ -24,7 +30,7 @@ struct VisitInput
 struct Stored
 {
     bool exists = false;
-    QVariant visitDate, length, weight, bmi;
+    QVariant visitDate, length, weight, bmi, headCirc, position;
 };
 
 // The stored length and weight of a baby at an age.
@@ -34,6 +40,8 @@ struct Found
     bool exists = false;
     double length = 0;
     double weight = 0;
+    double head = 0; // 0: not measured
+    Growth::Position position = Growth::Position::NotRecorded;
     QString error;
     Stored row; // as read
 };
@@ -41,6 +49,12 @@ struct Found
 // The ranges of the length and weight boxes; a value outside is not saved.
 constexpr double kLengthMin = 1, kLengthMax = 200;
 constexpr double kWeightMin = 1, kWeightMax = 100;
+constexpr double kHeadMin = 20, kHeadMax = 60;
+
+// The stored words of the positions, and back ('卧位' lying, '立位' standing;
+// anything else, NULL included, not recorded).
+QVariant positionValue(Growth::Position p);
+Growth::Position positionOf(const QVariant &stored);
 
 // The checks before a save, in order; the first failing check's warning, or
 // an empty text when the input may be saved.
@@ -86,6 +100,10 @@ extern const char *const kNoLength;           // "[身长]不能为空！"
 extern const char *const kNoWeight;           // "[体重]不能为空！"
 extern const char *const kLengthRange;        // "[身长]必须在1到200之间！"
 extern const char *const kWeightRange;        // "[体重]必须在1到100之间！"
+extern const char *const kHeadRange;          // "[头围]必须在20到60之间！"
+extern const char *const kHeadNotANumber;     // "[头围]不是有效的数字！"
+extern const char *const kLying;              // "卧位"
+extern const char *const kStanding;           // "立位"
 extern const char *const kSaved;              // "保存成功！"
 extern const char *const kSaveFailed;         // "保存出错！"
 extern const char *const kConfirmDelete;      // "确定要删除吗？"

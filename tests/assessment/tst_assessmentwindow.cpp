@@ -75,6 +75,9 @@ private slots:
     void snapshotCarriesUnsavedValues();
     void returnFromOwnWindowReloadsButNotFromOthers();
     void opensFromTheNavigation();
+    void headAndPositionStoredWithTheVisit();
+    void positionCorrectsTheLengthAtTwoYears_data();
+    void positionCorrectsTheLengthAtTwoYears();
 
 private:
     std::unique_ptr<AssessmentWindow> openWindow();
@@ -175,6 +178,8 @@ void TestAssessmentWindow::controlsAsDesigned()
                                  child<QDateEdit>(w.get(), "visitDate"),
                                  child<NumberBox>(w.get(), "lengthBox"),
                                  child<NumberBox>(w.get(), "weightBox"),
+                                 child<NumberBox>(w.get(), "headBox"),
+                                 child<QComboBox>(w.get(), "positionBox"),
                                  child<QPushButton>(w.get(), "lengthCurveButton"),
                                  child<QPushButton>(w.get(), "closeButton"),
                                  child<QPushButton>(w.get(), "weightCurveButton"),
@@ -393,6 +398,13 @@ void TestAssessmentWindow::oneWarningPerChange_data()
     QTest::newRow("weight 1e2") << weight << "1e2" << QStringList{} << QStringList{};
     QTest::newRow("weight a") << weight << "a" << QStringList{weightNaN} << QStringList{};
     QTest::newRow("weight 0") << weight << "0" << QStringList{} << QStringList{};
+    const QString headNaN = QString::fromUtf8(Visits::kHeadNotANumber);
+    const QByteArray head("headBox");
+    QTest::newRow("head x") << head << "x" << QStringList{headNaN} << QStringList{};
+    QTest::newRow("head .") << head << "." << QStringList{} << QStringList{headNaN};
+    QTest::newRow("head 1e") << head << "1e" << QStringList{} << QStringList{headNaN};
+    QTest::newRow("head 41.5") << head << "41.5" << QStringList{} << QStringList{};
+    QTest::newRow("head 99: the range is the save's") << head << "99" << QStringList{} << QStringList{};
 }
 
 void TestAssessmentWindow::oneWarningPerChange()
@@ -422,24 +434,36 @@ void TestAssessmentWindow::saveRefusesValuesOutsideTheRange_data()
     QTest::addColumn<QString>("length");
     QTest::addColumn<QString>("weight");
     QTest::addColumn<QString>("refusal"); // empty: saved
+    QTest::addColumn<QString>("head");    // typed into the head box, empty: not measured
     const QString lengthRange = QStringLiteral("[身长]必须在1到200之间！");
     const QString weightRange = QStringLiteral("[体重]必须在1到100之间！");
     QTest::newRow("weight 0") << "60.5"
-                              << "0" << weightRange;
+                              << "0" << weightRange << QString();
     QTest::newRow("scale reading below") << "60.5"
-                                         << "-0.62" << weightRange;
+                                         << "-0.62" << weightRange << QString();
     QTest::newRow("weight 100.01") << "60.5"
-                                   << "100.01" << weightRange;
+                                   << "100.01" << weightRange << QString();
     QTest::newRow("length 0.99") << "0.99"
-                                 << "6.2" << lengthRange;
+                                 << "6.2" << lengthRange << QString();
     QTest::newRow("length 200.5") << "200.5"
-                                  << "6.2" << lengthRange;
+                                  << "6.2" << lengthRange << QString();
     QTest::newRow("both outside: length first") << "250"
-                                                << "0" << lengthRange;
+                                                << "0" << lengthRange << QString();
     QTest::newRow("lowest") << "1"
-                            << "1" << QString();
+                            << "1" << QString() << QString();
     QTest::newRow("highest") << "200"
-                             << "100" << QString();
+                             << "100" << QString() << QString();
+    const QString headRange = QString::fromUtf8(Visits::kHeadRange);
+    QTest::newRow("head 19.99") << "60.5"
+                                << "6.2" << headRange << "19.99";
+    QTest::newRow("head 60.01") << "60.5"
+                                << "6.2" << headRange << "60.01";
+    QTest::newRow("head lowest") << "60.5"
+                                 << "6.2" << QString() << "20";
+    QTest::newRow("head highest") << "60.5"
+                                  << "6.2" << QString() << "60";
+    QTest::newRow("length first, then head") << "0.5"
+                                             << "6.2" << lengthRange << "70";
 }
 
 void TestAssessmentWindow::saveRefusesValuesOutsideTheRange()
@@ -447,11 +471,14 @@ void TestAssessmentWindow::saveRefusesValuesOutsideTheRange()
     QFETCH(QString, length);
     QFETCH(QString, weight);
     QFETCH(QString, refusal);
+    QFETCH(QString, head);
     auto w = openWindow();
     child<BabyChooser>(w.get(), "babyChooser")->pick(QStringLiteral("A03"));
     m_msg->afterBox = nullptr; // keep what was typed on screen after the box
     typeInto(child<NumberBox>(w.get(), "lengthBox"), length);
     w->setWeightText(weight);
+    if (!head.isEmpty())
+        typeInto(child<NumberBox>(w.get(), "headBox"), head);
     m_msg->clear();
     child<QPushButton>(w.get(), "saveButton")->click();
     const auto stored = [this] {
@@ -679,10 +706,11 @@ void TestAssessmentWindow::enterMovesThroughTheFields()
     auto w = openWindow();
     QApplication::setActiveWindow(w.get());
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    // The chooser on to the date, the length on to the weight.
+    // The chooser on to the date, the length on to the weight, on to the head.
     const QList<std::pair<QWidget *, QWidget *>> steps{
         {child<QComboBox>(w.get(), "babyChooser"), child<QDateEdit>(w.get(), "visitDate")},
-        {child<NumberBox>(w.get(), "lengthBox"), child<NumberBox>(w.get(), "weightBox")}};
+        {child<NumberBox>(w.get(), "lengthBox"), child<NumberBox>(w.get(), "weightBox")},
+        {child<NumberBox>(w.get(), "weightBox"), child<NumberBox>(w.get(), "headBox")}};
     for (const auto &[from, to] : steps) {
         from->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), from);
@@ -985,6 +1013,96 @@ void TestAssessmentWindow::opensFromTheNavigation()
     // Destroyed when it closed.
     for (QWidget *top : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<AssessmentWindow *>(top));
+}
+
+// Head circumference and the position go with the visit: written by "保存",
+// read back when the visit is shown again, and assessed in their rows.
+void TestAssessmentWindow::headAndPositionStoredWithTheVisit()
+{
+    auto w = openWindow();
+    // A03: a boy of 200 days, no visit today: lying by default.
+    child<BabyChooser>(w.get(), "babyChooser")->pick(QStringLiteral("A03"));
+    auto *position = child<QComboBox>(w.get(), "positionBox");
+    QCOMPARE(position->currentText(), QString::fromUtf8(Visits::kLying));
+    QCOMPARE(child<NumberBox>(w.get(), "headBox")->text(), QString());
+    // Boys' weight-for-length at 60.0 cm: M 5.9907 kg, so 5.99 kg is the median.
+    typeInto(child<NumberBox>(w.get(), "lengthBox"), QStringLiteral("60"));
+    typeInto(child<NumberBox>(w.get(), "weightBox"), QStringLiteral("5.99"));
+    QCOMPARE(child<QLabel>(w.get(), "wflWord")->text(), QStringLiteral("正常"));
+    QCOMPARE(child<QLabel>(w.get(), "wflZ")->text(), QStringLiteral("0.00"));
+    QCOMPARE(child<QLabel>(w.get(), "headWord")->text(), QString()); // not measured
+    typeInto(child<NumberBox>(w.get(), "headBox"), QStringLiteral("38.5"));
+    QVERIFY(!child<QLabel>(w.get(), "headZ")->text().isEmpty());
+    QCOMPARE(child<QLabel>(w.get(), "headWord")->text(), QStringLiteral("头围偏小"));
+    // Standing before two years: 0.7 cm more counts, the weight is then light for it.
+    position->setCurrentIndex(position->findText(QString::fromUtf8(Visits::kStanding)));
+    emit position->activated(position->currentIndex());
+    QCOMPARE(w->logic().position(), Growth::Position::Standing);
+    QVERIFY(child<QLabel>(w.get(), "wflZ")->text().startsWith(QChar(0x2212)));
+    m_msg->clear();
+    child<QPushButton>(w.get(), "saveButton")->click();
+    QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kSaved)});
+    QCOMPARE(m_db->scalar(QStringLiteral("select HeadCirc from CpFx where BBCode='A03'")).toDouble(), 38.5);
+    QCOMPARE(m_db->scalar(QStringLiteral("select Position from CpFx where BBCode='A03'")).toString(),
+             QString::fromUtf8(Visits::kStanding));
+    // Another baby and back: the stored visit comes back whole.
+    child<BabyChooser>(w.get(), "babyChooser")->pick(QStringLiteral("A02"));
+    QCOMPARE(child<NumberBox>(w.get(), "headBox")->text(), QString());
+    QCOMPARE(position->currentText(), QString::fromUtf8(Visits::kLying));
+    child<BabyChooser>(w.get(), "babyChooser")->pick(QStringLiteral("A03"));
+    QCOMPARE(child<NumberBox>(w.get(), "headBox")->text(), QStringLiteral("38.50"));
+    QCOMPARE(position->currentText(), QString::fromUtf8(Visits::kStanding));
+    // Emptied, the head circumference is no longer stored.
+    typeInto(child<NumberBox>(w.get(), "headBox"), QString());
+    m_msg->clear();
+    child<QPushButton>(w.get(), "saveButton")->click();
+    QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kSaved)});
+    QVERIFY(m_db->scalar(QStringLiteral("select HeadCirc from CpFx where BBCode='A03'")).isNull());
+}
+
+// Measured standing before 731 days counts 0.7 cm more, lying from 731 days
+// 0.7 cm less, for the word and deviation as for the z-score; the usual
+// position of the age changes nothing.
+void TestAssessmentWindow::positionCorrectsTheLengthAtTwoYears_data()
+{
+    QTest::addColumn<int>("age");
+    QTest::addColumn<QString>("usual");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<double>("otherLength"); // the length that, in the usual position, reads the same
+    QTest::newRow("730 days, standing")
+        << 730 << QString::fromUtf8(Visits::kLying) << QString::fromUtf8(Visits::kStanding) << 86.7;
+    QTest::newRow("731 days, lying") << 731 << QString::fromUtf8(Visits::kStanding)
+                                     << QString::fromUtf8(Visits::kLying) << 85.3;
+}
+
+void TestAssessmentWindow::positionCorrectsTheLengthAtTwoYears()
+{
+    QFETCH(int, age);
+    QFETCH(QString, usual);
+    QFETCH(QString, other);
+    QFETCH(double, otherLength);
+    QVERIFY(m_db->exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBBirDay,Gender) "
+                                      "values('T2','两岁',:b,'男')"),
+                       {{QStringLiteral("b"), kToday.addDays(-age)}}));
+    auto w = openWindow();
+    child<BabyChooser>(w.get(), "babyChooser")->pick(QStringLiteral("T2"));
+    auto *position = child<QComboBox>(w.get(), "positionBox");
+    QCOMPARE(position->currentText(), usual);
+    auto shown = [&w] {
+        QStringList t;
+        for (const char *name : {"lengthWord", "lengthDeviation", "lengthZ", "bmiWord", "bmiZ", "wflZ"})
+            t << child<QLabel>(w.get(), name)->text();
+        return t;
+    };
+    typeInto(child<NumberBox>(w.get(), "weightBox"), QStringLiteral("12"));
+    typeInto(child<NumberBox>(w.get(), "lengthBox"), QString::number(otherLength));
+    const QStringList expected = shown();
+    typeInto(child<NumberBox>(w.get(), "lengthBox"), QStringLiteral("86"));
+    QVERIFY(shown() != expected);
+    position->setCurrentIndex(position->findText(other));
+    emit position->activated(position->currentIndex());
+    QCOMPARE(shown(), expected);
+    QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(TestAssessmentWindow)

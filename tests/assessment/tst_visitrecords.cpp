@@ -163,7 +163,7 @@ void TestVisitRecords::checksInOrder()
     QFETCH(QString, length);
     QFETCH(QString, weight);
     QFETCH(QString, refusal);
-    VisitInput in{code, birthday, kToday, length, weight};
+    VisitInput in{code, birthday, kToday, length, weight, {}, {}};
     QCOMPARE(CheckVisitInput(in), refusal);
 }
 
@@ -197,9 +197,15 @@ void TestVisitRecords::saveTwiceSameDayKeepsSecondValues()
 void TestVisitRecords::sameAgeOnAnotherVisitDateIsTheSameRow()
 {
     // The key is baby and age in days, not the visit date.
-    VisitInput first{QStringLiteral("A01"), kBirthday, kToday, QStringLiteral("70"), QStringLiteral("8")};
-    VisitInput second{QStringLiteral("a01"), kBirthday, kToday.addDays(3), QStringLiteral("71"),
-                      QStringLiteral("8.5")};
+    VisitInput first{QStringLiteral("A01"), kBirthday, kToday, QStringLiteral("70"),
+                     QStringLiteral("8"),   {},        {}};
+    VisitInput second{QStringLiteral("a01"),
+                      kBirthday,
+                      kToday.addDays(3),
+                      QStringLiteral("71"),
+                      QStringLiteral("8.5"),
+                      {},
+                      {}};
     QCOMPARE(VisitStore(m_db->connection()).save(first, kAge).status, SaveResult::Saved);
     QCOMPARE(VisitStore(m_db->connection()).save(second, kAge).status, SaveResult::Saved);
     QCOMPARE(rows(), 1);
@@ -282,7 +288,7 @@ void TestVisitRecords::notANumberWritesNothing()
     QFETCH(QString, length);
     QFETCH(QString, weight);
     QFETCH(QString, message);
-    VisitInput in{QStringLiteral("A01"), kBirthday, kToday, length, weight};
+    VisitInput in{QStringLiteral("A01"), kBirthday, kToday, length, weight, {}, {}};
     const SaveResult r = VisitStore(m_db->connection()).save(in, kAge);
     QCOMPARE(r.status, SaveResult::NotANumber);
     QCOMPARE(r.message, message);
