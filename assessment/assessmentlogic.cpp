@@ -516,6 +516,18 @@ ChartSnapshot AssessmentLogic::chartSnapshot() const
     s.lengthPercentile = r.length.percentile;
     s.weightPercentile = r.weight.percentile;
     s.bmiPercentile = r.bmiForAge.percentile;
+    s.position = QString::fromUtf8(m_position == Position::Standing ? Visits::kStanding : Visits::kLying);
+    double head = 0;
+    if (parseMeasure(m_headText, &head) && head > 0)
+        s.head = NumFmt::general(head);
+    s.wflWord = r.weightForLength.word;
+    s.wflDeviation = r.weightForLength.deviation;
+    s.wflZ = r.weightForLength.z;
+    s.wflPercentile = r.weightForLength.percentile;
+    s.headWord = r.head.word;
+    s.headDeviation = r.head.deviation;
+    s.headZ = r.head.z;
+    s.headPercentile = r.head.percentile;
     return s;
 }
 

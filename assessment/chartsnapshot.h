@@ -21,6 +21,11 @@ struct ChartSnapshot
     QString lengthDeviation, weightDeviation, bmiDeviation;    // deviations as shown
     QString lengthZ, weightZ, bmiZ;                            // z-scores as shown ("+1.70")
     QString lengthPercentile, weightPercentile, bmiPercentile; // percentiles as shown ("95.5", "<0.1")
+    QString position;                                          // "卧位" or "立位"
+    QString head;                                              // head circumference, empty when not measured
+    // Weight-for-length/height and head circumference rows as shown.
+    QString wflWord, wflDeviation, wflZ, wflPercentile;
+    QString headWord, headDeviation, headZ, headPercentile;
 
     // (report variable, text) in the order above.
     QList<QPair<QString, QString>> variables() const
@@ -46,6 +51,16 @@ struct ChartSnapshot
                 {QStringLiteral("ZBmi"), bmiZ},
                 {QStringLiteral("PLen"), lengthPercentile},
                 {QStringLiteral("PWei"), weightPercentile},
-                {QStringLiteral("PBmi"), bmiPercentile}};
+                {QStringLiteral("PBmi"), bmiPercentile},
+                {QStringLiteral("BBPos"), position},
+                {QStringLiteral("BBHead"), head},
+                {QStringLiteral("LWfl"), wflWord},
+                {QStringLiteral("VWfl"), wflDeviation},
+                {QStringLiteral("ZWfl"), wflZ},
+                {QStringLiteral("PWfl"), wflPercentile},
+                {QStringLiteral("LHead"), headWord},
+                {QStringLiteral("VHead"), headDeviation},
+                {QStringLiteral("ZHead"), headZ},
+                {QStringLiteral("PHead"), headPercentile}};
     }
 };

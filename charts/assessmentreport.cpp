@@ -56,7 +56,19 @@ QList<QPair<QString, QString>> variables(const ChartSnapshot &s, const CurrentBa
             {QStringLiteral("ZBmi"), s.bmiZ},
             {QStringLiteral("PLen"), s.lengthPercentile},
             {QStringLiteral("PWei"), s.weightPercentile},
-            {QStringLiteral("PBmi"), s.bmiPercentile}};
+            {QStringLiteral("PBmi"), s.bmiPercentile},
+            // The length's position and head circumference, then the rows of
+            // weight-for-length/height and head circumference.
+            {QStringLiteral("BBPos"), s.position},
+            {QStringLiteral("BBHead"), s.head},
+            {QStringLiteral("LWfl"), s.wflWord},
+            {QStringLiteral("VWfl"), s.wflDeviation},
+            {QStringLiteral("ZWfl"), s.wflZ},
+            {QStringLiteral("PWfl"), s.wflPercentile},
+            {QStringLiteral("LHead"), s.headWord},
+            {QStringLiteral("VHead"), s.headDeviation},
+            {QStringLiteral("ZHead"), s.headZ},
+            {QStringLiteral("PHead"), s.headPercentile}};
 }
 
 namespace {

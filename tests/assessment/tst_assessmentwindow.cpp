@@ -958,7 +958,12 @@ void TestAssessmentWindow::snapshotCarriesUnsavedValues()
     QCOMPARE(snap.bmiZ, child<QLabel>(w.get(), "bmiZ")->text());
     QVERIFY(!snap.lengthWord.isEmpty() && !snap.bmiDeviation.isEmpty() && !snap.bmiZ.isEmpty() &&
             !snap.bmiPercentile.isEmpty());
-    QCOMPARE(snap.variables().size(), 22);
+    QCOMPARE(snap.wflWord, child<QLabel>(w.get(), "wflWord")->text());
+    QCOMPARE(snap.wflZ, child<QLabel>(w.get(), "wflZ")->text());
+    QVERIFY(!snap.wflZ.isEmpty());
+    QCOMPARE(snap.position, QString::fromUtf8(Visits::kLying));
+    QCOMPARE(snap.head, QString()); // not measured
+    QCOMPARE(snap.variables().size(), 32);
     // The stored visit is untouched.
     QCOMPARE(m_db->scalar(QStringLiteral("select Length from CpFx where BBCode='A01'")).toDouble(), 60.5);
 

@@ -257,7 +257,7 @@ void TestReportDesigner::movedObjectIsSavedAndPrintedThere()
 void TestReportDesigner::shippedTemplateGoesThroughUnchanged()
 {
     const Template shipped = loaded(kShipped);
-    QCOMPARE(shipped.band.objects.size(), 42);
+    QCOMPARE(shipped.band.objects.size(), 53);
     QByteArray first;
     QImage firstCanvas;
     {

@@ -174,12 +174,12 @@ void TestReportEngine::shippedTemplateIsTheDesign()
     QCOMPARE(t.marginLeftMm, 10.0);
     QCOMPARE(t.band.name, QStringLiteral("PageHeader1"));
     QCOMPARE(t.band.rect.top(), 18.89765); // 5 mm below the top margin
-    QCOMPARE(t.band.objects.size(), 42);
+    QCOMPARE(t.band.objects.size(), 53);
     // A few objects of the design, in report units (3.77953 per millimetre).
     QCOMPARE(t.object(QStringLiteral("Memo1"))->rect, QRectF(253.22851, 18.89765, 226.7718, 28.34647));
     QCOMPARE(t.object(QStringLiteral("Memo1"))->font.pixelSize, 19.0);
     QVERIFY(t.object(QStringLiteral("Memo1"))->font.bold);
-    QCOMPARE(t.object(QStringLiteral("Memo4"))->rect.top(), 230.55133);
+    QCOMPARE(t.object(QStringLiteral("Memo4"))->rect.top(), 253.22851);
     QCOMPARE(t.object(QStringLiteral("Memo21"))->rect.top(), 343.93723);
     QCOMPARE(t.object(QStringLiteral("Picture3"))->rect.size(), QSizeF(347.71676, 268.34663));
     QCOMPARE(t.object(QStringLiteral("Memo2"))->text, QStringLiteral("检查日期：[CPDate]"));
@@ -194,9 +194,15 @@ void TestReportEngine::shippedTemplateIsTheDesign()
     QStringList names;
     for (const Variable &v : t.variables)
         names << v.name;
-    QCOMPARE(names, (QStringList{"CPDate", "BBName", "BBAge", "BBSName", "BBBir", "BBLen", "BBWei",
-                                 "BBBmi",  "LLen",   "LWei",  "LBmi",    "LTog",  "VLen",  "VWei",
-                                 "VBmi",   "ZLen",   "ZWei",  "ZBmi",    "PLen",  "PWei",  "PBmi"}));
+    QCOMPARE(names, (QStringList{"CPDate", "BBName", "BBAge", "BBSName", "BBBir", "BBLen", "BBWei",  "BBBmi",
+                                 "LLen",   "LWei",   "LBmi",  "LTog",    "VLen",  "VWei",  "VBmi",   "ZLen",
+                                 "ZWei",   "ZBmi",   "PLen",  "PWei",    "PBmi",  "BBPos", "BBHead", "LWfl",
+                                 "VWfl",   "ZWfl",   "PWfl",  "LHead",   "VHead", "ZHead", "PHead"}));
+    // The rows of weight-for-length/height and head circumference under the overall word.
+    QCOMPARE(t.object(QStringLiteral("Memo35"))->text, QStringLiteral("[LWfl]"));
+    QVERIFY(t.object(QStringLiteral("Memo35"))->rect.top() > t.object(QStringLiteral("Memo21"))->rect.top());
+    QVERIFY(t.object(QStringLiteral("Memo43"))->rect.bottom() <
+            t.object(QStringLiteral("Line2"))->rect.top());
 }
 
 void TestReportEngine::writtenTemplateReadsBackTheSame()
@@ -266,20 +272,20 @@ void TestReportEngine::damagedTemplatesAreRefused_data()
                 "name=\"Memo7\" left=\"377.953\" top=\"90.70872\" width=\"400\"")
         << "第 26 行：对象 Memo7 超出纸张";
     QTest::newRow("object below the paper")
-        << with("top=\"690.89808\"", "top=\"5000\"") << "第 158 行：对象 Picture3 超出纸张";
+        << with("top=\"751.37056\"", "top=\"5000\"") << "第 202 行：对象 Picture3 超出纸张";
     QTest::newRow("object of an absurd size")
-        << with("top=\"690.89808\" width=\"347.71676\"", "top=\"690.89808\" width=\"1e300\"")
-        << "第 158 行：对象 Picture3 超出纸张";
+        << with("top=\"751.37056\" width=\"347.71676\"", "top=\"751.37056\" width=\"1e300\"")
+        << "第 202 行：对象 Picture3 超出纸张";
     // The page turned: the charts at the foot no longer fit its height.
     QTest::newRow("landscape") << with("orientation=\"portrait\"", "orientation=\"landscape\"")
-                               << "第 158 行：对象 Picture3 超出纸张";
+                               << "第 200 行：对象 Picture1 超出纸张";
     QTest::newRow("font of no size") << with("size=\"19\"", "size=\"0\"")
                                      << "第 7 行：字号应在 1 到 400 之间";
     QTest::newRow("font of an absurd size")
         << with("size=\"19\"", "size=\"1e9\"") << "第 7 行：字号应在 1 到 400 之间";
     QTest::newRow("frame line of an absurd width")
         << with("<frame top=\"true\" width=\"1\"", "<frame top=\"true\" width=\"1e6\"")
-        << "第 47 行：边框宽度应在 0 到 100 之间";
+        << "第 51 行：边框宽度应在 0 到 100 之间";
 
     // A document type could declare entities; an external one was read as empty text.
     QTest::newRow("external entity")
@@ -449,7 +455,7 @@ void TestReportEngine::variablesAreAddedWhenMissing()
     QCOMPARE(e.value(QStringLiteral("BBSex")), QStringLiteral("男"));
     QCOMPARE(e.value(QStringLiteral("BBName")), QStringLiteral("李"));
     QCOMPARE(e.value(QStringLiteral("BBAge")), QString()); // shown nowhere, never filled
-    QCOMPARE(e.reportTemplate().variables.size(), 22);
+    QCOMPARE(e.reportTemplate().variables.size(), 32);
     // A second run replaces the first one's values.
     e.setVariable(QStringLiteral("BBName"), ReportEngine::quoted(QStringLiteral("王")));
     e.prepare();
