@@ -10,6 +10,7 @@
 #include "records/operatoraccounts.h"
 #include "records/registergrid.h"
 #include "records/registerpageview.h"
+#include "records/visithistory.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -131,6 +132,7 @@ SettingsWindow::SettingsWindow(Connection &c, Session &session, Messages &messag
          {QStringLiteral("FUserRight"), QStringLiteral("用户权限"), {}}},
         this);
 
+    m_visits = new VisitHistoryModel(c, this);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("pages"));
     m_babyView = new RegisterPageView(m_logic, m_messages, Logic::BabyPage, QStringLiteral("baby"),
@@ -211,6 +213,20 @@ QWidget *SettingsWindow::buildBabyFields()
                                 QStringLiteral("babyGender"), &m_babyGender, edit));
     form->addRow(makeRadioGroup(QStringLiteral("是否推荐到首页"), yesNo, QStringLiteral("babyFirstPage"),
                                 &m_babyFirstPage, edit));
+
+    // The baby's visits under its fields.
+    auto *history = new QTableView(edit);
+    m_visitsView = history;
+    history->setObjectName(QStringLiteral("visitHistory"));
+    history->setModel(m_visits);
+    history->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    history->setSelectionBehavior(QAbstractItemView::SelectRows);
+    history->setFocusPolicy(Qt::NoFocus);
+    history->verticalHeader()->hide();
+    history->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    auto *layout = static_cast<QVBoxLayout *>(edit->layout());
+    layout->insertWidget(layout->count() - 1, new QLabel(QStringLiteral("测评记录"), edit));
+    layout->insertWidget(layout->count() - 1, history, 1);
 
     QWidget *order[] = {m_babyCode, m_babyName, m_babyPetName, m_babyBirthday};
     for (int i = 0; i + 1 < 4; ++i)
@@ -384,6 +400,14 @@ void SettingsWindow::showBaby()
     showChoice(m_babyFeed, ds.text(QStringLiteral("Feed")));
     showChoice(m_babyGender, ds.text(QStringLiteral("Gender")));
     showChoice(m_babyFirstPage, ds.text(QStringLiteral("FirPage")));
+    // The visits of the baby shown (a new baby has none yet).
+    const QString code = ds.text(QStringLiteral("BBCode"));
+    if (code != m_visits->babyCode() || m_visits->rowCount() == 0) {
+        // A failed read leaves the list empty and says why where it stands.
+        QString error;
+        m_visits->load(code, &error);
+        m_visitsView->setToolTip(error);
+    }
     m_babyView->selectRow(ds.currentRow());
 }
 

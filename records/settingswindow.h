@@ -63,6 +63,8 @@ private:
     QLineEdit *m_babyName = nullptr;
     QLineEdit *m_babyPetName = nullptr;
     QDateEdit *m_babyBirthday = nullptr;
+    class VisitHistoryModel *m_visits = nullptr; // the baby's visits
+    class QTableView *m_visitsView = nullptr;
     QButtonGroup *m_babyFeed = nullptr;
     QButtonGroup *m_babyGender = nullptr;
     QButtonGroup *m_babyFirstPage = nullptr;

@@ -128,8 +128,15 @@ void TestSettingsWindow::gridsAndFields()
         QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,Feed,FirPage) "
                        "values ('A01','甲','豆豆','2023-05-01 00:00:00','女','否','是'),"
                        "('A02','乙','','2022-01-02 00:00:00','男','是','否')")));
+    QVERIFY(db.exec(QStringLiteral("insert into CpFx(BBCode,Bday,VistDate,Length,Weight,HeadCirc) values "
+                                   "('A01',10,'2023-05-11 00:00:00',52,3.6,36.5),"
+                                   "('A01',40,'2023-06-10 00:00:00',56,4.8,null)")));
     SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
     QAbstractItemModel *m = child<QTableView>(&w, "babyGrid")->model();
+    // Under the fields, the current baby's visits.
+    QAbstractItemModel *visits = child<QTableView>(&w, "visitHistory")->model();
+    QCOMPARE(visits->rowCount(), 2);
+    QCOMPARE(visits->data(visits->index(0, 6)).toString(), QStringLiteral("36.5"));
     QStringList titles;
     for (int c = 0; c < m->columnCount(); ++c) {
         titles << m->headerData(c, Qt::Horizontal).toString();
@@ -148,6 +155,7 @@ void TestSettingsWindow::gridsAndFields()
     QCOMPARE(child<QButtonGroup>(&w, "babyFirstPage")->checkedButton()->text(), QStringLiteral("是"));
     child<QToolButton>(&w, "babyNext")->click();
     QCOMPARE(child<QLineEdit>(&w, "babyName")->text(), QStringLiteral("乙"));
+    QCOMPARE(visits->rowCount(), 0);
     QCOMPARE(child<QDateEdit>(&w, "babyBirthday")->date(), QDate(2022, 1, 2));
     QCOMPARE(child<QTableView>(&w, "babyGrid")->currentIndex().row(), 1);
 
