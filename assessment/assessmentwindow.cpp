@@ -109,12 +109,10 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
     row1->addLayout(length, 0, 5);
     row1->addWidget(caption("体重(kg)", this), 0, 6);
     row1->addWidget(weightBox, 0, 7);
-    row1->addWidget(caption("头围(cm)", this), 0, 8);
-    row1->addWidget(headBox, 0, 9);
-    row1->addWidget(caption("BMI(Kg/㎡)", this), 0, 10);
-    row1->addWidget(bmiText, 0, 11);
-    row1->addWidget(saveButton, 0, 12);
-    row1->addWidget(deleteButton, 0, 13);
+    row1->addWidget(caption("BMI(Kg/㎡)", this), 0, 8);
+    row1->addWidget(bmiText, 0, 9);
+    row1->addWidget(saveButton, 0, 10);
+    row1->addWidget(deleteButton, 0, 11);
 
     // Row 2: the baby chooser, pet name, sex, age.
     babyChooser = new BabyChooser(this);
@@ -140,9 +138,13 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
     row2->addWidget(smallNameText, 0, 3);
     row2->addWidget(caption("性别", this), 0, 4);
     row2->addWidget(genderText, 0, 5);
-    row2->addWidget(caption("年龄", this), 0, 6);
-    row2->addWidget(ageText, 0, 7);
-    row2->setColumnStretch(7, 1);
+    // Head circumference (optional) on this row, so that the window keeps to
+    // the width of the smallest screen.
+    row2->addWidget(caption("头围(cm)", this), 0, 6);
+    row2->addWidget(headBox, 0, 7);
+    row2->addWidget(caption("年龄", this), 0, 8);
+    row2->addWidget(ageText, 0, 9);
+    row2->setColumnStretch(9, 1);
 
     // Results: word, deviation and a curve button per measure, then the overall word.
     lengthWord = value(this, QStringLiteral("lengthWord"));
