@@ -226,7 +226,8 @@ void TestAnthro::rows_data()
     // the SD tables round their lines (weight-for-length, boys, 60.0 cm: 4.7,
     // 5.1, 6.0, 7.1, 7.8 kg; head circumference, boys, birth: 30.7, 31.9,
     // 34.5, 37.0, 38.3 cm), so a value at a printed line is a hundredth or two
-    // off it, and the words take the z-score as written.
+    // off it (6.0 kg at 60.0 cm is +0.02, 34.5 cm at birth +0.03); the words
+    // take the z-score as written.
     QTest::newRow("weight-for-length, boys 60.0 cm, WHO's median 5.9907 kg")
         << kWhoHeader << QByteArray("30,1,100,60.0,5.99,,,")
         << QByteArray("30,1,100,60.0,5.99,,,,16.64,-1.06,-0.79,-0.25,14.42,21.44,40.18,正常,正常,正常,")
