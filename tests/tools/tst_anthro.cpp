@@ -2,6 +2,7 @@
 // reason without stopping the run, the file's form (line ends, byte-order
 // mark, quoting, Chinese text) kept, and the program's arguments and exits.
 #include "assessment/referencelines.h"
+#include "assessment/whoindicators.h"
 #include "core/numfmt.h"
 #include "support/childprocess.h"
 #include "support/testdb.h"
@@ -22,8 +23,13 @@
 
 namespace {
 const QByteArray kHeader("id,name,sex,birthday,visit_date,age_days,length_cm,weight_kg");
+// The optional columns of WHO's further indicators.
+const QByteArray kWhoHeader("id,sex,age_days,length_cm,weight_kg,head_cm,measure,oedema");
 const QByteArray
-    kResultHeader(",bmi,zlen,zwei,zbmi,plen,pwei,pbmi,len_category,wei_category,bmi_category,reason");
+    kResultHeader(",bmi,zlen,zwei,zbmi,plen,pwei,pbmi,len_category,wei_category,bmi_category,reason"
+                  ",zwfl,pwfl,wfl_category,zhc,phc,hc_category,flen,fwei,fbmi,fwfl,fhc");
+// The columns after reason of a row without results.
+const QByteArray kNoMore(",,,,,,,,,,,");
 } // namespace
 
 class TestAnthro : public QObject
@@ -33,6 +39,7 @@ private slots:
     void initTestCase();
     void rows_data();
     void rows();
+    void agreesWithTheCalculations();
     void windowsFileKeepsItsForm();
     void passedThroughColumns();
     void unusableInput_data();
@@ -76,150 +83,397 @@ QByteArray TestAnthro::run(const QByteArray &csv, Anthro::Summary *summary)
 
 // One input row, the line written for it. The WHO anthro test cases, the
 // restricted method beyond ±3 for weight and BMI but not for length, and a
-// bad row of each kind.
+// bad row of each kind; a file without the optional columns gets the columns
+// up to reason as it always did, and the further ones after them.
 void TestAnthro::rows_data()
 {
+    QTest::addColumn<QByteArray>("header");
     QTest::addColumn<QByteArray>("in");
-    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("out");  // the row, then the columns up to reason
+    QTest::addColumn<QByteArray>("more"); // the columns after reason
     QTest::addColumn<bool>("bad");
 
-    QTest::newRow("WHO boy 1000 d") << QByteArray("1,王小明,1,,,1000,100,15")
+    QTest::newRow("WHO boy 1000 d") << kHeader << QByteArray("1,王小明,1,,,1000,100,15")
                                     << QByteArray(
                                            "1,王小明,1,,,1000,100,15,15.00,1.70,0.69,-0.58,95.51,75.58,28.02,"
                                            "正常,正常,正常,")
-                                    << false;
+                                    << QByteArray(",-0.29,38.69,正常,,,,0,0,0,0,") << false;
     QTest::newRow("WHO girl 1522 d by dates")
-        << QByteArray("2,李,女,2018-01-01,2022-03-03,,105,17")
+        << kHeader << QByteArray("2,李,女,2018-01-01,2022-03-03,,105,17")
         << QByteArray("2,李,女,2018-01-01,2022-03-03,1522,105,17,15.42,"
                       "0.25,0.24,0.12,59.86,59.48,54.66,正常,正常,正常,")
-        << false;
+        << QByteArray(",0.14,55.59,正常,,,,0,0,0,0,") << false;
     // The same values written otherwise read the same.
     QTest::newRow("WHO boy 1000 d, exponent and leading zeros")
-        << QByteArray("1,x,1,,,1000,1.0e2,0015.000")
+        << kHeader << QByteArray("1,x,1,,,1000,1.0e2,0015.000")
         << QByteArray("1,x,1,,,1000,1.0e2,0015.000,15.00,1.70,0.69,-0.58,95.51,75.58,28.02,正常,正常,正常,")
-        << false;
+        << QByteArray(",-0.29,38.69,正常,,,,0,0,0,0,") << false;
     QTest::newRow("restricted above +3")
-        << QByteArray("3,x,男,,,1000,100,25")
+        << kHeader << QByteArray("3,x,男,,,1000,100,25")
         << QByteArray("3,x,男,,,1000,100,25,25.00,1.70,5.28,6.00,95.51,100.00,100.00,正常,严重超重,肥胖,")
-        << false;
+        << QByteArray(",6.03,100.00,肥胖,,,,0,1,1,1,") << false;
     QTest::newRow("restricted below -3")
-        << QByteArray("4,x,1,,,1000,100,7")
+        << kHeader << QByteArray("4,x,1,,,1000,100,7")
         << QByteArray("4,x,1,,,1000,100,7,7.00,1.70,-5.22,-8.77,95.51,0.00,0.00,正常,严重体重不足,严重消瘦,")
-        << false;
+        << QByteArray(",-8.30,0.00,重度消瘦,,,,0,0,1,1,") << false;
     QTest::newRow("length plain beyond +3")
-        << QByteArray("5,x,1,,,1000,120,15")
+        << kHeader << QByteArray("5,x,1,,,1000,120,15")
         << QByteArray("5,x,1,,,1000,120,15,10.42,7.32,0.69,-5.19,100.00,75.58,0.00,非常高大,正常,严重消瘦,")
-        << false;
+        << QByteArray(",-4.33,0.00,重度消瘦,,,,1,0,1,0,") << false;
     // BMI's z-score and percentile from weight / length² itself, the BMI
     // written and classified with two decimals (14.05 would give -1.44 and 7.55).
     QTest::newRow("BMI z-score unrounded")
-        << QByteArray("28,x,1,,,1000,102.0,14.62")
+        << kHeader << QByteArray("28,x,1,,,1000,102.0,14.62")
         << QByteArray("28,x,1,,,1000,102.0,14.62,14.05,2.26,0.48,-1.43,98.80,68.40,7.58,高大,正常,正常,")
-        << false;
+        << QByteArray(",-1.05,14.74,正常,,,,0,0,0,0,") << false;
     QTest::newRow("BMI z-score unrounded, restricted")
-        << QByteArray("29,x,1,,,100,58.5,4.43")
+        << kHeader << QByteArray("29,x,1,,,100,58.5,4.43")
         << QByteArray(
                "29,x,1,,,100,58.5,4.43,12.94,-1.79,-3.27,-3.21,3.66,0.05,0.07,正常,严重体重不足,严重消瘦,")
-        << false;
-    QTest::newRow("weight only") << QByteArray("6,x,1,,,1000,,25")
-                                 << QByteArray("6,x,1,,,1000,,25,,,5.28,,,100.00,,,严重超重,,") << false;
+        << QByteArray(",-2.82,0.24,消瘦,,,,0,0,0,0,") << false;
+    QTest::newRow("weight only") << kHeader << QByteArray("6,x,1,,,1000,,25")
+                                 << QByteArray("6,x,1,,,1000,,25,,,5.28,,,100.00,,,严重超重,,")
+                                 << QByteArray(",,,,,,,,1,,,") << false;
     QTest::newRow("number not a number")
-        << QByteArray("7,x,1,,,1000,abc,15")
+        << kHeader << QByteArray("7,x,1,,,1000,abc,15")
         << QByteArray("7,x,1,,,1000,abc,15,,,,,,,,,,,\"length_cm \"\"abc\"\" is not a positive number\"")
-        << true;
+        << kNoMore << true;
     QTest::newRow("number not positive")
-        << QByteArray("8,x,1,,,1000,100,0")
+        << kHeader << QByteArray("8,x,1,,,1000,100,0")
         << QByteArray("8,x,1,,,1000,100,0,,,,,,,,,,,\"weight_kg \"\"0\"\" is not a positive number\"")
-        << true;
-    QTest::newRow("date not a date") << QByteArray("9,x,1,2020-02-30,2020-05-01,,60,6")
+        << kNoMore << true;
+    QTest::newRow("date not a date") << kHeader << QByteArray("9,x,1,2020-02-30,2020-05-01,,60,6")
                                      << QByteArray(
                                             "9,x,1,2020-02-30,2020-05-01,,60,6,,,,,,,,,,,"
                                             "\"birthday \"\"2020-02-30\"\" is not a date (yyyy-mm-dd)\"")
-                                     << true;
+                                     << kNoMore << true;
     QTest::newRow("date in another form")
-        << QByteArray("10,x,1,2020-01-01,01/05/2020,,60,6")
+        << kHeader << QByteArray("10,x,1,2020-01-01,01/05/2020,,60,6")
         << QByteArray("10,x,1,2020-01-01,01/05/2020,,60,6,,,,,,,,,,,"
                       "\"visit_date \"\"01/05/2020\"\" is not a date (yyyy-mm-dd)\"")
-        << true;
+        << kNoMore << true;
     QTest::newRow("age past the reference days")
-        << QByteArray("11,x,2,,,1857,100,15")
-        << QByteArray("11,x,2,,,1857,100,15,,,,,,,,,,,age 1857 days is outside the reference days") << true;
+        << kHeader << QByteArray("11,x,2,,,1857,100,15")
+        << QByteArray("11,x,2,,,1857,100,15,,,,,,,,,,,age 1857 days is outside the reference days") << kNoMore
+        << true;
     QTest::newRow("visit before the birthday")
-        << QByteArray("12,x,2,2024-03-01,2024-02-01,,50,3")
+        << kHeader << QByteArray("12,x,2,2024-03-01,2024-02-01,,50,3")
         << QByteArray(
                "12,x,2,2024-03-01,2024-02-01,,50,3,,,,,,,,,,,age -29 days is outside the reference days")
-        << true;
-    QTest::newRow("age not whole") << QByteArray("13,x,1,,,12.5,100,15")
+        << kNoMore << true;
+    QTest::newRow("age not whole") << kHeader << QByteArray("13,x,1,,,12.5,100,15")
                                    << QByteArray("13,x,1,,,12.5,100,15,,,,,,,,,,,"
                                                  "\"age_days \"\"12.5\"\" is not a whole number\"")
-                                   << true;
-    QTest::newRow("no age") << QByteArray("14,x,1,,,,100,15")
+                                   << kNoMore << true;
+    QTest::newRow("no age") << kHeader << QByteArray("14,x,1,,,,100,15")
                             << QByteArray("14,x,1,,,,100,15,,,,,,,,,,,"
                                           "no age: neither age_days nor birthday and visit_date are given")
-                            << true;
-    QTest::newRow("unknown sex") << QByteArray("15,x,M,,,1000,100,15")
+                            << kNoMore << true;
+    QTest::newRow("unknown sex") << kHeader << QByteArray("15,x,M,,,1000,100,15")
                                  << QByteArray("15,x,M,,,1000,100,15,,,,,,,,,,,"
                                                "\"sex \"\"M\"\" is not 1, 2, 男 or 女\"")
-                                 << true;
+                                 << kNoMore << true;
     QTest::newRow("more fields than the header")
-        << QByteArray("16,x,1,,,1000,100,15,extra")
-        << QByteArray("16,x,1,,,1000,100,15,,,,,,,,,,,\"line 2 has 9 fields, the header 8\"") << true;
+        << kHeader << QByteArray("16,x,1,,,1000,100,15,extra")
+        << QByteArray("16,x,1,,,1000,100,15,,,,,,,,,,,\"line 2 has 9 fields, the header 8\"") << kNoMore
+        << true;
 
     // Values no child can have (20 to 250 cm, 0.2 to 300 kg) are slips, not results.
     const QByteArray range(" 超出可测量的范围（20–250 cm）\"");
     const QByteArray weightRange(" 超出可测量的范围（0.2–300 kg）\"");
-    QTest::newRow("length 1e308") << QByteArray("17,x,1,,,1000,1e308,15")
+    QTest::newRow("length 1e308") << kHeader << QByteArray("17,x,1,,,1000,1e308,15")
                                   << "17,x,1,,,1000,1e308,15,,,,,,,,,,,\"length_cm \"\"1e308\"\"" + range
-                                  << true;
-    QTest::newRow("length 1e-308") << QByteArray("18,x,1,,,1000,1e-308,15")
+                                  << kNoMore << true;
+    QTest::newRow("length 1e-308") << kHeader << QByteArray("18,x,1,,,1000,1e-308,15")
                                    << "18,x,1,,,1000,1e-308,15,,,,,,,,,,,\"length_cm \"\"1e-308\"\"" + range
-                                   << true;
+                                   << kNoMore << true;
     QTest::newRow("length just below 20")
-        << QByteArray("19,x,1,,,0,19.99,3")
-        << "19,x,1,,,0,19.99,3,,,,,,,,,,,\"length_cm \"\"19.99\"\"" + range << true;
+        << kHeader << QByteArray("19,x,1,,,0,19.99,3")
+        << "19,x,1,,,0,19.99,3,,,,,,,,,,,\"length_cm \"\"19.99\"\"" + range << kNoMore << true;
     QTest::newRow("length just above 250")
-        << QByteArray("20,x,1,,,1000,250.01,15")
-        << "20,x,1,,,1000,250.01,15,,,,,,,,,,,\"length_cm \"\"250.01\"\"" + range << true;
+        << kHeader << QByteArray("20,x,1,,,1000,250.01,15")
+        << "20,x,1,,,1000,250.01,15,,,,,,,,,,,\"length_cm \"\"250.01\"\"" + range << kNoMore << true;
     QTest::newRow("weight just below 0.2")
-        << QByteArray("21,x,1,,,0,50,0.19")
-        << "21,x,1,,,0,50,0.19,,,,,,,,,,,\"weight_kg \"\"0.19\"\"" + weightRange << true;
-    QTest::newRow("weight 1e308") << QByteArray("22,x,1,,,1000,,1e308")
+        << kHeader << QByteArray("21,x,1,,,0,50,0.19")
+        << "21,x,1,,,0,50,0.19,,,,,,,,,,,\"weight_kg \"\"0.19\"\"" + weightRange << kNoMore << true;
+    QTest::newRow("weight 1e308") << kHeader << QByteArray("22,x,1,,,1000,,1e308")
                                   << "22,x,1,,,1000,,1e308,,,,,,,,,,,\"weight_kg \"\"1e308\"\"" + weightRange
-                                  << true;
-    QTest::newRow("lowest ends") << QByteArray("23,x,1,,,0,20,0.2")
+                                  << kNoMore << true;
+    QTest::newRow("lowest ends") << kHeader << QByteArray("23,x,1,,,0,20,0.2")
                                  << QByteArray("23,x,1,,,0,20,0.2,5.00,-15.79,-7.96,-8.46,0.00,0.00,0.00,"
                                                "严重矮小,严重体重不足,严重消瘦,")
-                                 << false;
-    QTest::newRow("highest ends") << QByteArray("24,x,2,,,1000,250,300")
+                                 << QByteArray(",,,身长超出参考范围,,,,1,1,1,,") << false;
+    QTest::newRow("highest ends") << kHeader << QByteArray("24,x,2,,,1000,250,300")
                                   << QByteArray(
                                          "24,x,2,,,1000,250,300,48.00,42.88,109.60,17.82,100.00,100.00,"
                                          "100.00,非常高大,严重超重,肥胖,")
-                                  << false;
+                                  << QByteArray(",,,身高超出参考范围,,,,1,1,1,,") << false;
     // Texts that read as numbers but are none a range check could catch.
-    QTest::newRow("length nan") << QByteArray("25,x,1,,,1000,nan,15")
+    QTest::newRow("length nan") << kHeader << QByteArray("25,x,1,,,1000,nan,15")
                                 << QByteArray("25,x,1,,,1000,nan,15,,,,,,,,,,,"
                                               "\"length_cm \"\"nan\"\" is not a positive number\"")
-                                << true;
-    QTest::newRow("weight inf") << QByteArray("26,x,1,,,1000,100,inf")
+                                << kNoMore << true;
+    QTest::newRow("weight inf") << kHeader << QByteArray("26,x,1,,,1000,100,inf")
                                 << QByteArray("26,x,1,,,1000,100,inf,,,,,,,,,,,"
                                               "\"weight_kg \"\"inf\"\" is not a positive number\"")
-                                << true;
-    QTest::newRow("length -0") << QByteArray("27,x,1,,,1000,-0,15")
+                                << kNoMore << true;
+    QTest::newRow("length -0") << kHeader << QByteArray("27,x,1,,,1000,-0,15")
                                << QByteArray("27,x,1,,,1000,-0,15,,,,,,,,,,,"
                                              "\"length_cm \"\"-0\"\" is not a positive number\"")
-                               << true;
+                               << kNoMore << true;
+
+    // WHO's further indicators from the optional columns, against its tables:
+    // the SD tables round their lines (weight-for-length, boys, 60.0 cm: 4.7,
+    // 5.1, 6.0, 7.1, 7.8 kg; head circumference, boys, birth: 30.7, 31.9,
+    // 34.5, 37.0, 38.3 cm), so a value at a printed line is a hundredth or two
+    // off it (6.0 kg at 60.0 cm is +0.02, 34.5 cm at birth +0.03); the words
+    // take the z-score as written.
+    QTest::newRow("weight-for-length, boys 60.0 cm, WHO's median 5.9907 kg")
+        << kWhoHeader << QByteArray("30,1,100,60.0,5.99,,,")
+        << QByteArray("30,1,100,60.0,5.99,,,,16.64,-1.06,-0.79,-0.25,14.42,21.44,40.18,正常,正常,正常,")
+        << QByteArray(",0.00,49.94,正常,,,,0,0,0,0,") << false;
+    QTest::newRow("weight-for-length between the 0.1 cm rows")
+        << kWhoHeader << QByteArray("31,1,100,60.05,6.0,,,")
+        << QByteArray("31,1,100,60.05,6.0,,,,16.64,-1.04,-0.78,-0.25,14.98,21.86,40.19,正常,正常,正常,")
+        << QByteArray(",-0.01,49.63,正常,,,,0,0,0,0,") << false;
+    QTest::newRow("weight-for-length 消瘦 (-2 SD 5.1 kg)")
+        << kWhoHeader << QByteArray("32,1,100,60.0,4.9,,,")
+        << QByteArray("32,1,100,60.0,4.9,,,,13.61,-1.06,-2.47,-2.63,14.42,0.68,0.43,正常,体重不足,消瘦,")
+        << QByteArray(",-2.50,0.63,消瘦,,,,0,0,0,0,") << false;
+    QTest::newRow("weight-for-length 超重 (+2 SD 7.1 kg)")
+        << kWhoHeader << QByteArray("33,1,100,60.0,7.5,,,")
+        << QByteArray("33,1,100,60.0,7.5,,,,20.83,-1.06,1.16,2.41,14.42,87.60,99.19,正常,正常,超重,")
+        << QByteArray(",2.59,99.52,超重,,,,0,0,0,0,") << false;
+    QTest::newRow("length below the weight-for-length table")
+        << kWhoHeader << QByteArray("34,1,100,44.9,2.5,,,")
+        << QByteArray(
+               "34,1,100,44.9,2.5,,,,12.40,-8.41,-6.52,-3.68,0.00,0.00,0.01,严重矮小,严重体重不足,严重消瘦,")
+        << QByteArray(",,,身长超出参考范围,,,,1,1,0,,") << false;
+    QTest::newRow("height above the weight-for-height table")
+        << kWhoHeader << QByteArray("35,1,1000,120.1,20,,,")
+        << QByteArray("35,1,1000,120.1,20,,,,13.87,7.35,3.08,-1.61,100.00,99.90,5.36,非常高大,严重超重,正常,")
+        << QByteArray(",,,身高超出参考范围,,,,1,0,0,,") << false;
+    QTest::newRow("head circumference, boys at birth, WHO's median 34.4618 cm")
+        << kWhoHeader << QByteArray("36,1,0,50,3.3,34.46,,")
+        << QByteArray("36,1,0,50,3.3,34.46,,,13.20,0.06,-0.10,-0.16,52.44,46.20,43.52,正常,正常,正常,")
+        << QByteArray(",-0.09,46.24,正常,0.00,49.94,正常,0,0,0,0,0") << false;
+    QTest::newRow("head circumference on WHO's +2 SD line (37.0 cm)")
+        << kWhoHeader << QByteArray("37,1,0,50,3.3,37.0,,")
+        << QByteArray("37,1,0,50,3.3,37.0,,,13.20,0.06,-0.10,-0.16,52.44,46.20,43.52,正常,正常,正常,")
+        << QByteArray(",-0.09,46.24,正常,2.00,97.72,正常,0,0,0,0,0") << false;
+    QTest::newRow("head circumference above +2 SD")
+        << kWhoHeader << QByteArray("38,1,0,50,3.3,37.1,,")
+        << QByteArray("38,1,0,50,3.3,37.1,,,13.20,0.06,-0.10,-0.16,52.44,46.20,43.52,正常,正常,正常,")
+        << QByteArray(",-0.09,46.24,正常,2.08,98.11,头围偏大,0,0,0,0,0") << false;
+    QTest::newRow("head circumference below -2 SD (31.9 cm)")
+        << kWhoHeader << QByteArray("39,1,0,50,3.3,31.8,,")
+        << QByteArray("39,1,0,50,3.3,31.8,,,13.20,0.06,-0.10,-0.16,52.44,46.20,43.52,正常,正常,正常,")
+        << QByteArray(",-0.09,46.24,正常,-2.10,1.81,头围偏小,0,0,0,0,0") << false;
+    // A length measured in the other position than usual for the age is
+    // compared 0.7 cm longer (standing before 731 days) or shorter (lying
+    // from 731 days): z-score, word, BMI and weight-for-length/height alike.
+    // 81.5 cm lies below the -2 SD length at 730 d (81.69) and above it at
+    // 731 d (81.02).
+    QTest::newRow("730 d measured standing: 0.7 cm more")
+        << kWhoHeader << QByteArray("40,1,730,81.5,10.5,,h,")
+        << QByteArray("40,1,730,81.5,10.5,,h,,15.54,-1.83,-1.28,-0.16,3.33,10.07,43.57,正常,正常,正常,")
+        << QByteArray(",-0.42,33.56,正常,,,,0,0,0,0,") << false;
+    QTest::newRow("730 d measured lying: as measured")
+        << kWhoHeader << QByteArray("41,1,730,81.5,10.5,,l,")
+        << QByteArray("41,1,730,81.5,10.5,,l,,15.81,-2.06,-1.28,0.06,1.96,10.07,52.35,矮小,正常,正常,")
+        << QByteArray(",-0.27,39.55,正常,,,,0,0,0,0,") << false;
+    QTest::newRow("731 d measured lying (卧): 0.7 cm less")
+        << kWhoHeader << QByteArray("42,1,731,81.5,10.5,,卧,")
+        << QByteArray("42,1,731,81.5,10.5,,卧,,16.08,-2.07,-1.28,0.05,1.92,9.99,52.04,矮小,正常,正常,")
+        << QByteArray(",-0.27,39.55,正常,,,,0,0,0,0,") << false;
+    QTest::newRow("731 d measured standing (立): as measured")
+        << kWhoHeader << QByteArray("43,1,731,81.5,10.5,,立,")
+        << QByteArray("43,1,731,81.5,10.5,,立,,15.81,-1.84,-1.28,-0.17,3.27,9.99,43.21,正常,正常,正常,")
+        << QByteArray(",-0.42,33.56,正常,,,,0,0,0,0,") << false;
+    // With oedema the weight says nothing of the child: every weight-based
+    // result is empty, length and head circumference stay.
+    QTest::newRow("oedema: no weight-based results")
+        << kWhoHeader << QByteArray("44,1,1000,100,15,48,,y")
+        << QByteArray("44,1,1000,100,15,48,,y,15.00,1.70,,,95.51,,,正常,,,")
+        << QByteArray(",,,,-0.85,19.63,正常,0,,,,0") << false;
+    // WHO's flags on the z-score as written: at a limit (the z-score itself a
+    // little beyond it) 0, a hundredth beyond 1; the weight's limits differ.
+    QTest::newRow("flen at +6 (6.003)")
+        << kWhoHeader << QByteArray("45,1,1000,115.31,20,,,")
+        << QByteArray(
+               "45,1,1000,115.31,20,,,,15.04,6.00,3.08,-0.55,100.00,99.90,29.24,非常高大,严重超重,正常,")
+        << QByteArray(",-0.27,39.20,正常,,,,0,0,0,0,") << false;
+    QTest::newRow("flen beyond +6")
+        << kWhoHeader << QByteArray("46,1,1000,115.32,20,,,")
+        << QByteArray(
+               "46,1,1000,115.32,20,,,,15.04,6.01,3.08,-0.55,100.00,99.90,29.16,非常高大,严重超重,正常,")
+        << QByteArray(",-0.28,39.12,正常,,,,1,0,0,0,") << false;
+    QTest::newRow("fwei at +5 (5.003)")
+        << kWhoHeader << QByteArray("47,1,1000,100,24.37,,,")
+        << QByteArray("47,1,1000,100,24.37,,,,24.37,1.70,5.00,5.61,95.51,100.00,100.00,正常,严重超重,肥胖,")
+        << QByteArray(",5.66,100.00,肥胖,,,,0,0,1,1,") << false;
+    QTest::newRow("fwei beyond +5")
+        << kWhoHeader << QByteArray("48,1,1000,100,24.38,,,")
+        << QByteArray("48,1,1000,100,24.38,,,,24.38,1.70,5.01,5.62,95.51,100.00,100.00,正常,严重超重,肥胖,")
+        << QByteArray(",5.66,100.00,肥胖,,,,0,1,1,1,") << false;
+    QTest::newRow("fwei at -6 (-6.0006)")
+        << kWhoHeader << QByteArray("49,1,1000,100,6.06,,,")
+        << QByteArray(
+               "49,1,1000,100,6.06,,,,6.06,1.70,-6.00,-9.75,95.51,0.00,0.00,正常,严重体重不足,严重消瘦,")
+        << QByteArray(",-9.27,0.00,重度消瘦,,,,0,0,1,1,") << false;
+    QTest::newRow("fwei beyond -6")
+        << kWhoHeader << QByteArray("50,1,1000,100,6.05,,,")
+        << QByteArray(
+               "50,1,1000,100,6.05,,,,6.05,1.70,-6.01,-9.76,95.51,0.00,0.00,正常,严重体重不足,严重消瘦,")
+        << QByteArray(",-9.28,0.00,重度消瘦,,,,0,1,1,1,") << false;
+    QTest::newRow("fbmi at -5 (-5.001)")
+        << kWhoHeader << QByteArray("51,1,1000,100,10.60,,,")
+        << QByteArray("51,1,1000,100,10.60,,,,10.60,1.70,-2.23,-5.00,95.51,1.29,0.00,正常,体重不足,严重消瘦,")
+        << QByteArray(",-4.57,0.00,重度消瘦,,,,0,0,0,0,") << false;
+    QTest::newRow("fbmi beyond -5")
+        << kWhoHeader << QByteArray("52,1,1000,100,10.59,,,")
+        << QByteArray("52,1,1000,100,10.59,,,,10.59,1.70,-2.24,-5.01,95.51,1.27,0.00,正常,体重不足,严重消瘦,")
+        << QByteArray(",-4.58,0.00,重度消瘦,,,,0,0,1,0,") << false;
+    QTest::newRow("fwfl at +5 (5.0003)")
+        << kWhoHeader << QByteArray("53,1,1000,100,23.26,,,")
+        << QByteArray("53,1,1000,100,23.26,,,,23.26,1.70,4.51,4.93,95.51,100.00,100.00,正常,严重超重,肥胖,")
+        << QByteArray(",5.00,100.00,肥胖,,,,0,0,0,0,") << false;
+    QTest::newRow("fwfl beyond +5")
+        << kWhoHeader << QByteArray("54,1,1000,100,23.27,,,")
+        << QByteArray("54,1,1000,100,23.27,,,,23.27,1.70,4.52,4.94,95.51,100.00,100.00,正常,严重超重,肥胖,")
+        << QByteArray(",5.01,100.00,肥胖,,,,0,0,0,1,") << false;
+    QTest::newRow("fhc at -5 (-5.0004)")
+        << kWhoHeader << QByteArray("55,1,0,50,3.3,28.11,,")
+        << QByteArray("55,1,0,50,3.3,28.11,,,13.20,0.06,-0.10,-0.16,52.44,46.20,43.52,正常,正常,正常,")
+        << QByteArray(",-0.09,46.24,正常,-5.00,0.00,头围偏小,0,0,0,0,0") << false;
+    QTest::newRow("fhc beyond -5")
+        << kWhoHeader << QByteArray("56,1,0,50,3.3,28.10,,")
+        << QByteArray("56,1,0,50,3.3,28.10,,,13.20,0.06,-0.10,-0.16,52.44,46.20,43.52,正常,正常,正常,")
+        << QByteArray(",-0.09,46.24,正常,-5.01,0.00,头围偏小,0,0,0,0,1") << false;
+    // Values of the optional columns that are no measurement.
+    QTest::newRow("measure not understood")
+        << kWhoHeader << QByteArray("57,1,1000,100,15,48,s,")
+        << QByteArray("57,1,1000,100,15,48,s,,,,,,,,,,,,\"measure \"\"s\"\" 无法识别（应为 l、h、卧 或 "
+                      "立，或留空）\"")
+        << kNoMore << true;
+    QTest::newRow("oedema not understood")
+        << kWhoHeader << QByteArray("58,1,1000,100,15,48,,yes")
+        << QByteArray(
+               "58,1,1000,100,15,48,,yes,,,,,,,,,,,\"oedema \"\"yes\"\" 无法识别（应为 y 或 n，或留空）\"")
+        << kNoMore << true;
+    QTest::newRow("head circumference not a number")
+        << kWhoHeader << QByteArray("59,1,1000,100,15,abc,,")
+        << QByteArray("59,1,1000,100,15,abc,,,,,,,,,,,,,\"head_cm \"\"abc\"\" 不是有效的正数\"") << kNoMore
+        << true;
+    QTest::newRow("head circumference above 60 cm")
+        << kWhoHeader << QByteArray("60,1,1000,100,15,60.1,,")
+        << QByteArray(
+               "60,1,1000,100,15,60.1,,,,,,,,,,,,,\"head_cm \"\"60.1\"\" 超出可测量的范围（20–60 cm）\"")
+        << kNoMore << true;
 }
 
 void TestAnthro::rows()
 {
+    QFETCH(QByteArray, header);
     QFETCH(QByteArray, in);
     QFETCH(QByteArray, out);
+    QFETCH(QByteArray, more);
     QFETCH(bool, bad);
     Anthro::Summary summary;
-    const QByteArray result = run(kHeader + "\n" + in + "\n", &summary);
-    QCOMPARE(result, kHeader + kResultHeader + "\n" + out + "\n");
+    const QByteArray result = run(header + "\n" + in + "\n", &summary);
+    QCOMPARE(result, header + kResultHeader + "\n" + out + more + "\n");
     QCOMPARE(summary.rows, 1);
     QCOMPARE(summary.bad, bad ? 1 : 0);
+}
+
+// The tool works WHO's indicators out itself, without the allocations of the
+// shared calculations; on random visits (both positions at every age, with
+// and without oedema, beyond ±3, outside the tables) it writes the z-scores
+// as those round them, their percentiles, words and flags.
+void TestAnthro::agreesWithTheCalculations()
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> sexOf(1, 2), dayOf(0, 1856), pick(0, 9);
+    std::normal_distribution<double> z(0, 2.5);
+    const char *const positions[] = {"", "l", "h", "卧", "立"};
+    const Growth::Position positionOf[] = {Growth::Position::NotRecorded, Growth::Position::Lying,
+                                           Growth::Position::Standing, Growth::Position::Lying,
+                                           Growth::Position::Standing};
+    struct Visit
+    {
+        ReferenceQuery::Sex sex;
+        Growth::Measurement m;
+    };
+    std::vector<Visit> visits;
+    QByteArray csv = kWhoHeader + "\n";
+    const auto clamp = [](double v, double low, double high) { return std::min(std::max(v, low), high); };
+    for (int i = 0; i < 3000; ++i) {
+        const int sex = sexOf(rng), day = dayOf(rng), position = pick(rng) % 5;
+        const QByteArray length = QByteArray::number(clamp(50 + day * 0.031 + z(rng) * 3, 30, 130), 'f', 2);
+        const QByteArray weight = QByteArray::number(clamp(3.3 + day * 0.0083 + z(rng), 0.5, 40), 'f', 2);
+        const QByteArray head =
+            pick(rng) < 5 ? QByteArray()
+                          : QByteArray::number(clamp(34 + day * 0.008 + z(rng) * 1.5, 20, 60), 'f', 1);
+        const bool oedema = pick(rng) < 2;
+        csv += QByteArray::number(i) + ',' + QByteArray::number(sex) + ',' + QByteArray::number(day) + ',' +
+               length + ',' + weight + ',' + head + ',' + positions[position] + ',' + (oedema ? "y" : "") +
+               '\n';
+        Visit v;
+        v.sex = sex == 1 ? ReferenceQuery::Sex::Boys : ReferenceQuery::Sex::Girls;
+        v.m.ageDays = day;
+        v.m.lengthCm = length.toDouble();
+        v.m.weightKg = weight.toDouble();
+        v.m.headCm = head.isEmpty() ? Growth::Measurement::kNone : head.toDouble();
+        v.m.position = positionOf[position];
+        v.m.oedema = oedema;
+        visits.push_back(v);
+    }
+    Anthro::Summary summary;
+    const QList<QByteArray> lines = run(csv, &summary).split('\n');
+    QCOMPARE(summary.bad, 0);
+    const QList<QByteArray> names = lines.at(0).split(',');
+    const auto column = [&names](const char *name) { return int(names.indexOf(QByteArray(name))); };
+
+    // The texts a result gives: z-score, percentile, word, flag.
+    const auto texts = [](const Growth::IndicatorResult &r) {
+        if (r.status != Growth::IndicatorResult::Done)
+            return QList<QByteArray>{"", "",
+                                     r.status == Growth::IndicatorResult::Oedema ? "" : r.word.toUtf8(), ""};
+        return QList<QByteArray>{NumFmt::fixed(r.reportedZ, 2).toLatin1(),
+                                 NumFmt::fixed(r.percentile, 2).toLatin1(), r.word.toUtf8(),
+                                 r.implausible ? "1" : "0"};
+    };
+    for (size_t i = 0; i < visits.size(); ++i) {
+        const Visit &v = visits[i];
+        const QList<QByteArray> got = lines.at(qsizetype(i) + 1).split(',');
+        Growth::ReferenceRow day;
+        bool found = false;
+        QString error;
+        QVERIFY2(m_lines->row(v.sex, *v.m.ageDays, &day, &found, &error) && found, qPrintable(error));
+        const Growth::LmsTable *forLength = nullptr, *forHeight = nullptr, *head = nullptr;
+        QVERIFY(m_lines->table(v.sex, ReferenceLines::Table::WeightForLength, &forLength, &error));
+        QVERIFY(m_lines->table(v.sex, ReferenceLines::Table::WeightForHeight, &forHeight, &error));
+        QVERIFY(m_lines->table(v.sex, ReferenceLines::Table::HeadForAge, &head, &error));
+        const struct
+        {
+            Growth::IndicatorResult result;
+            const char *z, *p, *word, *flag; // the columns; no word column: null
+        } expected[] = {
+            {Growth::lengthForAge(v.m, day.lengthLms), "zlen", "plen", nullptr, "flen"},
+            {Growth::weightForAge(v.m, day.weightLms), "zwei", "pwei", nullptr, "fwei"},
+            {Growth::bmiForAge(v.m, day.bmiLms), "zbmi", "pbmi", nullptr, "fbmi"},
+            {Growth::weightForLength(v.m, *forLength, *forHeight), "zwfl", "pwfl", "wfl_category", "fwfl"},
+            {Growth::headForAge(v.m, *head), "zhc", "phc", "hc_category", "fhc"},
+        };
+        for (const auto &e : expected) {
+            const QList<QByteArray> want = texts(e.result);
+            const QByteArray line = lines.at(qsizetype(i) + 1);
+            QVERIFY2(got.at(column(e.z)) == want.at(0), line.constData());
+            QVERIFY2(got.at(column(e.p)) == want.at(1), line.constData());
+            QVERIFY2(!e.word || got.at(column(e.word)) == want.at(2), line.constData());
+            QVERIFY2(got.at(column(e.flag)) == want.at(3), line.constData());
+        }
+    }
 }
 
 // A file as Excel writes it: byte-order mark, CR LF, the last line ended too.
@@ -255,7 +509,7 @@ void TestAnthro::passedThroughColumns()
         out,
         QByteArray("Weight_KG,备注,SEX,Length_cm,age_days,note") + kResultHeader +
             "\n15,\"王小明, 一号\",男,100,1000,\"说 \"\"好\"\"\n第二行\",15.00,1.70,0.69,-0.58,95.51,75.58,"
-            "28.02,正常,正常,正常,\n");
+            "28.02,正常,正常,正常,,-0.29,38.69,正常,,,,0,0,0,0,\n");
 }
 
 void TestAnthro::unusableInput_data()

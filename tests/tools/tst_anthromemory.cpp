@@ -118,11 +118,14 @@ void TestAnthroMemory::largerThanItsMemory()
         QCOMPARE(said, QByteArray("200000 of 1000000 rows could not be assessed (see the reason column)\n"));
         QFile result(out);
         QVERIFY(result.open(QIODevice::ReadOnly));
-        qint64 lines = 0, assessed = 0;
+        // No field of these rows holds a comma: the reason is its column.
+        const qsizetype reason = result.readLine().trimmed().split(',').indexOf("reason");
+        QVERIFY(reason > 0);
+        qint64 lines = 1, assessed = 0;
         QByteArray line;
         while (!(line = result.readLine()).isEmpty()) {
             ++lines;
-            assessed += line.endsWith(",\n"); // no reason
+            assessed += line.split(',').at(reason).isEmpty();
         }
         QCOMPARE(lines, qint64(kRows) + 1);
         QCOMPARE(assessed, qint64(kRows) / 5 * 4);

@@ -4,6 +4,7 @@
 #include "assessment/classification.h"
 #include "assessment/referencelines.h"
 #include "assessment/referencequery.h"
+#include "assessment/whoindicators.h"
 #include "assessment/zscore.h"
 #include "core/numfmt.h"
 
@@ -24,13 +25,39 @@
 
 namespace Anthro {
 
-const char *const kResultColumns[] = {"age_days",     "bmi",          "zlen",         "zwei",
-                                      "zbmi",         "plen",         "pwei",         "pbmi",
-                                      "len_category", "wei_category", "bmi_category", "reason"};
+const char *const kResultColumns[] = {
+    "age_days", "bmi", "zlen", "zwei", "zbmi", "plen", "pwei", "pbmi", "len_category", "wei_category",
+    "bmi_category", "reason",
+    // WHO's further indicators and its flags, after the columns callers knew first.
+    "zwfl", "pwfl", "wfl_category", "zhc", "phc", "hc_category", "flen", "fwei", "fbmi", "fwfl", "fhc"};
 const int kResultColumnCount = int(sizeof kResultColumns / sizeof kResultColumns[0]);
 
 namespace {
-enum Result { AgeDaysCol, BmiCol, ZLen, ZWei, ZBmi, PLen, PWei, PBmi, LenWord, WeiWord, BmiWord, Reason };
+enum Result {
+    AgeDaysCol,
+    BmiCol,
+    ZLen,
+    ZWei,
+    ZBmi,
+    PLen,
+    PWei,
+    PBmi,
+    LenWord,
+    WeiWord,
+    BmiWord,
+    Reason,
+    ZWfl,
+    PWfl,
+    WflWord,
+    ZHc,
+    PHc,
+    HcWord,
+    FLen,
+    FWei,
+    FBmi,
+    FWfl,
+    FHc,
+};
 
 // The fields of one record: views of the block read, or of the record's own
 // store for a quoted field (unquoted there); valid until the next record.
@@ -379,13 +406,43 @@ bool isoDate(QByteArrayView text, QDate *d)
     return d->isValid();
 }
 
-// The lengths (cm) and weights (kg) a child can have, ends included.
+// The lengths (cm), weights (kg) and head circumferences (cm) a child can
+// have, ends included (the head's as the assessment window's box takes it).
 constexpr double kLengthRange[2] = {20, 250};
 constexpr double kWeightRange[2] = {0.2, 300};
+constexpr double kHeadRange[2] = {20, 60};
+
+// How a length was measured: "l" or 卧(位) lying, "h" or 立(位) standing,
+// letters in either case; nothing said is the usual position for the age.
+bool positionOf(QByteArrayView t, Growth::Position *position)
+{
+    if (t.isEmpty())
+        *position = Growth::Position::NotRecorded;
+    else if (t == "l" || t == "L" || t == "卧" || t == "卧位")
+        *position = Growth::Position::Lying;
+    else if (t == "h" || t == "H" || t == "立" || t == "立位")
+        *position = Growth::Position::Standing;
+    else
+        return false;
+    return true;
+}
+
+// Bilateral pitting oedema: "y" or "n" in either case; nothing said is none.
+bool oedemaOf(QByteArrayView t, bool *oedema)
+{
+    if (t.isEmpty() || t == "n" || t == "N")
+        *oedema = false;
+    else if (t == "y" || t == "Y")
+        *oedema = true;
+    else
+        return false;
+    return true;
+}
 
 struct Columns
 {
     int sex = -1, birthday = -1, visitDate = -1, ageDays = -1, length = -1, weight = -1;
+    int head = -1, measure = -1, oedema = -1; // optional
     int results[sizeof kResultColumns / sizeof kResultColumns[0]];
 };
 
@@ -431,8 +488,67 @@ private:
     std::vector<Growth::ReferenceRow> m_rows[2];
 };
 
+// The tables keyed by length or by day of each sex, as first asked for.
+class Tables
+{
+public:
+    explicit Tables(ReferenceLines &lines) : m_lines(lines) {}
+
+    // False on a database error.
+    bool get(ReferenceQuery::Sex sex, ReferenceLines::Table which, const Growth::LmsTable **table,
+             QString *error)
+    {
+        const Growth::LmsTable *&t = m_tables[sex == ReferenceQuery::Sex::Boys ? 0 : 1][int(which)];
+        if (!t && !m_lines.table(sex, which, &t, error))
+            return false;
+        *table = t;
+        return true;
+    }
+
+private:
+    ReferenceLines &m_lines;
+    const Growth::LmsTable *m_tables[2][3] = {};
+};
+
+// The value of a number written with two decimals ("-1.05"): its hundredths
+// over 100, the double nearest the decimal value as a reading of the text
+// gives it (the division rounds correctly), without the general reading.
+double twoDecimals(const std::string &text)
+{
+    const char *s = text.data();
+    const char *end = s + text.size();
+    const bool negative = s != end && *s == '-';
+    long long hundredths = 0;
+    if (text.size() > 16) { // beyond the exact integers of a double
+        double v = 0;
+        std::from_chars(s, end, v);
+        return v;
+    }
+    for (const char *c = negative ? s + 1 : s; c != end; ++c)
+        if (*c != '.')
+            hundredths = hundredths * 10 + (*c - '0');
+    return double(negative ? -hundredths : hundredths) / 100;
+}
+
+// Writes a z-score and its percentile with two decimals (the z-score so as
+// Growth::roundZ rounds it: both are NumFmt::fixed's text) and WHO's flag of
+// the z-score as written: "1" beyond the indicator's limits, else "0".
+// Returns the z-score as written; NaN, writing nothing, for NaN.
+double score(Results &res, int zi, int pi, int fi, double z, Growth::Indicator indicator)
+{
+    if (std::isnan(z))
+        return z;
+    std::string &text = res[zi];
+    appendFixed(&text, z, 2);
+    appendFixed(&res[pi], Growth::percentile(z), 2);
+    const double written = twoDecimals(text);
+    const Growth::FlagLimits limits = Growth::flagLimits(indicator);
+    res[fi].push_back(written < limits.low || written > limits.high ? '1' : '0');
+    return written;
+}
+
 // The results of one row, or the reason it has none.
-void assess(const Record &row, const Columns &c, Days &days, Results &res)
+void assess(const Record &row, const Columns &c, Days &days, Tables &tables, Results &res)
 {
     auto at = [&row](int i) { return i >= 0 && i < row.size() ? row.at(i) : QByteArrayView(); };
     auto fail = [&res](const QString &why) {
@@ -492,6 +608,24 @@ void assess(const Record &row, const Columns &c, Days &days, Results &res)
                         .arg(QString::fromUtf8(trimmed(at(c.weight))))
                         .arg(kWeightRange[0])
                         .arg(kWeightRange[1]));
+    double head = 0;
+    const Number hasHead = number(at(c.head), &head);
+    if (hasHead == Number::Bad || (hasHead == Number::Ok && head <= 0))
+        return fail(
+            QStringLiteral("head_cm \"%1\" 不是有效的正数").arg(QString::fromUtf8(trimmed(at(c.head)))));
+    if (hasHead == Number::Ok && (head < kHeadRange[0] || head > kHeadRange[1]))
+        return fail(QStringLiteral("head_cm \"%1\" 超出可测量的范围（%2–%3 cm）")
+                        .arg(QString::fromUtf8(trimmed(at(c.head))))
+                        .arg(kHeadRange[0])
+                        .arg(kHeadRange[1]));
+    Growth::Position position;
+    if (!positionOf(trimmed(at(c.measure)), &position))
+        return fail(QStringLiteral("measure \"%1\" 无法识别（应为 l、h、卧 或 立，或留空）")
+                        .arg(QString::fromUtf8(trimmed(at(c.measure)))));
+    bool oedema = false;
+    if (!oedemaOf(trimmed(at(c.oedema)), &oedema))
+        return fail(QStringLiteral("oedema \"%1\" 无法识别（应为 y 或 n，或留空）")
+                        .arg(QString::fromUtf8(trimmed(at(c.oedema)))));
 
     const Growth::ReferenceRow *ref = nullptr;
     bool found = false;
@@ -500,35 +634,81 @@ void assess(const Record &row, const Columns &c, Days &days, Results &res)
         return fail(QStringLiteral("database: %1").arg(error));
     if (!found)
         return fail(QStringLiteral("age %1 days is outside the reference days").arg(day));
+    Growth::LmsTable::Lookup headAt;
+    if (hasHead == Number::Ok) {
+        const Growth::LmsTable *table = nullptr;
+        if (!tables.get(sex, ReferenceLines::Table::HeadForAge, &table, &error))
+            return fail(QStringLiteral("database: %1").arg(error));
+        headAt = table->at(day);
+        if (headAt.place == Growth::LmsTable::Place::Below || headAt.place == Growth::LmsTable::Place::Above)
+            return fail(QStringLiteral("日龄 %1 天超出头围的参考范围（%2–%3 天）")
+                            .arg(day)
+                            .arg(table->firstKey())
+                            .arg(table->lastKey()));
+    }
+    // Every comparison with the references takes the length as if measured
+    // in the usual position for the age (±0.7 cm), the words as well.
+    const double compared = hasLength == Number::Ok ? Growth::correctedLength(length, position, day) : 0;
 
     for (std::string &r : res)
         r.clear();
     res[AgeDaysCol] = std::to_string(day);
-    // The category from v, the z-score and percentile from exact.
+    // The category from v, the z-score, percentile and flag from exact.
     auto put = [&res](Growth::MeasureKind kind, double v, double exact, const Growth::Band &band,
                       const Growth::Lms &lms) {
-        const double z = Growth::measureZScore(kind, exact, lms);
         const int zi = kind == Growth::mkLength ? ZLen : kind == Growth::mkWeight ? ZWei : ZBmi;
-        // As Growth::zPlain and Growth::percentilePlain write them.
-        if (!std::isnan(z)) {
-            appendFixed(&res[zi], z, 2);
-            appendFixed(&res[zi + 3], Growth::percentile(z), 2);
-        }
+        const Growth::Indicator indicator = kind == Growth::mkLength   ? Growth::Indicator::LengthForAge
+                                            : kind == Growth::mkWeight ? Growth::Indicator::WeightForAge
+                                                                       : Growth::Indicator::BmiForAge;
+        score(res, zi, zi + 3, FLen + (zi - ZLen), Growth::measureZScore(kind, exact, lms), indicator);
         res[LenWord + (zi - ZLen)] = Growth::classifyWord(kind, v, band);
     };
     if (hasLength == Number::Ok)
-        put(Growth::mkLength, length, length, ref->length, ref->lengthLms);
-    if (hasWeight == Number::Ok)
+        put(Growth::mkLength, compared, compared, ref->length, ref->lengthLms);
+    // With oedema the weight does not measure the child: nothing compares it.
+    if (hasWeight == Number::Ok && !oedema)
         put(Growth::mkWeight, weight, weight, ref->weight, ref->weightLms);
     if (hasLength == Number::Ok && hasWeight == Number::Ok) {
         // The BMI as the assessment shows and classifies it: two decimals;
         // its z-score and percentile from the unrounded value, as WHO's.
-        const double bmi = weight / ((length / 100) * (length / 100));
+        const double bmi = weight / ((compared / 100) * (compared / 100));
         appendFixed(&res[BmiCol], bmi, 2);
         const std::string &text = res[BmiCol];
         double shown = 0;
         std::from_chars(text.data(), text.data() + text.size(), shown);
-        put(Growth::mkBmi, shown, bmi, ref->bmi, ref->bmiLms);
+        if (!oedema)
+            put(Growth::mkBmi, shown, bmi, ref->bmi, ref->bmiLms);
+    }
+    // Weight-for-length below 731 days, weight-for-height from then on, at
+    // the compared length, between the 0.1 cm rows; words on the z-score as
+    // written.
+    if (hasLength == Number::Ok && hasWeight == Number::Ok && !oedema) {
+        const bool byLength = Growth::weightTableFor(position, day) == Growth::WeightTable::ForLength;
+        const Growth::LmsTable *table = nullptr;
+        if (!tables.get(sex,
+                        byLength ? ReferenceLines::Table::WeightForLength
+                                 : ReferenceLines::Table::WeightForHeight,
+                        &table, &error))
+            return fail(QStringLiteral("database: %1").arg(error));
+        const Growth::LmsTable::Lookup wfl = table->at(Growth::lengthKey(compared));
+        if (wfl.found()) {
+            const double z = score(res, ZWfl, PWfl, FWfl, Growth::zScore(weight, wfl.lms, true),
+                                   Growth::Indicator::WeightForLength);
+            if (!std::isnan(z))
+                res[WflWord] = z < -3   ? Growth::kSevereWasting
+                               : z < -2 ? Growth::kWasting
+                               : z > 3  ? Growth::kObese
+                               : z > 2  ? Growth::kOverweight
+                                        : Growth::kNormal;
+        } else if (wfl.place != Growth::LmsTable::Place::None) {
+            res[WflWord] = byLength ? Growth::kLengthOutside : Growth::kHeightOutside;
+        }
+    }
+    if (headAt.found()) {
+        const double z =
+            score(res, ZHc, PHc, FHc, Growth::zScore(head, headAt.lms, true), Growth::Indicator::HeadForAge);
+        if (!std::isnan(z))
+            res[HcWord] = z < -2 ? Growth::kSmallHead : z > 2 ? Growth::kLargeHead : Growth::kNormal;
     }
 }
 } // namespace
@@ -701,6 +881,9 @@ Status process(QIODevice *in, ReferenceLines &lines, const Sink &sink, Summary *
     c.ageDays = find("age_days");
     c.length = find("length_cm");
     c.weight = find("weight_kg");
+    c.head = find("head_cm");
+    c.measure = find("measure");
+    c.oedema = find("oedema");
     QStringList missing;
     if (c.sex < 0)
         missing << QStringLiteral("sex");
@@ -754,6 +937,7 @@ Status process(QIODevice *in, ReferenceLines &lines, const Sink &sink, Summary *
     };
 
     Days days(lines);
+    Tables tables(lines);
     Record row;
     Results res;
     for (;;) {
@@ -776,7 +960,7 @@ Status process(QIODevice *in, ReferenceLines &lines, const Sink &sink, Summary *
                               .toStdString();
         } else {
             row.fields.resize(size_t(inputColumns));
-            assess(row, c, days, res);
+            assess(row, c, days, tables, res);
         }
         if (!res[Reason].empty())
             ++summary->bad;
@@ -791,9 +975,15 @@ Status process(QIODevice *in, ReferenceLines &lines, const Sink &sink, Summary *
             if (i)
                 *p++ = ',';
             const int r = resultAt[size_t(i)];
-            if (r >= 0 && (i >= inputColumns || !res[r].empty()))
-                writeField(p, res[r].data(), qsizetype(res[r].size()));
-            else if (i < inputColumns)
+            if (r >= 0 && (i >= inputColumns || !res[r].empty())) {
+                // Numbers and words need no quotes; a reason may.
+                if (r == Reason) {
+                    writeField(p, res[r].data(), qsizetype(res[r].size()));
+                } else {
+                    std::memcpy(p, res[r].data(), res[r].size());
+                    p += res[r].size();
+                }
+            } else if (i < inputColumns)
                 writeField(p, row.at(i).data(), row.at(i).size());
         }
         std::memcpy(p, eol.constData(), size_t(eol.size()));
@@ -824,10 +1014,12 @@ QString usage()
     return QStringLiteral("usage: ziriru-anthro [--db DB] IN.csv [OUT.csv]\n"
                           "\n"
                           "Adds z-scores, percentiles and category words for length-, weight- and\n"
-                          "BMI-for-age to every row of a CSV file, from the growth reference lines of\n"
-                          "the database (ZIRiru.mdb next to the program, or DB). Writes OUT.csv, or\n"
-                          "standard output when it is omitted. UTF-8 in and out; LF or CR LF line\n"
-                          "ends (kept as the input has them); a byte-order mark is kept too.\n"
+                          "BMI-for-age, weight-for-length/height and head circumference-for-age, and\n"
+                          "WHO's flags of implausible z-scores, to every row of a CSV file, from the\n"
+                          "growth reference tables of the database (ZIRiru.mdb next to the program,\n"
+                          "or DB). Writes OUT.csv, or standard output when it is omitted. UTF-8 in\n"
+                          "and out; LF or CR LF line ends (kept as the input has them); a byte-order\n"
+                          "mark is kept too.\n"
                           "\n"
                           "Columns read (by header name, any order and letter case):\n"
                           "  sex          1 or 男 (boys), 2 or 女 (girls)\n"
@@ -836,23 +1028,44 @@ QString usage()
                           "  visit_date   yyyy-mm-dd\n"
                           "  length_cm    length (height from two years) in cm; may be empty\n"
                           "  weight_kg    weight in kg; may be empty\n"
+                          "Optional:\n"
+                          "  head_cm      head circumference in cm; may be empty\n"
+                          "  measure      how the length was measured: l, 卧 or 卧位 (lying), h, 立 or\n"
+                          "               立位 (standing); empty: lying below 731 days, standing from\n"
+                          "               then on\n"
+                          "  oedema       y or n (empty: n); with oedema the weight-based results\n"
+                          "               (zwei, zbmi, zwfl and theirs) stay empty\n"
                           "Other columns are passed through unchanged.\n"
+                          "\n"
+                          "A length measured standing before 731 days counts 0.7 cm more, one measured\n"
+                          "lying from 731 days 0.7 cm less, in every comparison (z-scores, words, BMI).\n"
                           "\n"
                           "Columns added (filled in place when the input has them):\n"
                           "  age_days                        age in days used\n"
                           "  bmi                             kg/m², two decimals, as the program shows it\n"
-                          "  zlen, zwei, zbmi                z-scores, two decimals (beyond ±3 for weight\n"
-                          "                                  and BMI by WHO's restricted method)\n"
+                          "  zlen, zwei, zbmi                z-scores, two decimals, halves away from zero\n"
+                          "                                  (beyond ±3 for weight and BMI by WHO's\n"
+                          "                                  restricted method)\n"
                           "  plen, pwei, pbmi                percentiles, two decimals\n"
                           "                                  (zbmi and pbmi from the unrounded BMI)\n"
                           "  len_category, wei_category,\n"
                           "  bmi_category                    the program's words (正常, 矮小, ...)\n"
                           "  reason                          why a row has no results\n"
+                          "  zwfl, pwfl, wfl_category        weight-for-length below 731 days, -for-height\n"
+                          "                                  from then on (restricted beyond ±3); words\n"
+                          "                                  重度消瘦 < -3, 消瘦 < -2, 正常, 超重 > +2,\n"
+                          "                                  肥胖 > +3, or the length outside the table\n"
+                          "  zhc, phc, hc_category           head circumference-for-age (restricted\n"
+                          "                                  beyond ±3); 头围偏小 < -2, 正常, 头围偏大 > +2\n"
+                          "  flen, fwei, fbmi, fwfl, fhc     1 where the z-score as written is beyond\n"
+                          "                                  WHO's limits (length ±6, weight -6/+5, the\n"
+                          "                                  others ±5), else 0; empty without a z-score\n"
                           "\n"
                           "A row with a bad value (not a number, not positive, not a date, an unknown\n"
-                          "sex, an age outside the reference days, a length outside 20-250 cm or a\n"
-                          "weight outside 0.2-300 kg) gets empty results and a reason; the count of\n"
-                          "such rows is printed on standard error.\n"
+                          "sex, measure or oedema, an age outside the reference days, a length outside\n"
+                          "20-250 cm, a weight outside 0.2-300 kg or a head circumference outside\n"
+                          "20-60 cm) gets empty results and a reason; the count of such rows is\n"
+                          "printed on standard error.\n"
                           "\n"
                           "The result never replaces the input or the database (by any name or link)\n"
                           "and goes only into a regular file or standard output. Exit status: 0 when\n"

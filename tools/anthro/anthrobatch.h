@@ -56,7 +56,7 @@ Status process(QIODevice *in, ReferenceLines &lines, const Sink &out, Summary *s
 bool process(const QByteArray &in, ReferenceLines &lines, QByteArray *out, Summary *summary, QString *error);
 
 // Appends NumFmt::fixed(v, decimals) as Latin-1 text, the same to the last
-// byte, without its allocations (a data set formats seven numbers a row).
+// byte, without its allocations (a data set formats up to eleven numbers a row).
 void appendFixed(std::string *out, double v, int decimals);
 
 // What --help prints.
