@@ -224,6 +224,9 @@ QWidget *SettingsWindow::buildBabyFields()
     history->setFocusPolicy(Qt::NoFocus);
     history->verticalHeader()->hide();
     history->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // It takes the room the fields leave and asks for none: the window keeps its size.
+    history->setMinimumHeight(80);
+    history->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     auto *layout = static_cast<QVBoxLayout *>(edit->layout());
     layout->insertWidget(layout->count() - 1, new QLabel(QStringLiteral("测评记录"), edit));
     layout->insertWidget(layout->count() - 1, history, 1);
