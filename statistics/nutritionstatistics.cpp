@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QTemporaryFile>
 
@@ -130,14 +131,15 @@ bool NutritionStatisticsLogic::count(Outcome &out, const QDate &from, const QDat
         out.warning(QStringLiteral("结束日期不能早于开始日期！"));
         return false;
     }
-    // Each child's last visit in the range (the later age on one day);
-    // dates are stored as "yyyy-MM-dd hh:mm:ss", so the range is a text range.
-    SqlStatement q(m_conn,
-                   QStringLiteral("select v.Bday,v.Length,v.Weight,v.Position,b.Gender from "
-                                  "(select BBCode,Bday,Length,Weight,Position,row_number() over "
-                                  "(partition by BBCode order by VistDate desc,Bday is null,Bday desc) as n "
-                                  "from CpFx where VistDate>=:from and VistDate<:to) v "
-                                  "left join BBInfor b on b.BBCode=v.BBCode where v.n=1"));
+    // Each child's visits on its last day in the range; of two on one day
+    // the later age counts (below). Grouping by the code follows the index
+    // on (BBCode, Bday), and only those visits are read back. Dates are
+    // stored as "yyyy-MM-dd hh:mm:ss", so the range is a text range.
+    SqlStatement q(m_conn, QStringLiteral("select c.BBCode,c.Bday,c.Length,c.Weight,c.Position,b.Gender from "
+                                          "(select BBCode,max(VistDate) as LastDate from CpFx "
+                                          "where VistDate>=:from and VistDate<:to group by BBCode) m "
+                                          "join CpFx c on c.BBCode=m.BBCode and c.VistDate=m.LastDate "
+                                          "left join BBInfor b on b.BBCode=m.BBCode"));
     q.bind(QStringLiteral("from"), from.toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
     q.bind(QStringLiteral("to"), to.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
     if (!q.exec()) {
@@ -148,17 +150,25 @@ bool NutritionStatisticsLogic::count(Outcome &out, const QDate &from, const QDat
     // may be read on first use, and the PostgreSQL driver would drop the rest
     // of a result still being read.
     QVector<Visit> visits;
+    QHash<QString, qsizetype> byCode; // codes compare without letter case, as in the database
     QSqlQuery &rows = q.query();
     while (rows.next()) {
         Visit v;
-        const QVariant day = rows.value(0);
+        const QVariant day = rows.value(1);
         v.hasAge = !day.isNull();
         v.ageDays = day.toInt();
-        v.lengthCm = rows.value(1).toDouble();
-        v.weightKg = rows.value(2).toDouble();
-        v.position = rows.value(3).toString();
-        v.sex = rows.value(4).toString();
-        visits << v;
+        v.lengthCm = rows.value(2).toDouble();
+        v.weightKg = rows.value(3).toDouble();
+        v.position = rows.value(4).toString();
+        v.sex = rows.value(5).toString();
+        const QString code = rows.value(0).toString().toCaseFolded();
+        const auto seen = byCode.constFind(code);
+        if (seen == byCode.cend()) {
+            byCode.insert(code, visits.size());
+            visits << v;
+        } else if (Visit &other = visits[*seen]; v.hasAge && (!other.hasAge || v.ageDays > other.ageDays)) {
+            other = v;
+        }
     }
     if (rows.lastError().isValid()) {
         out.error(rows.lastError().text());

@@ -118,7 +118,7 @@ NutritionStatisticsWindow::NutritionStatisticsWindow(Connection &c, ReferenceLin
     statisticsTable->verticalHeader()->hide();
     statisticsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     statisticsTable->setSelectionMode(QAbstractItemView::NoSelection);
-    statisticsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    statisticsTable->resizeColumnsToContents();
     outer->addWidget(statisticsTable, 3);
 
     percentChart = new QChartView(newChart(), this);
@@ -151,6 +151,9 @@ void NutritionStatisticsWindow::showResult()
 {
     summaryLabel->setText(m_logic.summary());
     const QVector<QStringList> rows = m_logic.rows();
+    // Filled first, measured once: sized to its contents at every item, the
+    // table took seconds.
+    statisticsTable->setUpdatesEnabled(false);
     statisticsTable->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows.at(r).size(); ++c) {
@@ -158,6 +161,8 @@ void NutritionStatisticsWindow::showResult()
             item->setTextAlignment(Qt::AlignCenter);
             statisticsTable->setItem(r, c, item);
         }
+    statisticsTable->resizeColumnsToContents();
+    statisticsTable->setUpdatesEnabled(true);
     // A new chart for each count: the old one's axes would linger on screen.
     QChart *old = percentChart->chart();
     percentChart->setChart(newChart());

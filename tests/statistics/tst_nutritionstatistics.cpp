@@ -34,7 +34,10 @@ const QDate kTo(2024, 3, 31);
 //                                       an earlier visit in February
 //  A03    365 d 69.0 cm 8.4 kg   6–11   生长迟缓 (LAZ −2.84), seen on the range's
 //                                       last day in the afternoon
-//  A04    366 d 76.0 cm 9.6 kg   12–23  nothing, seen on the range's first day
+//  A04    366 d 76.0 cm 9.6 kg   12–23  nothing, seen on the range's first day;
+//                                       a second row of that day at 300 d
+//                                       (5.5 kg, WAZ below −3) yields to the
+//                                       later age
 //  A05    730 d 81.2 cm 立位      12–23  nothing: 81.9 cm lying, LAZ −1.93
 //                                       (uncorrected −2.16 would be 生长迟缓)
 //  A06    731 d 81.5 cm 卧位      24–35  生长迟缓: 80.8 cm standing, LAZ −2.07
@@ -67,7 +70,7 @@ const char *const kVisits =
     "('A01',200,'2024-04-07 00:00:00',68.5,5.6,null),"
     "('A02',150,'2024-02-11 00:00:00',63.0,6.8,null),('A02',183,'2024-03-15 00:00:00',64.0,6.1,null),"
     "('A03',365,'2024-03-31 16:30:00',69.0,8.4,null),"
-    "('A04',366,'2024-03-01 00:00:00',76.0,9.6,null),"
+    "('A04',300,'2024-03-01 00:00:00',70.0,5.5,null),('A04',366,'2024-03-01 00:00:00',76.0,9.6,null),"
     "('A05',730,'2024-03-10 00:00:00',81.2,10.5,'立位'),"
     "('A06',731,'2024-03-11 00:00:00',81.5,10.8,'卧位'),"
     "('A07',1820,'2024-03-05 00:00:00',110.0,18.5,null),('A07',1827,'2024-03-12 00:00:00',110.0,18.5,null),"
