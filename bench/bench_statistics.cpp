@@ -1,9 +1,9 @@
 // The nutrition statistics ("营养评价统计") on the benchmark database
 // (ZR_BENCH_BABIES babies, about twenty visits each, all within the last two
-// years): counting every visit's range (each child's last visit, three
-// z-scores), the window opening as the main window opens it (at its own size
-// and maximised on 1920×1080) to its first complete paint, and "统计" in the
-// window to the table and chart painted.
+// years): counting a range of the latest 100,000 visits and one of every
+// visit (each child's last visit, three z-scores), the window opening as the main window opens it (at its own
+// size and maximised on 1920×1080) to its first complete paint, and "统计" in the window to the table and
+// chart painted.
 #include "assessment/referencelines.h"
 #include "bench/benchdatabase.h"
 #include "bench/benchmessages.h"
@@ -25,30 +25,51 @@ namespace {
 // Every visit of the database lies in this range.
 const QDate kFirst = BenchDatabase::kToday.addYears(-6);
 
-qint64 visitsInRange(BenchDatabase &f)
+qint64 visitsInRange(BenchDatabase &f, const QDate &from)
 {
     SqlStatement q(f.connection(), QStringLiteral("select count(*) from CpFx where VistDate>=:from"));
-    q.bind(QStringLiteral("from"), kFirst.toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+    q.bind(QStringLiteral("from"), from.toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
     return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
 }
 
+// The first day of a range up to today holding about the latest `visits`
+// visits; kFirst for 0 (every visit).
+QDate firstDayFor(BenchDatabase &f, qint64 visits)
+{
+    if (visits <= 0)
+        return kFirst;
+    SqlStatement q(f.connection(),
+                   QStringLiteral("select VistDate from CpFx order by VistDate desc limit 1 offset :skip"));
+    q.bind(QStringLiteral("skip"), visits - 1);
+    if (!q.exec() || !q.next())
+        return kFirst;
+    return QDate::fromString(q.value(0).toString().left(10), QStringLiteral("yyyy-MM-dd")).addDays(1);
+}
+
+// Arg: the latest visits in the range (0: every visit).
 void BM_StatisticsCount(benchmark::State &state)
 {
     BenchDatabase &f = BenchDatabase::get();
     ReferenceLines lines(f.connection());
     NutritionStatisticsLogic logic(f.connection(), lines);
+    const QDate from = firstDayFor(f, state.range(0));
     for (auto _ : state) {
         Outcome said;
-        if (!logic.count(said, kFirst, BenchDatabase::kToday)) {
+        if (!logic.count(said, from, BenchDatabase::kToday)) {
             state.SkipWithError(qPrintable(said.texts().join(QLatin1Char(' '))));
             break;
         }
     }
-    state.counters["visits"] = double(visitsInRange(f));
+    state.counters["visits"] = double(visitsInRange(f, from));
     state.counters["children"] = logic.result().children;
     state.counters["counted"] = logic.result().counted();
 }
-BENCHMARK(BM_StatisticsCount)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StatisticsCount)
+    ->ArgName("visits")
+    ->Arg(100000)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // As the main window opens it, at its own size or maximised, on 1920×1080.
 std::unique_ptr<NutritionStatisticsWindow> openWindow(bool maximised)

@@ -101,8 +101,10 @@ RULES = [
     ("bench_scale", r"BM_ScaleFrameToScreen$", "scale frame to screen, beyond the time-out", ("time", "ms"),
      ("<", 5, "< 5 ms"), None),
     # nutrition statistics
-    ("bench_statistics", r"BM_StatisticsCount$", "nutrition statistics, every visit counted", ("time", "ms"),
-     ("<", 1000, "< 1 s (200,000 visits)"), {10000}),
+    ("bench_statistics", r"BM_StatisticsCount/visits:100000$", "nutrition statistics, 100,000 visits counted",
+     ("time", "ms"), ("<", 1000, "< 1 s"), None),
+    ("bench_statistics", r"BM_StatisticsCount/visits:0$", "nutrition statistics, every visit counted",
+     ("time", "ms"), ("<", 1000, "< 1 s (200,000 visits)"), {10000}),
     ("bench_statistics", r"BM_OpenStatisticsWindow/maximised:(\d)$", "statistics window opens ({max1})",
      ("time", "ms"), ("<", 300, "< 300 ms"), None),
     ("bench_statistics", r"BM_StatisticsWindowCount/maximised:(\d)$",
