@@ -7,6 +7,7 @@ const QList<ItemInfo> &items()
     static const QList<ItemInfo> all{
         {Item::BabyRegister, "建立宝宝信息", 0, "宝", 0x3a9a6c},
         {Item::Assessment, "开始测评分析", 0, "测", 0x2f7fbf},
+        {Item::NutritionStatistics, "营养评价统计", 0, "统", 0x5a8f3c},
         {Item::Manual, "使用说明", 0, "说", 0x1f9aa6},
         {Item::Knowledge, "生长发育知识", 1, "知", 0xd98a2b},
         {Item::UserSettings, "用户设置", 2, "设", 0x7a5cc0},

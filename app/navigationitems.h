@@ -11,6 +11,7 @@ namespace Navigation {
 enum class Item {
     BabyRegister,
     Assessment,
+    NutritionStatistics,
     Manual,
     Knowledge,
     UserSettings,

@@ -12,6 +12,7 @@
 #include "records/recordswindows.h"
 #include "shell/loginwindow.h"
 #include "shell/shellwindows.h"
+#include "statistics/statisticswindows.h"
 
 #include <QApplication>
 
@@ -54,6 +55,7 @@ int Program::run(QApplication &app, bool shiftAtStart)
     Records::registerWindows(db, session, messages);
     Assessment::registerWindows(db, session, messages);
     Charts::registerWindows(db, session, messages);
+    Statistics::registerWindows(db, session, messages);
 
     int rc = 0;
     {

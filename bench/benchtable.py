@@ -100,6 +100,16 @@ RULES = [
     ("bench_report", r"BM_ReportPdf/(\d+)$", "report PDF writing (width {1})", ("time", "ms"), None, None),
     ("bench_scale", r"BM_ScaleFrameToScreen$", "scale frame to screen, beyond the time-out", ("time", "ms"),
      ("<", 5, "< 5 ms"), None),
+    # nutrition statistics
+    ("bench_statistics", r"BM_StatisticsCount/visits:100000$", "nutrition statistics, 100,000 visits counted",
+     ("time", "ms"), ("<", 1000, "< 1 s"), None),
+    ("bench_statistics", r"BM_StatisticsCount/visits:0$", "nutrition statistics, every visit counted",
+     ("time", "ms"), ("<", 1000, "< 1 s (200,000 visits)"), {10000}),
+    ("bench_statistics", r"BM_OpenStatisticsWindow/maximised:(\d)$", "statistics window opens ({max1})",
+     ("time", "ms"), ("<", 300, "< 300 ms"), None),
+    ("bench_statistics", r"BM_StatisticsWindowCount/maximised:(\d)$",
+     "statistics \"统计\" over every visit, painted ({max1})", ("time", "ms"), ("<", 1000, "< 1 s (200,000 visits)"),
+     {10000}),
     # the batch tool: rows per second and memory, from its counters
     ("bench_anthro", r"BM_AnthroFile/(\d+)$", "ziriru-anthro: 1,000,000 rows in this process, rows/s",
      ("rate", "rows", "rows/s"), (">=", 250000, ">= 250,000 rows/s"), None),

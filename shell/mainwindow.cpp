@@ -30,6 +30,8 @@ void (MainWindow::*handlerOf(Navigation::Item item))()
         return &MainWindow::openBabyRegister;
     case Item::Assessment:
         return &MainWindow::openAssessment;
+    case Item::NutritionStatistics:
+        return &MainWindow::openNutritionStatistics;
     case Item::Manual:
         return &MainWindow::openInstructions;
     case Item::Knowledge:
@@ -209,6 +211,11 @@ void MainWindow::openBabyRegister()
 void MainWindow::openAssessment()
 {
     openItem(Navigation::Item::Assessment);
+}
+
+void MainWindow::openNutritionStatistics()
+{
+    openItem(Navigation::Item::NutritionStatistics);
 }
 
 void MainWindow::openInstructions()

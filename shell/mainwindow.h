@@ -56,6 +56,7 @@ public slots:
 
     void openBabyRegister();
     void openAssessment();
+    void openNutritionStatistics();
     void openInstructions();
     void openGrowthKnowledge();
     void openUserSettings();

@@ -63,7 +63,7 @@ void TestMainWindow::navigationFollowsRight()
     FakeMessages msgs;
     MainWindow w(db.connection(), db.session(), msgs);
     QCOMPARE(w.sectionCaptions(), (QStringList{"测评分析", "专业知识", "系统管理"}));
-    QCOMPARE(w.itemCaptions(0), (QStringList{"建立宝宝信息", "开始测评分析", "使用说明"}));
+    QCOMPARE(w.itemCaptions(0), (QStringList{"建立宝宝信息", "开始测评分析", "营养评价统计", "使用说明"}));
     QCOMPARE(w.itemCaptions(1), QStringList{"生长发育知识"});
     QCOMPARE(w.itemCaptions(2), admin);
     QCOMPARE(child<QToolBox>(&w, "navBar")->currentIndex(), 0); // the first section is open at the start
