@@ -187,6 +187,10 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
         EnterMovesFocus::button(QStringLiteral("生长发育曲线"), QStringLiteral("bmiCurveButton"), this);
     overallCurveButton =
         EnterMovesFocus::button(QStringLiteral("生长发育曲线"), QStringLiteral("overallCurveButton"), this);
+    wflCurveButton =
+        EnterMovesFocus::button(QStringLiteral("生长发育曲线"), QStringLiteral("wflCurveButton"), this);
+    headCurveButton =
+        EnterMovesFocus::button(QStringLiteral("生长发育曲线"), QStringLiteral("headCurveButton"), this);
 
     auto *results = new QGridLayout;
     results->addWidget(new QLabel(QStringLiteral("发育情况"), this), 0, 1);
@@ -218,11 +222,13 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
     results->addWidget(caption("体重-身长", this), 5, 0);
     results->addWidget(wflWord, 5, 1);
     results->addWidget(wflDeviation, 5, 2);
+    results->addWidget(wflCurveButton, 5, 3);
     results->addWidget(wflZ, 5, 4);
     results->addWidget(wflPercentile, 5, 5);
     results->addWidget(caption("头围--年龄", this), 6, 0);
     results->addWidget(headWord, 6, 1);
     results->addWidget(headDeviation, 6, 2);
+    results->addWidget(headCurveButton, 6, 3);
     results->addWidget(headZ, 6, 4);
     results->addWidget(headPercentile, 6, 5);
     results->setColumnStretch(6, 1);
@@ -244,8 +250,8 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
     // chosen baby, then the measures and the buttons as designed.
     const QList<QWidget *> order{babyChooser,       visitDate,      lengthBox,          weightBox,
                                  headBox,           positionBox,    lengthCurveButton,  closeButton,
-                                 weightCurveButton, bmiCurveButton, overallCurveButton, saveButton,
-                                 deleteButton,      scaleButton};
+                                 weightCurveButton, bmiCurveButton, overallCurveButton, wflCurveButton,
+                                 headCurveButton,   saveButton,     deleteButton,       scaleButton};
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order.at(i), order.at(i + 1));
     EnterMovesFocus::install({lengthBox, weightBox, headBox, babyChooser});
@@ -291,6 +297,8 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
     connect(weightCurveButton, &QPushButton::clicked, this, [this] { onCurveButtonClicked(1); });
     connect(bmiCurveButton, &QPushButton::clicked, this, [this] { onCurveButtonClicked(2); });
     connect(overallCurveButton, &QPushButton::clicked, this, [this] { onCurveButtonClicked(3); });
+    connect(wflCurveButton, &QPushButton::clicked, this, [this] { onCurveButtonClicked(4); });
+    connect(headCurveButton, &QPushButton::clicked, this, [this] { onCurveButtonClicked(5); });
     // The scale: its port button, and its readings into the weight box.
     connect(scaleButton, &QPushButton::clicked, &m_scale, &ScaleReader::portButtonClicked);
     connect(&m_scale, &ScaleReader::captionChanged, scaleButton, &QPushButton::setText);

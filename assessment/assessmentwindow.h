@@ -68,6 +68,8 @@ private:
     QPushButton *deleteButton = nullptr;       // 删除
     QPushButton *closeButton = nullptr;        // 关闭
     QPushButton *scaleButton = nullptr;        // the scale's port
+    // 生长发育曲线 of weight-for-length/height and head circumference.
+    QPushButton *wflCurveButton = nullptr, *headCurveButton = nullptr;
 
     void finishSetUp();
     void sync();

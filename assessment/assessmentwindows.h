@@ -15,8 +15,8 @@ namespace Assessment {
 // are read once for the whole run.
 void registerWindows(Connection &c, Session &session, Messages &messages);
 
-// The four "生长发育曲线" buttons of the assessment window, by result row.
-enum class ChartButton { Length, Weight, Bmi, Overall };
+// The "生长发育曲线" buttons of the assessment window, by result row.
+enum class ChartButton { Length, Weight, Bmi, Overall, WeightForLength, Head };
 
 // How those buttons open the chart window: it creates the window, hands it
 // the snapshot, switches it to the row's curves, shows it modally and

@@ -4,7 +4,8 @@
 // 1366×768 and 1024×768: opening it to the first complete paint on the
 // two-year view, the five-year view and the overall view, the main chart
 // exported as PDF, one repaint of the main chart with all 1,857 days and the
-// milestone dots, switching the curve kind, and the eight small queries of
+// milestone dots, switching the curve kind (also to weight against length and
+// head circumference), and the eight small queries of
 // the milestone dots.
 #include "bench/benchdatabase.h"
 #include "bench/benchmessages.h"
@@ -156,6 +157,22 @@ void BM_ChartSwitchKind(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ChartSwitchKind)->Unit(benchmark::kMillisecond);
+
+// Between the length view and weight against length (the table's lines made
+// from its L, M, S) or head circumference, one switch an iteration.
+void BM_ChartSwitchKindTo(benchmark::State &state, CurveKind other)
+{
+    auto w = open(CurveKind::Length);
+    QCoreApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        w->showCurveKind(i++ % 2 ? CurveKind::Length : other, true);
+        w->chart(ChartId::Main)->viewport()->repaint();
+    }
+}
+BENCHMARK_CAPTURE(BM_ChartSwitchKindTo, weight_for_length, CurveKind::WeightForLength)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChartSwitchKindTo, head, CurveKind::Head)->Unit(benchmark::kMillisecond);
 
 void BM_ChartMarkerQueries(benchmark::State &state)
 {

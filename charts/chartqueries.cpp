@@ -1,5 +1,6 @@
 #include "charts/chartqueries.h"
 
+#include "assessment/visitrecords.h"
 #include "db/connection.h"
 #include "db/sqlstatement.h"
 
@@ -136,6 +137,48 @@ bool ChartQueries::visits(RangeHint::Visits *visits, QString *error) const
     visits->clear();
     while (q.next())
         visits->insert(q.value(0).toInt(), q.value(1).toDouble());
+    return true;
+}
+
+QString ChartQueries::headText(ReferenceQuery::Sex sex, ReferenceQuery::Form form)
+{
+    QString s = QStringLiteral("select a.day,a.sd3 as SD3,a.sd2 as SD2,a.sd0 as SD0,a.sd2neg as SD2neg,"
+                               "a.sd3neg as SD3neg,b.HeadCirc as Bvalue from %1Hc a left join "
+                               "(select * from cpfx where BBCode=:BBCode) b on a.day=b.bday")
+                    .arg(sex == ReferenceQuery::Sex::Boys ? QLatin1String("Boy") : QLatin1String("Gir"));
+    switch (form) {
+    case ReferenceQuery::Form::Day:
+        s += QLatin1String(" where a.day=:day");
+        break;
+    case ReferenceQuery::Form::Full:
+        break;
+    case ReferenceQuery::Form::MeasuredOnly:
+        s += QLatin1String(" where coalesce(b.HeadCirc,0)<>0");
+        break;
+    }
+    return s;
+}
+
+bool ChartQueries::weighedVisits(QVector<WeighedVisit> *visits, QString *error) const
+{
+    SqlStatement q(m_conn,
+                   QStringLiteral("select Bday,Length,Weight,Position from cpfx where BBCode=:BBCode "
+                                  "and coalesce(Length,0)<>0 and coalesce(Weight,0)<>0 order by Bday"));
+    q.bind(QStringLiteral("BBCode"), m_code);
+    if (!q.exec()) {
+        if (error)
+            *error = q.error();
+        return false;
+    }
+    visits->clear();
+    while (q.next()) {
+        WeighedVisit v;
+        v.day = q.value(0).toInt();
+        v.lengthCm = q.value(1).toDouble();
+        v.weightKg = q.value(2).toDouble();
+        v.position = Visits::positionOf(q.value(3));
+        visits->append(v);
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "assessment/classification.h"
 #include "assessment/referencequery.h"
+#include "assessment/whoindicators.h"
 
 #include <QHash>
 #include <QPointF>
@@ -39,8 +40,23 @@ public:
     // day has no row or the database fails.
     bool lms(ReferenceQuery::Sex sex, Growth::MeasureKind kind, int day, Growth::Lms *lms) const;
 
+    // The head circumference lines of a sex by day (columns day, SD3, SD2,
+    // SD0, SD2neg, SD3neg), left-joined with the baby's visits as Bvalue:
+    // the full form every day, the measured form the days with a head
+    // circumference. The range pieces of the reference query apply as they are.
+    static QString headText(ReferenceQuery::Sex sex, ReferenceQuery::Form form);
+
     // The baby's visits, day -> length.
     bool visits(RangeHint::Visits *visits, QString *error) const;
+    // The baby's visits with a length and a weight, by day.
+    struct WeighedVisit
+    {
+        int day = 0;
+        double lengthCm = 0; // as measured
+        double weightKg = 0;
+        Growth::Position position = Growth::Position::NotRecorded;
+    };
+    bool weighedVisits(QVector<WeighedVisit> *visits, QString *error) const;
     // The largest Bday of the baby's visits, 0 without any.
     bool maxVisitDay(int *day, QString *error) const;
     // The value of a column of a day-form text for one day; 0 when it is NULL

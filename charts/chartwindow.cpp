@@ -201,7 +201,7 @@ void ChartWindow::buildBottomPanel()
     static_cast<QFrame *>(bottomPanel)->setFrameShape(QFrame::StyledPanel);
     new LegendStrip(bottomPanel);
 
-    auto *range = new QGroupBox(QStringLiteral("自定义日期"), bottomPanel);
+    auto *range = rangeBox = new QGroupBox(QStringLiteral("自定义日期"), bottomPanel);
     range->setGeometry(4, 24, 417, 64);
     // The box's own controls sit in the box's coordinates.
     auto *caption = new QLabel(QStringLiteral("日期范围"), range);
@@ -219,7 +219,7 @@ void ChartWindow::buildBottomPanel()
 
     auto *bevel = new QFrame(bottomPanel);
     bevel->setFrameShape(QFrame::StyledPanel);
-    bevel->setGeometry(424, 24, 420, 64);
+    bevel->setGeometry(424, 24, 420, 93);
     // The buttons' positions are the panel's; the bevel only frames them.
     lengthCurveButton = button(CurveKinds::buttonCaption(CurveKind::Length),
                                QStringLiteral("lengthCurveButton"), QRect(446, 29, 119, 23), bottomPanel);
@@ -235,6 +235,10 @@ void ChartWindow::buildBottomPanel()
         button(QStringLiteral("报表"), QStringLiteral("reportButton"), QRect(702, 59, 56, 23), bottomPanel);
     closeButton =
         button(QStringLiteral("关闭"), QStringLiteral("closeButton"), QRect(765, 59, 56, 23), bottomPanel);
+    wflCurveButton = button(CurveKinds::buttonCaption(CurveKind::WeightForLength),
+                            QStringLiteral("wflCurveButton"), QRect(446, 89, 119, 23), bottomPanel);
+    headCurveButton = button(CurveKinds::buttonCaption(CurveKind::Head), QStringLiteral("headCurveButton"),
+                             QRect(574, 89, 119, 23), bottomPanel);
     exportButton->hide();
     reportButton->hide();
 
@@ -242,6 +246,8 @@ void ChartWindow::buildBottomPanel()
     connect(weightCurveButton, &QPushButton::clicked, this, &ChartWindow::onWeightCurve);
     connect(bmiCurveButton, &QPushButton::clicked, this, &ChartWindow::onBmiCurve);
     connect(overallCurveButton, &QPushButton::clicked, this, &ChartWindow::onOverallCurve);
+    connect(wflCurveButton, &QPushButton::clicked, this, &ChartWindow::onWeightForLengthCurve);
+    connect(headCurveButton, &QPushButton::clicked, this, &ChartWindow::onHeadCurve);
     connect(viewRangeButton, &QPushButton::clicked, this, &ChartWindow::onViewRange);
     connect(closeButton, &QPushButton::clicked, this, &ChartWindow::onClose);
     connect(exportButton, &QPushButton::clicked, this, &ChartWindow::onExport);
@@ -358,6 +364,9 @@ void ChartWindow::sync()
     for (GrowthChart *c : {mainChart, lengthChart, weightChart, bmiChart})
         if (c->isVisibleTo(this))
             c->refresh();
+    // Weight against length has lengths, not ages, along its axis.
+    ageTree->setEnabled(m_logic.ageAxis());
+    rangeBox->setEnabled(m_logic.ageAxis());
     exportButton->setVisible(m_logic.exportVisible());
     reportButton->setVisible(m_logic.reportVisible());
     hintText->setText(m_logic.hintText());
@@ -473,6 +482,16 @@ void ChartWindow::onBmiCurve()
 void ChartWindow::onOverallCurve()
 {
     showCurveKind(CurveKind::Overall, true);
+}
+
+void ChartWindow::onWeightForLengthCurve()
+{
+    showCurveKind(CurveKind::WeightForLength, true);
+}
+
+void ChartWindow::onHeadCurve()
+{
+    showCurveKind(CurveKind::Head, true);
 }
 
 void ChartWindow::onViewRange()

@@ -10,6 +10,7 @@
 class GrowthChart;
 class ReportEngine;
 class QDateEdit;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QStatusBar;
@@ -17,7 +18,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // "测评分析曲线图": the growth curves of the baby on which the assessment
-// window stands, with the age tree, the custom date range, the four curve
+// window stands, with the age tree, the custom date range, the curve
 // buttons, the range hint, the milestone legend and the baby's particulars.
 // Controls sit where the design puts them; when the window is larger than
 // the design, the chart area grows with it.
@@ -54,6 +55,8 @@ public slots:
     void onWeightCurve();
     void onBmiCurve();
     void onOverallCurve();
+    void onWeightForLengthCurve();
+    void onHeadCurve();
     void onViewRange();
     void onClose();
     void onExport();       // "导出"
@@ -93,10 +96,12 @@ private:
     QWidget *bottomPanel = nullptr;     // bottom panel
     QWidget *hintPanel = nullptr;       // hint panel
     QLabel *hintText = nullptr;         // the hint's text
+    QGroupBox *rangeBox = nullptr;      // "自定义日期"
     QDateEdit *rangeStart = nullptr;
     QDateEdit *rangeEnd = nullptr;
     QPushButton *lengthCurveButton = nullptr, *weightCurveButton = nullptr, *bmiCurveButton = nullptr,
                 *overallCurveButton = nullptr, *closeButton = nullptr, *viewRangeButton = nullptr;
+    QPushButton *wflCurveButton = nullptr, *headCurveButton = nullptr;
     QPushButton *exportButton = nullptr; // "导出"
     QPushButton *reportButton = nullptr; // "报表"
     QStatusBar *statusBar = nullptr;

@@ -3,6 +3,7 @@
 #include "assessment/age.h"
 #include "assessment/classification.h"
 #include "assessment/referencequery.h"
+#include "assessment/visitrecords.h"
 #include "assessment/zscore.h"
 #include "core/clock.h"
 #include "core/numfmt.h"
@@ -50,6 +51,8 @@ Variant variantOf(CurveKind kind)
     case CurveKind::Bmi:
         return Variant::Bmi;
     case CurveKind::Overall:
+    case CurveKind::WeightForLength:
+    case CurveKind::Head:
         break;
     }
     return Variant::Overall;
@@ -65,7 +68,7 @@ Growth::MeasureKind measureKindOf(CurveKind measure)
 
 ChartWindowLogic::ChartWindowLogic(Connection &c, const CurrentBabyRecord &baby,
                                    const ChartSnapshot &snapshot, QObject *parent)
-    : QObject(parent), m_conn(c), m_baby(baby), m_snapshot(snapshot), m_queries(c, baby.Code)
+    : QObject(parent), m_conn(c), m_baby(baby), m_snapshot(snapshot), m_queries(c, baby.Code), m_lines(c)
 {
 }
 
@@ -129,12 +132,69 @@ void ChartWindowLogic::open(Outcome &out, const QString &referencePiece, const Q
     emit progressChanged(m_progress);
 }
 
+int ChartWindowLogic::currentAgeDays() const
+{
+    bool ok = false;
+    const int day = m_snapshot.ageDays.toInt(&ok);
+    return ok ? day : int(m_baby.Birthday.date().daysTo(Clock::today()));
+}
+
+void ChartWindowLogic::openWeightForLength(Outcome &out)
+{
+    m_progress = QString::fromUtf8(kProgress);
+    emit progressChanged(m_progress);
+    ++m_rowsOpened;
+    for (QVector<QPointF> &line : m_lengthLines)
+        line.clear();
+    m_lengthVisits.clear();
+    m_lengthPoints.clear();
+    const Growth::LmsTable *table = nullptr;
+    QVector<ChartQueries::WeighedVisit> visits;
+    QString error;
+    if (!m_lines.table(sexOf(m_baby.Sex),
+                       m_forHeight ? ReferenceLines::Table::WeightForHeight
+                                   : ReferenceLines::Table::WeightForLength,
+                       &table, &error) ||
+        !m_queries.weighedVisits(&visits, &error)) {
+        fail(out, error);
+        return;
+    }
+    // The lines at every millimetre of the table: +3, +2, median, -2, -3 SD.
+    static const double z[5] = {3, 2, 0, -2, -3};
+    const QVector<Growth::Lms> &rows = table->rows();
+    for (QVector<QPointF> &line : m_lengthLines)
+        line.reserve(rows.size());
+    for (int k = 0; k < rows.size(); ++k) {
+        const double cm = (table->firstKey() + k) / 10.0;
+        for (int i = 0; i < 5; ++i)
+            m_lengthLines[i].append(QPointF(cm, Growth::lmsValue(rows.at(k), z[i])));
+    }
+    // The visits compared with this table, at their corrected lengths.
+    for (const ChartQueries::WeighedVisit &v : visits) {
+        if ((v.day >= Growth::kHeightFromDay) != m_forHeight)
+            continue;
+        m_lengthVisits.append(v);
+        m_lengthPoints.append(QPointF(Growth::correctedLength(v.lengthCm, v.position, v.day), v.weightKg));
+    }
+    m_progress.clear();
+    emit progressChanged(m_progress);
+}
+
 void ChartWindowLogic::showCurveKind(Outcome &out, CurveKind kind, bool windowShown)
 {
     m_kind = kind;
     const Sex sex = sexOf(m_baby.Sex);
-    m_referenceSql = variant(variantOf(kind), sex, Form::Full);
-    m_measuredSql = variant(variantOf(kind), sex, Form::MeasuredOnly);
+    if (kind == CurveKind::Head) {
+        m_referenceSql = ChartQueries::headText(sex, Form::Full);
+        m_measuredSql = ChartQueries::headText(sex, Form::MeasuredOnly);
+    } else if (kind == CurveKind::WeightForLength) {
+        m_referenceSql.clear();
+        m_measuredSql.clear();
+        m_forHeight = currentAgeDays() >= Growth::kHeightFromDay;
+    } else {
+        m_referenceSql = variant(variantOf(kind), sex, Form::Full);
+        m_measuredSql = variant(variantOf(kind), sex, Form::MeasuredOnly);
+    }
     const bool single = kind != CurveKind::Overall;
     if (single)
         m_markerColumn = CurveKinds::markerColumn(kind);
@@ -143,7 +203,10 @@ void ChartWindowLogic::showCurveKind(Outcome &out, CurveKind kind, bool windowSh
 
     m_axisMode = AxisMode::TwoYears;
     m_treeChangeSuppressed = true;
-    applyTwoYearCut(out);
+    if (ageAxis())
+        applyTwoYearCut(out);
+    else
+        openWeightForLength(out);
     m_node.reset();
     emit treeReset();
     if (windowShown)
@@ -183,6 +246,8 @@ void ChartWindowLogic::applyTwoYearCut(Outcome &out)
 
 void ChartWindowLogic::applyRange(Outcome &out, const DayRange &range)
 {
+    if (!ageAxis())
+        return; // the lengths of its table, whatever the ages
     if (range.mode)
         m_axisMode = *range.mode;
     if (range.hint) {
@@ -249,12 +314,19 @@ ChartContent ChartWindowLogic::content(ChartId chart) const
                 : chart == ChartId::Weight ? CurveKind::Weight
                 : chart == ChartId::Bmi    ? CurveKind::Bmi
                                            : CurveKind::Length;
-    c.title = CurveKinds::chartTitle(c.measure);
+    c.title = c.measure == CurveKind::WeightForLength ? CurveKinds::weightForLengthTitle(m_forHeight)
+                                                      : CurveKinds::chartTitle(c.measure);
     c.axisCaption = CurveKinds::axisCaption(c.measure);
     c.seriesTitles = CurveKinds::seriesTitles(c.measure);
     // A chart is bound only in its own view.
     if ((chart == ChartId::Main) != mainChartVisible())
         return c;
+    if (c.measure == CurveKind::WeightForLength) {
+        for (int i = 0; i < 5; ++i)
+            c.series[i] = m_lengthLines[i];
+        c.series[5] = m_lengthPoints;
+        return c;
+    }
     const Columns &cols = columnsOf(chart);
     for (int i = 0; i < 5; ++i)
         c.series[i] = m_queries.referencePoints(QLatin1String(cols.lines[i]));
@@ -264,6 +336,12 @@ ChartContent ChartWindowLogic::content(ChartId chart) const
 
 AgeGrid ChartWindowLogic::ageGrid(ChartId chart, const AgeAxis &axis) const
 {
+    if (chart == ChartId::Main && !ageAxis()) {
+        AgeGrid lengths;
+        lengths.title = CurveKinds::lengthAxisCaption(m_forHeight);
+        lengths.engineLabels = true;
+        return lengths;
+    }
     return AgeGridRules::compute(m_axisMode, m_baby.Birthday, selectedYear(), m_startDate, axis,
                                  chart != ChartId::Main);
 }
@@ -271,6 +349,8 @@ AgeGrid ChartWindowLogic::ageGrid(ChartId chart, const AgeAxis &axis) const
 QVector<MarkerDot> ChartWindowLogic::markers(ChartId chart, const Milestones::ChartState &state) const
 {
     QVector<MarkerDot> dots;
+    if (chart == ChartId::Main && !ageAxis())
+        return dots; // the milestones are ages
     int currentDay = 0;
     QString error;
     if (!m_queries.maxVisitDay(&currentDay, &error))
@@ -299,9 +379,74 @@ QVector<MarkerDot> ChartWindowLogic::markers(ChartId chart, const Milestones::Ch
     return dots;
 }
 
-QString ChartWindowLogic::pointTip(ChartId chart, int day, double value) const
+QString ChartWindowLogic::weightForLengthTip(double x, double value) const
+{
+    int i = 0;
+    while (i < m_lengthPoints.size() && m_lengthPoints.at(i) != QPointF(x, value))
+        ++i;
+    if (i == m_lengthPoints.size())
+        return QString();
+    const ChartQueries::WeighedVisit &v = m_lengthVisits.at(i);
+    const QDate date = m_baby.Birthday.date().addDays(v.day);
+    QString tip = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\n') +
+                  AgeText(m_baby.Birthday.date(), date) + QLatin1Char('\n') + QStringLiteral("体重 ") +
+                  NumFmt::general(v.weightKg) + QStringLiteral(" kg  ") +
+                  (m_forHeight ? QStringLiteral("身高 ") : QStringLiteral("身长 ")) + NumFmt::general(x) +
+                  QStringLiteral(" cm");
+    // A length measured in the other position: what was measured, and how.
+    if (NumFmt::general(x) != NumFmt::general(v.lengthCm))
+        tip += QStringLiteral("（%1 %2 cm）")
+                   .arg(QString::fromUtf8(v.position == Growth::Position::Standing ? Visits::kStanding
+                                                                                   : Visits::kLying),
+                        NumFmt::general(v.lengthCm));
+    const Sex sex = sexOf(m_baby.Sex);
+    const Growth::LmsTable *forLength = nullptr, *forHeight = nullptr;
+    QString error;
+    if (!m_lines.table(sex, ReferenceLines::Table::WeightForLength, &forLength, &error) ||
+        !m_lines.table(sex, ReferenceLines::Table::WeightForHeight, &forHeight, &error))
+        return tip;
+    Growth::Measurement m;
+    m.ageDays = v.day;
+    m.lengthCm = v.lengthCm;
+    m.position = v.position;
+    m.weightKg = v.weightKg;
+    const Growth::IndicatorResult r = Growth::weightForLength(m, *forLength, *forHeight);
+    if (!r.word.isEmpty())
+        tip += QStringLiteral("  ") + r.word;
+    if (r.status == Growth::IndicatorResult::Done)
+        tip += QStringLiteral("\nZ值 %1  百分位 %2").arg(Growth::zText(r.z), Growth::percentileText(r.z));
+    return tip;
+}
+
+QString ChartWindowLogic::headTip(int day, double value) const
+{
+    const QDate date = m_baby.Birthday.date().addDays(day);
+    QString tip = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\n') +
+                  AgeText(m_baby.Birthday.date(), date) + QLatin1Char('\n') + QStringLiteral("头围 ") +
+                  NumFmt::general(value) + QStringLiteral(" cm");
+    const Growth::LmsTable *table = nullptr;
+    QString error;
+    if (!m_lines.table(sexOf(m_baby.Sex), ReferenceLines::Table::HeadForAge, &table, &error))
+        return tip;
+    Growth::Measurement m;
+    m.ageDays = day;
+    m.headCm = value;
+    const Growth::IndicatorResult r = Growth::headForAge(m, *table);
+    if (!r.word.isEmpty())
+        tip += QStringLiteral("  ") + r.word;
+    if (r.status == Growth::IndicatorResult::Done)
+        tip += QStringLiteral("\nZ值 %1  百分位 %2").arg(Growth::zText(r.z), Growth::percentileText(r.z));
+    return tip;
+}
+
+QString ChartWindowLogic::pointTip(ChartId chart, double x, double value) const
 {
     const CurveKind measure = content(chart).measure;
+    if (measure == CurveKind::WeightForLength)
+        return weightForLengthTip(x, value);
+    const int day = int(x);
+    if (measure == CurveKind::Head)
+        return headTip(day, value);
     const QDate date = m_baby.Birthday.date().addDays(day);
     const bool bmi = measure == CurveKind::Bmi;
     const QString shown = bmi ? NumFmt::fixed(value, 2) : NumFmt::general(value);

@@ -3,6 +3,7 @@
 #include "app/outcome.h"
 #include "app/session.h"
 #include "assessment/chartsnapshot.h"
+#include "assessment/referencelines.h"
 #include "charts/agegrid.h"
 #include "charts/chartkinds.h"
 #include "charts/chartqueries.h"
@@ -53,6 +54,13 @@ struct MarkerDot
 // kind, tree node or custom range), the axis mode, the range hint, the
 // milestone dots, the status line and the tool tips of measured points. The
 // window shows what this holds after every changed().
+//
+// Weight against length has no age axis: it shows the table the current
+// visit is compared with (weight-for-length below 731 days, lying;
+// weight-for-height from then on, standing) over its whole range of lengths,
+// with the weights of the baby's visits of that age group at their lengths
+// corrected to the table's position. The age tree and the custom range do
+// not apply to it.
 class ChartWindowLogic : public QObject
 {
     Q_OBJECT
@@ -84,6 +92,10 @@ public:
     // What the window shows.
     CurveKind kind() const { return m_kind; }
     bool mainChartVisible() const { return m_kind != CurveKind::Overall; }
+    // False for weight against length, whose horizontal axis is a length.
+    bool ageAxis() const { return m_kind != CurveKind::WeightForLength; }
+    // Weight against length: true when it shows the weight-for-height table.
+    bool forHeight() const { return m_forHeight; }
     bool exportVisible() const { return m_exportVisible; }
     bool reportVisible() const { return m_reportVisible; }
     AxisMode axisMode() const { return m_axisMode; }
@@ -115,9 +127,10 @@ public:
     AgeGrid ageGrid(ChartId chart, const AgeAxis &axis) const;
     // The milestone dots of a chart, queried afresh (eight small queries).
     QVector<MarkerDot> markers(ChartId chart, const Milestones::ChartState &state) const;
-    // The tool tip of the measured point of a chart on a day: visit date, age,
-    // value with its unit and the classification word.
-    QString pointTip(ChartId chart, int day, double value) const;
+    // The tool tip of the measured point of a chart at x (a day; a length for
+    // weight against length): visit date, age, value with its unit, the
+    // classification word, the z-score and percentile.
+    QString pointTip(ChartId chart, double x, double value) const;
 
     // The age tree's captions: "五年线", then each "第N年" with its twelve
     // "第M月".
@@ -137,11 +150,24 @@ private:
     void open(Outcome &out, const QString &referencePiece, const QString &measuredPiece,
               const QVariantMap &params);
     void fail(Outcome &out, const QString &error);
+    void openWeightForLength(Outcome &out);
+    // The age of the visit the assessment window shows; today's without one.
+    int currentAgeDays() const;
+    QString weightForLengthTip(double x, double value) const;
+    QString headTip(int day, double value) const;
 
     Connection &m_conn;
     CurrentBabyRecord m_baby;
     ChartSnapshot m_snapshot;
     ChartQueries m_queries;
+    // The weight-for-length/height and head circumference parameters, read
+    // on first use.
+    mutable ReferenceLines m_lines;
+    // Weight against length: the table's lines, the visits shown and their points.
+    bool m_forHeight = false;
+    QVector<QPointF> m_lengthLines[5];
+    QVector<ChartQueries::WeighedVisit> m_lengthVisits;
+    QVector<QPointF> m_lengthPoints;
     CurveKind m_kind = CurveKind::Length;
     QString m_referenceSql;
     QString m_measuredSql;

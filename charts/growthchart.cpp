@@ -351,5 +351,5 @@ void GrowthChart::showVisitTip(int visit, const QPoint &globalPos)
     }
     m_tipVisit = visit;
     const QPointF at = m_series[5]->at(visit);
-    QToolTip::showText(globalPos, m_logic.pointTip(m_id, int(at.x()), at.y()), this);
+    QToolTip::showText(globalPos, m_logic.pointTip(m_id, at.x(), at.y()), this);
 }

@@ -158,7 +158,8 @@ void TestAssessmentWindow::controlsAsDesigned()
     QCOMPARE(child<QPushButton>(w.get(), "closeButton")->text(), QStringLiteral("关闭"));
     for (QPushButton *b :
          {child<QPushButton>(w.get(), "lengthCurveButton"), child<QPushButton>(w.get(), "weightCurveButton"),
-          child<QPushButton>(w.get(), "bmiCurveButton"), child<QPushButton>(w.get(), "overallCurveButton")})
+          child<QPushButton>(w.get(), "bmiCurveButton"), child<QPushButton>(w.get(), "overallCurveButton"),
+          child<QPushButton>(w.get(), "wflCurveButton"), child<QPushButton>(w.get(), "headCurveButton")})
         QCOMPARE(b->text(), QStringLiteral("生长发育曲线"));
 
     QStringList captions;
@@ -185,6 +186,8 @@ void TestAssessmentWindow::controlsAsDesigned()
                                  child<QPushButton>(w.get(), "weightCurveButton"),
                                  child<QPushButton>(w.get(), "bmiCurveButton"),
                                  child<QPushButton>(w.get(), "overallCurveButton"),
+                                 child<QPushButton>(w.get(), "wflCurveButton"),
+                                 child<QPushButton>(w.get(), "headCurveButton"),
                                  child<QPushButton>(w.get(), "saveButton"),
                                  child<QPushButton>(w.get(), "deleteButton"),
                                  child<QPushButton>(w.get(), "scaleButton")};

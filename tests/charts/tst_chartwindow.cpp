@@ -127,6 +127,7 @@ private slots:
     void startBeforeBirthdayChangesNothing();
     void typedEndDateTakenWhole();
     void curveKindsBindTheirCharts();
+    void weightForLengthAndHeadFromTheWindowsButtons();
     void sexChoosesTheTables_data();
     void sexChoosesTheTables();
     void milestoneDots();
@@ -195,6 +196,8 @@ void TestChartWindow::opensFromEachButtonOfTheAssessmentWindow_data()
     QTest::newRow("weight row") << "weightCurveButton" << int(CurveKind::Weight);
     QTest::newRow("BMI row") << "bmiCurveButton" << int(CurveKind::Bmi);
     QTest::newRow("overall row") << "overallCurveButton" << int(CurveKind::Overall);
+    QTest::newRow("weight-for-length row") << "wflCurveButton" << int(CurveKind::WeightForLength);
+    QTest::newRow("head circumference row") << "headCurveButton" << int(CurveKind::Head);
 }
 
 void TestChartWindow::opensFromEachButtonOfTheAssessmentWindow()
@@ -373,6 +376,47 @@ void TestChartWindow::curveKindsBindTheirCharts()
     // Back to the overall view: the marker column stays.
     child<QPushButton>(w.get(), "overallCurveButton")->click();
     QCOMPARE(w->logic().markerColumn(), QStringLiteral("BMI"));
+}
+
+void TestChartWindow::weightForLengthAndHeadFromTheWindowsButtons()
+{
+    auto w = openChart(CurveKind::Length);
+    GrowthChart *main = w->chart(ChartId::Main);
+    // Day 446 today: the weight-for-length table, its lengths along the axis.
+    child<QPushButton>(w.get(), "wflCurveButton")->click();
+    QCOMPARE(w->logic().kind(), CurveKind::WeightForLength);
+    QCOMPARE(main->chart()->title(), QStringLiteral("体重-身长（0–2岁，卧位）"));
+    QCOMPARE(minX(main->series(0)), 45.0);
+    QCOMPARE(maxX(main->series(0)), 110.0);
+    QVERIFY(main->engineLabels());
+    QCOMPARE(main->axisTitle(), QStringLiteral("身长(cm)"));
+    QCOMPARE(main->series(4)->name(), QStringLiteral("重度消瘦"));
+    // The eight visits with a length, lying by their age: weights at the lengths measured.
+    QCOMPARE(main->series(5)->count(), 8);
+    QCOMPARE(main->series(5)->at(3), QPointF(61.3, 6.3));
+    // The tree and the custom range are ages: not for this chart.
+    QVERIFY(!child<QTreeWidget>(w.get(), "ageTree")->isEnabled());
+    QVERIFY(!child<QPushButton>(w.get(), "viewRangeButton")->isEnabled());
+    QVERIFY(child<QPushButton>(w.get(), "exportButton")->isVisible());
+    QTest::qWait(20);
+    QVERIFY(w->grab().save(QDir(picturesFolder()).filePath(QStringLiteral("weight-for-length.png"))));
+
+    QVERIFY(m_db->exec(QStringLiteral("update CpFx set HeadCirc=46.5 where Bday=366")));
+    child<QPushButton>(w.get(), "headCurveButton")->click();
+    QCOMPARE(w->logic().kind(), CurveKind::Head);
+    QCOMPARE(main->chart()->title(), QStringLiteral("头围--年龄"));
+    QVERIFY(child<QTreeWidget>(w.get(), "ageTree")->isEnabled());
+    QVERIFY(child<QPushButton>(w.get(), "viewRangeButton")->isEnabled());
+    QCOMPARE(main->axisTitle(), QStringLiteral("年龄(月)"));
+    QCOMPARE(maxX(main->series(0)), 731.0);
+    QCOMPARE(main->series(5)->count(), 1); // the only visit with a head circumference
+    QCOMPARE(main->series(5)->at(0), QPointF(366, 46.5));
+    QCOMPARE(w->logic().markerColumn(), QStringLiteral("HeadCirc"));
+    clickNode(*w, node(*w, QStringLiteral("五年线")));
+    QVERIFY(maxX(main->series(0)) >= 1826);
+    QTest::qWait(20);
+    QVERIFY(main->renderImage().save(QDir(picturesFolder()).filePath(QStringLiteral("head.png"))));
+    QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
 }
 
 void TestChartWindow::sexChoosesTheTables_data()
