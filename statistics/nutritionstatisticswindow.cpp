@@ -195,7 +195,9 @@ QChart *NutritionStatisticsWindow::newChart() const
     auto *percent = new QValueAxis;
     percent->setTitleText(QStringLiteral("百分比(%)"));
     percent->setLabelFormat(QStringLiteral("%.0f"));
+    // A multiple of ten in five steps: every tick a whole percentage.
     percent->setRange(0, std::max(10.0, std::ceil(top / 10) * 10));
+    percent->setTickCount(6);
     chart->addAxis(percent, Qt::AlignLeft);
     series->attachAxis(percent);
     chart->legend()->setAlignment(Qt::AlignRight);
