@@ -91,6 +91,8 @@ RULES = [
      ("time", "ms"), ("<", 16, "< 16 ms"), None),
     ("bench_charts", r"BM_ChartSwitchKind$", "chart switches curve kind", ("time", "ms"), ("<", 50, "< 50 ms"),
      None),
+    ("bench_charts", r"BM_ChartSwitchKindTo/(\w+)$", "chart switches to and from {1}", ("time", "ms"),
+     ("<", 50, "< 50 ms"), None),
     ("bench_charts", r"BM_ChartMarkerQueries$", "milestone dots' queries", ("time", "ms"), ("<", 2, "< 2 ms"),
      None),
     ("bench_report", r"BM_ReportToPreview/(\d+)$", "report \"报表\" to preview (width {1})", ("time", "ms"),

@@ -133,6 +133,15 @@ Outcome make(ReportEngine &engine, const ChartMaker &charts, const ChartSnapshot
     auto weightImage = bitmapLater(weight);
     const Chart bmi = charts(ChartKind::Bmi, boxOf("Picture3"));
     auto bmiImage = bitmapLater(bmi);
+    const Report::Object *fourth = loaded ? engine.findObject(QStringLiteral("Picture4")) : nullptr;
+    const bool withWeightForLength =
+        fourth && fourth->kind == Report::ObjectKind::Picture && !fourth->rect.isEmpty();
+    Chart weightForLength;
+    std::future<QImage> weightForLengthImage;
+    if (withWeightForLength) {
+        weightForLength = charts(ChartKind::WeightForLength, fourth->rect.size());
+        weightForLengthImage = bitmapLater(weightForLength);
+    }
     const QImage bitmaps[] = {lengthImage.get(), weightImage.get(), bmiImage.get()};
     // The bitmaps in the order the report has always made them.
     if (!writeBitmap(bitmaps[2], bmiBitmap(), &out.error) ||
@@ -151,6 +160,8 @@ Outcome make(ReportEngine &engine, const ChartMaker &charts, const ChartSnapshot
     for (int i = 0; i < 3; ++i)
         if (!engine.setPicture(QLatin1String(pictures[i].first), bitmaps[i], pictures[i].second->drawing))
             out.missingPictures << QLatin1String(pictures[i].first);
+    if (withWeightForLength)
+        engine.setPicture(QStringLiteral("Picture4"), weightForLengthImage.get(), weightForLength.drawing);
     for (const auto &[name, text] : variables(snapshot, baby))
         engine.setVariable(name, ReportEngine::quoted(text));
     engine.prepare();

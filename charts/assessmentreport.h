@@ -35,7 +35,7 @@ struct Chart
     QPicture drawing;
     QSize bitmapSize;
 };
-enum class ChartKind { Length, Weight, Bmi };
+enum class ChartKind { Length, Weight, Bmi, WeightForLength };
 // Draws a chart for a picture box of this size (report units).
 using ChartMaker = std::function<Chart(ChartKind kind, const QSizeF &box)>;
 // The size of the charts' boxes in the shipped template; the charts of a
@@ -48,7 +48,9 @@ QSizeF shippedBox();
 // when it cannot go on: *error is the text for the standard error box (a
 // bitmap that cannot be written) or the warning about the template
 // (*templateProblem set). *missing names picture objects the template lacks;
-// the report is prepared without them.
+// the report is prepared without them. The weight-for-length chart
+// (Picture4) has no bitmap and is drawn only where the template has a place
+// for it: a template made before it keeps working without it.
 struct Outcome
 {
     bool ok = false;

@@ -199,7 +199,7 @@ void ChartWindow::buildBottomPanel()
     bottomPanel = new QFrame(this);
     bottomPanel->setObjectName(QStringLiteral("bottomPanel"));
     static_cast<QFrame *>(bottomPanel)->setFrameShape(QFrame::StyledPanel);
-    new LegendStrip(bottomPanel);
+    legendStrip = new LegendStrip(bottomPanel);
 
     auto *range = rangeBox = new QGroupBox(QStringLiteral("自定义日期"), bottomPanel);
     range->setGeometry(4, 24, 417, 64);
@@ -367,6 +367,8 @@ void ChartWindow::sync()
     // Weight against length has lengths, not ages, along its axis.
     ageTree->setEnabled(m_logic.ageAxis());
     rangeBox->setEnabled(m_logic.ageAxis());
+    // The milestones are ages: no dots, so no key to them either.
+    legendStrip->setVisible(m_logic.ageAxis());
     exportButton->setVisible(m_logic.exportVisible());
     reportButton->setVisible(m_logic.reportVisible());
     hintText->setText(m_logic.hintText());
@@ -549,10 +551,7 @@ void ChartWindow::onReport()
     ReportCharts charts(m_conn, m_logic.baby(), m_logic.snapshot());
     Tell::show(m_messages, charts.opened());
     const auto draw = [&charts](AssessmentReport::ChartKind kind, const QSizeF &box) {
-        return charts.draw(kind == AssessmentReport::ChartKind::Length   ? ChartId::Length
-                           : kind == AssessmentReport::ChartKind::Weight ? ChartId::Weight
-                                                                         : ChartId::Bmi,
-                           box);
+        return charts.draw(kind, box);
     };
     ReportEngine engine;
     const AssessmentReport::Outcome out =

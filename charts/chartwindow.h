@@ -96,6 +96,7 @@ private:
     QWidget *bottomPanel = nullptr;     // bottom panel
     QWidget *hintPanel = nullptr;       // hint panel
     QLabel *hintText = nullptr;         // the hint's text
+    QWidget *legendStrip = nullptr;     // the milestones' key
     QGroupBox *rangeBox = nullptr;      // "自定义日期"
     QDateEdit *rangeStart = nullptr;
     QDateEdit *rangeEnd = nullptr;

@@ -188,8 +188,6 @@ void GrowthChart::refresh()
     double xLo = 0, xHi = 0, yLo = 0, yHi = 0;
     bool any = false;
     for (int i = 0; i < 6; ++i) {
-        m_series[i]->setName(c.seriesTitles.value(i));
-        m_series[i]->replace(QList<QPointF>(c.series[i].begin(), c.series[i].end()));
         for (const QPointF &pt : c.series[i]) {
             if (!any) {
                 xLo = xHi = pt.x();
@@ -212,8 +210,17 @@ void GrowthChart::refresh()
     // The steps first: a new range under the old step could mean thousands of
     // ticks to lay out for a moment.
     updateTicks(xLo, xHi, yLo, yHi);
+    // Each change of a range lays out every line again (its outline for the
+    // mouse is a stroke of all its points): the old lines go first, the
+    // ranges are set on empty lines and each new line is laid out once.
+    for (QLineSeries *series : m_series)
+        series->clear();
     m_x->setRange(xLo, xHi);
     m_y->setRange(yLo, yHi);
+    for (int i = 0; i < 6; ++i) {
+        m_series[i]->setName(c.seriesTitles.value(i));
+        m_series[i]->replace(QList<QPointF>(c.series[i].begin(), c.series[i].end()));
+    }
 
     // The age grid says what the axis means; the engine labels only days.
     const AgeAxis bounds{xLo, xHi, {}};
@@ -227,8 +234,11 @@ void GrowthChart::refresh()
 
 void GrowthChart::updateTicks(double xLo, double xHi, double yLo, double yHi)
 {
-    // About one label per 45 pixels of height, so that none crowds another.
-    const double yStep = niceStep(yHi - yLo, std::max(3, height() / 45));
+    // About one label per 45 pixels of the plot's height, so that none crowds
+    // another (the engine cuts a label taller than its room to "...").
+    const QRectF plot = chart()->plotArea();
+    const int plotHeight = plot.height() > 0 ? int(plot.height()) : height();
+    const double yStep = niceStep(yHi - yLo, std::max(3, plotHeight / 45));
     m_y->setTickInterval(yStep);
     m_y->setTickAnchor(std::floor(yLo / yStep) * yStep);
     m_x->setTickInterval(std::max(0.5, niceStep(xHi - xLo, std::max(4, width() / 80))));

@@ -11,7 +11,7 @@
 #include <cmath>
 
 ReportCharts::ReportCharts(Connection &c, const CurrentBabyRecord &baby, const ChartSnapshot &snapshot)
-    : m_logic(c, baby, snapshot)
+    : m_logic(c, baby, snapshot), m_weightForLength(c, baby, snapshot)
 {
     bool ok = false;
     m_ageDays = snapshot.ageDays.toInt(&ok);
@@ -25,11 +25,34 @@ ReportCharts::ReportCharts(Connection &c, const CurrentBabyRecord &baby, const C
         m_logic.windowActivated();
         m_logic.treeSelectionChanged(m_opened, AgeNode{});
     }
+    // Weight against length or height, by the table of the assessed visit.
+    m_weightForLength.windowOpened();
+    m_weightForLength.showCurveKind(m_opened, CurveKind::WeightForLength, false);
 }
 
 ReportCharts::~ReportCharts() = default;
 
+AssessmentReport::Chart ReportCharts::draw(AssessmentReport::ChartKind kind, const QSizeF &box)
+{
+    switch (kind) {
+    case AssessmentReport::ChartKind::Length:
+        return draw(ChartId::Length, box);
+    case AssessmentReport::ChartKind::Weight:
+        return draw(ChartId::Weight, box);
+    case AssessmentReport::ChartKind::Bmi:
+        return draw(ChartId::Bmi, box);
+    case AssessmentReport::ChartKind::WeightForLength:
+        return draw(m_weightForLength, ChartId::Main, box);
+    }
+    return AssessmentReport::Chart();
+}
+
 AssessmentReport::Chart ReportCharts::draw(ChartId id, const QSizeF &box)
+{
+    return draw(m_logic, id, box);
+}
+
+AssessmentReport::Chart ReportCharts::draw(ChartWindowLogic &logic, ChartId id, const QSizeF &box)
 {
     AssessmentReport::Chart out;
     if (box.isEmpty())
@@ -42,7 +65,7 @@ AssessmentReport::Chart ReportCharts::draw(ChartId id, const QSizeF &box)
         m_stage->resize(logical);
         m_stage->show();
     }
-    GrowthChart chart(m_logic, id, m_stage.get());
+    GrowthChart chart(logic, id, m_stage.get());
     // The reference lines with about one point to a pixel of the chart's
     // width: as smooth on paper, and far fewer lines to draw and to write.
     for (int i = 0; i < 5; ++i) {

@@ -1,6 +1,7 @@
 #include "report/reportdesigner.h"
 
 #include "app/ui/enterfocus.h"
+#include "app/ui/look.h"
 #include "app/ui/messages.h"
 #include "report/designercanvas.h"
 #include "report/reportdesignerdocument.h"
@@ -190,22 +191,9 @@ ReportDesigner::ReportDesigner(const QString &templatePath, Messages &messages, 
 
 ReportDesigner::~ReportDesigner() = default;
 
-QRect ReportDesigner::room() const
-{
-    const QScreen *s = parentWidget() ? parentWidget()->screen() : screen();
-    if (!s)
-        s = QGuiApplication::primaryScreen();
-    if (!s)
-        return QRect();
-    // The frame's title bar and borders are outside the window's own geometry.
-    const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
-    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    return s->availableGeometry().adjusted(border, title + border, -border, -border);
-}
-
 void ReportDesigner::fitToScreen()
 {
-    const QRect r = room();
+    const QRect r = Look::screenRoom(this);
     resize(r.isValid() ? kDesignedSize.boundedTo(r.size()) : kDesignedSize);
 }
 
@@ -213,15 +201,7 @@ void ReportDesigner::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     // Placed over its parent, it may stand out of the screen: moved back in.
-    const QRect r = room();
-    if (!r.isValid())
-        return;
-    QRect g = geometry();
-    g.setSize(g.size().boundedTo(r.size()));
-    g.moveLeft(std::clamp(g.left(), r.left(), r.right() - g.width() + 1));
-    g.moveTop(std::clamp(g.top(), r.top(), r.bottom() - g.height() + 1));
-    if (g != geometry())
-        setGeometry(g);
+    Look::keepOnScreen(this);
 }
 
 bool ReportDesigner::isLoaded() const
@@ -455,9 +435,11 @@ bool ReportDesigner::save()
 
 QString ReportDesigner::filledPicture(const QString &name)
 {
-    static const QHash<QString, QString> filled{{QStringLiteral("picture1"), QStringLiteral("身长曲线")},
-                                                {QStringLiteral("picture2"), QStringLiteral("体重曲线")},
-                                                {QStringLiteral("picture3"), QStringLiteral("BMI曲线")}};
+    static const QHash<QString, QString> filled{
+        {QStringLiteral("picture1"), QStringLiteral("身长曲线")},
+        {QStringLiteral("picture2"), QStringLiteral("体重曲线")},
+        {QStringLiteral("picture3"), QStringLiteral("BMI曲线")},
+        {QStringLiteral("picture4"), QStringLiteral("体重-身长曲线")}};
     return filled.value(name.toLower());
 }
 

@@ -54,8 +54,6 @@ protected:
 
 private:
     QWidget *makePanel();
-    // The screen's room for the window within its frame; opened no larger.
-    QRect room() const;
     void fitToScreen();
     void wirePanel();
     void refreshPanel();

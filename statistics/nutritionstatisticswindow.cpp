@@ -21,7 +21,6 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -132,13 +131,19 @@ NutritionStatisticsWindow::NutritionStatisticsWindow(Connection &c, ReferenceLin
     connect(pdfButton, &QPushButton::clicked, this, &NutritionStatisticsWindow::onExportPdf);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    QSize size(1280, 800);
-    if (const QScreen *s = screen())
-        size = size.boundedTo(s->availableGeometry().size());
-    resize(size);
+    const QSize designed(1280, 800);
+    const QRect room = Look::screenRoom(this);
+    resize(room.isValid() ? designed.boundedTo(room.size()) : designed);
 }
 
 NutritionStatisticsWindow::~NutritionStatisticsWindow() = default;
+
+void NutritionStatisticsWindow::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    // Centred over the main window, it may stand out of a small screen.
+    Look::keepOnScreen(this);
+}
 
 void NutritionStatisticsWindow::onCount()
 {

@@ -43,6 +43,9 @@ public slots:
     void onExportSpreadsheet();
     void onExportPdf();
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     DateBox *fromBox = nullptr;
     DateBox *toBox = nullptr;

@@ -84,6 +84,8 @@ OBJECTS = [
     ('Picture1', 'picture', 0.7, 127.1, 92.0, 71.0, None, None),
     ('Picture2', 'picture', 95.6, 127.1, 92.0, 71.0, None, None),
     ('Picture3', 'picture', 0.7, 198.8, 92.0, 71.0, None, None),
+    # Weight against length or height, beside the BMI chart.
+    ('Picture4', 'picture', 95.6, 198.8, 92.0, 71.0, None, None),
 ]
 
 VARIABLES = ['CPDate', 'BBName', 'BBAge', 'BBSName', 'BBBir', 'BBLen', 'BBWei', 'BBBmi',

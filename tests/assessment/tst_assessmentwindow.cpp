@@ -1038,7 +1038,8 @@ void TestAssessmentWindow::headAndPositionStoredWithTheVisit()
     typeInto(child<NumberBox>(w.get(), "weightBox"), QStringLiteral("5.99"));
     QCOMPARE(child<QLabel>(w.get(), "wflWord")->text(), QStringLiteral("正常"));
     QCOMPARE(child<QLabel>(w.get(), "wflZ")->text(), QStringLiteral("0.00"));
-    QCOMPARE(child<QLabel>(w.get(), "headWord")->text(), QString()); // not measured
+    QCOMPARE(child<QLabel>(w.get(), "headWord")->text(), QStringLiteral("未测量"));
+    QCOMPARE(child<QLabel>(w.get(), "headZ")->text(), QString());
     typeInto(child<NumberBox>(w.get(), "headBox"), QStringLiteral("38.5"));
     QVERIFY(!child<QLabel>(w.get(), "headZ")->text().isEmpty());
     QCOMPARE(child<QLabel>(w.get(), "headWord")->text(), QStringLiteral("头围偏小"));
@@ -1066,6 +1067,7 @@ void TestAssessmentWindow::headAndPositionStoredWithTheVisit()
     child<QPushButton>(w.get(), "saveButton")->click();
     QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kSaved)});
     QVERIFY(m_db->scalar(QStringLiteral("select HeadCirc from CpFx where BBCode='A03'")).isNull());
+    QCOMPARE(child<QLabel>(w.get(), "headWord")->text(), QStringLiteral("未测量"));
 }
 
 // Measured standing before 731 days counts 0.7 cm more, lying from 731 days

@@ -235,7 +235,7 @@ void TestChartReport::reportTakesTheAssessmentsTexts()
     QStringList pictures;
     w->setPreviewShower([&](const ReportEngine &engine, QWidget *) {
         bbAge = engine.value(QStringLiteral("BBAge"));
-        for (const char *name : {"Picture1", "Picture2", "Picture3"})
+        for (const char *name : {"Picture1", "Picture2", "Picture3", "Picture4"})
             if (const Report::Object *o = engine.reportTemplate().object(QLatin1String(name)))
                 pictures << QStringLiteral("%1 %2x%3")
                                 .arg(QLatin1String(name))
@@ -249,7 +249,8 @@ void TestChartReport::reportTakesTheAssessmentsTexts()
     // The pictures have their boxes' shape at the print resolution, whatever the window's size.
     const QSize print = (AssessmentReport::shippedBox() * ReportCharts::kBitmapDpi / 96).toSize();
     const QString size = QStringLiteral("%1x%2").arg(print.width()).arg(print.height());
-    QCOMPARE(pictures, (QStringList{"Picture1 " + size, "Picture2 " + size, "Picture3 " + size}));
+    QCOMPARE(pictures,
+             (QStringList{"Picture1 " + size, "Picture2 " + size, "Picture3 " + size, "Picture4 " + size}));
 
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
@@ -331,6 +332,18 @@ void TestChartReport::missingTemplateOrPictures()
     child<QPushButton>(w.get(), "reportButton")->click();
     QCOMPARE(shown, 1);
     QVERIFY2(m_msg->last().contains(QStringLiteral("Picture2")), qPrintable(m_msg->last()));
+    // A template made before weight against length had its place: nothing to say.
+    xml.replace("name=\"Picture9\"", "name=\"Picture2\"");
+    const int fourth = int(xml.indexOf("<picture name=\"Picture4\""));
+    QVERIFY(fourth > 0);
+    xml.remove(fourth, xml.indexOf('\n', fourth) - fourth + 1);
+    QVERIFY(outFile.open(QIODevice::WriteOnly));
+    outFile.write(xml);
+    outFile.close();
+    m_msg->clear();
+    child<QPushButton>(w.get(), "reportButton")->click();
+    QCOMPARE(shown, 2);
+    QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
 }
 
 void TestChartReport::readOnlyFolderStopsTheReport()
@@ -496,7 +509,7 @@ void TestChartReport::reportDotsAreRound()
             QVERIFY2(std::abs(aspect - 1) < 0.05, qPrintable(QStringLiteral("%1: %2").arg(what).arg(aspect)));
     };
     const double dpu = 10;
-    for (const char *name : {"Picture1", "Picture2", "Picture3"}) {
+    for (const char *name : {"Picture1", "Picture2", "Picture3", "Picture4"}) {
         const QRect box = boxOnPage(*engine, name, dpu);
         QImage img(box.size(), QImage::Format_RGB32);
         img.fill(Qt::white);
@@ -548,6 +561,13 @@ void TestChartReport::reportChartsCoverTheChildsAge()
         QCOMPARE(int(c.series[2].last().x()), lastDay);
         QVERIFY2(!c.series[5].isEmpty() && int(c.series[5].last().x()) == age, "the visit is on the chart");
     }
+    // Weight against length below 731 days, against height from 731: the
+    // visit at its length in the usual position.
+    const ChartContent wfl = charts.weightForLength().content(ChartId::Main);
+    QCOMPARE(wfl.title, age < 731 ? QStringLiteral("体重-身长（0–2岁，卧位）")
+                                  : QStringLiteral("体重-身高（2–5岁，立位）"));
+    QCOMPARE(wfl.series[5].size(), 1);
+    QCOMPARE(wfl.series[5].first(), QPointF(95, 14));
 }
 
 QTEST_MAIN(TestChartReport)

@@ -397,6 +397,8 @@ void TestChartWindow::weightForLengthAndHeadFromTheWindowsButtons()
     // The tree and the custom range are ages: not for this chart.
     QVERIFY(!child<QTreeWidget>(w.get(), "ageTree")->isEnabled());
     QVERIFY(!child<QPushButton>(w.get(), "viewRangeButton")->isEnabled());
+    // No milestone dots along lengths, so no key to them.
+    QVERIFY(!child<QWidget>(w.get(), "legendStrip")->isVisible());
     QVERIFY(child<QPushButton>(w.get(), "exportButton")->isVisible());
     QTest::qWait(20);
     QVERIFY(w->grab().save(QDir(picturesFolder()).filePath(QStringLiteral("weight-for-length.png"))));
@@ -407,6 +409,7 @@ void TestChartWindow::weightForLengthAndHeadFromTheWindowsButtons()
     QCOMPARE(main->chart()->title(), QStringLiteral("头围--年龄"));
     QVERIFY(child<QTreeWidget>(w.get(), "ageTree")->isEnabled());
     QVERIFY(child<QPushButton>(w.get(), "viewRangeButton")->isEnabled());
+    QVERIFY(child<QWidget>(w.get(), "legendStrip")->isVisible());
     QCOMPARE(main->axisTitle(), QStringLiteral("年龄(月)"));
     QCOMPARE(maxX(main->series(0)), 731.0);
     QCOMPARE(main->series(5)->count(), 1); // the only visit with a head circumference

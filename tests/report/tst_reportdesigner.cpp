@@ -257,7 +257,7 @@ void TestReportDesigner::movedObjectIsSavedAndPrintedThere()
 void TestReportDesigner::shippedTemplateGoesThroughUnchanged()
 {
     const Template shipped = loaded(kShipped);
-    QCOMPARE(shipped.band.objects.size(), 53);
+    QCOMPARE(shipped.band.objects.size(), 54);
     QByteArray first;
     QImage firstCanvas;
     {
@@ -751,6 +751,7 @@ void TestReportDesigner::deletingAFilledPictureAsksFirst_data()
     QTest::newRow("weight chart, deleted") << "Picture2" << false << true << "体重曲线" << true;
     QTest::newRow("BMI chart by the key, kept") << "Picture3" << true << false << "BMI曲线" << false;
     QTest::newRow("BMI chart by the key, deleted") << "Picture3" << true << true << "BMI曲线" << true;
+    QTest::newRow("weight-for-length chart, kept") << "Picture4" << true << false << "体重-身长曲线" << false;
     QTest::newRow("a picture of the operator's") << "" << false << false << "" << true;
     QTest::newRow("a text") << "Memo3" << true << false << "" << true;
 }

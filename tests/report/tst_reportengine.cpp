@@ -174,7 +174,7 @@ void TestReportEngine::shippedTemplateIsTheDesign()
     QCOMPARE(t.marginLeftMm, 10.0);
     QCOMPARE(t.band.name, QStringLiteral("PageHeader1"));
     QCOMPARE(t.band.rect.top(), 18.89765); // 5 mm below the top margin
-    QCOMPARE(t.band.objects.size(), 53);
+    QCOMPARE(t.band.objects.size(), 54);
     // A few objects of the design, in report units (3.77953 per millimetre).
     QCOMPARE(t.object(QStringLiteral("Memo1"))->rect, QRectF(253.22851, 18.89765, 226.7718, 28.34647));
     QCOMPARE(t.object(QStringLiteral("Memo1"))->font.pixelSize, 19.0);
@@ -182,6 +182,11 @@ void TestReportEngine::shippedTemplateIsTheDesign()
     QCOMPARE(t.object(QStringLiteral("Memo4"))->rect.top(), 253.22851);
     QCOMPARE(t.object(QStringLiteral("Memo21"))->rect.top(), 343.93723);
     QCOMPARE(t.object(QStringLiteral("Picture3"))->rect.size(), QSizeF(347.71676, 268.34663));
+    // Weight against length beside the BMI chart, at its height.
+    QCOMPARE(t.object(QStringLiteral("Picture4"))->rect.size(),
+             t.object(QStringLiteral("Picture3"))->rect.size());
+    QCOMPARE(t.object(QStringLiteral("Picture4"))->rect.top(),
+             t.object(QStringLiteral("Picture3"))->rect.top());
     QCOMPARE(t.object(QStringLiteral("Memo2"))->text, QStringLiteral("检查日期：[CPDate]"));
     QCOMPARE(t.object(QStringLiteral("Line4"))->kind, ObjectKind::Line);
     // The z-score and percentile columns on the result rows, right of the deviations.
