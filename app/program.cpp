@@ -10,14 +10,23 @@
 #include "core/appdir.h"
 #include "db/database.h"
 #include "records/recordswindows.h"
+#include "shell/firstrunwindow.h"
 #include "shell/loginwindow.h"
 #include "shell/shellwindows.h"
 #include "statistics/statisticswindows.h"
 
 #include <QApplication>
 
+#include <sys/stat.h>
+
 int Program::run(QApplication &app, bool shiftAtStart)
 {
+    // The installed program's data folder is shared by the operators of the
+    // PC (group ziriru): what it makes there, the group may change too.
+    if (AppDir::installed()) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask & ~mode_t(S_IRWXG));
+    }
     if (!ExitLog::isOpen() && ExitLog::open(AppDir::file(QString::fromLatin1(ExitLog::kFileName))))
         ExitLog::write(QStringLiteral("start: ") + QCoreApplication::applicationFilePath());
     // A box or window closing while no other shows (a message box without an
@@ -35,6 +44,18 @@ int Program::run(QApplication &app, bool shiftAtStart)
 
     // The one set of boxes of the run, handed to every window.
     QtMessages messages;
+
+    // No database yet: made, carried over or found on the server first.
+    if (FirstRunLogic().needed()) {
+        FirstRunWindow first(messages);
+        if (first.exec() != QDialog::Accepted) {
+            ExitLog::setReason(QStringLiteral("no database, and the first-run window was cancelled"));
+            ExitLog::ending(0);
+            return 0;
+        }
+        if (!ExitLog::isOpen() && ExitLog::open(AppDir::file(QString::fromLatin1(ExitLog::kFileName))))
+            ExitLog::write(QStringLiteral("start: ") + QCoreApplication::applicationFilePath());
+    }
 
     Database data;
     const QString startupProblem = data.openAtStartup();

@@ -2,11 +2,35 @@
 
 #include <QString>
 
-// Folder of the running executable, ending in '/'. The database, the settings
-// file, the report template and the pictures all live there. Tests point it
-// at a temporary folder.
+// Where the program's files are.
+//
+// The data folder holds what the clinic writes: the database, ZIRiru.ini, the
+// editable report template, the exit log and the report's bitmaps. It is
+// the folder of the running executable (a program started from its build
+// folder), /var/lib/ziriru for an installed program (its executable has
+// ../share/ziriru beside its folder), or the folder ZIRIRU_DATA names. Tests
+// point it at a temporary folder.
+//
+// The shared folder holds what comes with the program and is only read (the
+// pictures, the shipped report template, the Chinese faces): ../share/ziriru
+// for an installed program, else the executable's folder.
 namespace AppDir {
+// The data folder, ending in '/'.
 QString path();
 QString file(const QString &name);
-void setOverride(const QString &folder); // empty restores the executable's folder
+void setOverride(const QString &folder); // empty restores the usual folder
+
+// True for a program installed with its shared folder beside its own.
+bool installed();
+// The shared folder, ending in '/'.
+QString sharedPath();
+// A file that comes with the program: the data folder's copy when there is
+// one (a clinic's own picture), else the shared folder's. Under a folder
+// set by setOverride, only that folder's.
+QString shared(const QString &name);
+
+// The data folder of an installed program.
+constexpr const char *kInstalledDataFolder = "/var/lib/ziriru";
+// The variable that names another data folder.
+constexpr const char *kDataVariable = "ZIRIRU_DATA";
 } // namespace AppDir

@@ -10,6 +10,10 @@
 // is not a hash is a plain password from an older database.
 namespace Password {
 
+// The most characters a password box takes. Older databases hold passwords
+// of up to six; a new database's Admin password has at least eight.
+constexpr int kMaxCharacters = 32;
+
 // What to store for a typed password: "" for an empty one, else its hash.
 // Nothing when the hash could not be computed (out of memory, say): the
 // caller must then store nothing, never an empty password.

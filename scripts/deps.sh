@@ -16,6 +16,8 @@ PACKAGES=(
   # testing: the export and the report read back, the format check, the
   # PostgreSQL server the tests of the second engine start (scripts/pgcluster.sh)
   python3 python3-openpyxl poppler-utils clang-format postgresql
+  # the installed program driven on a virtual screen (scripts/installed-program-test.sh)
+  xvfb xdotool
 )
 
 missing=()

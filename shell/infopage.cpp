@@ -144,7 +144,7 @@ void InfoPage::placeContents()
             a->setLink(QString::fromUtf8(l.lead), QColor::fromRgb(l.color), m_address);
         }
     }
-    const QString file = AppDir::file(QString::fromUtf8(m_layout.pictureFile));
+    const QString file = AppDir::shared(QString::fromUtf8(m_layout.pictureFile));
     if (QFile::exists(file))
         picture->setPixmap(QPixmap(file));
 }

@@ -5,6 +5,7 @@
 #include "app/ui/messages.h"
 #include "app/ui/tell.h"
 #include "app/ui/textlimit.h"
+#include "core/password.h"
 #include "shell/mainwindow.h"
 
 #include <QCheckBox>
@@ -77,7 +78,7 @@ LoginWindow::LoginWindow(Connection &c, Session &session, Messages &messages,
     passwordBox = new QLineEdit(body);
     passwordBox->setObjectName(QStringLiteral("passwordBox"));
     passwordBox->setEchoMode(QLineEdit::Password);
-    TextLimit::apply(m_messages, passwordBox, 6);
+    TextLimit::apply(m_messages, passwordBox, Password::kMaxCharacters);
     auto *lUser = new QLabel(QStringLiteral("用户名："), body);
     auto *lPass = new QLabel(QStringLiteral("密    码："), body);
     lUser->setBuddy(userCodeBox);

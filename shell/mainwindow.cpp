@@ -119,7 +119,7 @@ MainWindow::MainWindow(Connection &c, Session &session, Messages &messages, QWid
     statusBar->addWidget(m_status, 1);
     outer->addWidget(statusBar);
 
-    const QString pic = AppDir::file(QStringLiteral("Main.jpg"));
+    const QString pic = AppDir::shared(QStringLiteral("Main.jpg"));
     if (QFile::exists(pic))
         picture->setPicture(QPixmap(pic));
 

@@ -3,6 +3,7 @@
 #include "app/ui/enterfocus.h"
 #include "app/ui/tell.h"
 #include "app/ui/textlimit.h"
+#include "core/password.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ PasswordWindow::PasswordWindow(Connection &c, Messages &messages, QWidget *paren
         e->setObjectName(QString::fromLatin1(name));
         if (masked) {
             e->setEchoMode(QLineEdit::Password);
-            TextLimit::apply(m_messages, e, 6);
+            TextLimit::apply(m_messages, e, Password::kMaxCharacters);
         }
         return e;
     };

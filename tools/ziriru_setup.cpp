@@ -3,7 +3,8 @@
 //              [--admin-password PASSWORD]
 // ziriru-setup [PATH] --upgrade
 // ziriru-setup --engine postgresql --connection CONNINFO --upgrade
-// Creates a new ZIRiru.mdb (by default next to the ziriru executable) with the
+// Creates a new ZIRiru.mdb (by default in the program's data folder: next to
+// the ziriru executable, /var/lib/ziriru when installed, or $ZIRIRU_DATA) with the
 // schema, the growth reference tables and the operator Admin. With
 // --import-legacy the operators, babies and visits of an older installation
 // are carried over. With --engine postgresql the same is made in an empty
@@ -12,6 +13,8 @@
 // existing database of an older version up to this program's (a file as the
 // program does it, with the copy beside it; a server database, which only its
 // owner may change, as that owner).
+#include "core/appdir.h"
+#include "core/password.h"
 #include "db/schema.h"
 #include "tools/legacyimport.h"
 #include "tools/serversetup.h"
@@ -86,7 +89,7 @@ int main(int argc, char **argv)
         return 2;
     }
     if (path.isEmpty())
-        path = QCoreApplication::applicationDirPath() + QStringLiteral("/ZIRiru.mdb");
+        path = AppDir::file(QStringLiteral("ZIRiru.mdb"));
     if (upgrade) {
         if (passwordGiven || !legacy.isEmpty() || !sqliteFile.isEmpty()) {
             err << "--upgrade takes no --admin-password, --import-legacy or --import-sqlite\n" << usage;
@@ -112,8 +115,8 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    if (passwordGiven && password.size() > 6) {
-        err << "the password may have at most 6 characters\n";
+    if (passwordGiven && password.toUcs4().size() > Password::kMaxCharacters) {
+        err << "the password may have at most " << Password::kMaxCharacters << " characters\n";
         return 2;
     }
     if (!passwordGiven) {

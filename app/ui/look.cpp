@@ -1,5 +1,7 @@
 #include "app/ui/look.h"
 
+#include "core/appdir.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -54,15 +56,15 @@ QString Look::pickFamily(const QStringList &wanted)
 }
 
 // The program's own Chinese faces (made at build time into fonts/ beside the
-// program, tools/cjkfont/cjkfont.h): the Noto CJK faces with a character map
-// a PDF's text can be copied from. Registered once.
+// program, in the shared folder when installed; tools/cjkfont/cjkfont.h): the Noto CJK faces with a character
+// map a PDF's text can be copied from. Registered once.
 static void addOwnFaces()
 {
     static bool added = false;
     if (added)
         return;
     added = true;
-    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+    const QDir dir(AppDir::sharedPath() + QStringLiteral("fonts"));
     for (const QString &name : dir.entryList({QStringLiteral("*.otf")}, QDir::Files, QDir::Name))
         QFontDatabase::addApplicationFont(dir.filePath(name));
 }

@@ -78,7 +78,7 @@ private slots:
     void loginFirstShowLogsInAutomatically();
     void loginEnterMovesFocus();
     void loginWrongPasswordEmptiesThePasswordBox();
-    void loginPasswordTakesSixCharacters();
+    void loginPasswordTakesThirtyTwoCharacters();
     void loginTypingReplacesRememberedPassword();
     void loginCancelCloses();
     void loginShiftAtStartWaitsForOk();
@@ -202,20 +202,22 @@ void TestShellWindows::loginWrongPasswordEmptiesThePasswordBox()
     w.close();
 }
 
-void TestShellWindows::loginPasswordTakesSixCharacters()
+void TestShellWindows::loginPasswordTakesThirtyTwoCharacters()
 {
     TestDb db;
     QVERIFY(db.ok());
     FakeMessages msgs;
     LoginWindow w(db.connection(), db.session(), msgs, [] { return true; });
-    // Six whole characters: an emoji at the end is kept whole, never halved.
+    // 32 whole characters (a new database's Admin has at least eight): an
+    // emoji at the end is kept whole, never halved.
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
-    child<QLineEdit>(&w, "passwordBox")->insert("abcde" + emoji + "x");
-    QCOMPARE(child<QLineEdit>(&w, "passwordBox")->text(), "abcde" + emoji);
+    const QString thirtyOne(31, QLatin1Char('a'));
+    child<QLineEdit>(&w, "passwordBox")->insert(thirtyOne + emoji + "x");
+    QCOMPARE(child<QLineEdit>(&w, "passwordBox")->text(), thirtyOne + emoji);
     child<QLineEdit>(&w, "passwordBox")->clear();
-    QTest::keyClicks(child<QLineEdit>(&w, "passwordBox"), "abcdefg");
-    QCOMPARE(child<QLineEdit>(&w, "passwordBox")->text(), QStringLiteral("abcdef"));
-    QCOMPARE(w.logic().fields.password, QStringLiteral("abcdef"));
+    QTest::keyClicks(child<QLineEdit>(&w, "passwordBox"), thirtyOne + "bc");
+    QCOMPARE(child<QLineEdit>(&w, "passwordBox")->text(), thirtyOne + "b");
+    QCOMPARE(w.logic().fields.password, thirtyOne + "b");
     QCOMPARE(LoginLogic::placeholder().size(), 6);
 }
 
@@ -586,8 +588,9 @@ void TestShellWindows::passwordWindow()
     for (QLineEdit *e : {child<QLineEdit>(&w, "passwordBox"), child<QLineEdit>(&w, "newPasswordBox"),
                          child<QLineEdit>(&w, "confirmPasswordBox")}) {
         QCOMPARE(e->echoMode(), QLineEdit::Password);
-        QTest::keyClicks(e, "1234567");
-        QCOMPARE(e->text(), QStringLiteral("123456"));
+        QTest::keyClicks(e, QString(33, QLatin1Char('7')));
+        QCOMPARE(e->text(), QString(32, QLatin1Char('7')));
+        e->setText(QStringLiteral("123456"));
     }
     const QList<QWidget *> order{
         child<QLineEdit>(&w, "userCodeBox"),    child<QLineEdit>(&w, "passwordBox"),

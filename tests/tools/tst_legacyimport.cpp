@@ -3,6 +3,7 @@
 // whole "ziriru-setup --import-legacy" with a stand-in mdb-export, and the
 // real older file when it is beside the project.
 #include "core/password.h"
+#include "support/legacyfixtures.h"
 #include "support/testdb.h"
 #include "tools/legacyimport.h"
 #include "tools/onterminal.h"
@@ -43,47 +44,6 @@ private:
 };
 
 namespace {
-QByteArray exported(const char *table)
-{
-    QFile f(QStringLiteral(ZR_SOURCE_DIR "/tests/fixtures/legacy/%1.csv").arg(QLatin1String(table)));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// All that is read of an older file before mdb-export: its first bytes.
-QByteArray jetHeader()
-{
-    return QByteArray("\x00\x01\x00\x00Standard Jet DB\x00\x01", 21) + QByteArray(4096 - 21, '\0');
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// A stand-in for mdb-export in bin/ that answers from the fixtures beside it
-// (and checks it is asked as the real one is); TABLE.fails beside it makes
-// the export of TABLE fail, saying what the file holds.
-bool writeStandInMdbExport(const QString &bin)
-{
-    const QString tool = bin + QStringLiteral("/mdb-export");
-    if (!writeFile(tool, "#!/bin/sh\n"
-                         "# mdb-export -T FORMAT FILE TABLE, answered from the exports beside it\n"
-                         "if [ $# -ne 4 ] || [ \"$1\" != -T ] || [ \"$2\" != '%Y-%m-%d %H:%M:%S' ] || "
-                         "[ ! -f \"$3\" ]; then\n"
-                         "    echo \"unexpected call: $*\" >&2; exit 64\n"
-                         "fi\n"
-                         "here=$(dirname \"$0\")\n"
-                         "if [ -f \"$here/$4.fails\" ]; then cat \"$here/$4.fails\" >&2; exit 1; fi\n"
-                         "exec cat \"$here/$4.csv\"\n") ||
-        !QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return false;
-    for (const char *t : {"TUser", "BBInfor", "CpFx"})
-        if (!writeFile(bin + QLatin1Char('/') + QLatin1String(t) + QStringLiteral(".csv"), exported(t)))
-            return false;
-    return true;
-}
-
 // Operators without passwords, so that a case costs no hashing.
 const QByteArray kPlainUsers = "ID,FUserCode,FUserName,FUserPassWd,FMemo,FUserRight,FZddl,FJzmm,FInDate\n"
                                "1,\"Admin\",\"管理员\",,,\"系统管理员\",0,0,\n";
