@@ -79,7 +79,7 @@ if grep -q '^/var/lib/ziriru' <<<"$installed"; then
     fail "the package itself holds files in /var/lib/ziriru (the data must not be packaged)"
 fi
 for b in ziriru ziriru-setup ziriru-anthro ziriru-scale-sim; do
-    file "/usr/bin/$b" | grep -q 'not stripped' && fail "/usr/bin/$b is not stripped"
+    if file "/usr/bin/$b" | grep -q 'not stripped'; then fail "/usr/bin/$b is not stripped"; fi
 done
 for m in ziriru ziriru-setup ziriru-anthro ziriru-scale-sim; do
     gzip -t "/usr/share/man/man1/$m.1.gz" || fail "$m.1.gz is no gzip file"
