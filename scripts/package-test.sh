@@ -53,6 +53,13 @@ for p in adduser libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins qt6-translati
     grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 
+# A data folder and group this run makes are removed at its end, so the next
+# run checks a first installation again; ones that were there stay as they are.
+fresh_data=true
+fresh_group=true
+[ ! -e "$data" ] || fresh_data=false
+! getent group ziriru >/dev/null || fresh_group=false
+
 step "installing it (apt-get install)"
 if dpkg-query -W -f='${Status}' ziriru 2>/dev/null | grep -q 'ok installed'; then
     apt-get purge -y ziriru
@@ -96,13 +103,19 @@ getent group ziriru >/dev/null || fail "no group ziriru"
 [ -d "$data" ] || fail "$data was not made"
 [ "$(stat -c '%U:%G %a' "$data")" = "root:ziriru 2775" ] ||
     fail "$data is $(stat -c '%U:%G %a' "$data"), not root:ziriru 2775"
-cmp -s /usr/share/ziriru/CPReport.fr3 "$data/CPReport.fr3" || fail "$data/CPReport.fr3 is not the shipped template"
+if $fresh_data; then
+    cmp -s /usr/share/ziriru/CPReport.fr3 "$data/CPReport.fr3" || fail "$data/CPReport.fr3 is not the shipped template"
+else
+    [ -f "$data/CPReport.fr3" ] || fail "no $data/CPReport.fr3"
+fi
 
 step "an operator's edited template is kept on a re-install"
+cp -p "$data/CPReport.fr3" "$data/CPReport.fr3.package-test"
 echo "edited" >>"$data/CPReport.fr3"
 edited=$(sha256sum <"$data/CPReport.fr3")
 DEBIAN_FRONTEND=noninteractive apt-get install -y --reinstall "./$deb"
 [ "$(sha256sum <"$data/CPReport.fr3")" = "$edited" ] || fail "the re-install replaced the edited $data/CPReport.fr3"
+mv "$data/CPReport.fr3.package-test" "$data/CPReport.fr3"
 
 if [ -f scripts/installed-program-test.sh ]; then
     step "the installed program (scripts/installed-program-test.sh)"
@@ -122,6 +135,12 @@ DEBIAN_FRONTEND=noninteractive apt-get purge -y ziriru
 [ -f "$data/keep-me" ] || fail "the purge took $data/keep-me"
 [ -f "$data/CPReport.fr3" ] || fail "the purge took $data/CPReport.fr3"
 rm -f "$data/keep-me"
+if $fresh_data; then
+    rm -rf "$data"
+fi
+if $fresh_group; then
+    delgroup --quiet ziriru
+fi
 
 echo
 echo "package-test: passed"
