@@ -34,6 +34,9 @@ suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if $quick; then
     exit 0
 fi
+# The Debian package made from that build, installed, checked and purged
+# again (as root; skipped otherwise).
+bash scripts/package-test.sh
 # Qt and the font libraries keep memory to the end on purpose: no leak report.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

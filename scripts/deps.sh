@@ -16,6 +16,9 @@ PACKAGES=(
   # testing: the export and the report read back, the format check, the
   # PostgreSQL server the tests of the second engine start (scripts/pgcluster.sh)
   python3 python3-openpyxl poppler-utils clang-format postgresql
+  # the Debian package (scripts/package-test.sh): the dependencies found from
+  # the binaries, the icons drawn from the SVG, its checks
+  dpkg-dev librsvg2-bin lintian desktop-file-utils file man-db
   # the installed program driven on a virtual screen (scripts/installed-program-test.sh)
   xvfb xdotool
 )
