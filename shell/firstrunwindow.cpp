@@ -197,9 +197,10 @@ bool FirstRunWindow::runCarryOver(Outcome &out)
 {
     m_running = true;
     m_cancelAsked = false;
-    for (QWidget *w : {static_cast<QWidget *>(newChoice), static_cast<QWidget *>(carryChoice),
-                       static_cast<QWidget *>(serverChoice), static_cast<QWidget *>(oldFileBox),
-                       static_cast<QWidget *>(browseButton), passwordPanel, static_cast<QWidget *>(okButton)})
+    // Only "取消" stays answerable while the rows go over.
+    const QList<QWidget *> held{newChoice,    carryChoice,   serverChoice, oldFileBox,
+                                browseButton, passwordPanel, okButton};
+    for (QWidget *w : held)
         w->setEnabled(false);
     carryProgress->setValue(0);
     carryProgress->setVisible(true);
@@ -212,9 +213,7 @@ bool FirstRunWindow::runCarryOver(Outcome &out)
                               QCoreApplication::processEvents();
                               return !m_cancelAsked;
                           });
-    for (QWidget *w : {static_cast<QWidget *>(newChoice), static_cast<QWidget *>(carryChoice),
-                       static_cast<QWidget *>(serverChoice), static_cast<QWidget *>(oldFileBox),
-                       static_cast<QWidget *>(browseButton), passwordPanel, static_cast<QWidget *>(okButton)})
+    for (QWidget *w : held)
         w->setEnabled(true);
     if (!ok)
         carryProgress->setVisible(false);
