@@ -19,6 +19,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' TERM INT
 fail() {
     echo "installed program: $*" >&2
     exit 1
@@ -59,7 +60,7 @@ program_pid=$!
 
 wait_for 20 xdotool search --onlyvisible --name "首次使用" || { cat "$work/screen.log" >&2; fail "no first-run window"; }
 window=$(xdotool search --onlyvisible --name "首次使用" | head -n 1)
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 sleep 0.5
 # The focus starts in the first password box; Enter presses "确定".
 xdotool type --delay 30 "$password"
@@ -71,7 +72,7 @@ wait_for 30 test -s "$ZIRIRU_DATA/ZIRiru.mdb" || { cat "$work/screen.log" >&2; f
 
 wait_for 20 xdotool search --onlyvisible --name "$title" || { cat "$work/screen.log" >&2; fail "no login window"; }
 login=$(xdotool search --onlyvisible --name "$title" | head -n 1)
-xdotool windowfocus --sync "$login" 2>/dev/null || xdotool windowfocus "$login"
+timeout 10 xdotool windowfocus --sync "$login" 2>/dev/null || xdotool windowfocus "$login"
 sleep 0.5
 # The code box has the focus: Admin, Enter to the password, Enter to "确定", Enter.
 xdotool key ctrl+a

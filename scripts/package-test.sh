@@ -119,7 +119,8 @@ mv "$data/CPReport.fr3.package-test" "$data/CPReport.fr3"
 
 if [ -f scripts/installed-program-test.sh ]; then
     step "the installed program (scripts/installed-program-test.sh)"
-    bash scripts/installed-program-test.sh
+    # A window that never comes must not hold the whole run.
+    timeout 300 bash scripts/installed-program-test.sh || fail "the installed program's first run (above)"
 fi
 
 step "apt-get remove keeps $data"
