@@ -27,8 +27,13 @@ int Program::run(QApplication &app, bool shiftAtStart)
         const mode_t mask = ::umask(0);
         ::umask(mask & ~mode_t(S_IRWXG));
     }
-    if (!ExitLog::isOpen() && ExitLog::open(AppDir::file(QString::fromLatin1(ExitLog::kFileName))))
-        ExitLog::write(QStringLiteral("start: ") + QCoreApplication::applicationFilePath());
+    // The log lives in the data folder; without one yet, it opens once the
+    // first-run window has made it.
+    const auto openLog = [] {
+        if (!ExitLog::isOpen() && ExitLog::open(AppDir::file(QString::fromLatin1(ExitLog::kFileName))))
+            ExitLog::write(QStringLiteral("start: ") + QCoreApplication::applicationFilePath());
+    };
+    openLog();
     // A box or window closing while no other shows (a message box without an
     // owner, the file dialog handing back) would otherwise end the program
     // without a word.
@@ -53,8 +58,7 @@ int Program::run(QApplication &app, bool shiftAtStart)
             ExitLog::ending(0);
             return 0;
         }
-        if (!ExitLog::isOpen() && ExitLog::open(AppDir::file(QString::fromLatin1(ExitLog::kFileName))))
-            ExitLog::write(QStringLiteral("start: ") + QCoreApplication::applicationFilePath());
+        openLog();
     }
 
     Database data;

@@ -102,6 +102,16 @@ bool FirstRunLogic::prepareFolder(Outcome &out)
     return false;
 }
 
+bool FirstRunLogic::ready(Outcome &out, const QString &password, const QString &confirmation)
+{
+    const QString problem = passwordProblem(password, confirmation);
+    if (!problem.isEmpty()) {
+        out.warning(problem);
+        return false;
+    }
+    return prepareFolder(out);
+}
+
 void FirstRunLogic::provideTemplate()
 {
     // The editable report template starts as the shipped one.
@@ -114,12 +124,7 @@ void FirstRunLogic::provideTemplate()
 
 bool FirstRunLogic::create(Outcome &out, const QString &password, const QString &confirmation)
 {
-    const QString problem = passwordProblem(password, confirmation);
-    if (!problem.isEmpty()) {
-        out.warning(problem);
-        return false;
-    }
-    if (!prepareFolder(out))
+    if (!ready(out, password, confirmation))
         return false;
     QString error;
     if (!SetupDb::create(databasePath(), password, &error)) {
@@ -138,12 +143,7 @@ bool FirstRunLogic::carryOver(Outcome &out, const QString &oldFile, const QStrin
         out.warning(QString::fromUtf8(kNoOldFile));
         return false;
     }
-    const QString problem = passwordProblem(password, confirmation);
-    if (!problem.isEmpty()) {
-        out.warning(problem);
-        return false;
-    }
-    if (!prepareFolder(out))
+    if (!ready(out, password, confirmation))
         return false;
     LegacyImport::Result r;
     QString error;

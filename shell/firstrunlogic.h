@@ -56,6 +56,8 @@ public:
 
 private:
     bool prepareFolder(Outcome &out);
+    // Admin's password acceptable and the data folder there.
+    bool ready(Outcome &out, const QString &password, const QString &confirmation);
     void provideTemplate();
 
     QString m_folder;

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,6 +54,7 @@ FirstRunWindow::FirstRunWindow(Messages &messages, const QString &dataFolder, QW
     for (QRadioButton *b : {newChoice, carryChoice, serverChoice}) {
         choices->addButton(b);
         row->addWidget(b);
+        b->installEventFilter(this);
     }
     row->addStretch();
     outer->addLayout(row);
@@ -168,13 +170,25 @@ void FirstRunWindow::choiceChanged()
     const int page = newChoice->isChecked() ? 0 : carryChoice->isChecked() ? 1 : 2;
     pages->setCurrentIndex(page);
     passwordPanel->setVisible(page != 2);
-    // The page's own box takes the keyboard; on the first, the password.
-    if (page == 1)
-        oldFileBox->setFocus();
-    else if (page == 2)
-        connectionBox->setFocus();
-    else
-        passwordBox->setFocus();
+    // The keyboard stays on the choices, so that the arrow keys go on from
+    // one to the next; Tab then leads into the page.
+}
+
+bool FirstRunWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Tab into the choices lands on the one chosen, from where the arrow keys
+    // choose the others.
+    if (event->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        auto *button = qobject_cast<QRadioButton *>(watched);
+        if (button && !button->isChecked() &&
+            (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
+            for (QRadioButton *b : {newChoice, carryChoice, serverChoice})
+                if (b->isChecked())
+                    b->setFocus(reason);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FirstRunWindow::passwordEdited()

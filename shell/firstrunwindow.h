@@ -37,6 +37,9 @@ public slots:
     void onBrowse();
     void reject() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void choiceChanged();
     void passwordEdited();

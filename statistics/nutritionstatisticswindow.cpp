@@ -216,7 +216,7 @@ QString NutritionStatisticsWindow::chooseFile(const QString &filter, const QStri
         if (!m_chooser(this, filter, &path))
             return QString();
     } else {
-        QFileDialog dialog(this, QStringLiteral("Save file"));
+        QFileDialog dialog(this, QStringLiteral("导出") + NutritionStatisticsLogic::title());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilters({filter});
         dialog.selectNameFilter(filter);
@@ -278,7 +278,7 @@ bool NutritionStatisticsWindow::writePdf(const QString &path, QString *error) co
         QPainter p;
         if (!p.begin(&pdf)) {
             file.cancelWriting();
-            return fail(QStringLiteral("cannot write %1").arg(path));
+            return fail(QStringLiteral("无法生成 PDF"));
         }
         const QVector<int> widths = pageColumnWidths();
         int pageWidth = 0;
@@ -356,7 +356,7 @@ bool NutritionStatisticsWindow::writePdf(const QString &path, QString *error) co
         scene.render(&p, chartArea, scene.sceneRect());
         if (!p.end()) {
             file.cancelWriting();
-            return fail(QStringLiteral("cannot write %1").arg(path));
+            return fail(QStringLiteral("无法生成 PDF"));
         }
     }
     if (!file.commit())

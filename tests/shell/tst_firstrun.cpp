@@ -8,6 +8,7 @@
 #include "support/legacyfixtures.h"
 #include "support/widgets.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,7 @@ private slots:
     void carryOverOfAnOlderInstallation();
     void cancelledMakesNothing();
     void serverConnectionIsCheckedFirst();
+    void keyboardAlone();
 };
 
 namespace {
@@ -235,6 +237,36 @@ void TestFirstRun::serverConnectionIsCheckedFirst()
     QVERIFY2(msgs.last().startsWith(QStringLiteral("无法使用")), qPrintable(msgs.last()));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("ZIRiru.ini"))));
     QCOMPARE(w.result(), int(QDialog::Rejected));
+}
+
+void TestFirstRun::keyboardAlone()
+{
+    // The keyboard starts in the password box; Shift+Tab reaches the choice
+    // made, the arrow keys choose the others and the keyboard stays on them;
+    // Tab leads on into the page.
+    QTemporaryDir dir;
+    FakeMessages msgs;
+    FirstRunWindow w(msgs, dir.path());
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&w, "passwordBox"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    auto *chosen = child<QRadioButton>(&w, "newChoice");
+    QCOMPARE(QApplication::focusWidget(), chosen);
+    for (const char *next : {"carryChoice", "serverChoice"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY(child<QRadioButton>(&w, next)->isChecked());
+    }
+    QVERIFY(child<QLineEdit>(&w, "connectionBox")->isVisible());
+    QVERIFY(!child<QLineEdit>(&w, "passwordBox")->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QVERIFY(child<QRadioButton>(&w, "carryChoice")->isChecked());
+    QVERIFY(child<QLineEdit>(&w, "oldFileBox")->isVisible());
+    // Tab leads on into the page: the old file's box.
+    for (int i = 0; i < 3 && QApplication::focusWidget() != child<QLineEdit>(&w, "oldFileBox"); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&w, "oldFileBox"));
 }
 
 QTEST_MAIN(TestFirstRun)
