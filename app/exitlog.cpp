@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QMutex>
+#include <QStringList>
 
 #include <atomic>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -31,12 +33,20 @@ constexpr SignalName kSignals[] = {
 };
 constexpr int kSignalCount = int(sizeof kSignals / sizeof kSignals[0]);
 
+// The log names operators and babies' codes: the clinic's operators read it
+// (the group of the data folder), nobody else; the umask may take more away.
+constexpr mode_t kFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
+
 std::atomic<int> g_fd{-1};
 std::atomic<bool> g_endWritten{false}; // an ending, a signal or terminate has been written
 std::atomic<bool> g_terminateWritten{false};
 long g_utcOffset = 0; // seconds east of UTC at the start, for the signal handler's clock
 QString g_path;
 QString g_reason;
+// Lines written before the log could be opened (the data folder is made by
+// the first-run window): they open the file when it is.
+QStringList g_pending;
+constexpr int kMaxPending = 64;
 QMutex g_mutex; // normal writes and rotation; the signal handler only writes
 struct sigaction g_previous[kSignalCount];
 bool g_installed = false;
@@ -195,11 +205,19 @@ void rotateIfLarge()
     if (!QFile::rename(g_path, older))
         return;
     const int fresh =
-        ::open(QFile::encodeName(g_path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        ::open(QFile::encodeName(g_path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kFileMode);
     if (fresh < 0)
         return;
     g_fd = fresh;
     ::close(fd);
+}
+
+QString stamped(const QString &text)
+{
+    QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
+                   QStringLiteral(" [%1] ").arg(QCoreApplication::applicationPid()) + text;
+    line.replace(QLatin1Char('\n'), QLatin1String(" / "));
+    return line;
 }
 
 void writeLine(const QString &text)
@@ -207,12 +225,12 @@ void writeLine(const QString &text)
     const QMutexLocker lock(&g_mutex);
     rotateIfLarge();
     const int fd = g_fd.load();
-    if (fd < 0)
+    if (fd < 0) {
+        if (g_pending.size() < kMaxPending)
+            g_pending << stamped(text);
         return;
-    QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
-                   QStringLiteral(" [%1] ").arg(QCoreApplication::applicationPid()) + text;
-    line.replace(QLatin1Char('\n'), QLatin1String(" / "));
-    const QByteArray bytes = line.toUtf8() + '\n';
+    }
+    const QByteArray bytes = stamped(text).toUtf8() + '\n';
     rawWrite(fd, bytes.constData(), size_t(bytes.size()));
 }
 
@@ -265,13 +283,23 @@ void onExit()
 
 bool ExitLog::open(const QString &path)
 {
+    const QStringList pending = std::exchange(g_pending, QStringList());
     close();
+    g_pending = pending;
     const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kFileMode);
     if (fd < 0)
         return false;
     g_path = path;
     g_fd = fd;
+    {
+        const QMutexLocker lock(&g_mutex);
+        for (const QString &line : std::as_const(g_pending)) {
+            const QByteArray bytes = line.toUtf8() + '\n';
+            rawWrite(fd, bytes.constData(), size_t(bytes.size()));
+        }
+        g_pending.clear();
+    }
     g_endWritten = false;
     g_terminateWritten = false;
     g_reason.clear();
@@ -328,6 +356,7 @@ void ExitLog::close()
     if (fd >= 0)
         ::close(fd);
     g_path.clear();
+    g_pending.clear();
 }
 
 bool ExitLog::isOpen()

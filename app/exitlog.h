@@ -6,7 +6,8 @@
 // event, appended, each with its local time and the process id: the start,
 // the reason of every ending, Qt's critical and fatal messages, a fatal
 // signal with its backtrace, std::terminate. A file past 1 MB is renamed to
-// ZIRiru.log.1 (replacing an older one) and begun anew.
+// ZIRiru.log.1 (replacing an older one) and begun anew. The file is made
+// rw-rw---- (less what the umask takes).
 //
 // The signal handlers write with async-signal-safe calls only, to a file
 // descriptor opened by open(); afterwards the signal takes its earlier
@@ -27,7 +28,8 @@ void close();
 bool isOpen();
 QString path();
 
-// One line: the local time, the process id, the text.
+// One line: the local time, the process id, the text. Before the log is
+// open the first lines are kept and written when it opens.
 void write(const QString &text);
 // Why the program is about to end; the last reason given is written by
 // ending(). Boxes and windows give theirs as they decide to end it.

@@ -17,21 +17,13 @@
 
 #include <QApplication>
 
-#include <sys/stat.h>
-
 int Program::run(QApplication &app, bool shiftAtStart)
 {
-    // The installed program's data folder is shared by the operators of the
-    // PC (group ziriru): what it makes there, the group may change too.
-    if (AppDir::installed()) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask & ~mode_t(S_IRWXG));
-    }
     // The log lives in the data folder; without one yet, it opens once the
-    // first-run window has made it.
+    // first-run window has made it (with what was written before).
     const auto openLog = [] {
-        if (!ExitLog::isOpen() && ExitLog::open(AppDir::file(QString::fromLatin1(ExitLog::kFileName))))
-            ExitLog::write(QStringLiteral("start: ") + QCoreApplication::applicationFilePath());
+        if (!ExitLog::isOpen())
+            ExitLog::open(AppDir::file(QString::fromLatin1(ExitLog::kFileName)));
     };
     openLog();
     // A box or window closing while no other shows (a message box without an
@@ -65,9 +57,9 @@ int Program::run(QApplication &app, bool shiftAtStart)
     const QString startupProblem = data.openAtStartup();
     if (!startupProblem.isEmpty())
         messages.error(startupProblem);
-    // Without its server (or with a [Database] section it cannot follow) a
-    // workstation can do nothing: it ends after saying why. The local file
-    // keeps its older way (the login says the rest).
+    // Without its database (a file that could not be opened or upgraded, a
+    // server out of reach, a [Database] section it cannot follow) a
+    // workstation can do nothing: it ends after saying why, offering no login.
     if (data.endsProgram()) {
         ExitLog::setReason(QStringLiteral("the database could not be used at start"));
         ExitLog::ending(1);

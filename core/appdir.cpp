@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 QString &overridePath()
@@ -18,9 +21,19 @@ QString withSeparator(QString p)
     return p;
 }
 
+// The executable's folder, also before the application object exists (the
+// exit log opens in the data folder before the windowing layer starts).
+QString programFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return exe.isEmpty() ? QDir::currentPath() : QFileInfo(exe).absolutePath();
+}
+
 QString installedShare()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/ziriru"));
+    return QDir::cleanPath(programFolder() + QStringLiteral("/../share/ziriru"));
 }
 } // namespace
 
@@ -38,7 +51,7 @@ QString AppDir::path()
         return withSeparator(QDir::cleanPath(QDir(named).absolutePath()));
     if (installed())
         return withSeparator(QString::fromLatin1(kInstalledDataFolder));
-    return withSeparator(QCoreApplication::applicationDirPath());
+    return withSeparator(programFolder());
 }
 
 QString AppDir::file(const QString &name)
@@ -53,7 +66,7 @@ void AppDir::setOverride(const QString &folder)
 
 QString AppDir::sharedPath()
 {
-    return withSeparator(installed() ? installedShare() : QCoreApplication::applicationDirPath());
+    return withSeparator(installed() ? installedShare() : programFolder());
 }
 
 QString AppDir::shared(const QString &name)
@@ -63,4 +76,17 @@ QString AppDir::shared(const QString &name)
     if (!overridePath().isEmpty())
         return own;
     return QFileInfo::exists(own) ? own : sharedPath() + name;
+}
+
+void AppDir::restrictNewFiles()
+{
+    ::umask(S_IRWXO);
+}
+
+bool AppDir::makePrivate(const QString &file, bool groupWrites)
+{
+    QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    if (groupWrites)
+        p |= QFile::WriteGroup;
+    return QFile::setPermissions(file, p);
 }

@@ -29,6 +29,15 @@ QString sharedPath();
 // set by setOverride, only that folder's.
 QString shared(const QString &name);
 
+// What the program makes in the data folder is the clinic's: its operators
+// (the owner and the group of the folder) read and write it, nobody else.
+// Sets the process's umask so that new files are at most rw-rw---- (what
+// makes its own mode, SQLite and copies, is set with makePrivate).
+void restrictNewFiles();
+// Gives file the mode rw-rw---- (rw-r----- when the group need not write);
+// false when it cannot be changed.
+bool makePrivate(const QString &file, bool groupWrites = true);
+
 // The data folder of an installed program.
 constexpr const char *kInstalledDataFolder = "/var/lib/ziriru";
 // The variable that names another data folder.

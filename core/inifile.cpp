@@ -1,6 +1,9 @@
 #include "core/inifile.h"
 
+#include "core/regularfile.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
 
@@ -99,10 +102,10 @@ QByteArray unquote(QByteArray v)
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray text;
+    if (!RegularFile::read(m_path, &text, nullptr))
         return def;
-    const Parsed p = parse(f.readAll());
+    const Parsed p = parse(text);
     int end = 0;
     const int begin = findSection(p.lines, section, &end);
     if (begin < 0)
@@ -163,12 +166,9 @@ bool IniFile::writeStrings(const QString &section, const QList<std::pair<QString
             return fail(QStringLiteral("line break in a key or value"));
     QByteArray data;
     {
-        QFile f(m_path);
-        if (f.exists()) {
-            if (!f.open(QIODevice::ReadOnly))
-                return fail(f.errorString());
-            data = f.readAll();
-        }
+        QString why;
+        if (QFileInfo::exists(m_path) && !RegularFile::read(m_path, &data, &why))
+            return fail(why);
     }
     Parsed p = parse(data);
     for (const auto &[key, value] : entries) {

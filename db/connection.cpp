@@ -94,24 +94,25 @@ QSqlDatabase Connection::database() const
 bool Connection::open()
 {
     m_lastError.clear();
-    m_versionProblem = false;
+    m_versionCheck = Schema::VersionCheck::Failed;
     QSqlDatabase db = database();
-    if (db.isOpen())
+    if (db.isOpen()) {
+        m_versionCheck = Schema::VersionCheck::Current;
         return true;
+    }
     if (!(m_engine == Engine::PostgreSQL ? openPostgres(db) : openSqlite(db)))
         return false;
     // A database of a version this program does not know fails here too, naming it;
     // an older one is upgraded (a file only), or refused saying what to do.
     QString why;
-    switch (Schema::checkVersion(db, location(), &why)) {
+    m_versionCheck = Schema::checkVersion(db, location(), &why);
+    switch (m_versionCheck) {
     case Schema::VersionCheck::Current:
     case Schema::VersionCheck::Upgraded:
         ++m_generation;
         return true;
     case Schema::VersionCheck::Unknown:
     case Schema::VersionCheck::NotUpgraded:
-        m_versionProblem = true;
-        break;
     case Schema::VersionCheck::Failed:
         break;
     }

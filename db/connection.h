@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/schema.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
@@ -51,8 +53,15 @@ public:
     // Opens again when closed (after a backup, for example).
     bool ensureOpen();
     QString lastError() const { return m_lastError; }
-    // The last open failed because the file's schema version does not fit.
-    bool versionProblem() const { return m_versionProblem; }
+    // The last open failed because the file's schema version does not fit
+    // (unknown, or an upgrade that did not happen).
+    bool versionProblem() const
+    {
+        return m_versionCheck == Schema::VersionCheck::Unknown ||
+               m_versionCheck == Schema::VersionCheck::NotUpgraded;
+    }
+    // What the version check of the last open said (Failed: it did not get that far).
+    Schema::VersionCheck versionCheck() const { return m_versionCheck; }
 
     QSqlDatabase database() const;
     QString name() const { return m_name; }
@@ -112,7 +121,7 @@ private:
     QString m_connectionString;
     QHash<QString, std::shared_ptr<Statement>> m_statements; // by text
     QString m_lastError;
-    bool m_versionProblem = false;
+    Schema::VersionCheck m_versionCheck = Schema::VersionCheck::Failed;
     int m_busyTimeoutMs = 3000;
     std::unique_ptr<BusyWait> m_wait;
     int m_depth = 0;

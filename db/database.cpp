@@ -22,9 +22,12 @@ QString Database::openAtStartup()
         }
         return QString();
     }
+    // A file that cannot be opened offers no login: there is nothing to log in to.
     const QString path = connection.databasePath();
-    if (!open())
-        return DatabaseCheck::startupMessage(path, m_lastError, connection.versionProblem());
+    if (!open()) {
+        m_endsProgram = true;
+        return DatabaseCheck::startupMessage(path, m_lastError, connection.versionCheck());
+    }
     // Said now rather than at the first login, which writes.
     return DatabaseCheck::readOnlyWarning(path);
 }

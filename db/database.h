@@ -17,11 +17,11 @@ public:
 
     // Opens the database next to the executable as the program starts. What
     // the operator must be told (it could not be opened, or it is read-only)
-    // comes back for the standard error box; empty when all is well. Start-up
-    // goes on either way.
+    // comes back for the standard error box; empty when all is well.
     QString openAtStartup();
-    // After openAtStartup: the program cannot go on (the server could not be
-    // reached, or ZIRiru.ini's [Database] section is wrong).
+    // After openAtStartup: the program cannot go on (the file or the server
+    // could not be opened, or ZIRiru.ini's [Database] section is wrong); a
+    // read-only file only warns.
     bool endsProgram() const { return m_endsProgram; }
     bool open();
     QString lastError() const { return m_lastError; }

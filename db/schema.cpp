@@ -1,5 +1,6 @@
 #include "db/schema.h"
 
+#include "core/appdir.h"
 #include "db/referencedata.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 
 #include <atomic>
 
@@ -237,6 +239,18 @@ QString mainFile(QSqlQuery &q)
 
 // Copies file to backup through a temporary file beside it, flushed to the
 // disk before it takes its name. An existing backup is kept as it is.
+// Why a copy of size bytes could not be written at path: a full disk is
+// named as such (the file's own error may say no more than "Unknown error").
+QString writeFailure(const QString &path, qint64 size, const QString &fileError)
+{
+    const QStorageInfo disk(QFileInfo(path).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < size)
+        return QStringLiteral("磁盘空间不足（需要 %1 字节，剩余 %2 字节）")
+            .arg(size)
+            .arg(disk.bytesAvailable());
+    return fileError;
+}
+
 bool copyBeside(const QString &file, const QString &backup, QString *error)
 {
     if (QFileInfo::exists(backup))
@@ -254,8 +268,8 @@ bool copyBeside(const QString &file, const QString &backup, QString *error)
     QByteArray block;
     while (!(block = in.read(1 << 20)).isEmpty()) {
         if (out.write(block) != block.size()) {
-            *error = out.errorString();
             out.cancelWriting();
+            *error = writeFailure(backup, in.size(), out.errorString());
             return false;
         }
     }
@@ -270,9 +284,10 @@ bool copyBeside(const QString &file, const QString &backup, QString *error)
         return true;
     }
     if (!out.commit()) {
-        *error = out.errorString();
+        *error = writeFailure(backup, in.size(), out.errorString());
         return false;
     }
+    AppDir::makePrivate(backup, false);
     return true;
 }
 
@@ -349,16 +364,24 @@ Schema::VersionCheck Schema::checkVersion(QSqlDatabase db, const QString &where,
                 .arg(kVersion);
         return VersionCheck::NotUpgraded;
     }
+    // What went wrong before anything was written names both versions too.
+    const auto notBegun = [&](const QString &why) {
+        *message =
+            QStringLiteral("%1 %2 需要从版本 %3 升级到 %4，但无法开始升级：%5\n数据库没有改动，仍是版本 %3。")
+                .arg(what, file)
+                .arg(version)
+                .arg(kVersion)
+                .arg(why);
+        return VersionCheck::NotUpgraded;
+    };
     // An older version: every step up to this one, all or nothing.
-    if (!q.exec(postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"))) {
-        *message = q.lastError().text();
-        return VersionCheck::Failed;
-    }
+    if (!q.exec(postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
+        return notBegun(q.lastError().text());
     // Read again under the lock: another workstation may have upgraded meanwhile.
     if (!readVersion(q, postgres, true, &version)) {
-        *message = q.lastError().text();
+        const QString why = q.lastError().text();
         q.exec(QStringLiteral("ROLLBACK"));
-        return VersionCheck::Failed;
+        return notBegun(why);
     }
     if (version == kVersion) {
         q.exec(QStringLiteral("ROLLBACK"));
@@ -421,10 +444,7 @@ Schema::VersionCheck Schema::checkVersion(QSqlDatabase db, const QString &where,
                                    : QStringLiteral("pragma user_version = %1").arg(kVersion);
     if (!run(stamp))
         return failStep(q.lastError().text());
-    if (!q.exec(QStringLiteral("COMMIT"))) {
-        *message = q.lastError().text();
-        q.exec(QStringLiteral("ROLLBACK"));
-        return VersionCheck::Failed;
-    }
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return failStep(q.lastError().text()); // rolled back: the journal puts every page back
     return VersionCheck::Upgraded;
 }

@@ -46,7 +46,8 @@ bool hasTables(QSqlDatabase db, bool *has, QString *error);
 // Unknown: none (0, a database made by hand) or a newer version than this
 // program's. NotUpgraded: an older version that was left as it was (a server
 // database, which only its owner upgrades; the copy of the file or a step of
-// the upgrade failed). Failed: the engine could not read or lock it.
+// the upgrade failed: no room, no write permission, ...). Failed: the engine
+// could not read its version.
 enum class VersionCheck { Current, Upgraded, Unknown, NotUpgraded, Failed };
 // Reads the version of an open database. An older known version is brought
 // up to kVersion in one transaction, all steps or none: on SQLite only after

@@ -1,5 +1,7 @@
 #include "report/templatefile.h"
 
+#include "core/regularfile.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -545,13 +547,10 @@ bool TemplateFile::read(const QByteArray &xml, Template *t, QString *error)
 
 bool TemplateFile::load(const QString &path, Template *t, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = f.errorString();
+    QByteArray xml;
+    if (!RegularFile::read(path, &xml, error))
         return false;
-    }
-    return read(f.readAll(), t, error);
+    return read(xml, t, error);
 }
 
 QByteArray TemplateFile::write(const Template &t)

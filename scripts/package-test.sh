@@ -109,12 +109,22 @@ else
     [ -f "$data/CPReport.fr3" ] || fail "no $data/CPReport.fr3"
 fi
 
-step "an operator's edited template is kept on a re-install"
+if $fresh_data; then
+    [ "$(stat -c '%a' "$data/CPReport.fr3")" = 660 ] ||
+        fail "$data/CPReport.fr3 is $(stat -c '%a' "$data/CPReport.fr3"), not 660"
+fi
+
+step "an operator's edited template is kept on a re-install; an earlier version's readable file is closed"
 cp -p "$data/CPReport.fr3" "$data/CPReport.fr3.package-test"
 echo "edited" >>"$data/CPReport.fr3"
 edited=$(sha256sum <"$data/CPReport.fr3")
+# As an earlier version left its files: readable by every account.
+earlier="$data/ZIRiru.log.package-test"
+install -m 0644 /dev/null "$earlier"
 DEBIAN_FRONTEND=noninteractive apt-get install -y --reinstall "./$deb"
 [ "$(sha256sum <"$data/CPReport.fr3")" = "$edited" ] || fail "the re-install replaced the edited $data/CPReport.fr3"
+[ "$(stat -c '%a' "$earlier")" = 660 ] || fail "postinst left $earlier at $(stat -c '%a' "$earlier"), not 660"
+rm -f "$earlier"
 mv "$data/CPReport.fr3.package-test" "$data/CPReport.fr3"
 
 if [ -f scripts/installed-program-test.sh ]; then

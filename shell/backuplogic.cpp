@@ -311,6 +311,9 @@ BackupLogic::CopyResult BackupLogic::copyFile(const QString &source, const QStri
     if (!progress(size, size))
         return cancelled;
 
+    // The copy holds every child's record: the clinic's operators may read
+    // it, nobody else (a temporary file is the owner's alone).
+    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     // rename() replaces the earlier file in one step.
     if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(destination).constData()) !=
         0)
@@ -528,6 +531,9 @@ BackupLogic::CopyResult BackupLogic::dumpServer(const QString &conninfo, const Q
     if (!progress(0, 0))
         return cancelled;
 
+    // The copy holds every child's record: the clinic's operators may read
+    // it, nobody else (a temporary file is the owner's alone).
+    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     // rename() replaces the earlier file in one step.
     if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(destination).constData()) !=
         0)

@@ -118,8 +118,9 @@ void FirstRunLogic::provideTemplate()
     const QString own = m_folder + QStringLiteral("CPReport.fr3");
     const QString shipped = AppDir::sharedPath() + QStringLiteral("CPReport.fr3");
     if (!QFileInfo::exists(own) && QFileInfo::exists(shipped) &&
-        QFileInfo(shipped).absoluteFilePath() != QFileInfo(own).absoluteFilePath())
-        QFile::copy(shipped, own);
+        QFileInfo(shipped).absoluteFilePath() != QFileInfo(own).absoluteFilePath() &&
+        QFile::copy(shipped, own))
+        AppDir::makePrivate(own); // the copy has the shipped file's rw-r--r--
 }
 
 bool FirstRunLogic::create(Outcome &out, const QString &password, const QString &confirmation)

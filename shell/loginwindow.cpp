@@ -1,5 +1,6 @@
 #include "shell/loginwindow.h"
 
+#include "app/exitlog.h"
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
 #include "app/ui/messages.h"
@@ -227,5 +228,7 @@ bool LoginWindow::openMainWindow(Connection &c, Session &session, Messages &mess
     MainWindow main(c, session, messages, loginWindow);
     Look::maximise(&main);
     main.exec();
+    if (!main.exitRequested())
+        ExitLog::write(QStringLiteral("main window closed: back to the login window"));
     return main.exitRequested();
 }

@@ -1,7 +1,9 @@
 #include "tools/setupdb.h"
 
 #include "app/session.h"
+#include "core/appdir.h"
 #include "core/password.h"
+#include "db/databasecheck.h"
 #include "db/referencedata.h"
 #include "db/schema.h"
 
@@ -59,8 +61,13 @@ bool SetupDb::createEmpty(const QString &path, const QByteArray &referenceCsv, Q
             *error = QStringLiteral("文件已存在，不会覆盖：") + path;
         return false;
     }
+    // SQLite makes the file rw-r--r--; it holds the children's records, so
+    // the clinic's operators (the group) read and write it, nobody else. Its
+    // journal takes the same mode.
     const bool ok = withDatabase(path, &err, [&](QSqlDatabase db) {
-        return Schema::create(db, &err) && ReferenceData::load(db, referenceCsv, &err);
+        return Schema::create(db, &err) && ReferenceData::load(db, referenceCsv, &err) &&
+               (AppDir::makePrivate(path) ||
+                (err = QStringLiteral("无法设置文件 %1 的权限").arg(QDir::toNativeSeparators(path)), false));
     });
     if (!ok) {
         QFile::remove(path);
@@ -111,21 +118,24 @@ bool SetupDb::upgrade(const QString &path, int *from, QString *error)
             QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded()) +
             QStringLiteral("?mode=rw"));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=3000"));
+        Schema::VersionCheck check = Schema::VersionCheck::Failed;
+        QString why;
         if (!db.open()) {
-            *error = db.lastError().text();
+            why = db.lastError().text();
         } else {
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("pragma user_version")) || !q.next()) {
-                *error = QStringLiteral("%1 不是本程序的数据库：%2")
-                             .arg(QDir::toNativeSeparators(path), q.lastError().text());
+                why = q.lastError().text();
             } else {
                 *from = q.value(0).toInt();
                 q.finish();
-                const Schema::VersionCheck check =
-                    Schema::checkVersion(db, QDir::toNativeSeparators(path), error);
+                check = Schema::checkVersion(db, QDir::toNativeSeparators(path), &why);
                 ok = check == Schema::VersionCheck::Current || check == Schema::VersionCheck::Upgraded;
             }
         }
+        // Said as the program says it at start-up: the cause first.
+        if (!ok)
+            *error = DatabaseCheck::startupMessage(path, why, check);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

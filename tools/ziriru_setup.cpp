@@ -30,6 +30,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
+    // The database and everything beside it are for the clinic's operators
+    // (the group of the data folder) only.
+    AppDir::restrictNewFiles();
     QString path, password, legacy, engine, conninfo, sqliteFile;
     bool passwordGiven = false, upgrade = false;
     const QString usage = QStringLiteral(

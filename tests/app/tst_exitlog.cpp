@@ -4,7 +4,11 @@
 #include "support/childprocess.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +76,8 @@ private slots:
     void linesAreStampedAndAppended();
     void criticalMessagesAreWritten();
     void rotatesPastItsLimit();
+    void linesBeforeTheLogOpensAreKept();
+    void theProgramLogsInItsDataFolder();
 };
 
 void TestExitLog::everyEndingIsWritten_data()
@@ -172,6 +178,56 @@ void TestExitLog::rotatesPastItsLimit()
     QVERIFY(QFile::exists(path + QStringLiteral(".1")));
     QVERIFY(read(path).contains(QLatin1String("last line")));
     QVERIFY(!QFile::exists(path + QStringLiteral(".2")));
+}
+
+// The program writes its start before the data folder exists (the first-run
+// window makes it): those lines open the log when it is opened.
+void TestExitLog::linesBeforeTheLogOpensAreKept()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZIRiru.log"));
+    ExitLog::write(QStringLiteral("start: before the folder"));
+    QVERIFY(ExitLog::open(path));
+    ExitLog::write(QStringLiteral("after"));
+    ExitLog::close();
+    const QStringList lines = read(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(0).endsWith(QLatin1String("] start: before the folder")));
+    QVERIFY(lines.at(1).endsWith(QLatin1String("] after")));
+}
+
+// The program started with ZIRIRU_DATA writes its log there, from its first
+// line, and nothing beside the executable; the file is for the operators'
+// group alone.
+void TestExitLog::theProgramLogsInItsDataFolder()
+{
+    QTemporaryDir dir;
+    const QString beside = QFileInfo(QStringLiteral(ZR_PROGRAM_EXE))
+                               .absoluteDir()
+                               .filePath(QString::fromLatin1(ExitLog::kFileName));
+    const QByteArray besideBefore = read(beside).toUtf8();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZIRIRU_DATA"), dir.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZR_PROGRAM_EXE), QStringList());
+    QVERIFY(p.waitForStarted());
+    // No database: the program waits in its first-run window.
+    const QString path = dir.filePath(QString::fromLatin1(ExitLog::kFileName));
+    QElapsedTimer t;
+    t.start();
+    while (!read(path).contains(QLatin1String("start: ")) && t.elapsed() < 30000)
+        QTest::qWait(100);
+    p.terminate();
+    QVERIFY(p.waitForFinished(30000));
+    const QString log = read(path);
+    QVERIFY2(log.contains(QStringLiteral("start: ")) && log.contains(dir.path()), qPrintable(log));
+    QVERIFY2(log.contains(QLatin1String("ended by signal SIGTERM")), qPrintable(log));
+    QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadOther | QFile::WriteOther),
+             QFileDevice::Permissions());
+    QVERIFY(QFileInfo(path).permissions() & QFile::WriteGroup);
+    QCOMPARE(read(beside).toUtf8(), besideBefore);
 }
 
 QTEST_GUILESS_MAIN(TestExitLog)

@@ -1,11 +1,13 @@
 // The settings file: defaults, case-insensitive names, in-place updates.
 #include "core/inifile.h"
 #include "scale/commsettings.h"
+#include "support/childprocess.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestIniFile : public QObject
@@ -28,6 +30,8 @@ private slots:
     void commSettingsSaveIsAllOrNothing();
     void lineBreaksAreRefused_data();
     void lineBreaksAreRefused();
+    void onlyARegularFileIsRead_data();
+    void onlyARegularFileIsRead();
 
 private:
     void writeFile(const QByteArray &content);
@@ -208,6 +212,46 @@ void TestIniFile::lineBreaksAreRefused()
     QVERIFY(!CommSettings::save(m_path, value, QStringLiteral("9600"), QStringLiteral("30"), true));
     QCOMPARE(readFile(), before);
     QCOMPARE(CommSettings::readForScale(m_path).baudRate, 1200);
+}
+
+// Something else in the settings file's place (a FIFO nobody writes to, a
+// device without end, a folder) reads as the defaults at once and is never
+// replaced: nothing waits for it. Each runs in a child that an alarm ends.
+void TestIniFile::onlyARegularFileIsRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("endless device") << "device";
+    QTest::newRow("folder") << "folder";
+}
+
+void TestIniFile::onlyARegularFileIsRead()
+{
+    QFETCH(QString, kind);
+    QString path = m_path;
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(m_path).constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(m_path));
+    else
+        path = QStringLiteral("/dev/zero");
+    const QString outcome = runInChild([&]() -> QString {
+        ::alarm(10);
+        IniFile ini(path);
+        if (ini.readString(QStringLiteral("Database"), QStringLiteral("Engine"), QStringLiteral("def")) !=
+            QLatin1String("def"))
+            return QStringLiteral("read something");
+        QString why;
+        if (ini.writeStrings(QStringLiteral("Database"),
+                             {{QStringLiteral("Engine"), QStringLiteral("SQLite")}}, &why))
+            return QStringLiteral("written over");
+        if (!why.contains(QStringLiteral("不是普通文件")))
+            return QStringLiteral("the refusal says: ") + why;
+        return QString();
+    });
+    QVERIFY2(outcome.isEmpty(), qPrintable(outcome));
+    QFile::remove(m_path);
+    QDir().rmdir(m_path);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

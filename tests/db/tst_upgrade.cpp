@@ -3,13 +3,17 @@
 // bundled reference data, all or nothing, once. On SQLite through the
 // program's own open (with the copy of the file kept beside it); on
 // PostgreSQL as ziriru-setup --upgrade does it for the tables' owner.
+#include "core/appdir.h"
 #include "db/connection.h"
+#include "db/database.h"
 #include "db/referencedata.h"
 #include "db/schema.h"
+#include "support/childprocess.h"
 #include "support/testdb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,6 +21,9 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 class TestUpgrade : public QObject
 {
@@ -28,6 +35,8 @@ private slots:
     void secondOpenDoesNothing();
     void earlierBackupIsKept();
     void noUpgradeWithoutTheCopy();
+    void upgradeProblemsNameTheirCause_data();
+    void upgradeProblemsNameTheirCause();
 };
 
 namespace {
@@ -401,6 +410,177 @@ void TestUpgrade::noUpgradeWithoutTheCopy()
     QVERIFY(TestDb::fileContents(old.path()) == fileBefore);
     QCOMPARE(old.version(), 1);
     QCOMPARE(QDir(QFileInfo(old.path()).absolutePath()).entryList(QDir::Files).size(), 1);
+}
+
+namespace {
+// A disk of its own with little room: a tmpfs mounted over a temporary
+// folder (as root; mounted() is false elsewhere).
+class SmallDisk
+{
+public:
+    explicit SmallDisk(qint64 bytes)
+    {
+        if (::geteuid() != 0 || !m_dir.isValid())
+            return;
+        const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0777";
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0,
+                            options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+// Permissions do not bind root: what must meet them runs as nobody.
+bool becomeNobody()
+{
+    return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
+}
+
+// What the program says at start-up for the file at folder/ZIRiru.mdb, and
+// whether it goes on to the login.
+QString programSays(const QString &folder, bool *goesOn)
+{
+    AppDir::setOverride(folder);
+    QString text;
+    {
+        Database data;
+        text = data.openAtStartup();
+        *goesOn = !data.endsProgram();
+    }
+    AppDir::setOverride(QString());
+    return text;
+}
+
+// ziriru-setup --upgrade on the file: its exit code and what it printed.
+QPair<int, QString> setupSays(const QString &path, bool asNobody)
+{
+    QProcess p;
+    const QStringList args{path, QStringLiteral("--upgrade")};
+    if (asNobody && ::geteuid() == 0)
+        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("nobody"),
+                                                       QStringLiteral("--"), QStringLiteral(ZR_SETUP_EXE)} +
+                                               args);
+    else
+        p.start(QStringLiteral(ZR_SETUP_EXE), args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, QStringLiteral("ziriru-setup did not end")};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+// The text names the cause in its first line, the file, the versions, and
+// (for an upgrade that did not happen) that nothing changed.
+QString judge(const QString &text, const QString &path, const QString &lead, const QString &versions,
+              bool unchanged)
+{
+    const QString first = text.section(QLatin1Char('\n'), 0, 0);
+    if (!first.contains(QDir::toNativeSeparators(path)) || !first.contains(lead))
+        return QStringLiteral("first line: ") + text;
+    if (!text.contains(versions))
+        return QStringLiteral("no versions (%1): ").arg(versions) + text;
+    if (unchanged != text.contains(QStringLiteral("没有改动")))
+        return QStringLiteral("unchanged said wrongly: ") + text;
+    for (const char *blame : {"已损坏", "不是本程序的数据库", "Unknown error"})
+        if (text.contains(QString::fromUtf8(blame)))
+            return QStringLiteral("blames something else: ") + text;
+    return QString();
+}
+} // namespace
+
+// A version-1 file that cannot be upgraded: the cause comes first (no room
+// on the disk for the copy or for the upgrade itself, a folder that cannot
+// be written, a version this program does not know), with the file, the
+// versions and what is unchanged; the program offers no login, ziriru-setup
+// says the same and fails. The file is left as it was.
+void TestUpgrade::upgradeProblemsNameTheirCause_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("lead");
+    QTest::addColumn<QString>("versions");
+    QTest::addColumn<bool>("unchanged");
+    QTest::newRow("no room for the copy") << "copy room"
+                                          << "磁盘空间不足"
+                                          << "仍是版本 1" << true;
+    QTest::newRow("no room for the upgrade") << "upgrade room"
+                                             << "磁盘空间不足"
+                                             << "仍是版本 1" << true;
+    QTest::newRow("read-only folder") << "read-only"
+                                      << "不可写入"
+                                      << "仍是版本 1" << true;
+    QTest::newRow("newer version") << "newer"
+                                   << "版本与本程序不符"
+                                   << "结构版本是 7" << false;
+}
+
+void TestUpgrade::upgradeProblemsNameTheirCause()
+{
+    if (TestDb::postgres())
+        QSKIP("about an SQLite file and its disk");
+    QFETCH(QString, kind);
+    QFETCH(QString, lead);
+    QFETCH(QString, versions);
+    QFETCH(bool, unchanged);
+    OldDatabase old;
+    QVERIFY2(old.ok(), qPrintable(old.error()));
+    if (kind == QLatin1String("newer"))
+        QVERIFY(old.exec(QStringLiteral("pragma user_version = 7")));
+    const QByteArray contents = TestDb::fileContents(old.path());
+    const qint64 size = contents.size();
+
+    // Where the file lies for the run: a small disk of its own for the rows
+    // about room, else a folder of its own.
+    std::unique_ptr<SmallDisk> disk;
+    QTemporaryDir plain;
+    QString folder = plain.path();
+    if (kind.endsWith(QLatin1String("room"))) {
+        // Room for the file and a little more; for the second row also for
+        // its copy, but not for the new tables.
+        disk = std::make_unique<SmallDisk>(kind == QLatin1String("copy room") ? size + 64 * 1024
+                                                                              : 2 * size + 256 * 1024);
+        if (!disk->mounted())
+            QSKIP("a small disk of its own needs root (mount -t tmpfs)");
+        folder = disk->path();
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("ZIRiru.mdb"));
+    QVERIFY(QFile::copy(old.path(), path));
+    const bool asNobody = kind == QLatin1String("read-only");
+    if (asNobody) {
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    }
+
+    const QString program = runInChild([&]() -> QString {
+        if (asNobody && !becomeNobody())
+            return QStringLiteral("cannot become nobody");
+        bool goesOn = true;
+        const QString text = programSays(folder, &goesOn);
+        if (goesOn)
+            return QStringLiteral("the login would be offered after: ") + text;
+        return judge(text, path, lead, versions, unchanged);
+    });
+    QVERIFY2(program.isEmpty(), qPrintable(QStringLiteral("program: ") + program));
+    const auto [code, printed] = setupSays(path, asNobody);
+    QCOMPARE(code, 1);
+    const QString setup = judge(printed.trimmed(), path, lead, versions, unchanged);
+    QVERIFY2(setup.isEmpty(), qPrintable(QStringLiteral("ziriru-setup: ") + setup));
+
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(TestDb::fileContents(path) == contents);
+    QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
 }
 
 QTEST_GUILESS_MAIN(TestUpgrade)

@@ -6,6 +6,7 @@
 #include "report/reportengine.h"
 #include "report/reportpreview.h"
 #include "report/templatefile.h"
+#include "support/childprocess.h"
 #include "support/fakemessages.h"
 #include "support/widgets.h"
 
@@ -23,6 +24,9 @@
 #include <QtTest>
 
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Report;
 
@@ -147,6 +151,7 @@ private slots:
     void damagedTemplatesAreRefused_data();
     void damagedTemplatesAreRefused();
     void missingFileIsNotLoaded();
+    void fifoInTheTemplatesPlaceIsRefusedAtOnce();
     void templateBeyondItsLimitsIsNeverWritten_data();
     void templateBeyondItsLimitsIsNeverWritten();
     void onlyAPrintableReportIsDrawn();
@@ -323,6 +328,24 @@ void TestReportEngine::missingFileIsNotLoaded()
     QVERIFY(!error.isEmpty());
     QVERIFY(!e.isLoaded());
     QVERIFY(!e.findObject(QStringLiteral("Picture1")));
+}
+
+// A FIFO where the template should be: refused at once, not waited on (a
+// child that an alarm ends, should it wait).
+void TestReportEngine::fifoInTheTemplatesPlaceIsRefusedAtOnce()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CPReport.fr3"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const QString outcome = runInChild([&]() -> QString {
+        ::alarm(10);
+        ReportEngine e;
+        QString error;
+        if (e.loadFromFile(path, &error))
+            return QStringLiteral("loaded");
+        return error.contains(QStringLiteral("不是普通文件")) ? QString() : QStringLiteral("says: ") + error;
+    });
+    QVERIFY2(outcome.isEmpty(), qPrintable(outcome));
 }
 
 void TestReportEngine::templateBeyondItsLimitsIsNeverWritten_data()

@@ -2,7 +2,13 @@
 // with a long enough password typed twice, an older installation's file
 // carried over (through a stand-in mdb-export), the server's connection
 // checked before it is written, and nothing made when cancelled.
+#include "app/exitlog.h"
+#include "core/appdir.h"
+#include "core/inifile.h"
 #include "core/password.h"
+#include "db/database.h"
+#include "db/sqlstatement.h"
+#include "shell/backuplogic.h"
 #include "shell/firstrunwindow.h"
 #include "support/fakemessages.h"
 #include "support/legacyfixtures.h"
@@ -20,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestFirstRun : public QObject
 {
     Q_OBJECT
@@ -30,6 +38,7 @@ private slots:
     void newDatabaseRefusesWeakOrMismatchedPasswords_data();
     void newDatabaseRefusesWeakOrMismatchedPasswords();
     void newDatabaseWithAdminsPassword();
+    void whatIsMadeInTheDataFolderIsTheClinicsOnly();
     void carryOverOfAnOlderInstallation();
     void cancelledMakesNothing();
     void serverConnectionIsCheckedFirst();
@@ -153,6 +162,77 @@ void TestFirstRun::newDatabaseWithAdminsPassword()
     // The editable report template starts as the shipped one.
     QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("CPReport.fr3"))));
     QVERIFY(!FirstRunLogic(folder).needed());
+}
+
+void TestFirstRun::whatIsMadeInTheDataFolderIsTheClinicsOnly()
+{
+    // The program's umask, from a shell's usual 022: nothing it makes may be
+    // readable by other accounts, and the operators' group must be able to
+    // write the database, its journal, the log and the settings.
+    const mode_t before = ::umask(022);
+    AppDir::restrictNewFiles();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    {
+        Outcome out;
+        FirstRunLogic logic(folder);
+        QVERIFY(logic.create(out, QStringLiteral("Clinic-2026!"), QStringLiteral("Clinic-2026!")));
+    }
+    AppDir::setOverride(folder);
+    QVERIFY(ExitLog::open(AppDir::file(QString::fromLatin1(ExitLog::kFileName))));
+    ExitLog::write(QStringLiteral("a line"));
+    ExitLog::close();
+    QVERIFY(IniFile(AppDir::file(QStringLiteral("ZIRiru.ini")))
+                .writeString(QStringLiteral("CommInfo"), QStringLiteral("Port"), QStringLiteral("COM1")));
+    {
+        Database data;
+        QVERIFY2(data.openAtStartup().isEmpty(), qPrintable(data.lastError()));
+        {
+            // A write makes the journal beside the file; kept after the
+            // commit here (it is deleted then as a rule) to be looked at.
+            {
+                SqlStatement persist(data.connection, QStringLiteral("pragma journal_mode=persist"));
+                QVERIFY2(persist.exec(), qPrintable(persist.error()));
+            }
+            Transaction t(data.connection);
+            QVERIFY(t.isActive());
+            SqlStatement w(data.connection, QStringLiteral("update TUser set FZddl=FZddl+1"));
+            QVERIFY2(w.exec(), qPrintable(w.error()));
+            QVERIFY(t.commit());
+            const QFileInfo journal(AppDir::file(QStringLiteral("ZIRiru.mdb-journal")));
+            QVERIFY(journal.exists());
+            QCOMPARE(int(journal.permissions() & (QFile::ReadOther | QFile::WriteOther)), 0);
+            QVERIFY(journal.permissions() & QFile::WriteGroup);
+            SqlStatement back(data.connection, QStringLiteral("pragma journal_mode=delete"));
+            QVERIFY2(back.exec(), qPrintable(back.error()));
+            QVERIFY(!QFileInfo::exists(journal.filePath()));
+        }
+        Outcome out;
+        QVERIFY(BackupLogic(data.connection).backup(out, AppDir::file(QStringLiteral("backup.mdb"))));
+    }
+    AppDir::setOverride(QString());
+    ::umask(before);
+
+    // Everything in the folder, with what the group must be able to do.
+    const QMap<QString, bool> groupWrites{{QStringLiteral("ZIRiru.mdb"), true},
+                                          {QStringLiteral("CPReport.fr3"), true},
+                                          {QStringLiteral("ZIRiru.log"), true},
+                                          {QStringLiteral("ZIRiru.ini"), true},
+                                          {QStringLiteral("backup.mdb"), false}};
+    const QStringList made = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(QSet<QString>(made.begin(), made.end()),
+             QSet<QString>(groupWrites.keyBegin(), groupWrites.keyEnd()));
+    for (const QString &name : made) {
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &st), 0);
+        const mode_t mode = st.st_mode & 0777;
+        const mode_t wanted = groupWrites.value(name) ? 0660 : 0640;
+        QVERIFY2(mode == wanted,
+                 qPrintable(QStringLiteral("%1 is %2, not %3")
+                                .arg(name, QString::number(mode, 8), QString::number(wanted, 8))));
+    }
 }
 
 void TestFirstRun::carryOverOfAnOlderInstallation()

@@ -262,13 +262,20 @@ private slots:
     void randomHandOvers();
 };
 
+namespace {
+int soakSeconds()
+{
+    const QByteArray secondsText = qgetenv("ZR_SOAK_SECONDS");
+    return secondsText.isEmpty() ? 30 : secondsText.toInt();
+}
+} // namespace
+
 void TestSoak::randomHandOvers()
 {
     const QByteArray seedText = qgetenv("ZR_SOAK_SEED");
     const quint32 seed =
         seedText.isEmpty() ? quint32(QDateTime::currentMSecsSinceEpoch()) : seedText.toUInt();
-    const QByteArray secondsText = qgetenv("ZR_SOAK_SECONDS");
-    const int seconds = secondsText.isEmpty() ? 30 : secondsText.toInt();
+    const int seconds = soakSeconds();
     qInfo("soak: seed %u, %d s (ZR_SOAK_SEED=%u repeats this run)", seed, seconds, seed);
 
     TestDb db(kPassword);
@@ -306,5 +313,20 @@ void TestSoak::randomHandOvers()
              qPrintable(said));
 }
 
-QTEST_MAIN(TestSoak)
+// Qt Test's limits are for ordinary tests: a soak of hours gets the whole
+// run and ten minutes more before its function is called hung
+// (QTEST_FUNCTION_TIMEOUT, 300 s otherwise), and every message it writes is
+// kept (-maxwarnings 0), so its closing lines are never cut off.
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number((qint64(soakSeconds()) + 600) * 1000));
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSoak test;
+    QStringList args = app.arguments();
+    if (!args.contains(QLatin1String("-maxwarnings")))
+        args << QStringLiteral("-maxwarnings") << QStringLiteral("0");
+    return QTest::qExec(&test, args);
+}
 #include "tst_soak.moc"
