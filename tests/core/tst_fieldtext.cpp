@@ -49,7 +49,10 @@ void TestFieldText::ranges()
     QFETCH(uint, last);
     QFETCH(bool, refused);
     for (char32_t c = first; c <= last; ++c) {
-        const QString text = QStringLiteral("王") + QString::fromUcs4(&c, 1) + QStringLiteral("明");
+        // Built by hand: QString::fromUcs4 would drop a byte order mark.
+        const QChar pair[2] = {QChar(QChar::highSurrogate(c)), QChar(QChar::lowSurrogate(c))};
+        const QString one = QChar::requiresSurrogates(c) ? QString(pair, 2) : QString(QChar(char16_t(c)));
+        const QString text = QStringLiteral("王") + one + QStringLiteral("明");
         QVERIFY2(FieldText::isRefused(c) == refused, qPrintable(QString::number(uint(c), 16)));
         QVERIFY2(FieldText::holdsRefused(text) == refused, qPrintable(QString::number(uint(c), 16)));
         QCOMPARE(FieldText::check(QStringLiteral("宝宝姓名"), text).isEmpty(), !refused);
