@@ -448,24 +448,32 @@ void AssessmentLogic::saveVisit(Outcome &out)
         }
         r = m_visits.save(in, currentAgeDays);
     }
-    // The baby is read again (another workstation may have changed it); the
-    // chooser reads its list whenever it opens.
-    readChosenBaby();
     if (r.status == Visits::SaveResult::NotANumber) {
         warn(out, r.message);
         return;
     }
-    if (r.status == Visits::SaveResult::Saved) {
-        m_lengthDefault = m_weightDefault = m_unsaved = false;
-        m_seen = SeenVisit{true, m_code, currentAgeDays, r.row};
-        inform(out, QString::fromUtf8(Visits::kSaved));
-    } else {
-        // Coming back from this box keeps what was typed: reloading would put
-        // the stored visit into the boxes, and a retry would save that.
+    if (r.status != Visits::SaveResult::Saved) {
+        // Nothing was written, so nothing is read again: the baby and the
+        // results stay as the boxes' values gave them (a read would fail as
+        // the save did, and leave no baby). Coming back from this box keeps
+        // what was typed: reloading would put the stored visit into the
+        // boxes, and a retry would save that.
+        m_results.visible = true;
         beforeBox();
         m_skipActivation = true;
-        out.warning(QString::fromUtf8(Visits::kSaveFailed));
+        // A lost connection is told as the other commands tell it.
+        if (r.lost)
+            out.error(Visits::saveFailedText(r));
+        else
+            out.warning(Visits::saveFailedText(r));
+        return;
     }
+    // The baby is read again (another workstation may have changed it); the
+    // chooser reads its list whenever it opens.
+    readChosenBaby();
+    m_lengthDefault = m_weightDefault = m_unsaved = false;
+    m_seen = SeenVisit{true, m_code, currentAgeDays, r.row};
+    inform(out, QString::fromUtf8(Visits::kSaved));
     m_results.visible = true;
     emit changed();
     classify(out, mkLength);

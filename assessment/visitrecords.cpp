@@ -47,9 +47,19 @@ Growth::Position positionOf(const QVariant &stored)
     return Growth::Position::NotRecorded;
 }
 
+QString saveFailedText(const SaveResult &r)
+{
+    if (r.lost)
+        return r.error;
+    const QString reason = r.error.trimmed();
+    return reason.isEmpty() ? QString::fromUtf8(kSaveFailed)
+                            : QString::fromUtf8(kSaveFailed) + QStringLiteral("\n数据库的说明：") + reason;
+}
+
 namespace {
 // The visit of a baby at an age, its stored values as the database gives them.
-bool readVisit(Connection &c, const QString &babyCode, int day, Stored *row, QString *error)
+bool readVisit(Connection &c, const QString &babyCode, int day, Stored *row, QString *error,
+               bool *lost = nullptr)
 {
     SqlStatement q(
         c, QStringLiteral("select VistDate,Length,Weight,BMI,HeadCirc,Position from cpfx where Bday=:day and "
@@ -58,6 +68,8 @@ bool readVisit(Connection &c, const QString &babyCode, int day, Stored *row, QSt
     q.bind(QStringLiteral("BBCodeS"), babyCode);
     if (!q.exec()) {
         *error = q.error();
+        if (lost)
+            *lost = q.connectionLost();
         return false;
     }
     *row = Stored();
@@ -155,6 +167,7 @@ SaveResult VisitStore::save(const VisitInput &in, int day, const Stored *seen)
     if (!t.isActive()) {
         r.status = SaveResult::Failed;
         r.error = t.lastError();
+        r.lost = t.connectionLost();
         return r;
     }
     QString text;
@@ -195,6 +208,7 @@ SaveResult VisitStore::save(const VisitInput &in, int day, const Stored *seen)
     if (!q.exec()) {
         r.status = SaveResult::Failed;
         r.error = q.error();
+        r.lost = q.connectionLost();
         return r;
     }
     if (q.rowsAffected() == 0) {
@@ -202,13 +216,14 @@ SaveResult VisitStore::save(const VisitInput &in, int day, const Stored *seen)
         return r;
     }
     // What the next save of this workstation compares with.
-    if (!readVisit(m_conn, in.babyCode, day, &r.row, &r.error)) {
+    if (!readVisit(m_conn, in.babyCode, day, &r.row, &r.error, &r.lost)) {
         r.status = SaveResult::Failed;
         return r;
     }
     if (!t.commit()) {
         r.status = SaveResult::Failed;
         r.error = t.lastError();
+        r.lost = t.connectionLost();
     }
     return r;
 }

@@ -71,8 +71,15 @@ struct SaveResult
     Status status = Saved;
     QString message; // what NotANumber reports
     QString error;   // the engine's text of Failed
-    Stored row;      // the visit as written (Saved)
+    // Failed because the connection to the server was lost: error is then
+    // the whole text for the operator (Connection::lostMessage).
+    bool lost = false;
+    Stored row; // the visit as written (Saved)
 };
+
+// What "保存" tells of a save the database refused: kSaveFailed and the
+// engine's reason, or the lost connection's own text.
+QString saveFailedText(const SaveResult &r);
 
 // The visits of CpFx, each statement on a query of its own.
 class VisitStore

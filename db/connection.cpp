@@ -282,6 +282,7 @@ Transaction::Transaction(Connection &c) : m_conn(c)
 {
     if (!c.ensureOpen()) {
         m_error = c.lastError();
+        m_lost = c.m_lostInTransaction;
         return;
     }
     const int level = c.m_depth + 1;
@@ -305,8 +306,10 @@ bool Transaction::run(const QString &sql)
     if (q.exec(sql))
         return true;
     m_error = q.lastError().text();
-    if (m_conn.checkLost(q.lastError()))
+    if (m_conn.checkLost(q.lastError())) {
+        m_lost = true;
         m_error = m_conn.lostMessage(m_error);
+    }
     return false;
 }
 
@@ -316,6 +319,7 @@ bool Transaction::commit()
         return false;
     if (m_conn.m_lostInTransaction) {
         rollback();
+        m_lost = true;
         m_error = m_conn.lostMessage(m_conn.m_lostText);
         return false;
     }
@@ -352,10 +356,12 @@ void Transaction::rollback()
     if (!m_conn.isOpen())
         return;
     const QString error = m_error;
+    const bool lost = m_lost;
     if (m_level == 1)
         run(QStringLiteral("ROLLBACK"));
     else
         run(QStringLiteral("ROLLBACK TO zr_%1").arg(m_level)) &&
             run(QStringLiteral("RELEASE zr_%1").arg(m_level));
     m_error = error; // the reason, not the rollback's own outcome
+    m_lost = lost;
 }

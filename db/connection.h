@@ -156,6 +156,9 @@ public:
     bool commit();
     void rollback();
     QString lastError() const { return m_error; }
+    // It could not begin or be kept because the connection was lost
+    // (lastError() is Connection::lostMessage's text then).
+    bool connectionLost() const { return m_lost; }
 
 private:
     bool run(const QString &sql);
@@ -163,5 +166,6 @@ private:
     Connection &m_conn;
     int m_level = 0;
     bool m_active = false;
+    bool m_lost = false;
     QString m_error;
 };

@@ -1,6 +1,7 @@
 #include "records/babyregister.h"
 
 #include "core/clock.h"
+#include "core/fieldtext.h"
 #include "db/babystore.h"
 #include "db/connection.h"
 #include "db/sqlstatement.h"
@@ -88,6 +89,15 @@ bool BabyRegister::onBeforePost(RegisterModel &ds)
     if (ds.text(QStringLiteral("BBCode")).isEmpty()) {
         out.warning(QStringLiteral("[宝宝代号]不能为空！"));
         return false;
+    }
+    for (const auto &[column, field] : {std::pair{"BBCode", "宝宝代号"}, std::pair{"BBBigName", "宝宝姓名"},
+                                        std::pair{"BBSmallName", "宝宝乳名"}}) {
+        const QString refused =
+            FieldText::check(QString::fromUtf8(field), ds.text(QString::fromLatin1(column)));
+        if (!refused.isEmpty()) {
+            out.warning(refused);
+            return false;
+        }
     }
     if (!followBirthday(ds, out))
         return false;

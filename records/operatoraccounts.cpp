@@ -1,6 +1,7 @@
 #include "records/operatoraccounts.h"
 
 #include "app/session.h"
+#include "core/fieldtext.h"
 #include "core/password.h"
 #include "db/operatorstore.h"
 #include "records/recordcodes.h"
@@ -25,6 +26,15 @@ bool OperatorAccounts::onBeforePost(RegisterModel &ds)
     if (ds.text(QStringLiteral("FUserCode")).isEmpty()) {
         told().warning(QStringLiteral("[用户代号]不能为空！"));
         return false;
+    }
+    for (const auto &[column, field] :
+         {std::pair{"FUserCode", "用户代号"}, std::pair{"FUserName", "用户姓名"}}) {
+        const QString refused =
+            FieldText::check(QString::fromUtf8(field), ds.text(QString::fromLatin1(column)));
+        if (!refused.isEmpty()) {
+            told().warning(refused);
+            return false;
+        }
     }
     if (m_passwordTyped) {
         // Never an empty password in place of one that could not be hashed.

@@ -672,8 +672,10 @@ void TestAssessmentWindow::saveReadsTheBabiesAgain()
 
 void TestAssessmentWindow::failedSaveKeepsWhatWasTyped()
 {
-    // Another program holds the database while "保存" runs: the save fails,
-    // coming back from its box keeps the typed values, and the retry saves them.
+    // Another program holds the database while "保存" runs: the save fails
+    // saying why, the baby and the results stay as they were (the database
+    // cannot be read either), coming back from its box keeps the typed
+    // values, and the retry saves them.
     m_db->connection().setBusyTimeout(100);
     m_db->connection().close();
     QVERIFY(m_db->connection().open());
@@ -681,6 +683,16 @@ void TestAssessmentWindow::failedSaveKeepsWhatWasTyped()
     QCOMPARE(w->logic().babyCode(), QStringLiteral("A01"));
     QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(), QStringLiteral("6.20"));
     typeInto(child<NumberBox>(w.get(), "weightBox"), QStringLiteral("6.25"));
+    // The chosen baby and every label: its fields, the age, the results.
+    const auto shown = [&w] {
+        QStringList s{child<QComboBox>(w.get(), "babyChooser")->currentText()};
+        for (const QLabel *label : w->findChildren<QLabel *>())
+            if (!label->objectName().isEmpty())
+                s << label->objectName() + QLatin1Char('=') + label->text();
+        return s;
+    };
+    const QStringList before = shown();
+    QVERIFY(before.contains(QStringLiteral("smallNameText=红红")));
     {
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
         other.setDatabaseName(m_db->dbPath());
@@ -688,7 +700,11 @@ void TestAssessmentWindow::failedSaveKeepsWhatWasTyped()
         QSqlQuery hold(other);
         QVERIFY(hold.exec(QStringLiteral("begin exclusive")));
         child<QPushButton>(w.get(), "saveButton")->click();
-        QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kSaveFailed)});
+        QCOMPARE(m_msg->shown.size(), 1);
+        QVERIFY2(m_msg->last().startsWith(QString::fromUtf8(Visits::kSaveFailed) + QLatin1Char('\n')) &&
+                     m_msg->last().contains(QLatin1String("locked")),
+                 qPrintable(m_msg->last()));
+        QCOMPARE(shown(), before);
         QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(), QStringLiteral("6.25"));
         QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("60.50"));
         QVERIFY(hold.exec(QStringLiteral("rollback")));

@@ -304,7 +304,12 @@ void TestVisitRecords::failedSaveLeavesNoRow()
     m_msg->run([&](Outcome &said) { return logic.weightEdited(said, QStringLiteral("8")); });
     m_msg->afterBox = nullptr;
     m_msg->run([&](Outcome &said) { return logic.saveVisit(said); });
-    QCOMPARE(m_msg->texts(), QStringList{kSaveFailed});
+    // The engine's reason after the window's words, as the register page tells it.
+    QCOMPARE(m_msg->shown.size(), 1);
+    const QString told = m_msg->shown.first().text;
+    QVERIFY2(told.startsWith(QString::fromUtf8(kSaveFailed) + QStringLiteral("\n数据库的说明：")) &&
+                 told.contains(QLatin1String("refused")),
+             qPrintable(told));
     QCOMPARE(m_msg->shown.first().kind, FakeMessages::Warning);
     QCOMPARE(rows(), 0);
     // The results are shown for the values on screen all the same.

@@ -104,6 +104,8 @@ private slots:
     void failedWriteKeepsTheOtherRecommendation();
     void saveWaitsForTheAnswerWritingNothing();
     void emptyCodeIsRefused();
+    void namesAndCodesHoldNoControlCharacters_data();
+    void namesAndCodesHoldNoControlCharacters();
     void navigatorSavesChangedAndDropsUnchanged();
     void leavingAChangedRowAsks_data();
     void leavingAChangedRowAsks();
@@ -414,6 +416,85 @@ void TestBabyRegister::emptyCodeIsRefused()
     QCOMPARE(r.ds.state(), RegisterModel::Insert);
     QVERIFY(r.w.babyButtons().save && !r.w.babyButtons().add);
     QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), 0);
+}
+
+void TestBabyRegister::namesAndCodesHoldNoControlCharacters_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("editing");    // typed into a stored baby, else into a new one
+    QTest::addColumn<QString>("warning"); // empty: saved as typed
+
+    const std::pair<const char *, QString> bad[] = {
+        {"RLO U+202E", QString(QChar(0x202E))}, {"U+0001", QString(QChar(0x0001))},
+        {"TAB", QStringLiteral("\t")},          {"CR LF", QStringLiteral("\r\n")},
+        {"LRM U+200E", QString(QChar(0x200E))}, {"RLI U+2067", QString(QChar(0x2067))},
+        {"ALM U+061C", QString(QChar(0x061C))}, {"zero width space", QString(QChar(0x200B))},
+        {"BOM U+FEFF", QString(QChar(0xFEFF))}, {"line separator", QString(QChar(0x2028))},
+    };
+    for (const auto &[name, c] : bad) {
+        QTest::addRow("code, %s", name) << "BBCode" << QStringLiteral("A0") + c + QStringLiteral("1") << false
+                                        << "[宝宝代号]不能包含控制字符或文字方向符号！";
+        QTest::addRow("name, %s", name) << "BBBigName" << QStringLiteral("王") + c + QStringLiteral("小明")
+                                        << false << "[宝宝姓名]不能包含控制字符或文字方向符号！";
+    }
+    QTest::newRow("pet name, RLO") << "BBSmallName" << QStringLiteral("明\u202E明") << false
+                                   << "[宝宝乳名]不能包含控制字符或文字方向符号！";
+    QTest::newRow("pet name, trailing LF")
+        << "BBSmallName" << QStringLiteral("明明\n") << false << "[宝宝乳名]不能包含控制字符或文字方向符号！";
+    QTest::newRow("stored baby's name, RLO") << "BBBigName" << QStringLiteral("甲\u202E乙") << true
+                                             << "[宝宝姓名]不能包含控制字符或文字方向符号！";
+    QTest::newRow("stored baby's name, TAB")
+        << "BBBigName" << QStringLiteral("甲\t乙") << true << "[宝宝姓名]不能包含控制字符或文字方向符号！";
+
+    const QString good[] = {
+        QStringLiteral("欧阳慕容端木上"),
+        QStringLiteral("Anne-Marie O'Neil"),
+        QStringLiteral("阿依古丽·买买提"),  // U+00B7
+        QStringLiteral("阿依古丽・买买提"), // U+30FB
+        QStringLiteral("𠮷田"),             // outside the BMP
+        QStringLiteral("葛\U000E0100"),     // an ideographic variation sequence
+        QStringLiteral("Zoë Núñez"),
+    };
+    for (const QString &name : good)
+        QTest::addRow("name %s", qPrintable(name)) << "BBBigName" << name << false << QString();
+    QTest::newRow("stored baby's name, 阿依古丽·买买提")
+        << "BBBigName" << QStringLiteral("阿依古丽·买买提") << true << QString();
+}
+
+void TestBabyRegister::namesAndCodesHoldNoControlCharacters()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(bool, editing);
+    QFETCH(QString, warning);
+    Register r;
+    QVERIFY(r.db.ok());
+    if (editing)
+        r.addBaby(QStringLiteral("A01"), QStringLiteral("甲"));
+    QVERIFY(r.msgs.run([&](Outcome &said) { return r.w.create(said); }));
+    if (!editing)
+        r.msgs.run([&](Outcome &said) { return r.w.add(said, SettingsWindowLogic::BabyPage); });
+    r.w.babies.setField(column, text);
+    r.msgs.run([&](Outcome &said) { return r.w.save(said, SettingsWindowLogic::BabyPage); });
+    const QString stored = QStringLiteral("select count(*) from BBInfor where %1=:t").arg(column);
+    if (warning.isEmpty()) {
+        QVERIFY2(r.msgs.shown.isEmpty(), qPrintable(r.msgs.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(r.ds.state(), RegisterModel::Browse);
+        QCOMPARE(r.db.scalar(stored, {{"t", text}}).toInt(), 1);
+        QCOMPARE(r.ds.text(column), text);
+        return;
+    }
+    QCOMPARE(r.msgs.texts(), QStringList{warning});
+    QCOMPARE(r.msgs.shown.first().kind, FakeMessages::Warning);
+    // Nothing written; the row stays in editing with the text as typed.
+    QCOMPARE(r.ds.state(), editing ? RegisterModel::Edit : RegisterModel::Insert);
+    QCOMPARE(r.ds.text(column), text);
+    QVERIFY(r.w.babyButtons().save);
+    QCOMPARE(r.count(QStringLiteral("select count(*) from BBInfor")), editing ? 1 : 0);
+    if (editing)
+        QCOMPARE(r.db.scalar(QStringLiteral("select BBBigName from BBInfor")).toString(),
+                 QStringLiteral("甲"));
 }
 
 void TestBabyRegister::navigatorSavesChangedAndDropsUnchanged()

@@ -48,6 +48,8 @@ private slots:
     void newOperatorCode();
     void highestCodeGivenAgainAfterDelete();
     void emptyCodeIsRefused();
+    void namesAndCodesHoldNoControlCharacters_data();
+    void namesAndCodesHoldNoControlCharacters();
     void deleteAsksFirst();
     void passwordsAreHashedAndMasked_data();
     void passwordsAreHashedAndMasked();
@@ -108,6 +110,55 @@ void TestOperatorAccounts::emptyCodeIsRefused()
     QCOMPARE(o.msgs.texts(), QStringList{"[用户代号]不能为空！"});
     QCOMPARE(o.msgs.shown.first().kind, FakeMessages::Warning);
     QCOMPARE(o.ds.state(), RegisterModel::Insert);
+    QVERIFY(o.w.userButtons().save);
+    QCOMPARE(o.db.scalar(QStringLiteral("select count(*) from TUser")).toInt(), 1);
+}
+
+void TestOperatorAccounts::namesAndCodesHoldNoControlCharacters_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("warning"); // empty: saved as typed
+
+    const std::pair<const char *, QString> bad[] = {
+        {"RLO U+202E", QString(QChar(0x202E))}, {"U+0001", QString(QChar(0x0001))},
+        {"TAB", QStringLiteral("\t")},          {"CR LF", QStringLiteral("\r\n")},
+        {"LRI U+2066", QString(QChar(0x2066))}, {"RLM U+200F", QString(QChar(0x200F))},
+    };
+    for (const auto &[name, c] : bad) {
+        QTest::addRow("code, %s", name) << "FUserCode" << QStringLiteral("A0") + c + QStringLiteral("1")
+                                        << "[用户代号]不能包含控制字符或文字方向符号！";
+        QTest::addRow("name, %s", name) << "FUserName" << QStringLiteral("张") + c + QStringLiteral("三")
+                                        << "[用户姓名]不能包含控制字符或文字方向符号！";
+    }
+    // Names as long as the box takes (10 characters).
+    for (const QString &name : {QStringLiteral("欧阳慕容端木上"), QStringLiteral("阿依古丽·买买提"),
+                                QStringLiteral("Jo O'Neil"), QStringLiteral("Anne-Marie")})
+        QTest::addRow("name %s", qPrintable(name)) << "FUserName" << name << QString();
+}
+
+void TestOperatorAccounts::namesAndCodesHoldNoControlCharacters()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QString, warning);
+    Operators o;
+    QVERIFY(o.db.ok());
+    QVERIFY(o.msgs.run([&](Outcome &said) { return o.w.create(said); }));
+    o.msgs.run([&](Outcome &said) { return o.w.add(said, SettingsWindowLogic::UserPage); });
+    o.w.users.setField(column, text);
+    o.msgs.run([&](Outcome &said) { return o.w.save(said, SettingsWindowLogic::UserPage); });
+    if (warning.isEmpty()) {
+        QVERIFY2(o.msgs.shown.isEmpty(), qPrintable(o.msgs.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(o.ds.state(), RegisterModel::Browse);
+        QCOMPARE(o.stored(QStringLiteral("A01"), column).toString(), text);
+        return;
+    }
+    QCOMPARE(o.msgs.texts(), QStringList{warning});
+    QCOMPARE(o.msgs.shown.first().kind, FakeMessages::Warning);
+    // Nothing written (Admin alone); the new row stays with the text as typed.
+    QCOMPARE(o.ds.state(), RegisterModel::Insert);
+    QCOMPARE(o.ds.text(column), text);
     QVERIFY(o.w.userButtons().save);
     QCOMPARE(o.db.scalar(QStringLiteral("select count(*) from TUser")).toInt(), 1);
 }
