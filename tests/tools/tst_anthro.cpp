@@ -9,14 +9,18 @@
 #include "tools/anthro/anthrobatch.h"
 #include "tools/onterminal.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
 #include <limits>
 #include <random>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +48,8 @@ private slots:
     void passedThroughColumns();
     void unusableInput_data();
     void unusableInput();
+    void columnNamedTwice_data();
+    void columnNamedTwice();
     void fixedAsTheProgramWritesIt_data();
     void fixedAsTheProgramWritesIt();
     void readInPieces_data();
@@ -55,6 +61,8 @@ private slots:
     void refusesToWriteOverItsOwnFiles();
     void failedWriteNamesItsCause_data();
     void failedWriteNamesItsCause();
+    void endsPromptly_data();
+    void endsPromptly();
 
 private:
     QByteArray run(const QByteArray &csv, Anthro::Summary *summary = nullptr);
@@ -177,6 +185,14 @@ void TestAnthro::rows_data()
         << kHeader << QByteArray("16,x,1,,,1000,100,15,extra")
         << QByteArray("16,x,1,,,1000,100,15,,,,,,,,,,,\"line 2 has 9 fields, the header 8\"") << kNoMore
         << true;
+    // Fewer fields: the values may not be in the columns they seem to be in,
+    // even where every one read is there.
+    QTest::newRow("fewer fields than the header")
+        << QByteArray("sex,age_days,length_cm,weight_kg") << QByteArray("2,200")
+        << QByteArray("2,200,,,,,,,,,,,,,第 2 行只有 2 个字段，表头有 4 列") << kNoMore << true;
+    QTest::newRow("fewer fields, the optional columns' left out")
+        << kWhoHeader << QByteArray("61,1,1000,100,15")
+        << QByteArray("61,1,1000,100,15,,,,,,,,,,,,,,第 2 行只有 5 个字段，表头有 8 列") << kNoMore << true;
 
     // Values no child can have (20 to 250 cm, 0.2 to 300 kg) are slips, not results.
     const QByteArray range(" 超出可测量的范围（20–250 cm）\"");
@@ -544,6 +560,47 @@ void TestAnthro::unusableInput()
     QCOMPARE(why, error);
 }
 
+// A column the tool reads or fills in, named twice in any letter case or
+// spacing, is refused: of "sex" 1 and "sex" 2, either might be meant. Other
+// columns only pass through and may repeat (Excel's unnamed ones do).
+void TestAnthro::columnNamedTwice_data()
+{
+    QTest::addColumn<QByteArray>("in");
+    QTest::addColumn<QString>("error"); // empty: taken
+
+    QTest::newRow("sex twice") << QByteArray("id,sex,age_days,length_cm,weight_kg,sex\n1,1,1000,100,15,2\n")
+                               << "表头中有重复的列：sex（第 2、6 列）";
+    QTest::newRow("sex twice, in other letters and spaces")
+        << QByteArray("SEX,age_days,length_cm,weight_kg, Sex \n1,1000,100,15,2\n")
+        << "表头中有重复的列：sex（第 1、5 列）";
+    QTest::newRow("age_days twice") << QByteArray(
+                                           "sex,age_days,length_cm,weight_kg,Age_Days\n1,1000,100,15,30\n")
+                                    << "表头中有重复的列：age_days（第 2、5 列）";
+    QTest::newRow("birthday three times, a result column twice")
+        << QByteArray("sex,birthday,visit_date,birthday,length_cm,weight_kg,birthday,zlen,zlen\n")
+        << "表头中有重复的列：birthday（第 2、4、7 列），zlen（第 8、9 列）";
+    QTest::newRow("other columns repeated")
+        << QByteArray("sex,age_days,note,length_cm,weight_kg,note,,\n1,1000,a,100,15,b,,\n") << QString();
+    QTest::newRow("names that only begin alike")
+        << QByteArray("sex,sex_note,age_days,age_days_2,length_cm,weight_kg\n1,,1000,,100,15\n") << QString();
+}
+
+void TestAnthro::columnNamedTwice()
+{
+    QFETCH(QByteArray, in);
+    QFETCH(QString, error);
+    QByteArray out;
+    Anthro::Summary summary;
+    QString why;
+    const bool taken = Anthro::process(in, *m_lines, &out, &summary, &why);
+    QCOMPARE(why, error);
+    QCOMPARE(taken, error.isEmpty());
+    if (taken) {
+        QCOMPARE(summary.rows, 1);
+        QCOMPARE(summary.bad, 0);
+    }
+}
+
 // The tool writes its numbers without NumFmt's allocations; the text must be
 // NumFmt::fixed's to the byte: halves away from zero on 12 significant
 // digits, the exact expansion at a tie, signs, carries, the far and the odd.
@@ -670,6 +727,29 @@ void TestAnthro::readInPieces()
     }
 }
 
+namespace {
+// What a folder holds: each name with its kind and size, to see that nothing was touched.
+QStringList listing(const QString &folder)
+{
+    QStringList l;
+    const QDir dir(folder);
+    for (const QString &name :
+         dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        struct stat st;
+        if (::lstat(QFile::encodeName(dir.filePath(name)).constData(), &st) != 0)
+            return {QStringLiteral("cannot stat ") + name};
+        l << QStringLiteral("%1 mode %2 size %3").arg(name).arg(st.st_mode, 0, 8).arg(qint64(st.st_size));
+    }
+    return l;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+} // namespace
+
 // The program: standard output or a file, the count on standard error, exits.
 void TestAnthro::program()
 {
@@ -679,6 +759,8 @@ void TestAnthro::program()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(kHeader + "\n1,a,1,,,1000,100,15\n2,b,1,,,1000,100,abc\n");
     f.close();
+    const QString twice = dir.filePath(QStringLiteral("twice.csv"));
+    QVERIFY(writeFile(twice, "sex,age_days,length_cm,weight_kg,Sex\n1,1000,100,15,2\n"));
     const QStringList db{QStringLiteral("--db"), m_db->dbPath()};
 
     QProcess p;
@@ -709,6 +791,7 @@ void TestAnthro::program()
         {{QStringLiteral("--nope"), in}, 2, "unknown argument: --nope"},
         {{QStringLiteral("--db"), dir.filePath(QStringLiteral("none.mdb")), in}, 1, "no database at"},
         {db + QStringList{dir.filePath(QStringLiteral("missing.csv"))}, 1, "cannot read"},
+        {db + QStringList{twice}, 1, "twice.csv: 表头中有重复的列：sex（第 1、5 列）"},
     };
     for (const auto &c : cases) {
         p.start(QStringLiteral(ZR_ANTHRO_EXE), c.args);
@@ -721,29 +804,6 @@ void TestAnthro::program()
             QVERIFY(p.readAllStandardOutput().contains("zlen, zwei, zbmi"));
     }
 }
-
-namespace {
-// What a folder holds: each name with its kind and size, to see that nothing was touched.
-QStringList listing(const QString &folder)
-{
-    QStringList l;
-    const QDir dir(folder);
-    for (const QString &name :
-         dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        struct stat st;
-        if (::lstat(QFile::encodeName(dir.filePath(name)).constData(), &st) != 0)
-            return {QStringLiteral("cannot stat ") + name};
-        l << QStringLiteral("%1 mode %2 size %3").arg(name).arg(st.st_mode, 0, 8).arg(qint64(st.st_size));
-    }
-    return l;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-} // namespace
 
 // The result never goes over the input or the database, whatever the name or
 // link it is given by, nor into something that is not a regular file; the
@@ -941,6 +1001,141 @@ void TestAnthro::progressOnlyOnATerminal()
     } else {
         QCOMPARE(said, QByteArray());
     }
+}
+
+// The program ends by itself at a refused record however much input follows,
+// and Ctrl-C or a kill ends it promptly wherever it is: among rows or blank
+// lines, reading a refused input's rest for its encoding, waiting for input
+// that does not come, copying the result to standard output nobody reads.
+// Stopped, it leaves no file and ends by the signal. A run that does not end
+// in time is killed and fails the test.
+void TestAnthro::endsPromptly_data()
+{
+    QTest::addColumn<QString>("how");       // zero (/dev/zero), fed, stalled (fed, then not), stdout
+    QTest::addColumn<QByteArray>("header"); // given first
+    QTest::addColumn<QByteArray>("rest");   // given over and over
+    QTest::addColumn<int>("signal");        // sent once the run is under way; 0: none
+    QTest::addColumn<QString>("says");
+
+    const QByteArray header("sex,age_days,length_cm,weight_kg\n");
+    const QByteArray row("1,1000,100,15\n");
+    const QString stopped = QStringLiteral("stopped: nothing was written");
+    QTest::newRow("endless zeros: the record refused")
+        << "zero" << QByteArray() << QByteArray() << 0
+        << "/dev/zero: line 1: a record longer than 16 MiB (is a quote left open?)";
+    QTest::newRow("rows: SIGTERM") << "fed" << header << row << int(SIGTERM) << stopped;
+    QTest::newRow("blank lines: SIGTERM") << "fed" << header << QByteArray("\n") << int(SIGTERM) << stopped;
+    QTest::newRow("a refused header's rest read for its encoding: SIGTERM")
+        << "fed" << QByteArray("sex,age\n") << QByteArray("1,1000\n") << int(SIGTERM) << stopped;
+    QTest::newRow("waiting for input: SIGINT") << "stalled" << header << row << int(SIGINT) << stopped;
+    QTest::newRow("standard output nobody reads: SIGTERM")
+        << "stdout" << header << row << int(SIGTERM)
+        << QStringLiteral("已停止：标准输出只收到了结果的前一部分");
+}
+
+void TestAnthro::endsPromptly()
+{
+    QFETCH(QString, how);
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, rest);
+    QFETCH(int, signal);
+    QFETCH(QString, says);
+    const bool feeding = how == QLatin1String("fed") || how == QLatin1String("stalled");
+    constexpr qint64 kFedFirst = 2 << 20;  // read by the program before it is stopped
+    constexpr qint64 kStopsWithin = 10000; // ms
+    constexpr qint64 kRunsAtMost = 30000;  // ms
+
+    QTemporaryDir dir;
+    QStringList args{QStringLiteral("--db"), m_db->dbPath()};
+    int pipeEnds[2] = {-1, -1}; // standard output's, read here at no time
+    const auto closeEnds = qScopeGuard([&pipeEnds] {
+        for (const int fd : pipeEnds)
+            if (fd >= 0)
+                ::close(fd);
+    });
+    QProcess p;
+    if (how == QLatin1String("zero")) {
+        args << QStringLiteral("/dev/zero") << dir.filePath(QStringLiteral("out.csv"));
+    } else if (feeding) {
+        args << QStringLiteral("/dev/stdin") << dir.filePath(QStringLiteral("out.csv"));
+    } else {
+        // A result of about 1.5 MB, more than a pipe holds.
+        const QString in = dir.filePath(QStringLiteral("in.csv"));
+        QVERIFY(writeFile(in, header + rest.repeated(20000)));
+        args << in;
+        QVERIFY(::pipe2(pipeEnds, O_CLOEXEC) == 0);
+        const int writeEnd = pipeEnds[1];
+        p.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+    }
+    const QStringList before = listing(dir.path());
+
+    p.start(QStringLiteral(ZR_ANTHRO_EXE), args);
+    QVERIFY(p.waitForStarted());
+    const auto killLeftOver = qScopeGuard([&p] {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+    });
+    if (pipeEnds[1] >= 0) {
+        ::close(pipeEnds[1]);
+        pipeEnds[1] = -1;
+    }
+    QByteArray chunk;
+    while (feeding && chunk.size() < 64 * 1024)
+        chunk += rest;
+    if (feeding)
+        p.write(header);
+    qint64 fed = 0;
+    QElapsedTimer running, sinceSignal, stalled;
+    running.start();
+    auto underWay = [&] {
+        if (how == QLatin1String("stdout")) {
+            int held = 0;
+            return ::ioctl(pipeEnds[0], FIONREAD, &held) == 0 && held >= ::fcntl(pipeEnds[0], F_GETPIPE_SZ);
+        }
+        // Handed to the pipe, so read but for what the pipe holds.
+        if (fed - p.bytesToWrite() < kFedFirst)
+            return false;
+        if (how == QLatin1String("fed"))
+            return true;
+        // Time to read what the pipe holds and wait for more.
+        if (!stalled.isValid())
+            stalled.start();
+        return stalled.elapsed() > 500;
+    };
+    while (p.state() == QProcess::Running && running.elapsed() < kRunsAtMost &&
+           !(sinceSignal.isValid() && sinceSignal.elapsed() > kStopsWithin)) {
+        const bool feed = feeding && !(how == QLatin1String("stalled") && fed >= kFedFirst);
+        if (feed && p.bytesToWrite() < chunk.size()) {
+            p.write(chunk);
+            fed += chunk.size();
+        }
+        if (signal && !sinceSignal.isValid() && underWay()) {
+            ::kill(pid_t(p.processId()), signal);
+            sinceSignal.start();
+        }
+        if (feed)
+            p.waitForBytesWritten(10);
+        else
+            p.waitForFinished(10);
+    }
+    QVERIFY2(p.state() == QProcess::NotRunning,
+             qPrintable(QStringLiteral("still running after %1 ms%2")
+                            .arg(running.elapsed())
+                            .arg(sinceSignal.isValid()
+                                     ? QStringLiteral(", %1 ms after the signal").arg(sinceSignal.elapsed())
+                                     : QString())));
+    const QString said = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(said.contains(says), qPrintable(said));
+    if (signal) {
+        QVERIFY2(sinceSignal.isValid(), "ended before it was stopped");
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit); // by the signal itself, as a shell expects
+    } else {
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+    }
+    QCOMPARE(listing(dir.path()), before);
 }
 
 QTEST_MAIN(TestAnthro)

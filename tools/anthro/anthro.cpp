@@ -12,18 +12,22 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
-volatile std::sig_atomic_t g_stopSignal = 0;
+Anthro::StopFlag g_stopSignal = 0;
 
 void stop(int signal)
 {
     g_stopSignal = signal;
 }
 
-// Ctrl-C, a closed terminal or a kill end the run at the next block, once
-// the temporary result is removed.
+// Ctrl-C, a closed terminal or a kill end the run at the next record or
+// block, once the temporary result is removed. Without SA_RESTART, so that a
+// read or write that waits is cut short too.
 void catchStopSignals()
 {
     struct sigaction sa = {};
@@ -32,6 +36,38 @@ void catchStopSignals()
     for (const int s : {SIGINT, SIGTERM, SIGHUP})
         ::sigaction(s, &sa, nullptr);
 }
+
+// The input file read straight from its descriptor: a read cut short by a
+// stop signal fails rather than waits on (as QFile's would), so that a run
+// whose input stalls (a pipe nobody writes to) still stops.
+class StoppableInput : public QIODevice
+{
+public:
+    explicit StoppableInput(int fd) : m_fd(fd) { open(ReadOnly | Unbuffered); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *to, qint64 max) override
+    {
+        for (;;) {
+            if (g_stopSignal) {
+                setErrorString(QString::fromLocal8Bit(std::strerror(EINTR)));
+                return -1;
+            }
+            const ssize_t n = ::read(m_fd, to, size_t(max));
+            if (n >= 0)
+                return n;
+            if (errno != EINTR) {
+                setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
+                return -1;
+            }
+        }
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    int m_fd;
+};
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,7 +130,7 @@ int main(int argc, char **argv)
         return 1;
     }
     ReferenceLines lines(c);
-    ResultFile::Writer writer(out);
+    ResultFile::Writer writer(out, &g_stopSignal);
     if (!writer.open()) {
         err << writer.error() << "\n";
         return 1;
@@ -110,17 +146,27 @@ int main(int argc, char **argv)
             .arg(TerminalProgress::count(rows), TerminalProgress::percent(bytes, total));
     };
     const Anthro::Progress progress = [&](qint64 rows, qint64 bytes) {
-        if (g_stopSignal)
-            return false;
         shown.show(said(rows, bytes));
         return true;
     };
     const Anthro::Sink sink = [&writer](const char *data, qsizetype size) {
         return writer.write(data, size);
     };
+    // Ends the process by the signal itself, as a shell expects of it.
+    auto stopped = [&](const QString &message) {
+        writer.cancel();
+        err << message << "\n";
+        err.flush();
+        std::signal(g_stopSignal, SIG_DFL);
+        std::raise(g_stopSignal);
+        return 1;
+    };
+    StoppableInput stream(input.handle());
     Anthro::Summary summary;
     QString error;
-    const Anthro::Status status = Anthro::process(&input, lines, sink, &summary, &error, progress);
+    Anthro::Status status = Anthro::process(&stream, lines, sink, &summary, &error, progress, &g_stopSignal);
+    if (g_stopSignal) // whatever the run came to: a write or read it cut short fails
+        status = Anthro::Status::Stopped;
     if (status == Anthro::Status::Done)
         shown.finish(said(summary.rows, total));
     else
@@ -137,14 +183,12 @@ int main(int argc, char **argv)
         err << writer.error() << "\n";
         return 1;
     case Anthro::Status::Stopped:
-        writer.cancel();
-        err << "stopped: nothing was written\n";
-        err.flush();
-        std::signal(g_stopSignal, SIG_DFL);
-        std::raise(g_stopSignal);
-        return 1;
+        return stopped(QStringLiteral("stopped: nothing was written"));
     }
     if (!writer.commit()) {
+        if (g_stopSignal)
+            return stopped(writer.partlyOut() ? QStringLiteral("已停止：标准输出只收到了结果的前一部分")
+                                              : QStringLiteral("stopped: nothing was written"));
         err << writer.error() << "\n";
         return 1;
     }

@@ -83,13 +83,14 @@ QString notUtf8()
 
 // Splits CSV text into records of unquoted fields, reading the input a block
 // at a time and checking each block as UTF-8 as it comes in. A quoted field
-// may hold commas, quotes (doubled) and line breaks.
+// may hold commas, quotes (doubled) and line breaks. Nothing more is read
+// once the stop flag is raised.
 class CsvReader
 {
 public:
-    explicit CsvReader(QIODevice *in) : m_in(in) {}
+    CsvReader(QIODevice *in, const StopFlag *stop) : m_in(in), m_stop(stop) {}
 
-    enum Got { Row, End, Failed };
+    enum Got { Row, End, Failed, Stopped };
 
     // Reads the beginning and steps over a byte-order mark; false with *error.
     bool start(bool *hasBom, QString *error)
@@ -106,9 +107,12 @@ public:
     bool crlf() const { return m_crlf; }
     int line() const { return m_line; }
     qint64 bytesRead() const { return m_consumed + m_at; }
+    // The stop flag was seen raised: a read failed or was not made for it.
+    bool stopped() const { return m_stopped; }
 
-    // The next record, the end of the input, or a failure with *error: a
-    // quote left open, a byte that is not UTF-8, a read that fails.
+    // The next record, the end of the input, a stop, or a failure with
+    // *error: a quote left open, a record too long, a byte that is not UTF-8,
+    // a read that fails.
     Got next(Record *fields, QString *error)
     {
         for (;;) {
@@ -116,7 +120,7 @@ public:
                 if (m_eof)
                     return End;
                 if (!fill(error))
-                    return Failed;
+                    return m_stopped ? Stopped : Failed;
                 continue;
             }
             switch (parse(fields, error)) {
@@ -131,22 +135,25 @@ public:
                 *error = QStringLiteral("line %1: a record longer than %2 MiB (is a quote left open?)")
                              .arg(m_line)
                              .arg(kLongestRecord >> 20);
+                // What follows may never end (a device, a stream of zeros).
+                m_gaveUp = true;
                 return Failed;
             }
             if (!fill(error))
-                return Failed;
+                return m_stopped ? Stopped : Failed;
         }
     }
 
     // Reads the rest of the input for its UTF-8 check alone: false when a
-    // byte of it is not UTF-8.
+    // byte of it is not UTF-8. Nothing is read after a record too long to be
+    // one, or once the stop flag is raised (see stopped()).
     bool restIsUtf8()
     {
         QString ignored;
-        while (!m_eof) {
+        while (!m_eof && !m_notUtf8 && !m_gaveUp) {
             m_at = m_buf.size();
             if (!fill(&ignored))
-                return !m_notUtf8;
+                break;
         }
         return !m_notUtf8;
     }
@@ -236,9 +243,14 @@ private:
     }
 
     // Drops what was read, keeps the record begun and reads one more block;
-    // false with *error when the read fails or the block is not UTF-8.
+    // false with *error when the read fails or the block is not UTF-8, false
+    // with stopped() when the stop flag is raised.
     bool fill(QString *error)
     {
+        if (m_stop && *m_stop) {
+            m_stopped = true;
+            return false;
+        }
         const qsizetype keep = m_buf.size() - m_at;
         if (m_at > 0) {
             if (keep > 0)
@@ -251,6 +263,8 @@ private:
         const qint64 n = m_in->read(m_buf.data() + keep, kBlock);
         if (n < 0) {
             m_buf.resize(keep);
+            // A read a stop signal cut short.
+            m_stopped = m_stop && *m_stop;
             *error = QStringLiteral("reading the input failed: %1").arg(m_in->errorString());
             return false;
         }
@@ -271,6 +285,7 @@ private:
     }
 
     QIODevice *m_in;
+    const StopFlag *m_stop;
     struct Span
     {
         qsizetype from, size;
@@ -288,6 +303,8 @@ private:
     bool m_eof = false;
     bool m_crlf = false;
     bool m_notUtf8 = false;
+    bool m_gaveUp = false;  // a record too long: the rest is not read
+    bool m_stopped = false; // the stop flag was seen
 };
 
 // The bytes that make a field quoted, looked up rather than compared.
@@ -842,14 +859,17 @@ void appendFixed(std::string *out, double v, int decimals)
 }
 
 Status process(QIODevice *in, ReferenceLines &lines, const Sink &sink, Summary *summary, QString *error,
-               const Progress &progress)
+               const Progress &progress, const StopFlag *stop)
 {
     *summary = Summary();
-    CsvReader reader(in);
-    // The input as a whole is refused; a byte anywhere in it that is not
-    // UTF-8 is the first thing said.
+    CsvReader reader(in, stop);
+    // The input as a whole is refused; a byte that is not UTF-8 in what is
+    // read of it is the first thing said.
     auto unusable = [&](const QString &why) {
-        *error = reader.restIsUtf8() ? why : notUtf8();
+        const bool utf8 = reader.restIsUtf8();
+        if (reader.stopped())
+            return Status::Stopped;
+        *error = utf8 ? why : notUtf8();
         return Status::Unusable;
     };
     bool hasBom = false;
@@ -858,6 +878,8 @@ Status process(QIODevice *in, ReferenceLines &lines, const Sink &sink, Summary *
 
     Record header;
     const CsvReader::Got got = reader.next(&header, error);
+    if (got == CsvReader::Stopped)
+        return Status::Stopped;
     if (got == CsvReader::Failed)
         return unusable(*error);
     if (got == CsvReader::End || (header.size() == 1 && trimmed(header.at(0)).isEmpty()))
@@ -868,13 +890,41 @@ Status process(QIODevice *in, ReferenceLines &lines, const Sink &sink, Summary *
     for (const QByteArrayView name : header.fields)
         names.append(name.toByteArray());
 
-    Columns c;
-    auto find = [&names](const char *name) {
+    // The columns of a name (trimmed, in any letter case), in order.
+    auto where = [&names](const char *name) {
+        QList<int> at;
         for (int i = 0; i < names.size(); ++i)
             if (names.at(i).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
+                at.append(i);
+        return at;
     };
+    auto find = [&where](const char *name) {
+        const QList<int> at = where(name);
+        return at.isEmpty() ? -1 : at.first();
+    };
+    // A column read or filled in is named once: of two, either might be meant.
+    QStringList twice;
+    auto once = [&](const char *name) {
+        const QList<int> at = where(name);
+        if (at.size() < 2)
+            return;
+        QStringList numbers;
+        for (const int i : at)
+            numbers << QString::number(i + 1);
+        const QString said =
+            QStringLiteral("%1（第 %2 列）").arg(QLatin1String(name), numbers.join(QStringLiteral("、")));
+        if (!twice.contains(said))
+            twice << said;
+    };
+    for (const char *name : {"sex", "birthday", "visit_date", "age_days", "length_cm", "weight_kg", "head_cm",
+                             "measure", "oedema"})
+        once(name);
+    for (int i = 0; i < kResultColumnCount; ++i)
+        once(kResultColumns[i]);
+    if (!twice.isEmpty())
+        return unusable(QStringLiteral("表头中有重复的列：%1").arg(twice.join(QStringLiteral("，"))));
+
+    Columns c;
     c.sex = find("sex");
     c.birthday = find("birthday");
     c.visitDate = find("visit_date");
@@ -941,25 +991,30 @@ Status process(QIODevice *in, ReferenceLines &lines, const Sink &sink, Summary *
     Record row;
     Results res;
     for (;;) {
+        if (stop && *stop)
+            return Status::Stopped;
         const int line = reader.line();
         const CsvReader::Got next = reader.next(&row, error);
         if (next == CsvReader::End)
             break;
+        if (next == CsvReader::Stopped)
+            return Status::Stopped;
         if (next == CsvReader::Failed)
             return unusable(*error);
         if (row.size() == 1 && trimmed(row.at(0)).isEmpty())
             continue; // a blank line
         ++summary->rows;
-        if (row.size() > inputColumns) {
+        if (row.size() != inputColumns) {
+            // More or fewer fields than the header: which value belongs to
+            // which column is not known.
             for (std::string &r : res)
                 r.clear();
-            res[Reason] = QStringLiteral("line %1 has %2 fields, the header %3")
-                              .arg(line)
-                              .arg(row.size())
-                              .arg(inputColumns)
-                              .toStdString();
+            const QString why = row.size() > inputColumns
+                                    ? QStringLiteral("line %1 has %2 fields, the header %3")
+                                    : QStringLiteral("第 %1 行只有 %2 个字段，表头有 %3 列");
+            res[Reason] = why.arg(line).arg(row.size()).arg(inputColumns).toStdString();
+            row.fields.resize(size_t(inputColumns)); // the fields of a short row, the rest empty
         } else {
-            row.fields.resize(size_t(inputColumns));
             assess(row, c, days, tables, res);
         }
         if (!res[Reason].empty())
@@ -1064,14 +1119,16 @@ QString usage()
                           "A row with a bad value (not a number, not positive, not a date, an unknown\n"
                           "sex, measure or oedema, an age outside the reference days, a length outside\n"
                           "20-250 cm, a weight outside 0.2-300 kg or a head circumference outside\n"
-                          "20-60 cm) gets empty results and a reason; the count of such rows is\n"
-                          "printed on standard error.\n"
+                          "20-60 cm) gets empty results and a reason, and so does a row with more\n"
+                          "or fewer fields than the header; the count of such rows is printed on\n"
+                          "standard error.\n"
                           "\n"
                           "The result never replaces the input or the database (by any name or link)\n"
                           "and goes only into a regular file or standard output. Exit status: 0 when\n"
                           "the file was processed, 1 when it could not be (no database, not UTF-8,\n"
-                          "a required column missing, a failed write), 2 on wrong arguments or such\n"
-                          "an output (nothing is written then).\n");
+                          "a required column missing, a column it reads or adds named twice, a failed\n"
+                          "write), 2 on wrong arguments or such an output (nothing is written then).\n"
+                          "Ctrl-C or a kill stops it at once and leaves no result.\n");
 }
 
 } // namespace Anthro

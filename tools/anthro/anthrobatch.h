@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <csignal>
 #include <functional>
 #include <string>
 
@@ -35,21 +36,29 @@ using Sink = std::function<bool(const char *data, qsizetype size)>;
 // rows; false stops the run.
 using Progress = std::function<bool(qint64 rows, qint64 bytesRead)>;
 
+// Raised (by a signal handler) to stop a run. It is looked at before every
+// record and every block read, also while the rest of a refused input is
+// read for its encoding, so a run ends promptly however long its input goes on.
+using StopFlag = volatile std::sig_atomic_t;
+
 enum class Status {
     Done,
     Unusable,   // the input as a whole cannot be used; *error says why
     SinkFailed, // the sink refused a block
-    Stopped,    // progress said stop
+    Stopped,    // progress said stop, or the stop flag was raised
 };
 
 // Reads CSV text from in (UTF-8, an optional byte-order mark, LF or CR LF
 // line ends, fields quoted as usual) and hands the result, in the same form,
 // to out block by block. Unusable with *error when the input as a whole
-// cannot be used: not UTF-8 (anywhere in it), no header, a required column
-// missing, a quote left open, a read that fails. Whatever was handed to out
-// before a failure is to be thrown away.
+// cannot be used: not UTF-8, no header, a required column missing, a column
+// it reads or fills in named twice, a quote left open, a record longer than
+// any row can be, a read that fails. A refused header still has the rest of
+// the input read, so that a byte of it that is not UTF-8 is what is said; a
+// refused record ends the run at once. Whatever was handed to out before a
+// failure is to be thrown away.
 Status process(QIODevice *in, ReferenceLines &lines, const Sink &out, Summary *summary, QString *error,
-               const Progress &progress = Progress());
+               const Progress &progress = Progress(), const StopFlag *stop = nullptr);
 
 // The same on a whole text in memory; false with *error when the input
 // cannot be used.

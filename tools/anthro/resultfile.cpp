@@ -17,10 +17,18 @@
 namespace ResultFile {
 
 namespace {
-// Writes all of data to fd; false with errno set when a write fails.
-bool writeAll(int fd, const char *p, qint64 left)
+// Writes all of data to fd; false with errno set when a write fails, or
+// with *stopped once the stop flag is raised (a write that waits is cut short
+// by the signal). *wrote is set once a byte is written.
+bool writeAll(int fd, const char *p, qint64 left, const volatile std::sig_atomic_t *stop, bool *stopped,
+              bool *wrote)
 {
     while (left > 0) {
+        // Also after a write the signal cut short part way.
+        if (stop && *stop) {
+            *stopped = true;
+            return false;
+        }
         const ssize_t n = ::write(fd, p, size_t(left));
         if (n < 0 && errno == EINTR)
             continue;
@@ -29,6 +37,7 @@ bool writeAll(int fd, const char *p, qint64 left)
                 errno = EIO;
             return false;
         }
+        *wrote = true;
         p += n;
         left -= n;
     }
@@ -63,7 +72,7 @@ QString refusal(const QString &out, const QString &in, const QString &db)
     return QString();
 }
 
-Writer::Writer(const QString &out) : m_out(out) {}
+Writer::Writer(const QString &out, const volatile std::sig_atomic_t *stop) : m_out(out), m_stop(stop) {}
 
 Writer::~Writer()
 {
@@ -99,7 +108,8 @@ bool Writer::write(const char *data, qsizetype size)
 {
     // Straight to the file, so that a failure keeps its errno.
     QFileDevice *file = m_file ? static_cast<QFileDevice *>(m_file.get()) : m_spool.get();
-    if (file && writeAll(file->handle(), data, size))
+    bool wrote = false;
+    if (file && writeAll(file->handle(), data, size, m_stop, &m_stopped, &wrote))
         return true;
     m_error =
         m_file ? QStringLiteral("cannot write %1: %2").arg(m_out, cause(errno))
@@ -117,6 +127,11 @@ bool Writer::commit()
         std::vector<char> block(size_t(1) << 20);
         bool ok = ::lseek(fd, 0, SEEK_SET) == 0;
         while (ok) {
+            if (m_stop && *m_stop) {
+                ok = false;
+                m_stopped = true;
+                break;
+            }
             const ssize_t n = ::read(fd, block.data(), block.size());
             if (n < 0 && errno == EINTR)
                 continue;
@@ -124,9 +139,11 @@ bool Writer::commit()
                 ok = n == 0;
                 break;
             }
-            ok = writeAll(STDOUT_FILENO, block.data(), n);
+            ok = writeAll(STDOUT_FILENO, block.data(), n, m_stop, &m_stopped, &m_partlyOut);
         }
-        if (!ok)
+        if (m_stopped)
+            m_error = QStringLiteral("已停止");
+        else if (!ok)
             m_error = QStringLiteral("writing the result failed: %1").arg(cause(errno));
         m_spool.reset();
         return ok;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <csignal>
 #include <memory>
 
 class QSaveFile;
@@ -21,10 +22,12 @@ QString refusal(const QString &out, const QString &in, const QString &db);
 // over out at commit(), so an earlier out stays as it was on failure. For
 // standard output (out empty) it goes into a temporary file in the
 // temporary folder, copied out at commit(). Not committed, nothing is left.
+// A raised stop flag ends a write that waits (standard output a pipe nobody
+// reads) and the copy out: the call fails with stopped() true.
 class Writer
 {
 public:
-    explicit Writer(const QString &out);
+    explicit Writer(const QString &out, const volatile std::sig_atomic_t *stop = nullptr);
     ~Writer();
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
@@ -36,9 +39,15 @@ public:
     // Drops what was written (also called by the destructor before commit()).
     void cancel();
     QString error() const { return m_error; }
+    bool stopped() const { return m_stopped; }
+    // Standard output has had a part of the result (a copy out stopped or failed).
+    bool partlyOut() const { return m_partlyOut; }
 
 private:
     QString m_out;
+    const volatile std::sig_atomic_t *m_stop;
+    bool m_stopped = false;
+    bool m_partlyOut = false;
     std::unique_ptr<QSaveFile> m_file;
     std::unique_ptr<QTemporaryFile> m_spool;
     QString m_error;
