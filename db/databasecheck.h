@@ -18,6 +18,11 @@ QString startupMessage(const QString &path, const QString &engineError, bool ver
 // to check first, naming the server (where), then the engine's own text.
 QString serverStartupMessage(const QString &where, const QString &engineError, bool versionProblem);
 
+// A text put into a message (the engine's, or a string the operator gave):
+// its first 300 characters and "…" when longer. A message box lays out all
+// of the text it is given, however long.
+QString shortened(const QString &text);
+
 // A database that opened but cannot be written (the file or its folder is
 // read-only): the warning to show, or an empty text when all is well.
 QString readOnlyWarning(const QString &path);
