@@ -416,7 +416,12 @@ bool PgConnInfo::has(const QString &conninfo, const QString &key)
 
 QString PgConnInfo::secretForm(const QString &conninfo)
 {
-    return secretIn(conninfo, 0);
+    const QString form = secretIn(conninfo, 0);
+    // The database driver turns each ';' into a blank before libpq reads the
+    // string: "host=srv;password=x" reaches libpq with a password.
+    if (!form.isEmpty() || !conninfo.contains(QLatin1Char(';')))
+        return form;
+    return secretIn(QString(conninfo).replace(QLatin1Char(';'), QLatin1Char(' ')), 0);
 }
 
 QString PgConnInfo::secretAdvice()
@@ -440,6 +445,11 @@ QString PgConnInfo::describe(const QString &conninfo)
             db = kv.second;
     }
     QStringList parts;
+    // Whatever a value holds (a password after a ';', a dbname that is a
+    // connection string) is not shown.
+    service = mask(service);
+    host = mask(host);
+    db = mask(db);
     if (!service.isEmpty())
         parts << QStringLiteral("服务 %1").arg(service);
     if (!host.isEmpty() || service.isEmpty()) {
@@ -457,7 +467,7 @@ QString PgConnInfo::describe(const QString &conninfo)
         parts << QStringLiteral("服务器 %1").arg(servers.join(QLatin1Char(',')));
     }
     if (!db.isEmpty())
-        parts << QStringLiteral("数据库 %1").arg(mask(db)); // a dbname can be a connection string
+        parts << QStringLiteral("数据库 %1").arg(db);
     return parts.join(QStringLiteral("，"));
 }
 

@@ -36,6 +36,10 @@ void TestConnInfo::reading_data()
         << "password=…" << QStringLiteral("服务器 srv，数据库 ziriru") << same;
     QTest::newRow("key pass phrase") << "host=srv sslpassword=geheim sslkey=/etc/k"
                                      << "sslpassword=…" << QStringLiteral("服务器 srv") << same;
+    // The database driver turns ';' into a blank before libpq reads the string.
+    QTest::newRow("password after a ';'")
+        << "host=srv;password=geheim dbname=ziriru"
+        << "password=…" << QStringLiteral("服务器 srv;password=***，数据库 ziriru") << same;
     QTest::newRow("URI user:password@")
         << "postgresql://clinic:geheim@srv:5433/ziriru" << QStringLiteral("用户名:密码@")
         << QStringLiteral("服务器 srv:5433，数据库 ziriru")

@@ -89,6 +89,10 @@ void TestServer::startupMessages_data()
     QTest::newRow("key pass phrase in the settings")
         << "PostgreSQL"
         << "host=SOCKET dbname=zr_template user=postgres sslpassword=geheim" << refused;
+    // The driver turns ';' into a blank: libpq would read a password.
+    QTest::newRow("password after a ';'")
+        << "PostgreSQL"
+        << "host=SOCKET;password=geheim dbname=zr_template user=postgres" << refused;
     QTest::newRow("password in a URI") << "PostgreSQL"
                                        << "postgresql://postgres:geheim@ESOCKET/zr_template"
                                        << refused + QStringList{QStringLiteral("用户名:密码@")};
