@@ -131,16 +131,20 @@ bool Connection::openPostgres(QSqlDatabase &db)
         m_lastError = QStringLiteral("未指定数据库服务器");
         return false;
     }
-    // The whole libpq connection string goes through as it is; a server that
-    // does not answer is given up after a few seconds instead of freezing.
-    QString options = m_connectionString;
+    // The whole libpq connection string goes through, a URI as keyword
+    // pairs; a server that does not answer is given up after a few seconds
+    // instead of freezing.
+    QString options;
+    if (!PgConnInfo::toKeywords(m_connectionString, &options, &m_lastError))
+        return false;
     if (!PgConnInfo::has(options, QStringLiteral("connect_timeout")))
         options += QStringLiteral(" connect_timeout=5");
     if (!PgConnInfo::has(options, QStringLiteral("application_name")))
         options += QStringLiteral(" application_name=ziriru");
     db.setConnectOptions(options);
     if (!db.open()) {
-        m_lastError = db.lastError().text();
+        // libpq quotes a string it cannot read.
+        m_lastError = PgConnInfo::mask(db.lastError().text());
         return false;
     }
     return true;

@@ -48,7 +48,7 @@ bool Database::choose()
     if (engine.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) != 0) {
         m_lastError =
             QStringLiteral("ZIRiru.ini 的 [Database] 一节中 Engine=%1 无效，应为 SQLite 或 PostgreSQL。")
-                .arg(engine);
+                .arg(DatabaseCheck::shortened(engine));
         return false;
     }
     if (conninfo.isEmpty()) {
@@ -58,10 +58,12 @@ bool Database::choose()
     }
     // A password kept in the clear next to the program would be readable by
     // anyone at the workstation: libpq's password file is the place for it.
-    if (PgConnInfo::has(conninfo, QStringLiteral("password"))) {
-        m_lastError = QStringLiteral("ZIRiru.ini 的 [Database] Connection 中不能写密码。\n"
-                                     "请删去 password=…，把密码写进本机的 PostgreSQL 密码文件 ~/.pgpass"
-                                     "（权限 0600），或改用服务文件、客户端证书。");
+    // In every form libpq reads one: password=, a URI's user:password@ or
+    // ?password=, a dbname that is a connection string itself.
+    if (const QString secret = PgConnInfo::secretForm(conninfo); !secret.isEmpty()) {
+        m_lastError = QStringLiteral("ZIRiru.ini 的 [Database] Connection 中不能写密码（这里写了 %1）。\n")
+                          .arg(secret) +
+                      PgConnInfo::secretAdvice();
         return false;
     }
     connection.setPostgres(conninfo);

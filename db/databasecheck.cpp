@@ -1,5 +1,7 @@
 #include "db/databasecheck.h"
 
+#include "db/pgconninfo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -147,17 +149,7 @@ QString startupMessage(const QString &path, const QString &engineError, Schema::
                    .arg(file);
         break;
     }
-    return lead + QStringLiteral("\n\n数据库的出错信息：") + forBox(engineError);
-}
-
-QString forBox(const QString &text, int maxCharacters)
-{
-    if (text.size() <= maxCharacters)
-        return text;
-    int cut = maxCharacters;
-    if (text.at(cut - 1).isHighSurrogate())
-        --cut;
-    return text.left(cut) + QStringLiteral("…");
+    return lead + QStringLiteral("\n\n数据库的出错信息：") + shortened(engineError);
 }
 
 QString serverStartupMessage(const QString &where, const QString &engineError, bool versionProblem)
@@ -166,7 +158,7 @@ QString serverStartupMessage(const QString &where, const QString &engineError, b
     if (versionProblem)
         lead = QStringLiteral("数据库服务器上的数据库（%1）的版本与本程序不符，无法使用。\n"
                               "请让各工作站使用与该数据库配套的程序版本。")
-                   .arg(where);
+                   .arg(shortened(where));
     else
         lead = QStringLiteral("无法连接数据库服务器（%1）。\n请检查：\n"
                               "1. 本机与服务器之间的网络是否连通；\n"
@@ -174,8 +166,18 @@ QString serverStartupMessage(const QString &where, const QString &engineError, b
                               "3. 本机的 PostgreSQL 密码文件（~/.pgpass）或服务文件（~/.pg_service.conf）"
                               "中是否有该服务器的用户和密码；\n"
                               "4. ZIRiru.ini 的 [Database] 一节中的 Connection 是否正确。")
-                   .arg(where);
-    return lead + QStringLiteral("\n\n数据库的出错信息：") + engineError;
+                   .arg(shortened(where));
+    return lead + QStringLiteral("\n\n数据库的出错信息：") + shortened(PgConnInfo::mask(engineError));
+}
+
+QString shortened(const QString &text)
+{
+    constexpr int kShown = 300;
+    if (text.size() <= kShown)
+        return text;
+    // Never half a character.
+    const int cut = text.at(kShown - 1).isHighSurrogate() ? kShown - 1 : kShown;
+    return text.left(cut) + QStringLiteral("…");
 }
 
 QString readOnlyWarning(const QString &path)

@@ -33,12 +33,14 @@ FileProblem diagnose(const QString &path, const QString &engineError, Schema::Ve
 // start-up, ziriru-setup --upgrade on the terminal.
 QString startupMessage(const QString &path, const QString &engineError, Schema::VersionCheck check);
 
-// A text shown in a box, cut to a length a box can lay out ("…" at the cut).
-QString forBox(const QString &text, int maxCharacters = 600);
-
 // The start-up message for a database server that could not be used: what
 // to check first, naming the server (where), then the engine's own text.
 QString serverStartupMessage(const QString &where, const QString &engineError, bool versionProblem);
+
+// A text put into a message (the engine's, or a string the operator gave):
+// its first 300 characters and "…" when longer. A message box lays out all
+// of the text it is given, however long.
+QString shortened(const QString &text);
 
 // A database that opened but cannot be written (the file or its folder is
 // read-only): the warning to show, or an empty text when all is well.

@@ -118,6 +118,18 @@ QString SqlValue::displayText(const QVariant &v)
     return t == QTime(0, 0) ? date : date + QLatin1Char(' ') + t.toString(QStringLiteral("hh:mm:ss"));
 }
 
+namespace {
+// A select: it reads only (the program's selects call no function that writes).
+bool isRead(const QString &sql)
+{
+    const QStringView t = QStringView(sql).trimmed();
+    const QLatin1String select("select");
+    return t.startsWith(select, Qt::CaseInsensitive) &&
+           (t.size() == select.size() ||
+            !(t.at(select.size()).isLetterOrNumber() || t.at(select.size()) == QLatin1Char('_')));
+}
+} // namespace
+
 SqlStatement::SqlStatement(Connection &c, const QString &sql) : m_conn(c), m_sql(sql) {}
 
 SqlStatement::~SqlStatement()
@@ -142,10 +154,17 @@ bool SqlStatement::exec()
         m_statement = nullptr;
     }
     // A conflict the server aborts a statement for (outside a transaction,
-    // where only this statement is lost) is tried again a few times.
+    // where only this statement is lost) is tried again a few times. A read
+    // there whose connection was lost (the server restarted since the last
+    // action) runs once more on a new connection: it changes nothing, so
+    // running it twice cannot write anything twice. Closing the lost
+    // connection ends the transaction count: asked before.
+    const bool again = m_conn.transactionDepth() == 0 && isRead(m_sql);
+    bool reconnected = false;
     for (int attempt = 0;; ++attempt) {
         if (!m_conn.ensureOpen()) {
-            m_error = m_conn.lastError();
+            if (!reconnected) // else the lost connection's message stays
+                m_error = m_conn.lastError();
             m_lost = m_conn.engine() == Connection::Engine::PostgreSQL;
             return false;
         }
@@ -155,6 +174,10 @@ bool SqlStatement::exec()
             if (m_conn.checkLost(prepareError)) {
                 m_lost = true;
                 m_error = m_conn.lostMessage(m_error);
+                if (again && !reconnected) {
+                    reconnected = true;
+                    continue;
+                }
             }
             return false;
         }
@@ -178,6 +201,8 @@ bool SqlStatement::exec()
         if (q.exec()) {
             m_query = &q;
             m_statement = st;
+            m_error.clear(); // a lost connection's, mended
+            m_lost = false;
             return true;
         }
         const QSqlError e = q.lastError();
@@ -186,6 +211,10 @@ bool SqlStatement::exec()
         if (m_conn.checkLost(e)) {
             m_lost = true;
             m_error = m_conn.lostMessage(m_error);
+            if (again && !reconnected) {
+                reconnected = true;
+                continue;
+            }
             return false;
         }
         if (attempt < 3 && m_conn.transactionDepth() == 0 && Connection::isConflict(e))

@@ -23,9 +23,11 @@ class Connection;
 // object goes, so no select stays running on the database afterwards.
 //
 // On PostgreSQL a statement outside a transaction that the server aborts for
-// a conflict (serialization failure, deadlock) runs again, up to three times;
-// a lost connection is reported in plain words and closes the connection, so
-// the next action opens it again.
+// a conflict (serialization failure, deadlock) runs again, up to three times.
+// A lost connection (the server restarted, the network broke) closes the
+// connection: a select outside a transaction then runs once more on a new
+// one; anything else is reported in plain words, nothing of it written, and
+// the next action opens the connection again.
 class SqlStatement
 {
 public:
@@ -41,7 +43,8 @@ public:
     // engine error, whose text is in error().
     bool exec();
     QString error() const { return m_error; }
-    // The connection was lost under this statement (nothing was written).
+    // The connection was lost under this statement and it did not run
+    // (nothing was written).
     bool connectionLost() const { return m_lost; }
 
     QSqlQuery &query();

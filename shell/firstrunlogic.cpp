@@ -4,6 +4,7 @@
 #include "core/inifile.h"
 #include "db/connection.h"
 #include "db/database.h"
+#include "db/databasecheck.h"
 #include "db/pgconninfo.h"
 #include "tools/legacyimport.h"
 #include "tools/setupdb.h"
@@ -171,16 +172,18 @@ bool FirstRunLogic::connectServer(Outcome &out, const QString &conninfo)
         return false;
     }
     // As at every start: a password is not kept in the clear beside the data.
-    if (PgConnInfo::has(text, QStringLiteral("password"))) {
-        out.warning(QStringLiteral("连接参数中不能写密码。\n请把密码写进本机的 PostgreSQL 密码文件 ~/.pgpass"
-                                   "（权限 0600），或改用服务文件、客户端证书。"));
+    if (const QString secret = PgConnInfo::secretForm(text); !secret.isEmpty()) {
+        out.warning(QStringLiteral("连接参数中不能写密码（这里写了 %1）。\n").arg(secret) +
+                    PgConnInfo::secretAdvice());
         return false;
     }
     {
         Connection probe;
         probe.setPostgres(text);
         if (!probe.open()) {
-            out.warning(QStringLiteral("无法使用 %1：%2").arg(PgConnInfo::describe(text), probe.lastError()));
+            out.warning(QStringLiteral("无法使用 %1：%2")
+                            .arg(DatabaseCheck::shortened(PgConnInfo::describe(text)),
+                                 DatabaseCheck::shortened(PgConnInfo::mask(probe.lastError()))));
             return false;
         }
     }

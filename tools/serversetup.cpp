@@ -192,16 +192,20 @@ bool openServer(Handle &server, const QString &conninfo, QString *error)
         return false;
     }
     const QString where = PgConnInfo::describe(conninfo);
-    if (PgConnInfo::has(conninfo, QStringLiteral("password"))) {
-        *error = QStringLiteral("连接串中不能写密码：请把密码写进 PostgreSQL 的密码文件 ~/.pgpass。");
+    if (const QString secret = PgConnInfo::secretForm(conninfo); !secret.isEmpty()) {
+        *error =
+            QStringLiteral("连接串中不能写密码（这里写了 %1）。\n").arg(secret) + PgConnInfo::secretAdvice();
         return false;
     }
-    QString options = conninfo;
+    QString options;
+    if (!PgConnInfo::toKeywords(conninfo, &options, error))
+        return false;
     if (!PgConnInfo::has(options, QStringLiteral("connect_timeout")))
         options += QStringLiteral(" connect_timeout=10");
     server.db().setConnectOptions(options);
     if (!server.db().open()) {
-        *error = QStringLiteral("无法连接数据库服务器（%1）：%2").arg(where, server.db().lastError().text());
+        *error = QStringLiteral("无法连接数据库服务器（%1）：%2")
+                     .arg(where, PgConnInfo::mask(server.db().lastError().text()));
         return false;
     }
     return true;

@@ -15,6 +15,7 @@
 // owner may change, as that owner).
 #include "core/appdir.h"
 #include "core/password.h"
+#include "db/pgconninfo.h"
 #include "db/schema.h"
 #include "tools/legacyimport.h"
 #include "tools/serversetup.h"
@@ -102,7 +103,7 @@ int main(int argc, char **argv)
         int from = 0;
         if (!(server ? ServerSetup::upgrade(conninfo, &from, &error)
                      : SetupDb::upgrade(path, &from, &error))) {
-            err << error << "\n";
+            err << (server ? PgConnInfo::mask(error) : error) << "\n";
             return 1;
         }
         const QString what =
@@ -135,7 +136,8 @@ int main(int argc, char **argv)
     if (server) {
         ServerSetup::Result r;
         if (!ServerSetup::create(conninfo, password, sqliteFile, &r, &error)) {
-            err << error << "\n";
+            // The server's own words can quote the connection string.
+            err << PgConnInfo::mask(error) << "\n";
             return 1;
         }
         adminCreated = r.adminCreated;

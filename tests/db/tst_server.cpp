@@ -9,6 +9,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 class TestServer : public QObject
@@ -19,8 +20,11 @@ private slots:
     void cleanupTestCase();
     void startupMessages_data();
     void startupMessages();
+    void reachableServerStartsTheProgram_data();
     void reachableServerStartsTheProgram();
+    void engineTextHidesThePassword();
     void serverStoppedInTheMiddleOfASave();
+    void firstActionAfterARestart();
 
 private:
     bool cluster(const QString &command);
@@ -76,10 +80,44 @@ void TestServer::startupMessages_data()
         << "postgresql"
         << "host=SOCKET dbname=zr_nothing user=postgres"
         << QStringList{QStringLiteral("无法连接数据库服务器"), QStringLiteral("zr_nothing")};
+    // A password in every form libpq reads one: refused, never shown.
+    const QStringList refused{QStringLiteral("不能写密码"), QStringLiteral("删去密码"),
+                              QStringLiteral("~/.pgpass")};
     QTest::newRow("password in the settings")
         << "PostgreSQL"
-        << "host=SOCKET dbname=zr_template user=postgres password=geheim"
-        << QStringList{QStringLiteral("不能写密码"), QStringLiteral("~/.pgpass")};
+        << "host=SOCKET dbname=zr_template user=postgres password=geheim" << refused;
+    QTest::newRow("key pass phrase in the settings")
+        << "PostgreSQL"
+        << "host=SOCKET dbname=zr_template user=postgres sslpassword=geheim" << refused;
+    // The driver turns ';' into a blank: libpq would read a password.
+    QTest::newRow("password after a ';'")
+        << "PostgreSQL"
+        << "host=SOCKET;password=geheim dbname=zr_template user=postgres" << refused;
+    QTest::newRow("password in a URI") << "PostgreSQL"
+                                       << "postgresql://postgres:geheim@ESOCKET/zr_template"
+                                       << refused + QStringList{QStringLiteral("用户名:密码@")};
+    QTest::newRow("password in a postgres:// URI")
+        << "PostgreSQL"
+        << "postgres://postgres:geheim@ESOCKET/zr_template" << refused;
+    QTest::newRow("password in a URI's query") << "PostgreSQL"
+                                               << "postgresql:///zr_template?host=SOCKET&password=geheim"
+                                               << refused + QStringList{QStringLiteral("?password=…")};
+    QTest::newRow("password in a URI's query, percent-encoded")
+        << "PostgreSQL"
+        << "postgresql:///zr_template?host=SOCKET&%70assword=geheim" << refused;
+    QTest::newRow("password in a dbname that is a URI")
+        << "PostgreSQL"
+        << "host=SOCKET dbname=postgresql://postgres:geheim@ESOCKET/zr_template" << refused;
+    QTest::newRow("password in a dbname that is a connection string")
+        << "PostgreSQL"
+        << "host=SOCKET dbname='dbname=zr_template password=geheim'" << refused;
+    // What the box shows of the engine's text and the string is cut.
+    QTest::newRow("10 MB of no connection string")
+        << "PostgreSQL" << QString(10 * 1024 * 1024, QLatin1Char('g'))
+        << QStringList{QStringLiteral("无法连接数据库服务器"), QStringLiteral("…")};
+    QTest::newRow("10 MB socket folder")
+        << "PostgreSQL" << QStringLiteral("host=/tmp/") + QString(10 * 1024 * 1024, QLatin1Char('g'))
+        << QStringList{QStringLiteral("无法连接数据库服务器（服务器 /tmp/ggg"), QStringLiteral("…")};
     QTest::newRow("no connection") << "PostgreSQL"
                                    << "" << QStringList{QStringLiteral("没有写 Connection")};
     QTest::newRow("unknown engine") << "Access"
@@ -93,10 +131,10 @@ void TestServer::startupMessages()
     QFETCH(QStringList, said);
     QTemporaryDir folder;
     IniFile ini(folder.filePath(QStringLiteral("ZIRiru.ini")));
-    QVERIFY(ini.writeStrings(
-        QStringLiteral("Database"),
-        {{QStringLiteral("Engine"), engine},
-         {QStringLiteral("Connection"), connection.replace(QLatin1String("SOCKET"), m_socket)}}));
+    connection.replace(QLatin1String("ESOCKET"), QString::fromLatin1(QUrl::toPercentEncoding(m_socket)));
+    connection.replace(QLatin1String("SOCKET"), m_socket);
+    QVERIFY(ini.writeStrings(QStringLiteral("Database"), {{QStringLiteral("Engine"), engine},
+                                                          {QStringLiteral("Connection"), connection}}));
     AppDir::setOverride(folder.path());
     Database data;
     QElapsedTimer t;
@@ -104,21 +142,34 @@ void TestServer::startupMessages()
     const QString message = data.openAtStartup();
     AppDir::setOverride(QString());
     QVERIFY(t.elapsed() < 10000); // no freeze
+    QVERIFY2(message.size() < 2000, qPrintable(message.left(2000)));
     for (const QString &s : said)
         QVERIFY2(message.contains(s), qPrintable(message));
     QVERIFY(!message.contains(QLatin1String("geheim")));
+    QVERIFY(!data.lastError().contains(QLatin1String("geheim")));
     QVERIFY(!data.connection.isOpen());
     QVERIFY(data.endsProgram());
 }
 
+void TestServer::reachableServerStartsTheProgram_data()
+{
+    QTest::addColumn<QString>("connection");
+    QTest::newRow("keywords") << "host=SOCKET dbname=zr_template user=postgres";
+    // A URI names the socket folder percent-encoded, or as a parameter.
+    QTest::newRow("URI") << "postgresql://postgres@ESOCKET/zr_template?application_name=front%20desk";
+    QTest::newRow("URI, folder as a parameter") << "postgres:///zr_template?host=SOCKET&user=postgres";
+}
+
 void TestServer::reachableServerStartsTheProgram()
 {
+    QFETCH(QString, connection);
+    connection.replace(QLatin1String("ESOCKET"), QString::fromLatin1(QUrl::toPercentEncoding(m_socket)));
+    connection.replace(QLatin1String("SOCKET"), m_socket);
     QTemporaryDir folder;
     IniFile ini(folder.filePath(QStringLiteral("ZIRiru.ini")));
     QVERIFY(ini.writeStrings(QStringLiteral("Database"),
                              {{QStringLiteral("Engine"), QStringLiteral("PostgreSQL")},
-                              {QStringLiteral("Connection"),
-                               QStringLiteral("host=%1 dbname=zr_template user=postgres").arg(m_socket)}}));
+                              {QStringLiteral("Connection"), connection}}));
     AppDir::setOverride(folder.path());
     Database data;
     const QString message = data.openAtStartup();
@@ -126,9 +177,24 @@ void TestServer::reachableServerStartsTheProgram()
     QVERIFY2(message.isEmpty(), qPrintable(message));
     QVERIFY(!data.endsProgram());
     QCOMPARE(data.connection.engine(), Connection::Engine::PostgreSQL);
-    QVERIFY(data.connection.location().contains(m_socket));
-    QVERIFY2(data.connection.engineText().startsWith(QStringLiteral("PostgreSQL 服务器 ") + m_socket),
-             qPrintable(data.connection.engineText()));
+    QCOMPARE(data.connection.engineText(),
+             QStringLiteral("PostgreSQL 服务器 %1，数据库 zr_template").arg(m_socket));
+    SqlStatement st(data.connection, QStringLiteral("select current_user"));
+    QVERIFY2(st.exec() && st.next(), qPrintable(st.error()));
+    QCOMPARE(st.value(0).toString(), QStringLiteral("postgres"));
+}
+
+void TestServer::engineTextHidesThePassword()
+{
+    // Start-up refuses a password; a connection given one all the same
+    // (a URI libpq does not take, its scheme in capitals) shows the engine's
+    // text about it without the password.
+    Connection c;
+    c.setPostgres(QStringLiteral("POSTGRESQL://postgres:geheim@%1/zr_template")
+                      .arg(QString::fromLatin1(QUrl::toPercentEncoding(m_socket))));
+    QVERIFY(!c.open());
+    QVERIFY2(!c.lastError().contains(QLatin1String("geheim")), qPrintable(c.lastError()));
+    QVERIFY2(c.lastError().contains(QLatin1String("postgres:***@")), qPrintable(c.lastError()));
 }
 
 void TestServer::serverStoppedInTheMiddleOfASave()
@@ -185,6 +251,71 @@ void TestServer::serverStoppedInTheMiddleOfASave()
     SqlStatement visits(c, QStringLiteral("select count(*) from CpFx"));
     QVERIFY(visits.exec() && visits.next());
     QCOMPARE(visits.value(0).toInt(), 0);
+}
+
+void TestServer::firstActionAfterARestart()
+{
+    Connection c;
+    c.setPostgres(QStringLiteral("host=%1 dbname=zr_template user=postgres").arg(m_socket));
+    QVERIFY2(c.open(), qPrintable(c.lastError()));
+    const auto restart = [this] {
+        return cluster(QStringLiteral("halt")) && cluster(QStringLiteral("resume"));
+    };
+    const QString operators = QStringLiteral("select count(*) from TUser");
+    {
+        SqlStatement st(c, operators);
+        QVERIFY2(st.exec() && st.next(), qPrintable(st.error()));
+    }
+
+    // A read, prepared before the restart or new, reconnects by itself.
+    for (const QString &sql : {operators, QStringLiteral("select FUserCode from TUser order by FUserCode")}) {
+        QVERIFY(restart());
+        SqlStatement read(c, sql);
+        QVERIFY2(read.exec(), qPrintable(read.error()));
+        QVERIFY(!read.connectionLost());
+        QVERIFY(read.error().isEmpty());
+        QVERIFY(read.next());
+    }
+
+    // A write does not run twice: it fails once, saying nothing was written,
+    // and the next action connects again.
+    const auto cleanUp = qScopeGuard(
+        [&c] { SqlStatement(c, QStringLiteral("delete from BBInfor where BBCode like 'R%'")).exec(); });
+    const auto insertBaby = [&c](const QString &code, QString *error, bool *lost) {
+        SqlStatement st(c, QStringLiteral("insert into BBInfor (BBCode,BBBigName) values (:c,'测试')"));
+        st.bind(QStringLiteral("c"), code);
+        const bool ok = st.exec();
+        *error = st.error();
+        *lost = st.connectionLost();
+        return ok;
+    };
+    QString error;
+    bool lost = false;
+    QVERIFY2(insertBaby(QStringLiteral("R01"), &error, &lost), qPrintable(error));
+    QVERIFY(restart());
+    QVERIFY(!insertBaby(QStringLiteral("R02"), &error, &lost));
+    QVERIFY(lost);
+    QVERIFY2(error.contains(QStringLiteral("本次操作没有写入任何内容；下一次操作时会重新连接")),
+             qPrintable(error));
+    QVERIFY2(insertBaby(QStringLiteral("R03"), &error, &lost), qPrintable(error));
+    // Inside a transaction a read is no exception: the save stops there.
+    {
+        Transaction t(c);
+        QVERIFY2(t.isActive(), qPrintable(t.lastError()));
+        QVERIFY2(insertBaby(QStringLiteral("R04"), &error, &lost), qPrintable(error));
+        QVERIFY(restart());
+        SqlStatement read(c, operators);
+        QVERIFY(!read.exec());
+        QVERIFY(read.connectionLost());
+        QVERIFY(!t.commit());
+    }
+    SqlStatement codes(c,
+                       QStringLiteral("select BBCode from BBInfor where BBCode like 'R%' order by BBCode"));
+    QVERIFY2(codes.exec(), qPrintable(codes.error()));
+    QStringList saved;
+    while (codes.next())
+        saved << codes.text(QStringLiteral("BBCode"));
+    QCOMPARE(saved, (QStringList{QStringLiteral("R01"), QStringLiteral("R03")}));
 }
 
 QTEST_GUILESS_MAIN(TestServer)

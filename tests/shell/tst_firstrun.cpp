@@ -302,12 +302,19 @@ void TestFirstRun::serverConnectionIsCheckedFirst()
     QVERIFY(!child<QLineEdit>(&w, "passwordBox")->isVisibleTo(&w));
     child<QPushButton>(&w, "okButton")->click();
     QCOMPARE(msgs.texts(), QStringList{QString::fromUtf8(FirstRunLogic::kNoConnection)});
-    // A password in the string is refused before anything is tried.
-    msgs.clear();
-    child<QLineEdit>(&w, "connectionBox")->setText(QStringLiteral("host=srv dbname=ziriru password=secret"));
-    child<QPushButton>(&w, "okButton")->click();
-    QCOMPARE(msgs.shown.size(), 1);
-    QVERIFY(msgs.last().contains(QStringLiteral(".pgpass")));
+    // A password in the string, in either form, is refused before anything
+    // is tried, and not shown.
+    for (const char *conninfo :
+         {"host=srv dbname=ziriru password=secret", "postgresql://clinic:secret@srv/ziriru",
+          "postgres://srv/ziriru?user=clinic&password=secret"}) {
+        msgs.clear();
+        child<QLineEdit>(&w, "connectionBox")->setText(QLatin1String(conninfo));
+        child<QPushButton>(&w, "okButton")->click();
+        QCOMPARE(msgs.shown.size(), 1);
+        QVERIFY2(msgs.last().contains(QStringLiteral(".pgpass")) &&
+                     !msgs.last().contains(QLatin1String("secret")),
+                 qPrintable(msgs.last()));
+    }
     // No server there: said, and ZIRiru.ini not written.
     msgs.clear();
     child<QLineEdit>(&w, "connectionBox")

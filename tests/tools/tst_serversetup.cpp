@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QUuid>
 #include <QtTest>
 
@@ -27,6 +28,7 @@ private slots:
     void importsRowsByTheHundred();
     void failedImportLeavesNothing_data();
     void failedImportLeavesNothing();
+    void refusesPasswordInConnection_data();
     void refusesPasswordInConnection();
     void version1IsUpgradedByItsOwner();
 };
@@ -316,17 +318,44 @@ void TestServerSetup::failedImportLeavesNothing()
     QCOMPARE(server.scalar("select count(*) from pg_tables where schemaname='public'").toInt(), 0);
 }
 
+void TestServerSetup::refusesPasswordInConnection_data()
+{
+    // The connection string with the password where the row puts it, and
+    // without it; SOCKET: the cluster's socket folder, ESOCKET percent-encoded.
+    QTest::addColumn<QString>("withPassword");
+    QTest::addColumn<QString>("without");
+    QTest::newRow("keyword") << "host=SOCKET dbname=DB user=postgres password=secret"
+                             << "host=SOCKET dbname=DB user=postgres";
+    QTest::newRow("URI user:password@") << "postgresql://postgres:secret@ESOCKET/DB"
+                                        << "postgresql://postgres@ESOCKET/DB";
+    QTest::newRow("URI query") << "postgres:///DB?host=SOCKET&user=postgres&password=secret"
+                               << "postgres:///DB?host=SOCKET&user=postgres";
+}
+
 void TestServerSetup::refusesPasswordInConnection()
 {
+    QFETCH(QString, withPassword);
+    QFETCH(QString, without);
     ServerDb server;
     QVERIFY2(server.ok(), qPrintable(server.error()));
-    const Run r =
-        setup({QStringLiteral("--engine"), QStringLiteral("postgresql"), QStringLiteral("--connection"),
-               server.conninfo() + QStringLiteral(" password=secret")});
+    const QString socket = qEnvironmentVariable("ZR_TEST_PGHOST");
+    for (QString *s : {&withPassword, &without})
+        s->replace(QLatin1String("ESOCKET"), QString::fromLatin1(QUrl::toPercentEncoding(socket)))
+            .replace(QLatin1String("SOCKET"), socket)
+            .replace(QLatin1String("DB"), server.name());
+    const QStringList args{QStringLiteral("--engine"), QStringLiteral("postgresql"),
+                           QStringLiteral("--connection")};
+    const Run r = setup(args + QStringList{withPassword});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral(".pgpass")), qPrintable(r.err));
-    QVERIFY(!r.err.contains(QStringLiteral("secret")));
+    QVERIFY2(!r.err.contains(QStringLiteral("secret")) && !r.out.contains(QStringLiteral("secret")),
+             qPrintable(r.err));
     QCOMPARE(server.scalar("select count(*) from pg_tables where schemaname='public'").toInt(), 0);
+    // Without the password the same string sets the database up.
+    const Run made =
+        setup(args + QStringList{without, QStringLiteral("--admin-password"), QStringLiteral("a")});
+    QVERIFY2(made.code == 0, qPrintable(made.err));
+    QVERIFY(server.scalar("select count(*) from TUser").toInt() == 1);
 }
 
 // A server database of version 1 as the previous release made it: the
