@@ -42,8 +42,8 @@ bool RegularFile::read(const QString &path, QByteArray *data, QString *error, qi
         ::close(fd);
         return fail(QStringLiteral("无法打开 %1：%2").arg(name, f.errorString()));
     }
-    // A file that grew since fstat is read no further than the limit.
-    *data = f.read(maxBytes);
+    // As long as it was when looked at: read(n) makes room for n bytes first.
+    *data = f.read(qint64(st.st_size));
     if (f.error() != QFileDevice::NoError)
         return fail(QStringLiteral("无法读取 %1：%2").arg(name, f.errorString()));
     return true;

@@ -198,7 +198,9 @@ void TestConnInfo::longTextsAreCut()
     QVERIFY2(message.size() < 1500, qPrintable(QString::number(message.size())));
     QVERIFY(message.contains(QStringLiteral("…")));
     QVERIFY(!message.contains(QLatin1String("geheim")));
-    QVERIFY(DatabaseCheck::startupMessage(QStringLiteral("/nowhere/ZIRiru.mdb"), huge, false).size() < 1500);
+    QVERIFY(DatabaseCheck::startupMessage(QStringLiteral("/nowhere/ZIRiru.mdb"), huge,
+                                          Schema::VersionCheck::Failed)
+                .size() < 1500);
     // Never half a character.
     const QString cut = DatabaseCheck::shortened(QString(299, QLatin1Char('x')) + QStringLiteral("𠀀𠀀"));
     QVERIFY(cut.isValidUtf16());

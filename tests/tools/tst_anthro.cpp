@@ -791,7 +791,7 @@ void TestAnthro::program()
         {{QStringLiteral("--nope"), in}, 2, "unknown argument: --nope"},
         {{QStringLiteral("--db"), dir.filePath(QStringLiteral("none.mdb")), in}, 1, "no database at"},
         {db + QStringList{dir.filePath(QStringLiteral("missing.csv"))}, 1, "cannot read"},
-        {db + QStringList{twice}, 1, "twice.csv: 表头中有重复的列：sex（第 1、5 列）"},
+        {db + QStringList{twice}, 2, "twice.csv: 表头中有重复的列：sex（第 1、5 列）"},
     };
     for (const auto &c : cases) {
         p.start(QStringLiteral(ZR_ANTHRO_EXE), c.args);

@@ -178,6 +178,10 @@ int main(int argc, char **argv)
         writer.cancel();
         err << in << ": " << error << "\n";
         return 1;
+    case Anthro::Status::Ambiguous: // which of two columns is meant is the caller's to say
+        writer.cancel();
+        err << in << ": " << error << "\n";
+        return 2;
     case Anthro::Status::SinkFailed:
         writer.cancel();
         err << writer.error() << "\n";

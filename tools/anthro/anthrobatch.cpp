@@ -921,8 +921,11 @@ Status process(QIODevice *in, ReferenceLines &lines, const Sink &sink, Summary *
         once(name);
     for (int i = 0; i < kResultColumnCount; ++i)
         once(kResultColumns[i]);
-    if (!twice.isEmpty())
-        return unusable(QStringLiteral("表头中有重复的列：%1").arg(twice.join(QStringLiteral("，"))));
+    if (!twice.isEmpty()) {
+        const QString why = QStringLiteral("表头中有重复的列：%1").arg(twice.join(QStringLiteral("，")));
+        const Status s = unusable(why);
+        return s == Status::Unusable && *error == why ? Status::Ambiguous : s;
+    }
 
     Columns c;
     c.sex = find("sex");
@@ -1126,8 +1129,9 @@ QString usage()
                           "The result never replaces the input or the database (by any name or link)\n"
                           "and goes only into a regular file or standard output. Exit status: 0 when\n"
                           "the file was processed, 1 when it could not be (no database, not UTF-8,\n"
-                          "a required column missing, a column it reads or adds named twice, a failed\n"
-                          "write), 2 on wrong arguments or such an output (nothing is written then).\n"
+                          "a required column missing, a failed write), 2 on wrong arguments, such an\n"
+                          "output or a header naming a column it reads or adds twice (nothing is\n"
+                          "written then).\n"
                           "Ctrl-C or a kill stops it at once and leaves no result.\n");
 }
 

@@ -46,14 +46,15 @@ enum class Status {
     Unusable,   // the input as a whole cannot be used; *error says why
     SinkFailed, // the sink refused a block
     Stopped,    // progress said stop, or the stop flag was raised
+    Ambiguous,  // the header names a column it reads or fills in twice; *error says which
 };
 
 // Reads CSV text from in (UTF-8, an optional byte-order mark, LF or CR LF
 // line ends, fields quoted as usual) and hands the result, in the same form,
 // to out block by block. Unusable with *error when the input as a whole
-// cannot be used: not UTF-8, no header, a required column missing, a column
-// it reads or fills in named twice, a quote left open, a record longer than
-// any row can be, a read that fails. A refused header still has the rest of
+// cannot be used: not UTF-8, no header, a required column missing, a quote
+// left open, a record longer than any row can be, a read that fails;
+// Ambiguous for a header naming a column it reads or fills in twice. A refused header still has the rest of
 // the input read, so that a byte of it that is not UTF-8 is what is said; a
 // refused record ends the run at once. Whatever was handed to out before a
 // failure is to be thrown away.
