@@ -121,7 +121,13 @@ edited=$(sha256sum <"$data/CPReport.fr3")
 # As an earlier version left its files: readable by every account.
 earlier="$data/ZIRiru.log.package-test"
 install -m 0644 /dev/null "$earlier"
+# A member of the group may plant a link in the folder: root must not follow it.
+outside=$(mktemp)
+chmod 0644 "$outside"
+ln -s "$outside" "$data/ZIRiru.planted-link"
 DEBIAN_FRONTEND=noninteractive apt-get install -y --reinstall "./$deb"
+[ "$(stat -c '%a' "$outside")" = 644 ] || fail "postinst followed a link in $data to $outside"
+rm -f "$data/ZIRiru.planted-link" "$outside"
 [ "$(sha256sum <"$data/CPReport.fr3")" = "$edited" ] || fail "the re-install replaced the edited $data/CPReport.fr3"
 [ "$(stat -c '%a' "$earlier")" = 660 ] || fail "postinst left $earlier at $(stat -c '%a' "$earlier"), not 660"
 rm -f "$earlier"
