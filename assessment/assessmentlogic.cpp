@@ -14,8 +14,6 @@ namespace {
 // What a day without a visit puts into the boxes.
 constexpr double kDefaultLength = 50;
 constexpr double kDefaultWeight = 5;
-// The head circumference row of a visit without one.
-const char *const kNotMeasured = "未测量";
 
 // A row of an indicator by z-score: its word, the deviation of the value
 // from the nearer ±2 SD line beyond them or from the median between them
@@ -333,7 +331,8 @@ bool AssessmentLogic::assessMore(Outcome &out)
         m_results.head = indicatorRow(h, m.ageDays ? head->at(*m.ageDays).lms : Lms(), m.headCm, mkLength);
     } else if (!headGiven) {
         // Optional: the row says so rather than standing empty.
-        m_results.head = MeasureResult{QString::fromUtf8(kNotMeasured), {}, {}, {}, ResultState::None, {}};
+        m_results.head =
+            MeasureResult{QString::fromUtf8(Visits::kNotMeasured), {}, {}, {}, ResultState::None, {}};
     } else {
         m_results.head = MeasureResult();
     }

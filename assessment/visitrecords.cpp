@@ -23,6 +23,7 @@ const char *const kSaveFailed = "保存出错！";
 const char *const kConfirmDelete = "确定要删除吗？";
 const char *const kDeleted = "删除成功！";
 const char *const kDeleteFailed = "删除出错！";
+const char *const kNotMeasured = "未测量";
 
 QVariant positionValue(Growth::Position p)
 {

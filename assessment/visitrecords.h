@@ -116,5 +116,6 @@ extern const char *const kSaveFailed;         // "保存出错！"
 extern const char *const kConfirmDelete;      // "确定要删除吗？"
 extern const char *const kDeleted;            // "删除成功！"
 extern const char *const kDeleteFailed;       // "删除出错！"
+extern const char *const kNotMeasured;        // "未测量": no head circumference
 
 } // namespace Visits

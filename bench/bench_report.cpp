@@ -1,10 +1,13 @@
 // The assessment report of the chart window's overall view, for a two-year-old
-// boy of the benchmark database, with the chart window and the preview
-// maximised on a screen of 1366 x 768 and of 1920 x 1080, as the program
+// boy of the benchmark database (his visit of today, as the assessment window
+// hands it over), with the chart window and the preview maximised on a
+// screen of 1366 x 768 and of 1920 x 1080, as the program
 // opens both: from the click on "报表" to the preview shown (the
 // three charts drawn for the report's boxes and kept as bitmaps, the template
 // loaded, the texts laid out, the page drawn), and the report written as PDF
 // with its size.
+#include "app/ui/tell.h"
+#include "assessment/assessmentlogic.h"
 #include "bench/benchdatabase.h"
 #include "bench/benchmessages.h"
 #include "bench/benchscreens.h"
@@ -37,22 +40,14 @@ std::unique_ptr<ChartWindow> overallView(int screen)
     QFile::remove(AppDir::file(QStringLiteral("CPReport.fr3")));
     QFile::copy(QStringLiteral(ZR_SOURCE_DIR "/data/CPReport.fr3"),
                 AppDir::file(QStringLiteral("CPReport.fr3")));
-    const int i = 731;
-    CurrentBabyRecord b;
-    b.Code = BenchDatabase::code(i);
-    b.SmallName = BenchDatabase::petName(i);
-    b.Sex = QStringLiteral("男");
-    b.Birthday = BenchDatabase::birthday(i).startOfDay();
-    ChartSnapshot s;
-    s.name = BenchDatabase::name(i);
-    s.visitDate = BenchDatabase::kToday.toString(QStringLiteral("yyyy-MM-dd"));
-    s.ageDays = QString::number(i);
-    s.ageText = QStringLiteral("2年  (共731天)");
-    s.length = QStringLiteral("71.93");
-    s.weight = QStringLiteral("9.148");
-    s.bmi = QStringLiteral("17.68");
-    s.lengthWord = s.weightWord = s.bmiWord = s.overallWord = QStringLiteral("正常");
-    auto w = std::make_unique<ChartWindow>(db.connection(), b, s, BenchMessages::shared());
+    // The two-year-old's visit of today as the assessment window hands it
+    // over: the report is made of a stored visit only.
+    AssessmentLogic logic(db.connection(), *db.lines, db.session);
+    logic.open();
+    Tell::run(BenchMessages::shared(), [&](Outcome &o) { logic.activated(o); });
+    Tell::run(BenchMessages::shared(), [&](Outcome &o) { logic.babyChosen(o, BenchDatabase::code(731)); });
+    auto w = std::make_unique<ChartWindow>(db.connection(), db.session.currentBaby, logic.chartSnapshot(),
+                                           BenchMessages::shared());
     w->showCurveKind(CurveKind::Overall, false);
     BenchScreens::maximiseOn(w.get(), screen);
     w->show();

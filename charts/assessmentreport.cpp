@@ -1,5 +1,6 @@
 #include "charts/assessmentreport.h"
 
+#include "assessment/visitrecords.h"
 #include "core/appdir.h"
 #include "db/sqlstatement.h"
 #include "report/reportengine.h"
@@ -60,7 +61,7 @@ QList<QPair<QString, QString>> variables(const ChartSnapshot &s, const CurrentBa
             // The length's position and head circumference, then the rows of
             // weight-for-length/height and head circumference.
             {QStringLiteral("BBPos"), s.position},
-            {QStringLiteral("BBHead"), s.head},
+            {QStringLiteral("BBHead"), s.head.isEmpty() ? QString::fromUtf8(Visits::kNotMeasured) : s.head},
             {QStringLiteral("LWfl"), s.wflWord},
             {QStringLiteral("VWfl"), s.wflDeviation},
             {QStringLiteral("ZWfl"), s.wflZ},

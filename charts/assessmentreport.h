@@ -24,7 +24,8 @@ QString weightBitmap();
 QString bmiBitmap();
 QString templatePath();
 
-// The variables in the order they are set, with their texts.
+// The variables in the order they are set, with their texts; a head
+// circumference not measured reads "未测量".
 QList<QPair<QString, QString>> variables(const ChartSnapshot &snapshot, const CurrentBabyRecord &baby);
 
 // One chart of the report: its vector drawing, printed as such, and the

@@ -60,11 +60,13 @@ QString withExtension(const QString &path, Format format)
     return path + QLatin1Char('.') + QLatin1String(extensionOf(format));
 }
 
-QString caption(const QString &name, const QString &code, const QDate &date)
+QString caption(const QString &name, const QString &code, const QDate &date, const QDate &visitDate)
 {
     const QString gap(6, QLatin1Char(' '));
-    return QStringLiteral("姓名：") + name + gap + QStringLiteral("编号：") + code + gap +
-           QStringLiteral("日期：") + date.toString(QStringLiteral("yyyy-MM-dd"));
+    QString line = QStringLiteral("姓名：") + name + gap + QStringLiteral("编号：") + code + gap;
+    if (visitDate.isValid())
+        line += QStringLiteral("测评日期：") + visitDate.toString(QStringLiteral("yyyy-MM-dd")) + gap;
+    return line + QStringLiteral("导出日期：") + date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 bool write(const QImage &picture, const QString &path, Format format, QString *error)

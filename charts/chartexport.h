@@ -28,8 +28,10 @@ bool write(const QImage &picture, const QString &path, Format format, QString *e
 // size, with the caption (the baby's name, code and the date) on a line
 // under it.
 bool writePdf(QWidget *chart, const QString &caption, const QString &path, QString *error = nullptr);
-// The caption under an exported chart.
-QString caption(const QString &name, const QString &code, const QDate &date);
+// The caption under an exported chart: the baby's name and code, the date
+// of the assessed visit (left out when invalid) and the day of the export.
+QString caption(const QString &name, const QString &code, const QDate &date,
+                const QDate &visitDate = QDate());
 
 extern const char *const kExportFailed; // "导出出现错误！"
 

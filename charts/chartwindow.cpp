@@ -532,7 +532,9 @@ void ChartWindow::onExport()
             const QString name =
                 m_logic.snapshot().name.isEmpty() ? m_logic.baby().SmallName : m_logic.snapshot().name;
             written = ChartExport::writePdf(
-                mainChart, ChartExport::caption(name, m_logic.baby().Code, Clock::today()), path);
+                mainChart,
+                ChartExport::caption(name, m_logic.baby().Code, Clock::today(), m_logic.storedVisitDate()),
+                path);
         } else {
             written = ChartExport::write(mainChart->renderImage(), path, format);
         }
@@ -546,6 +548,12 @@ void ChartWindow::onExport()
 
 void ChartWindow::onReport()
 {
+    // The page is of the visit stored for the baby and date, or there is none.
+    Outcome refused;
+    if (!m_logic.reportAllowed(refused)) {
+        Tell::show(m_messages, refused);
+        return;
+    }
     // The report's charts are its own: the baby's range at the shape of the
     // report's boxes, whatever this window shows and however large it is.
     ReportCharts charts(m_conn, m_logic.baby(), m_logic.snapshot());

@@ -64,7 +64,21 @@ Growth::MeasureKind measureKindOf(CurveKind measure)
            : measure == CurveKind::Bmi  ? Growth::mkBmi
                                         : Growth::mkLength;
 }
+
+// A value the assessment window handed over against the stored one: the
+// same when it is that value, or that value as loading the visit puts it
+// into its box (two decimals). Not measured (0) is no text.
+bool showsStored(const QString &shown, double stored)
+{
+    if (stored <= 0)
+        return shown.isEmpty();
+    return shown == NumFmt::general(stored) || shown == NumFmt::general(NumFmt::fixed(stored, 2).toDouble());
+}
 } // namespace
+
+const char *const ChartWindowLogic::kNoStoredVisit = "访问日期 %1 没有保存的测评记录，请先保存后再打印报表。";
+const char *const ChartWindowLogic::kVisitNotSaved =
+    "访问日期 %1 的测评数据已修改，还没有保存，请先保存后再打印报表。";
 
 ChartWindowLogic::ChartWindowLogic(Connection &c, const CurrentBabyRecord &baby,
                                    const ChartSnapshot &snapshot, QObject *parent)
@@ -137,6 +151,44 @@ int ChartWindowLogic::currentAgeDays() const
     bool ok = false;
     const int day = m_snapshot.ageDays.toInt(&ok);
     return ok ? day : int(m_baby.Birthday.date().daysTo(Clock::today()));
+}
+
+QString ChartWindowLogic::currentVisitDate() const
+{
+    if (!m_snapshot.visitDate.isEmpty())
+        return m_snapshot.visitDate;
+    return m_baby.Birthday.date().addDays(currentAgeDays()).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool ChartWindowLogic::reportAllowed(Outcome &out) const
+{
+    const int day = currentAgeDays();
+    const Visits::Found stored = Visits::VisitStore(m_conn).find(m_baby.Code, day);
+    if (!stored.ok) {
+        out.error(stored.error);
+        return false;
+    }
+    if (!stored.exists) {
+        out.warning(QString::fromUtf8(kNoStoredVisit).arg(currentVisitDate()));
+        return false;
+    }
+    // The report prints the texts handed over: they must be the stored visit's.
+    const Growth::Position position = Growth::measuredPosition(stored.position, day);
+    const QString positionWord =
+        QString::fromUtf8(position == Growth::Position::Standing ? Visits::kStanding : Visits::kLying);
+    if (!showsStored(m_snapshot.length, stored.length) || !showsStored(m_snapshot.weight, stored.weight) ||
+        !showsStored(m_snapshot.head, stored.head) || m_snapshot.position != positionWord) {
+        out.warning(QString::fromUtf8(kVisitNotSaved).arg(currentVisitDate()));
+        return false;
+    }
+    return true;
+}
+
+QDate ChartWindowLogic::storedVisitDate() const
+{
+    const int day = currentAgeDays();
+    const Visits::Found stored = Visits::VisitStore(m_conn).find(m_baby.Code, day);
+    return stored.ok && stored.exists ? m_baby.Birthday.date().addDays(day) : QDate();
 }
 
 void ChartWindowLogic::openWeightForLength(Outcome &out)
@@ -351,10 +403,7 @@ QVector<MarkerDot> ChartWindowLogic::markers(ChartId chart, const Milestones::Ch
     QVector<MarkerDot> dots;
     if (chart == ChartId::Main && !ageAxis())
         return dots; // the milestones are ages
-    int currentDay = 0;
     QString error;
-    if (!m_queries.maxVisitDay(&currentDay, &error))
-        return dots;
     // The point queries read the boys' tables, whatever the sex: only the
     // baby's own columns are used.
     QString text, column;
@@ -367,13 +416,17 @@ QVector<MarkerDot> ChartWindowLogic::markers(ChartId chart, const Milestones::Ch
                  : chart == ChartId::Weight ? QStringLiteral("Weight")
                                             : QStringLiteral("BMI");
     }
-    for (const Milestone &m : Milestones::inDrawingOrder(m_baby.Birthday, currentDay)) {
+    // The current value is the visit the assessment stands on (not the
+    // latest): no dot when that day has no value of this chart's measure.
+    const QVector<Milestone> milestones = Milestones::inDrawingOrder(m_baby.Birthday, currentAgeDays());
+    for (const Milestone &m : milestones) {
         MarkerDot d;
         d.day = m.day;
         if (!m_queries.pointValue(text, column, m.day, &d.value, &error))
             return dots;
         d.color = m.color;
-        d.drawn = Milestones::drawn(d.day, d.value, state);
+        const bool current = &m == &milestones.last();
+        d.drawn = Milestones::drawn(d.day, d.value, state) && (!current || d.value > 0);
         dots.append(d);
     }
     return dots;

@@ -132,6 +132,17 @@ public:
     // classification word, the z-score and percentile.
     QString pointTip(ChartId chart, double x, double value) const;
 
+    // "报表" and the export's caption are of the visit stored for the baby at
+    // the assessed age (the assessment window's date). reportAllowed reads
+    // that visit: false, with the warning told, when none is stored or the
+    // values handed over are not the stored ones (changed and not saved).
+    bool reportAllowed(Outcome &out) const;
+    // The date of that visit when it is stored (the export's caption names
+    // it); invalid when it is not.
+    QDate storedVisitDate() const;
+    static const char *const kNoStoredVisit; // "访问日期 %1 没有保存的测评记录，……"
+    static const char *const kVisitNotSaved; // "访问日期 %1 的测评数据已修改，还没有保存，……"
+
     // The age tree's captions: "五年线", then each "第N年" with its twelve
     // "第M月".
     static QString rootCaption();
@@ -153,6 +164,8 @@ private:
     void openWeightForLength(Outcome &out);
     // The age of the visit the assessment window shows; today's without one.
     int currentAgeDays() const;
+    // The date of the visit at that age, as the assessment window gives it.
+    QString currentVisitDate() const;
     QString weightForLengthTip(double x, double value) const;
     QString headTip(int day, double value) const;
 

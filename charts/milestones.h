@@ -7,8 +7,8 @@
 #include <QVector>
 
 // The coloured dots on the measured curve at six milestones of the first two
-// years and at the latest measurement, and the legend strip that explains
-// them.
+// years and at the assessed visit (the current value), and the legend strip
+// that explains them.
 struct Milestone
 {
     int day = 0;
@@ -20,7 +20,7 @@ namespace Milestones {
 
 // The seven milestones in the order they are drawn: first birthday, second
 // birthday, hundred days, half year, full month, two full months, current
-// value (currentDay: the largest visit day, 0 without visits).
+// value (currentDay: the age of the visit the assessment stands on).
 QVector<Milestone> inDrawingOrder(const QDateTime &birthday, int currentDay);
 
 // What the chart shows at drawing time.

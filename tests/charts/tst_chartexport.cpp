@@ -73,10 +73,12 @@ private slots:
     void exportWritesTheChosenFormat();
     void exportCancelledOrFailed();
     void pdfIsAVectorPageOfTheChartsShape();
+    void captionNamesTheAssessedVisit_data();
+    void captionNamesTheAssessedVisit();
     void saveDialogListsShowTheirCurrentEntry();
 
 private:
-    std::unique_ptr<ChartWindow> openChart(CurveKind kind);
+    std::unique_ptr<ChartWindow> openChart(CurveKind kind, const QString &ageDays = QString());
     QString exportAs(ChartWindow &w, const QString &name, int filter);
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<FakeMessages> m_msg;
@@ -111,10 +113,11 @@ void TestChartExport::cleanup()
     Clock::setFixed(QDateTime());
 }
 
-std::unique_ptr<ChartWindow> TestChartExport::openChart(CurveKind kind)
+std::unique_ptr<ChartWindow> TestChartExport::openChart(CurveKind kind, const QString &ageDays)
 {
     ChartSnapshot snapshot;
     snapshot.name = QStringLiteral("王小明");
+    snapshot.ageDays = ageDays; // the assessed visit; today's without one
     auto w = std::make_unique<ChartWindow>(m_db->connection(), m_db->session().currentBaby, snapshot, *m_msg);
     w->showCurveKind(kind, false);
     w->resize(ChartWindow::kDesignSize);
@@ -254,7 +257,8 @@ void TestChartExport::pdfIsAVectorPageOfTheChartsShape()
     // A few CJK glyphs map back to their Kangxi radicals: compared in compatibility form.
     const QString plain = text.normalized(QString::NormalizationForm_KC);
     QVERIFY2(plain.contains(QStringLiteral("--年龄")), qPrintable(plain)); // the title
-    const QString caption = ChartExport::caption(QStringLiteral("王小明"), QStringLiteral("A01"), kToday);
+    const QString caption =
+        ChartExport::caption(QStringLiteral("王小明"), QStringLiteral("A01"), kToday, kToday);
     QVERIFY2(plain.simplified().contains(caption.normalized(QString::NormalizationForm_KC).simplified()),
              qPrintable(plain));
     QVERIFY(caption.contains(QStringLiteral("王小明")) && caption.contains(QStringLiteral("A01")) &&
@@ -262,6 +266,36 @@ void TestChartExport::pdfIsAVectorPageOfTheChartsShape()
     // The caption is the page's last line, under the chart.
     const QStringList lines = plain.trimmed().split(QLatin1Char('\n'));
     QVERIFY2(lines.last().contains(QStringLiteral("A01")), qPrintable(lines.last()));
+}
+
+void TestChartExport::captionNamesTheAssessedVisit_data()
+{
+    QTest::addColumn<QString>("ageDays");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("an older visit") << "100"
+                                    << "姓名：王小明 编号：A01 测评日期：2023-06-21 导出日期：2024-06-01";
+    QTest::newRow("today's visit") << "446"
+                                   << "姓名：王小明 编号：A01 测评日期：2024-06-01 导出日期：2024-06-01";
+    QTest::newRow("no visit stored that day") << "200"
+                                              << "姓名：王小明 编号：A01 导出日期：2024-06-01";
+}
+
+void TestChartExport::captionNamesTheAssessedVisit()
+{
+    // The line under an exported chart names the visit the current value
+    // marks, the one of the assessment window's date, when it is stored.
+    QFETCH(QString, ageDays);
+    QFETCH(QString, caption);
+    auto w = openChart(CurveKind::Weight, ageDays);
+    QCOMPARE(exportAs(*w, QStringLiteral("曲线"), 2), QStringLiteral("曲线.pdf"));
+    const QString text =
+        poppler("pdftotext",
+                {QStringLiteral("-layout"), m_out.filePath(QStringLiteral("曲线.pdf")), QStringLiteral("-")});
+    if (text.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QStringList lines =
+        text.normalized(QString::NormalizationForm_KC).trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(lines.last().simplified(), caption.normalized(QString::NormalizationForm_KC));
 }
 
 void TestChartExport::saveDialogListsShowTheirCurrentEntry()

@@ -154,6 +154,10 @@ private slots:
     void reportDotsAreRound();
     void reportChartsCoverTheChildsAge_data();
     void reportChartsCoverTheChildsAge();
+    void reportOnlyOfTheStoredVisit_data();
+    void reportOnlyOfTheStoredVisit();
+    void currentValueIsTheReportsVisit_data();
+    void currentValueIsTheReportsVisit();
 
 private:
     std::unique_ptr<ChartWindow> openChart(CurveKind kind, const ChartSnapshot &snapshot = ChartSnapshot(),
@@ -161,6 +165,17 @@ private:
     // The report of the overall view as the preview gets it.
     std::unique_ptr<ReportEngine> report(ChartWindow &w);
     ChartSnapshot assessmentOf(const QString &length, const QString &weight);
+    // The operator in the assessment window: the visit date, then the babies
+    // chosen in turn, then what is typed; what it hands to the chart window.
+    struct Steps
+    {
+        QDate date;
+        QStringList babies;
+        QString length, head;
+        bool standing = false;
+        bool save = false;
+    };
+    ChartSnapshot assessed(const Steps &steps);
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<FakeMessages> m_msg;
 };
@@ -200,6 +215,28 @@ ChartSnapshot TestChartReport::assessmentOf(const QString &length, const QString
     logic.lengthEdited(said, length);
     logic.weightEdited(said, weight);
     Tell::show(*m_msg, said);
+    return logic.chartSnapshot();
+}
+
+ChartSnapshot TestChartReport::assessed(const Steps &steps)
+{
+    ReferenceLines lines(m_db->connection());
+    AssessmentLogic logic(m_db->connection(), lines, m_db->session());
+    logic.open();
+    m_msg->run([&](Outcome &o) { logic.activated(o); }); // the front-page baby, today
+    m_msg->run([&](Outcome &o) { logic.visitDateChanged(o, steps.date); });
+    for (const QString &code : steps.babies)
+        m_msg->run([&](Outcome &o) { logic.babyChosen(o, code); });
+    if (!steps.length.isEmpty())
+        m_msg->run([&](Outcome &o) { logic.lengthEdited(o, steps.length); });
+    if (!steps.head.isEmpty()) {
+        m_msg->run([&](Outcome &o) { logic.headEdited(o, steps.head); });
+        m_msg->run([&](Outcome &o) { logic.headFinished(o); });
+    }
+    if (steps.standing)
+        m_msg->run([&](Outcome &o) { logic.positionChosen(o, Growth::Position::Standing); });
+    if (steps.save)
+        m_msg->run([&](Outcome &o) { logic.saveVisit(o); });
     return logic.chartSnapshot();
 }
 
@@ -568,6 +605,147 @@ void TestChartReport::reportChartsCoverTheChildsAge()
                                   : QStringLiteral("体重-身高（2–5岁，立位）"));
     QCOMPARE(wfl.series[5].size(), 1);
     QCOMPARE(wfl.series[5].first(), QPointF(95, 14));
+}
+
+void TestChartReport::reportOnlyOfTheStoredVisit_data()
+{
+    // A02: a girl born the same day with one visit, at day 200.
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QStringList>("babies");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<bool>("standing");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("refused"); // empty: the page shows
+    QTest::addColumn<QString>("pageLength");
+    QTest::addColumn<QString>("pageHead");
+    const QDate older = kBorn.addDays(100);
+    const QString noVisit = QStringLiteral("访问日期 %1 没有保存的测评记录，请先保存后再打印报表。");
+    const QString notSaved =
+        QStringLiteral("访问日期 %1 的测评数据已修改，还没有保存，请先保存后再打印报表。");
+    QTest::newRow("today's visit as stored") << kToday << QStringList() << ""
+                                             << "" << false << false << ""
+                                             << "80"
+                                             << "未测量";
+    QTest::newRow("the same length typed again") << kToday << QStringList() << "80.0"
+                                                 << "" << false << false << ""
+                                                 << "80"
+                                                 << "未测量";
+    QTest::newRow("an older visit") << older << QStringList() << ""
+                                    << "" << false << false << ""
+                                    << "61"
+                                    << "未测量";
+    QTest::newRow("changed and saved") << kToday << QStringList() << "81.5"
+                                       << "46.5" << false << true << ""
+                                       << "81.5"
+                                       << "46.5";
+    QTest::newRow("a day without a visit") << kToday.addDays(-1) << QStringList() << ""
+                                           << "" << false << false << noVisit.arg("2024-05-31") << ""
+                                           << "";
+    QTest::newRow("a day without a visit, values typed")
+        << kToday.addDays(-1) << QStringList() << "75"
+        << "" << false << false << noVisit.arg("2024-05-31") << ""
+        << "";
+    QTest::newRow("another baby's date") << older << QStringList{"A02"} << ""
+                                         << "" << false << false << noVisit.arg("2023-06-21") << ""
+                                         << "";
+    QTest::newRow("length changed, not saved") << kToday << QStringList() << "81.5"
+                                               << "" << false << false << notSaved.arg("2024-06-01") << ""
+                                               << "";
+    QTest::newRow("head entered, not saved") << kToday << QStringList() << ""
+                                             << "46.5" << false << false << notSaved.arg("2024-06-01") << ""
+                                             << "";
+    QTest::newRow("position changed, not saved") << kToday << QStringList() << ""
+                                                 << "" << true << false << notSaved.arg("2024-06-01") << ""
+                                                 << "";
+}
+
+void TestChartReport::reportOnlyOfTheStoredVisit()
+{
+    // "报表" prints the visit stored for the baby and date the assessment
+    // window stands on, and nothing else: no page of the 50 cm and 5 kg of a
+    // day without a visit, nor of values not saved.
+    QFETCH(QDate, date);
+    QFETCH(QStringList, babies);
+    QFETCH(QString, length);
+    QFETCH(QString, head);
+    QFETCH(bool, standing);
+    QFETCH(bool, save);
+    QFETCH(QString, refused);
+    QFETCH(QString, pageLength);
+    QFETCH(QString, pageHead);
+    QVERIFY(
+        m_db->exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBSmallName,BBBirDay,Gender,FirPage) "
+                                  "values ('A02','李红红','红红',:b,'女','否')"),
+                   {{QStringLiteral("b"), kBorn}}));
+    QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,VistDate,Length,Weight,BMI) values "
+                                      "('A02',200,:d,66,7.5,17.218)"),
+                       {{QStringLiteral("d"), kBorn.addDays(200)}}));
+    Steps steps;
+    steps.date = date;
+    steps.babies = babies;
+    steps.length = length;
+    steps.head = head;
+    steps.standing = standing;
+    steps.save = save;
+    const ChartSnapshot snapshot = assessed(steps);
+    auto w = openChart(CurveKind::Overall, snapshot);
+    m_msg->clear();
+    AssessmentReport::removeBitmaps();
+    bool shown = false;
+    ReportEngine engine;
+    w->setPreviewShower([&](const ReportEngine &prepared, QWidget *) {
+        shown = true;
+        engine = prepared;
+    });
+    child<QPushButton>(w.get(), "reportButton")->click();
+    if (!refused.isEmpty()) {
+        QVERIFY(!shown);
+        QCOMPARE(m_msg->texts(), QStringList{refused});
+        QCOMPARE(m_msg->shown.first().kind, FakeMessages::Warning);
+        QVERIFY(!QFile::exists(AssessmentReport::lengthBitmap())); // no page made
+        return;
+    }
+    QVERIFY(shown);
+    QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
+    QCOMPARE(engine.value(QStringLiteral("BBLen")), pageLength);
+    QCOMPARE(engine.value(QStringLiteral("BBHead")), pageHead);
+    QCOMPARE(engine.value(QStringLiteral("CPDate")), date.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void TestChartReport::currentValueIsTheReportsVisit_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<double>("weight");
+    QTest::newRow("an older visit") << kBorn.addDays(100) << 100 << 61.0 << 6.3;
+    QTest::newRow("the latest visit") << kToday << 446 << 80.0 << 10.5;
+}
+
+void TestChartReport::currentValueIsTheReportsVisit()
+{
+    // The report's red dot marks the visit the page is of, on each age chart.
+    QFETCH(QDate, date);
+    QFETCH(int, day);
+    QFETCH(double, length);
+    QFETCH(double, weight);
+    Steps steps;
+    steps.date = date;
+    ReportCharts charts(m_db->connection(), m_db->session().currentBaby, assessed(steps));
+    const Milestones::ChartState state{446, 0, 731, 1};
+    const QList<QPair<ChartId, double>> values{{ChartId::Length, length},
+                                               {ChartId::Weight, weight},
+                                               {ChartId::Bmi, weight / (length * length / 1e4)}};
+    for (const auto &[id, value] : values) {
+        const QVector<MarkerDot> dots = charts.logic().markers(id, state);
+        QVERIFY(!dots.isEmpty());
+        const MarkerDot &current = dots.last();
+        QCOMPARE(current.color, 0xff0000u);
+        QCOMPARE(current.day, day);
+        QVERIFY(qAbs(current.value - value) < 1e-9);
+        QVERIFY(current.drawn);
+    }
 }
 
 QTEST_MAIN(TestChartReport)

@@ -121,6 +121,7 @@ private slots:
     void cleanup();
     void opensFromEachButtonOfTheAssessmentWindow_data();
     void opensFromEachButtonOfTheAssessmentWindow();
+    void reportRefusedForADayWithoutAVisit();
     void openingShowsTwoYearsAndNoSelection();
     void treeNodesSelectTheirRange();
     void viewThenClickOnTheSameNodeBringsItsRangeBack();
@@ -131,6 +132,8 @@ private slots:
     void sexChoosesTheTables_data();
     void sexChoosesTheTables();
     void milestoneDots();
+    void currentValueIsTheAssessedVisit_data();
+    void currentValueIsTheAssessedVisit();
     void babyWithoutVisits();
     void pointTipTellsTheVisit();
     void tipWithinAFewPixelsOfAVisit_data();
@@ -143,7 +146,8 @@ private slots:
     void hintPanelKeepsClearOfPlotAndLegend();
 
 private:
-    std::unique_ptr<ChartWindow> openChart(CurveKind kind, const CurrentBabyRecord &baby = boy());
+    std::unique_ptr<ChartWindow> openChart(CurveKind kind, const CurrentBabyRecord &baby = boy(),
+                                           const ChartSnapshot &snapshot = ChartSnapshot());
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<FakeMessages> m_msg;
 };
@@ -180,9 +184,10 @@ void TestChartWindow::cleanup()
     Assessment::setChartOpener(nullptr);
 }
 
-std::unique_ptr<ChartWindow> TestChartWindow::openChart(CurveKind kind, const CurrentBabyRecord &baby)
+std::unique_ptr<ChartWindow> TestChartWindow::openChart(CurveKind kind, const CurrentBabyRecord &baby,
+                                                        const ChartSnapshot &snapshot)
 {
-    auto w = std::make_unique<ChartWindow>(m_db->connection(), baby, ChartSnapshot(), *m_msg);
+    auto w = std::make_unique<ChartWindow>(m_db->connection(), baby, snapshot, *m_msg);
     w->showCurveKind(kind, false);
     w->show();
     return w;
@@ -229,6 +234,32 @@ void TestChartWindow::opensFromEachButtonOfTheAssessmentWindow()
     QVERIFY(seen);
     QVERIFY(!QApplication::activeModalWidget() ||
             !qobject_cast<ChartWindow *>(QApplication::activeModalWidget()));
+}
+
+void TestChartWindow::reportRefusedForADayWithoutAVisit()
+{
+    // The assessment window opens on today, a day without a visit of A01
+    // (the boxes hold 50 and 5): the overall view's "报表" says so and makes
+    // no page.
+    Charts::registerWindows(m_db->connection(), m_db->session(), *m_msg);
+    ReferenceLines lines(m_db->connection());
+    AssessmentWindow assessment(m_db->connection(), lines, m_db->session(), *m_msg);
+    assessment.show();
+    m_msg->clear();
+    bool previewed = false, seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *w = qobject_cast<ChartWindow *>(QApplication::activeModalWidget());
+        QVERIFY(w);
+        seen = true;
+        w->setPreviewShower([&](const ReportEngine &, QWidget *) { previewed = true; });
+        child<QPushButton>(w, "reportButton")->click();
+        child<QPushButton>(w, "closeButton")->click();
+    });
+    child<QPushButton>(&assessment, "overallCurveButton")->click();
+    QVERIFY(seen);
+    QVERIFY(!previewed);
+    QCOMPARE(m_msg->texts(),
+             QStringList{QStringLiteral("访问日期 2024-06-01 没有保存的测评记录，请先保存后再打印报表。")});
 }
 
 void TestChartWindow::openingShowsTwoYearsAndNoSelection()
@@ -475,10 +506,11 @@ void TestChartWindow::milestoneDots()
     state.yMin = 0;
     QVERIFY(l.markers(ChartId::Main, state)[3].drawn);
     state.yMin = 40;
-    // The current value: the latest visit of all, also the weighing without a length.
-    QCOMPARE(dots[6].day, 440);
+    // The current value: the visit of the assessment, today's without one
+    // handed over (day 446, no visit: no dot).
+    QCOMPARE(dots[6].day, 446);
     QCOMPARE(dots[6].color, 0xff0000u);
-    QVERIFY(!dots[6].drawn); // beyond the measured curve's last day
+    QVERIFY(!dots[6].drawn);
     // Outside the shown range: no dot.
     state.xMax = 300;
     QVERIFY(!l.markers(ChartId::Main, state)[0].drawn);
@@ -490,6 +522,41 @@ void TestChartWindow::milestoneDots()
     // The small BMI chart uses the BMI the query computes.
     const double computed = 9.6 / (0.759 * 0.759);
     QVERIFY(qAbs(l.markers(ChartId::Bmi, {432, 0, 731, 10})[0].value - computed) < 1e-9);
+}
+
+void TestChartWindow::currentValueIsTheAssessedVisit_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("day"); // the age of the assessed visit
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("an older visit") << int(CurveKind::Length) << 183 << 67.8 << true;
+    QTest::newRow("an older visit's weight") << int(CurveKind::Weight) << 100 << 6.3 << true;
+    QTest::newRow("the latest visit") << int(CurveKind::Length) << 432 << 78.5 << true;
+    QTest::newRow("a day without a visit") << int(CurveKind::Length) << 300 << 0.0 << false;
+    QTest::newRow("a weighing without a length") << int(CurveKind::Length) << 440 << 0.0 << false;
+    QTest::newRow("no head circumference measured") << int(CurveKind::Head) << 183 << 0.0 << false;
+}
+
+void TestChartWindow::currentValueIsTheAssessedVisit()
+{
+    // The red dot marks the visit the assessment window stands on, not the
+    // latest one; a day without that measure stored has none, even on an
+    // axis from 0.
+    QFETCH(int, kind);
+    QFETCH(int, day);
+    QFETCH(double, value);
+    QFETCH(bool, drawn);
+    ChartSnapshot assessed;
+    assessed.visitDate = kBorn.addDays(day).toString(QStringLiteral("yyyy-MM-dd"));
+    assessed.ageDays = QString::number(day);
+    auto w = openChart(CurveKind(kind), boy(), assessed);
+    const QVector<MarkerDot> dots = w->logic().markers(ChartId::Main, {432, 0, 731, 0});
+    QCOMPARE(dots.size(), 7);
+    QCOMPARE(dots.last().color, 0xff0000u);
+    QCOMPARE(dots.last().day, day);
+    QCOMPARE(dots.last().value, value);
+    QCOMPARE(dots.last().drawn, drawn);
 }
 
 void TestChartWindow::babyWithoutVisits()
@@ -528,8 +595,9 @@ void TestChartWindow::chartsAsDrawn()
     // The length curves over two years and the overall view, drawn as the
     // window shows them; the pictures are kept beside the tests.
     const QString out = picturesFolder();
-    QVERIFY(m_db->exec(QStringLiteral("delete from CpFx where Bday=440"))); // the latest visit has a length
-    auto w = openChart(CurveKind::Length);
+    ChartSnapshot assessed; // the assessment window on the visit of day 432
+    assessed.ageDays = QStringLiteral("432");
+    auto w = openChart(CurveKind::Length, boy(), assessed);
     w->resize(ChartWindow::kDesignSize);
     QTest::qWait(20);
     GrowthChart *main = w->chart(ChartId::Main);
@@ -606,7 +674,7 @@ void TestChartWindow::tipWithinAFewPixelsOfAVisit()
 void TestChartWindow::everyMilestoneDotShowsItsColour()
 {
     // Visits on the milestone days, halfway between the median and the +2 SD
-    // line (clear of the reference lines); the last one on the first
+    // line (clear of the reference lines); the assessed one on the first
     // birthday, so that the current value falls on that day too.
     QVERIFY(m_db->exec(QStringLiteral("delete from CpFx where Bday>366")));
     const QList<QPair<int, double>> visits{{30, 31}, {183, 184}};
@@ -618,7 +686,9 @@ void TestChartWindow::everyMilestoneDotShowsItsColour()
     for (const auto &[day, length] : lengths)
         QVERIFY(m_db->exec(QStringLiteral("update CpFx set Length=:l where Bday=:d"),
                            {{QStringLiteral("l"), length}, {QStringLiteral("d"), day}}));
-    auto w = openChart(CurveKind::Length);
+    ChartSnapshot assessed;
+    assessed.ageDays = QStringLiteral("366");
+    auto w = openChart(CurveKind::Length, boy(), assessed);
     w->resize(ChartWindow::kDesignSize);
     QTest::qWait(20);
     GrowthChart *main = w->chart(ChartId::Main);
