@@ -141,9 +141,7 @@ void AssessmentLogic::loadVisit(Outcome &out)
     m_results.visible = found.exists;
     m_headText = found.exists && found.head > 0 ? NumFmt::fixed(found.head, 2) : QString();
     m_headPending = false;
-    m_position = measuredPosition(found.exists ? found.position : Position::NotRecorded, knownAge());
-    if (m_position == Position::NotRecorded)
-        m_position = Position::Lying;
+    m_position = Visits::shownPosition(found.exists ? found.position : Position::NotRecorded, knownAge());
     if (!found.exists)
         setMeasures(out, kDefaultLength, kDefaultWeight);
     else
@@ -351,8 +349,8 @@ void AssessmentLogic::classifyEdited(Outcome &out, MeasureKind kind)
 
 void AssessmentLogic::setMeasures(Outcome &out, double cm, double kg)
 {
-    m_lengthText = NumFmt::fixed(qBound(Visits::kLengthMin, cm, Visits::kLengthMax), 2);
-    m_weightText = NumFmt::fixed(qBound(Visits::kWeightMin, kg, Visits::kWeightMax), 2);
+    m_lengthText = Visits::lengthBoxText(cm);
+    m_weightText = Visits::weightBoxText(kg);
     m_lengthPending = m_weightPending = false;
     calcFields();
     emit changed();
@@ -507,13 +505,12 @@ ChartSnapshot AssessmentLogic::chartSnapshot() const
     s.ageText = m_ageText;
     s.gender = b ? b->gender : QString();
     s.ageDays = b ? QString::number(ageDays()) : QString();
-    double length = 0, weight = 0, bmi = 0;
+    double length = 0, weight = 0;
     if (parseMeasure(m_lengthText, &length))
         s.length = NumFmt::general(length);
     if (parseMeasure(m_weightText, &weight))
         s.weight = NumFmt::general(weight);
-    if (bmiOf(m_lengthText, m_weightText, &bmi))
-        s.bmi = NumFmt::fixed(bmi, 2);
+    s.bmi = bmiText(m_lengthText, m_weightText);
     const Results &r = m_results;
     s.lengthWord = r.length.word;
     s.weightWord = r.weight.word;

@@ -114,6 +114,12 @@ bool bmiOf(const QString &lengthText, const QString &weightText, double *bmi)
     return std::isfinite(*bmi);
 }
 
+QString bmiText(const QString &lengthText, const QString &weightText)
+{
+    double bmi = 0;
+    return bmiOf(lengthText, weightText, &bmi) ? NumFmt::fixed(bmi, 2) : QString();
+}
+
 Classification Classify(ReferenceLines &lines, MeasureFlags &flags, MeasureKind kind, const ClassifyInput &in)
 {
     Classification c;
@@ -133,7 +139,7 @@ Classification Classify(ReferenceLines &lines, MeasureFlags &flags, MeasureKind 
         c.message = QString::fromUtf8(kLengthZero);
         return c;
     }
-    c.bmi = NumFmt::fixed(weight / ((length / 100) * (length / 100)), 2);
+    c.bmi = bmiText(in.lengthText, in.weightText);
 
     // Without a baby there is no age to look up.
     bool found = false;

@@ -67,7 +67,7 @@ struct Classification
     };
     Status status = Done;
     QString message;
-    QString bmi; // weight / (length/100)², "##0.00"
+    QString bmi; // bmiText of the boxes
     QString word;
     QString deviation;
     QString overall;
@@ -98,6 +98,10 @@ bool isNumberBeginning(const QString &text);
 
 // The BMI of two box texts; false when either is not a number or the length is 0.
 bool bmiOf(const QString &lengthText, const QString &weightText, double *bmi);
+// The BMI as the assessment shows it, wherever it is shown: weight /
+// (length/100)² of the two box texts, "##0.00" (never the stored "##0.000"
+// BMI rounded a second time); empty as bmiOf gives none.
+QString bmiText(const QString &lengthText, const QString &weightText);
 
 extern const char *const kOutOfRange;       // "超出参考范围"
 extern const char *const kLengthNotANumber; // "[身长]不是有效的数字！"

@@ -1,5 +1,6 @@
 #include "assessment/visitrecords.h"
 
+#include "assessment/age.h"
 #include "assessment/classification.h"
 #include "core/numfmt.h"
 #include "db/conflict.h"
@@ -24,6 +25,37 @@ const char *const kConfirmDelete = "确定要删除吗？";
 const char *const kDeleted = "删除成功！";
 const char *const kDeleteFailed = "删除出错！";
 const char *const kNotMeasured = "未测量";
+
+QString lengthBoxText(double cm)
+{
+    return NumFmt::fixed(qBound(kLengthMin, cm, kLengthMax), 2);
+}
+
+QString weightBoxText(double kg)
+{
+    return NumFmt::fixed(qBound(kWeightMin, kg, kWeightMax), 2);
+}
+
+Growth::Position shownPosition(Growth::Position recorded, std::optional<int> ageDays)
+{
+    const Growth::Position p = Growth::measuredPosition(recorded, ageDays);
+    return p == Growth::Position::NotRecorded ? Growth::Position::Lying : p;
+}
+
+Growth::ClassifyInput shownInput(const Found &visit, const QString &sex, const QDate &birthday,
+                                 const QDate &visitDate)
+{
+    Growth::ClassifyInput in;
+    in.lengthText = lengthBoxText(visit.length);
+    in.weightText = weightBoxText(visit.weight);
+    in.sex = sex;
+    in.birthday = birthday;
+    in.visitDate = visitDate;
+    const bool aged = birthday.isValid() && visitDate.isValid();
+    in.position =
+        shownPosition(visit.position, aged ? std::optional<int>(AgeDays(birthday, visitDate)) : std::nullopt);
+    return in;
+}
 
 QVariant positionValue(Growth::Position p)
 {

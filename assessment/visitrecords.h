@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assessment/classification.h"
 #include "assessment/whoindicators.h"
 
 #include <QDate>
@@ -50,6 +51,21 @@ struct Found
 constexpr double kLengthMin = 1, kLengthMax = 200;
 constexpr double kWeightMin = 1, kWeightMax = 100;
 constexpr double kHeadMin = 20, kHeadMax = 60;
+
+// The texts the length and weight boxes show for a value the program puts
+// into them (a stored visit, the scale): limited to the box's range, two
+// decimals.
+QString lengthBoxText(double cm);
+QString weightBoxText(double kg);
+// The position the window's choice shows for a recorded one: that one, or
+// without one the usual one for the age (lying without an age).
+Growth::Position shownPosition(Growth::Position recorded, std::optional<int> ageDays);
+
+// A stored visit as the assessment window holds it once it has loaded it
+// (boxes, position): what the chart's tool tips classify, so that they say
+// what the window says.
+Growth::ClassifyInput shownInput(const Found &visit, const QString &sex, const QDate &birthday,
+                                 const QDate &visitDate);
 
 // The stored words of the positions, and back ('卧位' lying, '立位' standing;
 // anything else, NULL included, not recorded).

@@ -3,6 +3,7 @@
 #include "app/ui/look.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -10,6 +11,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QWidget>
+
+#include <optional>
 
 namespace ChartExport {
 
@@ -32,9 +35,27 @@ const char *extensionOf(Format format)
     }
     return "bmp";
 }
+
+// The format of a name's extension among the three offered, in any letter case.
+std::optional<Format> formatOfName(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    for (Format f : {Format::Bmp, Format::Png, Format::Pdf})
+        if (suffix.compare(QLatin1String(extensionOf(f)), Qt::CaseInsensitive) == 0)
+            return f;
+    return std::nullopt;
+}
 } // namespace
 
 const char *const kExportFailed = "导出出现错误！";
+const char *const kNoFolder = "文件夹不存在";
+const char *const kFolderDenied = "没有打开该文件夹的权限";
+const char *const kReadOnlyFolder = "文件夹是只读的，没有写入权限";
+const char *const kReadOnlyFile = "文件是只读的";
+const char *const kIsAFolder = "已有同名的文件夹";
+const char *const kCannotCreate = "无法创建文件";
+const char *const kWriteFailed = "写入时出错，磁盘空间可能不足";
+const char *const kNothingDrawn = "图表是空的";
 
 QStringList filters()
 {
@@ -53,11 +74,42 @@ Format formatOfFilter(const QString &filter)
 
 QString withExtension(const QString &path, Format format)
 {
-    const QString suffix = QFileInfo(path).suffix();
-    for (Format f : {Format::Bmp, Format::Png, Format::Pdf})
-        if (suffix.compare(QLatin1String(extensionOf(f)), Qt::CaseInsensitive) == 0)
-            return path;
-    return path + QLatin1Char('.') + QLatin1String(extensionOf(format));
+    return formatOfName(path) ? path : path + QLatin1Char('.') + QLatin1String(extensionOf(format));
+}
+
+Target target(const QString &typed, Format chosen)
+{
+    return {withExtension(typed, chosen), formatOfName(typed).value_or(chosen)};
+}
+
+QString whyNotWritable(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.isDir())
+        return QString::fromUtf8(kIsAFolder);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir()) {
+        // A folder above that the user may not enter hides whether the rest
+        // exists: the nearest one that can be seen tells.
+        QFileInfo above(folder.absolutePath());
+        while (!above.exists() && !above.isRoot())
+            above.setFile(above.absolutePath());
+        return QString::fromUtf8(above.isDir() && !above.isExecutable() ? kFolderDenied : kNoFolder);
+    }
+    if (!folder.isExecutable())
+        return QString::fromUtf8(kFolderDenied);
+    if (file.exists())
+        return QString::fromUtf8(file.isWritable() ? kCannotCreate : kReadOnlyFile);
+    return QString::fromUtf8(folder.isWritable() ? kCannotCreate : kReadOnlyFolder);
+}
+
+QString failedText(const QString &path, const QString &reason)
+{
+    QString text =
+        QString::fromUtf8(kExportFailed) + QStringLiteral("无法写入 ") + QDir::toNativeSeparators(path);
+    if (!reason.isEmpty())
+        text += QStringLiteral("：") + reason;
+    return text;
 }
 
 QString caption(const QString &name, const QString &code, const QDate &date, const QDate &visitDate)
@@ -77,28 +129,33 @@ bool write(const QImage &picture, const QString &path, Format format, QString *e
         return false;
     };
     if (picture.isNull())
-        return fail(QStringLiteral("no picture"));
+        return fail(QString::fromUtf8(kNothingDrawn));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
-        return fail(f.errorString());
+        return fail(whyNotWritable(path));
     if (!picture.save(&f, format == Format::Png ? "PNG" : "BMP") || !f.flush()) {
         f.close();
         f.remove();
-        return fail(f.errorString());
+        return fail(QString::fromUtf8(kWriteFailed));
     }
     return true;
 }
 
 bool writePdf(QWidget *chart, const QString &caption, const QString &path, QString *error)
 {
-    auto fail = [error, &path]() {
+    auto fail = [error](const char *why) {
         if (error)
-            *error = QStringLiteral("cannot write %1").arg(path);
+            *error = QString::fromUtf8(why);
+        return false;
+    };
+    auto notWritable = [error, &path]() {
+        if (error)
+            *error = whyNotWritable(path);
         return false;
     };
     const QSize chartSize = chart->size();
     if (chartSize.isEmpty())
-        return fail();
+        return fail(kNothingDrawn);
     {
         QPdfWriter pdf(path);
         pdf.setCreator(QStringLiteral("测评分析曲线图"));
@@ -109,7 +166,7 @@ bool writePdf(QWidget *chart, const QString &caption, const QString &path, QStri
                                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter p;
         if (!p.begin(&pdf))
-            return fail();
+            return notWritable();
         // The widget draws itself on the page: lines, dots and lettering stay
         // vectors and text, not a picture of the screen.
         chart->render(&p);
@@ -123,10 +180,10 @@ bool writePdf(QWidget *chart, const QString &caption, const QString &path, QStri
         p.drawText(QRect(8, chartSize.height(), chartSize.width() - 16, kCaptionHeight),
                    Qt::AlignLeft | Qt::AlignVCenter, caption);
         if (!p.end())
-            return fail();
+            return fail(kWriteFailed);
     }
     if (!QFile::exists(path))
-        return fail();
+        return notWritable();
     return true;
 }
 

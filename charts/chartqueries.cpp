@@ -93,20 +93,6 @@ QVector<QPointF> ChartQueries::measuredPoints(const QString &column) const
     return points(m_measured, column);
 }
 
-bool ChartQueries::lms(ReferenceQuery::Sex sex, Growth::MeasureKind kind, int day, Growth::Lms *lms) const
-{
-    const QString table = QLatin1String(sex == ReferenceQuery::Sex::Boys ? "Boy" : "Gir") +
-                          QLatin1String(kind == Growth::mkLength   ? "Len"
-                                        : kind == Growth::mkWeight ? "Wei"
-                                                                   : "BMI");
-    SqlStatement q(m_conn, QStringLiteral("select L,M,S from %1 where day=:day").arg(table));
-    q.bind(QStringLiteral("day"), day);
-    if (!q.exec() || !q.next())
-        return false;
-    *lms = Growth::Lms{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()};
-    return true;
-}
-
 bool ChartQueries::referenceValue(int day, const QString &column, double *value) const
 {
     const auto it = m_referenceRowOfDay.constFind(day);

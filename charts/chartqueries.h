@@ -36,9 +36,6 @@ public:
     // A column of the reference row of a day; nothing when the day is not shown.
     bool referenceValue(int day, const QString &column, double *value) const;
     int referenceRows() const { return int(m_reference.rows.size()); }
-    // The Box-Cox parameters of one measure, sex and day; false when the
-    // day has no row or the database fails.
-    bool lms(ReferenceQuery::Sex sex, Growth::MeasureKind kind, int day, Growth::Lms *lms) const;
 
     // The head circumference lines of a sex by day (columns day, SD3, SD2,
     // SD0, SD2neg, SD3neg), left-joined with the baby's visits as Bvalue:

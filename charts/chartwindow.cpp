@@ -525,21 +525,22 @@ void ChartWindow::onExport()
         }
     }
     if (chosen) {
-        const ChartExport::Format format = ChartExport::formatOfFilter(filter);
-        path = ChartExport::withExtension(path, format);
+        // A typed extension decides the format, else the filter chosen.
+        const ChartExport::Target target = ChartExport::target(path, ChartExport::formatOfFilter(filter));
         bool written = false;
-        if (format == ChartExport::Format::Pdf) {
+        QString why;
+        if (target.format == ChartExport::Format::Pdf) {
             const QString name =
                 m_logic.snapshot().name.isEmpty() ? m_logic.baby().SmallName : m_logic.snapshot().name;
             written = ChartExport::writePdf(
                 mainChart,
                 ChartExport::caption(name, m_logic.baby().Code, Clock::today(), m_logic.storedVisitDate()),
-                path);
+                target.path, &why);
         } else {
-            written = ChartExport::write(mainChart->renderImage(), path, format);
+            written = ChartExport::write(mainChart->renderImage(), target.path, target.format, &why);
         }
         if (!written) {
-            m_messages.warning(QString::fromUtf8(ChartExport::kExportFailed));
+            m_messages.warning(ChartExport::failedText(target.path, why));
             return;
         }
     }

@@ -500,38 +500,30 @@ QString ChartWindowLogic::pointTip(ChartId chart, double x, double value) const
     const int day = int(x);
     if (measure == CurveKind::Head)
         return headTip(day, value);
-    const QDate date = m_baby.Birthday.date().addDays(day);
+    const QDate born = m_baby.Birthday.date();
+    const QDate date = born.addDays(day);
     const bool bmi = measure == CurveKind::Bmi;
-    const QString shown = bmi ? NumFmt::fixed(value, 2) : NumFmt::general(value);
-    QString tip = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\n') +
-                  AgeText(m_baby.Birthday.date(), date) + QLatin1Char('\n') +
+    // The visit of that day as the assessment window loads and classifies
+    // it: the same word, BMI, z-score and percentile (a length measured in
+    // the other position corrected, BMI's z-score from the unrounded value).
+    std::optional<Growth::Classification> c;
+    const Visits::Found visit = Visits::VisitStore(m_conn).find(m_baby.Code, day);
+    if (visit.ok && visit.exists) {
+        MeasureFlags flags; // the window's overall word is not shown here
+        c = Growth::Classify(m_lines, flags, measureKindOf(measure),
+                             Visits::shownInput(visit, m_baby.Sex, born, date));
+    }
+    const QString shown = !bmi ? NumFmt::general(value) : c ? c->bmi : NumFmt::fixed(value, 2);
+    QString tip = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\n') + AgeText(born, date) +
+                  QLatin1Char('\n') +
                   (measure == CurveKind::Length ? QStringLiteral("身长 ")
                    : bmi                        ? QStringLiteral("BMI ")
                                                 : QStringLiteral("体重 ")) +
                   shown + QLatin1Char(' ') + CurveKinds::unit(measure);
-    // The word against that day's lines of the measure, as the assessment gives it.
-    const Columns &cols = columnsOf(chart == ChartId::Main ? (measure == CurveKind::Weight ? ChartId::Weight
-                                                              : bmi                        ? ChartId::Bmi
-                                                                                           : ChartId::Length)
-                                                           : chart);
-    double sd3 = 0, sd2 = 0, sd0 = 0, sd2neg = 0, sd3neg = 0;
-    if (m_queries.referenceValue(day, QLatin1String(cols.lines[0]), &sd3) &&
-        m_queries.referenceValue(day, QLatin1String(cols.lines[1]), &sd2) &&
-        m_queries.referenceValue(day, QLatin1String(cols.lines[2]), &sd0) &&
-        m_queries.referenceValue(day, QLatin1String(cols.lines[3]), &sd2neg) &&
-        m_queries.referenceValue(day, QLatin1String(cols.lines[4]), &sd3neg)) {
-        const Growth::Band band{sd3neg, sd2neg, sd0, sd2, sd3};
-        tip += QStringLiteral("  ") +
-               Growth::classifyValue(measureKindOf(measure), bmi ? shown.toDouble() : value, band).word;
-    }
-    // Its z-score and percentile against the same day's L, M, S; for BMI from
-    // the unrounded value of the curve, the word from the BMI shown.
-    Growth::Lms lms;
-    const Growth::MeasureKind kind = measureKindOf(measure);
-    if (m_queries.lms(ReferenceQuery::sexOf(m_baby.Sex), kind, day, &lms)) {
-        const double z = Growth::measureZScore(kind, value, lms);
-        if (!std::isnan(z))
-            tip += QStringLiteral("\nZ值 %1  百分位 %2").arg(Growth::zText(z), Growth::percentileText(z));
-    }
+    if (!c || (c->status != Growth::Classification::Done && c->status != Growth::Classification::OutOfRange))
+        return tip;
+    tip += QStringLiteral("  ") + c->word;
+    if (!c->zText.isEmpty())
+        tip += QStringLiteral("\nZ值 %1  百分位 %2").arg(c->zText, c->percentileText);
     return tip;
 }

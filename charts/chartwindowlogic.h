@@ -129,7 +129,8 @@ public:
     QVector<MarkerDot> markers(ChartId chart, const Milestones::ChartState &state) const;
     // The tool tip of the measured point of a chart at x (a day; a length for
     // weight against length): visit date, age, value with its unit, the
-    // classification word, the z-score and percentile.
+    // classification word, the z-score and percentile, as the assessment
+    // window gives them for the stored visit.
     QString pointTip(ChartId chart, double x, double value) const;
 
     // "报表" and the export's caption are of the visit stored for the baby at

@@ -1,5 +1,6 @@
 #include "records/visithistory.h"
 
+#include "assessment/classification.h"
 #include "assessment/visitrecords.h"
 #include "assessment/whoindicators.h"
 #include "core/numfmt.h"
@@ -12,6 +13,17 @@ namespace {
 QString measure(const QVariant &v)
 {
     return v.isNull() || v.toDouble() <= 0 ? QString() : NumFmt::general(v.toDouble());
+}
+
+// The BMI as the assessment window shows the visit, from its length and
+// weight (not the stored BMI, rounded once already); empty when either was
+// not taken.
+QString bmi(const QVariant &length, const QVariant &weight)
+{
+    if (measure(length).isEmpty() || measure(weight).isEmpty())
+        return QString();
+    return Growth::bmiText(Visits::lengthBoxText(length.toDouble()),
+                           Visits::weightBoxText(weight.toDouble()));
 }
 } // namespace
 
@@ -27,7 +39,7 @@ bool VisitHistoryModel::load(const QString &babyCode, QString *error)
     bool ok = true;
     if (!babyCode.trimmed().isEmpty()) {
         SqlStatement q(m_conn,
-                       QStringLiteral("select VistDate,Bday,Length,Position,Weight,BMI,HeadCirc from cpfx "
+                       QStringLiteral("select VistDate,Bday,Length,Position,Weight,HeadCirc from cpfx "
                                       "where BBCode=:BBCode order by Bday"));
         q.bind(QStringLiteral("BBCode"), babyCode);
         ok = q.exec();
@@ -39,9 +51,7 @@ bool VisitHistoryModel::load(const QString &babyCode, QString *error)
             QStringList row;
             row << SqlValue::displayText(q.value(0)).left(10) << QString::number(day) << measure(q.value(2))
                 << QString::fromUtf8(p == Growth::Position::Standing ? Visits::kStanding : Visits::kLying)
-                << measure(q.value(4))
-                << (q.value(5).isNull() ? QString() : NumFmt::fixed(q.value(5).toDouble(), 2))
-                << measure(q.value(6));
+                << measure(q.value(4)) << bmi(q.value(2), q.value(4)) << measure(q.value(5));
             m_rows << row;
         }
         if (ok && q.query().lastError().isValid()) {

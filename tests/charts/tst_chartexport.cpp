@@ -8,6 +8,7 @@
 #include "charts/growthchart.h"
 #include "core/clock.h"
 #include "support/agetree.h"
+#include "support/childprocess.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"
 #include "support/widgets.h"
@@ -26,6 +27,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 const QDate kToday(2024, 6, 1);
@@ -72,6 +75,8 @@ private slots:
     void exportWritesTheChosenFormat_data();
     void exportWritesTheChosenFormat();
     void exportCancelledOrFailed();
+    void readOnlyPlacesSayWhy_data();
+    void readOnlyPlacesSayWhy();
     void pdfIsAVectorPageOfTheChartsShape();
     void captionNamesTheAssessedVisit_data();
     void captionNamesTheAssessedVisit();
@@ -170,18 +175,31 @@ void TestChartExport::exportWritesTheChosenFormat_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QByteArray>("magic");
-    QTest::newRow("bmp without extension") << 0 << "曲线"
-                                           << "曲线.bmp" << QByteArray("BM");
-    QTest::newRow("bmp with another extension") << 0 << "chart.png"
-                                                << "chart.png" << QByteArray("BM");
-    QTest::newRow("png without extension") << 1 << "chart"
-                                           << "chart.png" << QByteArray("\x89PNG");
-    QTest::newRow("png") << 1 << "chart.png"
-                         << "chart.png" << QByteArray("\x89PNG");
-    QTest::newRow("pdf without extension") << 2 << "曲线"
-                                           << "曲线.pdf" << QByteArray("%PDF");
-    QTest::newRow("pdf") << 2 << "chart.pdf"
-                         << "chart.pdf" << QByteArray("%PDF");
+    const QByteArray bmp("BM"), png("\x89PNG"), pdf("%PDF");
+    // The filter decides for a name without one of the three extensions.
+    QTest::newRow("BMP filter, no extension") << 0 << "曲线"
+                                              << "曲线.bmp" << bmp;
+    QTest::newRow("PNG filter, no extension") << 1 << "chart"
+                                              << "chart.png" << png;
+    QTest::newRow("PDF filter, no extension") << 2 << "曲线"
+                                              << "曲线.pdf" << pdf;
+    QTest::newRow("PDF filter, another extension") << 2 << "a03.jpg"
+                                                   << "a03.jpg.pdf" << pdf;
+    // A typed extension decides, in any letter case.
+    QTest::newRow("PNG filter, .png") << 1 << "chart.png"
+                                      << "chart.png" << png;
+    QTest::newRow("PDF filter, .pdf") << 2 << "chart.pdf"
+                                      << "chart.pdf" << pdf;
+    QTest::newRow("BMP filter, .png") << 0 << "a03.png"
+                                      << "a03.png" << png;
+    QTest::newRow("BMP filter, .PDF") << 0 << "a03.PDF"
+                                      << "a03.PDF" << pdf;
+    QTest::newRow("PDF filter, .bmp") << 2 << "x.bmp"
+                                      << "x.bmp" << bmp;
+    QTest::newRow("PNG filter, .Bmp") << 1 << "x.Bmp"
+                                      << "x.Bmp" << bmp;
+    QTest::newRow("PDF filter, .pNg") << 2 << "x.pNg"
+                                      << "x.pNg" << png;
 }
 
 void TestChartExport::exportWritesTheChosenFormat()
@@ -197,7 +215,7 @@ void TestChartExport::exportWritesTheChosenFormat()
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
     QCOMPARE(contents(m_out.filePath(written)).left(magic.size()), magic);
     QVERIFY(w->logic().reapplyPending());
-    if (filter == 0) {
+    if (magic == "BM") {
         // The main chart's client area as drawn.
         const QImage picture(m_out.filePath(written), "BMP");
         QCOMPARE(picture.size(), w->chart(ChartId::Main)->size());
@@ -213,16 +231,84 @@ void TestChartExport::exportCancelledOrFailed()
     child<QPushButton>(w.get(), "exportButton")->click();
     QVERIFY(w->logic().reapplyPending());
     QVERIFY(m_msg->shown.isEmpty());
-    // Failed: the message, and no re-apply pending; so for a PDF.
+    // Failed: the message says where and why, and no re-apply is pending; so for a PDF.
     for (const char *name : {"no/such/folder/chart.bmp", "no/such/folder/chart"}) {
         clickAgeNode(w.get(), QStringLiteral("第1年"));
         QVERIFY(!w->logic().reapplyPending());
         m_msg->clear();
         exportAs(*w, QLatin1String(name), QString::fromLatin1(name).endsWith("bmp") ? 0 : 2);
-        QCOMPARE(m_msg->texts(), QStringList{"导出出现错误！"});
+        const QString path = m_out.filePath(QStringLiteral("no/such/folder/chart.") +
+                                            (QString::fromLatin1(name).endsWith("bmp") ? "bmp" : "pdf"));
+        QCOMPARE(m_msg->texts(),
+                 QStringList{QStringLiteral("导出出现错误！无法写入 %1：文件夹不存在").arg(path)});
         QCOMPARE(m_msg->shown.first().kind, FakeMessages::Warning);
         QVERIFY(!w->logic().reapplyPending());
     }
+}
+
+void TestChartExport::readOnlyPlacesSayWhy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("reason");
+    // readonly/ allows no writing; open/ does, but holds a read-only chart.png;
+    // closed/ may not be entered (whether its sub/ exists cannot be seen).
+    QTest::newRow("read-only folder, PNG") << "readonly/chart.png" << 1 << "readonly/chart.png"
+                                           << "文件夹是只读的，没有写入权限";
+    QTest::newRow("read-only folder, PDF") << "readonly/chart" << 2 << "readonly/chart.pdf"
+                                           << "文件夹是只读的，没有写入权限";
+    QTest::newRow("read-only file") << "open/chart.png" << 0 << "open/chart.png"
+                                    << "文件是只读的";
+    QTest::newRow("a folder not to be entered") << "closed/sub/chart.bmp" << 0 << "closed/sub/chart.bmp"
+                                                << "没有打开该文件夹的权限";
+}
+
+void TestChartExport::readOnlyPlacesSayWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(int, filter);
+    QFETCH(QString, written);
+    QFETCH(QString, reason);
+    const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                   QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                   QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions enterable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    QDir out(m_out.path());
+    QVERIFY(out.mkpath(QStringLiteral("readonly")) && out.mkpath(QStringLiteral("open")) &&
+            out.mkpath(QStringLiteral("closed/sub")));
+    QFile old(out.filePath(QStringLiteral("open/chart.png")));
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    QVERIFY(QFile::setPermissions(m_out.path(), readable | enterable | QFile::WriteOwner));
+    QVERIFY(QFile::setPermissions(out.filePath(QStringLiteral("readonly")), readable | enterable));
+    QVERIFY(QFile::setPermissions(out.filePath(QStringLiteral("open")), all));
+    QVERIFY(QFile::setPermissions(out.filePath(QStringLiteral("closed")), readable | QFile::WriteOwner));
+    QVERIFY(old.setPermissions(readable));
+
+    auto w = openChart(CurveKind::Length);
+    // Permissions do not bind root: the export runs as nobody then.
+    const QString outcome = runInChild([&]() -> QString {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return QStringLiteral("cannot become nobody");
+        m_msg->clear();
+        exportAs(*w, name, filter);
+        const QStringList expected{
+            QStringLiteral("导出出现错误！无法写入 %1：%2").arg(m_out.filePath(written), reason)};
+        if (m_msg->texts() != expected)
+            return QStringLiteral("boxes: ") + m_msg->texts().join(QLatin1Char('|'));
+        return QString();
+    });
+    for (const char *folder : {"readonly", "closed"})
+        QFile::setPermissions(out.filePath(QLatin1String(folder)), all);
+    QFile::setPermissions(m_out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY2(outcome.isEmpty(), qPrintable(outcome));
+    QVERIFY(!QFile::exists(out.filePath(QStringLiteral("readonly/chart.png"))));
+    QVERIFY(!QFile::exists(out.filePath(QStringLiteral("readonly/chart.pdf"))));
+    QCOMPARE(contents(old.fileName()), QByteArray("old"));
+    for (const char *folder : {"readonly", "open", "closed"})
+        QVERIFY(QDir(out.filePath(QLatin1String(folder))).removeRecursively());
 }
 
 void TestChartExport::pdfIsAVectorPageOfTheChartsShape()

@@ -1,7 +1,7 @@
 // The chart window's statements on the database: the reference and measured
-// queries with their day ranges, the visits, the last visit's day, the
-// milestone points and the Box-Cox parameters; weight against length and
-// head circumference as the chart window's logic reads them.
+// queries with their day ranges, the visits, the last visit's day and the
+// milestone points; weight against length and head circumference as the
+// chart window's logic reads them.
 #include "assessment/referencequery.h"
 #include "charts/chartqueries.h"
 #include "charts/chartwindowlogic.h"
@@ -20,7 +20,7 @@ private slots:
     void referenceAndMeasuredRanges();
     void visitsAndLastDay_data();
     void visitsAndLastDay();
-    void pointsAndParameters();
+    void milestonePoints();
     void newKindsLinesAreWhos_data();
     void newKindsLinesAreWhos();
     void weightForLengthPointsAtCorrectedLengths_data();
@@ -98,7 +98,7 @@ void TestChartQueries::visitsAndLastDay()
     QCOMPARE(day, last);
 }
 
-void TestChartQueries::pointsAndParameters()
+void TestChartQueries::milestonePoints()
 {
     ChartQueries q(m_db->connection(), QStringLiteral("A01"));
     QString error;
@@ -114,14 +114,6 @@ void TestChartQueries::pointsAndParameters()
     QVERIFY(q.pointValue(variant(Variant::Day, Sex::Girls, Form::Day), QStringLiteral("sd0len"), 9999, &v,
                          &error));
     QCOMPARE(v, 0.0);
-
-    // WHO length-for-age of boys at birth: L 1, M 49.8842, S 0.03795.
-    Growth::Lms lms;
-    QVERIFY(q.lms(Sex::Boys, Growth::mkLength, 0, &lms));
-    QCOMPARE(lms.L, 1.0);
-    QCOMPARE(lms.M, 49.8842);
-    QCOMPARE(lms.S, 0.03795);
-    QVERIFY(!q.lms(Sex::Girls, Growth::mkWeight, 99999, &lms));
 }
 
 namespace {
