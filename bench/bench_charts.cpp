@@ -31,13 +31,15 @@ namespace {
 
 CurrentBabyRecord baby()
 {
-    const int i = 731; // a boy born 731 days before today, visits from day 161 to 731
+    // A boy born 729 days before today, visits from day 159 to 729: the
+    // window opens on the two-year view, which holds his latest visit.
+    const int i = 729;
     CurrentBabyRecord b;
     b.Code = BenchDatabase::code(i);
     b.SmallName = BenchDatabase::petName(i);
     b.Sex = QStringLiteral("男");
     b.Birthday = BenchDatabase::birthday(i).startOfDay();
-    b.AgeDisplay = QStringLiteral("2年  (共731天)");
+    b.AgeDisplay = QStringLiteral("(共729天)");
     return b;
 }
 

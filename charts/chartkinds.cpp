@@ -34,8 +34,8 @@ QStringList seriesTitles(CurveKind measure)
         return {QStringLiteral("肥胖"), QStringLiteral("超重"),     QStringLiteral("标准值"),
                 QStringLiteral("消瘦"), QStringLiteral("重度消瘦"), QStringLiteral("实测值")};
     case CurveKind::Head:
-        return {QStringLiteral("+3SD"),     QStringLiteral("头围偏大"), QStringLiteral("标准值"),
-                QStringLiteral("头围偏小"), QStringLiteral("-3SD"),     QStringLiteral("实测值")};
+        return {QStringLiteral("头围严重偏大"), QStringLiteral("头围偏大"),     QStringLiteral("标准值"),
+                QStringLiteral("头围偏小"),     QStringLiteral("头围严重偏小"), QStringLiteral("实测值")};
     case CurveKind::Length:
     case CurveKind::Overall:
         break;

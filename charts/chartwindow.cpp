@@ -32,9 +32,11 @@
 namespace {
 constexpr int kTreeWidth = 118;
 constexpr QRect kMainChart(118, 24, 903, 558);
-constexpr QRect kLengthChart(336, 25, 455, 278);
-constexpr QRect kWeightChart(121, 303, 455, 278);
-constexpr QRect kBmiChart(576, 303, 455, 278);
+// The overall view: weight and BMI side by side across the main chart's
+// width (each with its own margin inside it), length centred above them.
+constexpr QRect kLengthChart(345, 25, 451, 278);
+constexpr QRect kWeightChart(119, 303, 451, 278);
+constexpr QRect kBmiChart(570, 303, 451, 278);
 constexpr QRect kBottomPanel(120, 591, 904, 120); // in a window of the design size
 constexpr QRect kHintPanel(905, 176, 106, 154);
 constexpr QRect kHintText(6, 40, 99, 110); // in the hint panel
@@ -316,15 +318,30 @@ std::optional<AgeNode> ChartWindow::nodeOf(QTreeWidgetItem *item) const
 
 void ChartWindow::resetTree()
 {
-    // Years 1 and 2 open, nothing selected.
+    // Years 1 and 2 open; the view's node is selected in sync().
     QTreeWidgetItem *root = ageTree->topLevelItem(0);
     if (!root)
         return;
+    const bool syncing = m_syncing;
+    m_syncing = true;
     root->setExpanded(true);
     for (int i = 0; i < root->childCount(); ++i)
         root->child(i)->setExpanded(i < 2);
     ageTree->setCurrentItem(nullptr);
     ageTree->clearSelection();
+    m_syncing = syncing;
+}
+
+QTreeWidgetItem *ChartWindow::itemOf(const std::optional<AgeNode> &node) const
+{
+    QTreeWidgetItem *root = ageTree->topLevelItem(0);
+    if (!node || !root || node->level == AgeNode::Root)
+        return node ? root : nullptr;
+    const int year = node->level == AgeNode::Year ? node->number : (node->number - 1) / 12 + 1;
+    QTreeWidgetItem *y = root->child(year - 1);
+    if (!y || node->level == AgeNode::Year)
+        return y;
+    return y->child((node->number - 1) % 12);
 }
 
 void ChartWindow::showCurveKind(CurveKind kind, bool windowShown)
@@ -373,6 +390,14 @@ void ChartWindow::sync()
     reportButton->setVisible(m_logic.reportVisible());
     hintText->setText(m_logic.hintText());
     hintPanel->setVisible(m_logic.hintVisible());
+    // The tree shows the node the view is of (the five-year view the window
+    // may open on, one kept over a change of kind).
+    QTreeWidgetItem *current = itemOf(m_logic.selectedNode());
+    if (ageTree->currentItem() != current) {
+        ageTree->setCurrentItem(current);
+        if (!current)
+            ageTree->clearSelection();
+    }
     relayout();
     if (rangeStart->date() != m_logic.startDate() && m_logic.startDate().isValid())
         rangeStart->setDate(m_logic.startDate());

@@ -79,6 +79,7 @@ private:
     void sync();
     void resetTree();
     std::optional<AgeNode> nodeOf(QTreeWidgetItem *item) const;
+    QTreeWidgetItem *itemOf(const std::optional<AgeNode> &node) const;
 
     // Runs a command of the logic and shows what it tells.
     void run(const std::function<void(Outcome &)> &command);

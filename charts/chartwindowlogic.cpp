@@ -106,7 +106,22 @@ void ChartWindowLogic::windowOpened()
     m_axisMode = AxisMode::TwoYears;
     m_startDate = m_baby.Birthday.date();
     m_endDate = Clock::today();
+    // A database that fails here fails again, and says so, when the rows are read.
+    RangeHint::Visits visits;
+    QString error;
+    openOnDay(m_queries.visits(&visits, &error) && !visits.isEmpty() ? visits.lastKey() : currentAgeDays());
     emit changed();
+}
+
+void ChartWindowLogic::openOnDay(int day)
+{
+    if (day > DayRanges::kTwoYearLastDay) {
+        m_view = View::Node;
+        m_node = AgeNode{}; // the root, "五年线"
+    } else {
+        m_view = View::TwoYears;
+        m_node.reset();
+    }
 }
 
 QString ChartWindowLogic::statusText() const
@@ -253,19 +268,35 @@ void ChartWindowLogic::showCurveKind(Outcome &out, CurveKind kind, bool windowSh
     m_exportVisible = single;
     m_reportVisible = !single;
 
-    m_axisMode = AxisMode::TwoYears;
     m_treeChangeSuppressed = true;
-    if (ageAxis())
-        applyTwoYearCut(out);
-    else
+    if (!windowShown)
+        emit treeReset();
+    if (ageAxis()) {
+        applyView(out);
+    } else {
+        m_hintText.clear();
+        m_hintVisible = false;
         openWeightForLength(out);
-    m_node.reset();
-    emit treeReset();
+    }
     if (windowShown)
         m_treeChangeSuppressed = false;
-    m_hintText.clear();
-    m_hintVisible = false;
     emit changed();
+}
+
+void ChartWindowLogic::applyView(Outcome &out)
+{
+    if (m_view == View::Node && m_node) {
+        applyTreeSelection(out);
+        return;
+    }
+    if (m_view == View::Custom) {
+        if (const std::optional<DayRange> range =
+                DayRanges::custom(m_baby.Birthday, m_customStart, m_customEnd)) {
+            applyRange(out, *range);
+            return;
+        }
+    }
+    applyTwoYearCut(out);
 }
 
 void ChartWindowLogic::windowActivated()
@@ -291,9 +322,8 @@ void ChartWindowLogic::treeClicked(Outcome &out)
 
 void ChartWindowLogic::applyTwoYearCut(Outcome &out)
 {
-    const DayRange r = DayRanges::twoYearCut();
-    open(out, r.referencePiece, r.measuredPiece, r.parameters);
-    emit changed();
+    m_view = View::TwoYears;
+    applyRange(out, DayRanges::twoYearCut());
 }
 
 void ChartWindowLogic::applyRange(Outcome &out, const DayRange &range)
@@ -316,6 +346,7 @@ void ChartWindowLogic::applyTreeSelection(Outcome &out)
 {
     if (!m_node)
         return;
+    m_view = View::Node;
     switch (m_node->level) {
     case AgeNode::Root:
         applyRange(out, DayRanges::fiveYears());
@@ -337,6 +368,11 @@ void ChartWindowLogic::viewCustomRange(Outcome &out, const QDate &start, const Q
     if (!range) {
         out.warning(QString::fromUtf8(DayRanges::kStartBeforeBirthday));
         return;
+    }
+    if (ageAxis()) {
+        m_view = View::Custom;
+        m_customStart = start;
+        m_customEnd = end;
     }
     applyRange(out, *range);
     m_reapplyPending = true;

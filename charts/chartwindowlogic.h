@@ -68,11 +68,20 @@ public:
     ChartWindowLogic(Connection &c, const CurrentBabyRecord &baby, const ChartSnapshot &snapshot,
                      QObject *parent = nullptr);
 
-    // The window's creation: axis mode, the pickers' dates, the status line.
+    // The window's creation: axis mode, the pickers' dates, the status line,
+    // and the view it opens on: the one that holds the baby's latest visit
+    // (without visits, today's age; see openOnDay).
     void windowOpened();
+    // The view the next showCurveKind opens on: the two-year view up to day
+    // DayRanges::kTwoYearLastDay, the five-year view ("五年线" selected)
+    // beyond. Nothing is read yet.
+    void openOnDay(int day);
     // The commands that read rows tell their failures in out.
     //
-    // The curve kind; windowShown is false while the window is being opened.
+    // The curve kind, in the view shown: the one the window opens on, the
+    // tree's node or the custom range the operator chose last (weight against
+    // length, which has no ages, keeps it for the kinds after it);
+    // windowShown is false while the window is being opened.
     void showCurveKind(Outcome &out, CurveKind kind, bool windowShown);
     // The window became active.
     void windowActivated();
@@ -152,12 +161,17 @@ public:
 
 signals:
     void changed();
-    // The age tree shows years 1 and 2 expanded and no node selected.
+    // The window opens: the age tree shows years 1 and 2 expanded (and then,
+    // after changed(), the selected node if there is one).
     void treeReset();
     // "正在生成曲线,请稍等..." while the rows are read, empty afterwards.
     void progressChanged(const QString &text);
 
 private:
+    // What the age charts show: the two-year view, the selected node's range
+    // or the custom range of the last "查看".
+    enum class View { TwoYears, Node, Custom };
+    void applyView(Outcome &out);
     void applyRange(Outcome &out, const DayRange &range);
     void open(Outcome &out, const QString &referencePiece, const QString &measuredPiece,
               const QVariantMap &params);
@@ -187,6 +201,9 @@ private:
     QString m_measuredSql;
     QString m_markerColumn;
     AxisMode m_axisMode = AxisMode::TwoYears;
+    View m_view = View::TwoYears;
+    QDate m_customStart; // the pickers' dates of the last "查看" shown
+    QDate m_customEnd;
     bool m_treeChangeSuppressed = false;
     bool m_reapplyPending = false;
     std::optional<AgeNode> m_node;

@@ -9,8 +9,9 @@ const char *const kStartBeforeBirthday = "[起始日期]不能小于生日，请
 DayRange twoYearCut()
 {
     DayRange r;
-    r.referencePiece = QStringLiteral(" where a.day<=731");
-    r.measuredPiece = QStringLiteral(" and a.day<=731");
+    r.mode = AxisMode::TwoYears;
+    r.referencePiece = QStringLiteral(" where a.day<=%1").arg(kTwoYearLastDay);
+    r.measuredPiece = QStringLiteral(" and a.day<=%1").arg(kTwoYearLastDay);
     return r;
 }
 

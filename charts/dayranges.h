@@ -26,7 +26,12 @@ struct DayRange
 
 namespace DayRanges {
 
-// Days 0 to 731, whatever the birthday; the mode and the hint stay.
+// The last day of the lying length table (and of the BMI table for lying
+// lengths): the two-year view ends there, so that none of its lines steps to
+// the standing table's values at day 731.
+constexpr int kTwoYearLastDay = 730;
+
+// Days 0 to kTwoYearLastDay, whatever the birthday: TwoYears, no hint.
 DayRange twoYearCut();
 // The root node "五年线": every day, FiveYears, the hint panel cleared.
 DayRange fiveYears();

@@ -3,6 +3,7 @@
 #include "app/ui/look.h"
 
 #include <QChart>
+#include <QFontMetricsF>
 #include <QGraphicsItem>
 #include <QLegend>
 #include <QLineSeries>
@@ -21,6 +22,10 @@ const QColor kLineColours[6] = {QColor(0, 0, 0),   QColor(255, 0, 0), QColor(0, 
 // The grid's pen: the dark shadow colour of the 3-D look.
 const QColor kGridColour(0x69, 0x69, 0x69);
 constexpr int kMargin = 4;
+// The age grid's numbers: their top this far below the plot (beneath the
+// axis's ticks), the axis title this far below them.
+constexpr double kLabelTop = 7;
+constexpr double kTitleGap = 3;
 // The ring drawn at each visit.
 constexpr double kVisitMarkRadius = 2.5;
 
@@ -67,21 +72,34 @@ void ChartUnderlay::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget
     axis.max = m_view->xMax();
     const double yMin = m_view->yMin(), yMax = m_view->yMax();
     axis.toPixel = [&pos, yMin](double v) { return pos(v, yMin).x(); };
-    const AgeGrid grid = m_view->m_logic.ageGrid(m_view->m_id, axis);
+    AgeGrid grid = m_view->m_logic.ageGrid(m_view->m_id, axis);
     if (!grid.engineLabels) {
         p->save();
         p->setPen(QPen(kGridColour, 1));
-        QFont f(Look::familyFor(QStringLiteral("宋体")));
-        f.setPointSize(grid.fontPoints);
+        const QFont f = m_view->gridFont(grid);
         p->setFont(f);
+        const QFontMetricsF metrics(f, p->device());
+        AgeGridRules::thinLabels(grid, axis,
+                                 [&metrics](const QString &t) { return metrics.horizontalAdvance(t); });
         const double top = pos(axis.min, yMax).y(), bottom = pos(axis.min, yMin).y();
+        const double labelTop = bottom + kLabelTop;
         for (const GridLine &line : grid.lines) {
             const double x = axis.toPixel(line.day);
             p->drawLine(QPointF(x, top), QPointF(x, bottom));
-            // The number just below the plot, anchored at its top left.
-            const QRectF box(x, bottom + 4, 60, 20);
-            p->drawText(box, Qt::AlignLeft | Qt::AlignTop, line.label);
+            // The number just below the plot, centred under its line.
+            if (line.labelled)
+                p->drawText(QRectF(x - 50, labelTop, 100, metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+                            line.label);
         }
+        // The axis title under the numbers, centred under the plot, where the
+        // engine puts it when it labels the axis itself.
+        const QFont titleFont = m_view->m_x->titleFont();
+        p->setFont(titleFont);
+        p->setPen(QPen(m_view->m_x->titleBrush(), 1));
+        const QFontMetricsF titleMetrics(titleFont, p->device());
+        p->drawText(
+            QRectF(plot.left(), labelTop + metrics.height() + kTitleGap, plot.width(), titleMetrics.height()),
+            Qt::AlignHCenter | Qt::AlignTop, grid.title);
         p->restore();
     }
 
@@ -207,6 +225,23 @@ void GrowthChart::refresh()
         yHi = yLo + 1;
     if (xHi <= xLo)
         xHi = xLo + 1;
+    // The age grid says what the axis means: its own numbers and title (the
+    // engine's labels and title are hidden, not merely made invisible, so
+    // that a PDF holds no text nobody sees), the ticks on its lines. The
+    // engine labels only days and lengths.
+    const AgeAxis bounds{xLo, xHi, {}};
+    const AgeGrid grid = m_logic.ageGrid(m_id, bounds);
+    m_gridLabels = !grid.engineLabels;
+    m_gridTicks = AgeGridRules::ticks(grid, xLo, xHi);
+    m_x->setLabelsVisible(grid.engineLabels);
+    m_x->setTitleVisible(grid.engineLabels);
+    m_x->setTitleText(grid.title);
+    // Room under the plot for the grid's numbers and title.
+    m_bottomRoom = 0;
+    if (m_gridLabels)
+        m_bottomRoom = int(std::ceil(kLabelTop + QFontMetricsF(gridFont(grid)).height() + kTitleGap +
+                                     QFontMetricsF(m_x->titleFont()).height()));
+    applyMargins();
     // The steps first: a new range under the old step could mean thousands of
     // ticks to lay out for a moment.
     updateTicks(xLo, xHi, yLo, yHi);
@@ -221,14 +256,6 @@ void GrowthChart::refresh()
         m_series[i]->setName(c.seriesTitles.value(i));
         m_series[i]->replace(QList<QPointF>(c.series[i].begin(), c.series[i].end()));
     }
-
-    // The age grid says what the axis means; the engine labels only days.
-    const AgeAxis bounds{xLo, xHi, {}};
-    const AgeGrid grid = m_logic.ageGrid(m_id, bounds);
-    // The engine's labels keep their room (the grid's numbers go there and the
-    // title stays below them); they are only made invisible.
-    m_x->setLabelsBrush(grid.engineLabels ? QBrush(Qt::black) : QBrush(Qt::transparent));
-    m_x->setTitleText(grid.title);
     m_underlay->update();
 }
 
@@ -241,7 +268,26 @@ void GrowthChart::updateTicks(double xLo, double xHi, double yLo, double yHi)
     const double yStep = niceStep(yHi - yLo, std::max(3, plotHeight / 45));
     m_y->setTickInterval(yStep);
     m_y->setTickAnchor(std::floor(yLo / yStep) * yStep);
-    m_x->setTickInterval(std::max(0.5, niceStep(xHi - xLo, std::max(4, width() / 80))));
+    if (m_gridLabels) {
+        // On the age grid's lines.
+        m_x->setTickAnchor(m_gridTicks.anchor);
+        m_x->setTickInterval(m_gridTicks.interval);
+    } else {
+        m_x->setTickAnchor(0);
+        m_x->setTickInterval(std::max(0.5, niceStep(xHi - xLo, std::max(4, width() / 80))));
+    }
+}
+
+QFont GrowthChart::gridFont(const AgeGrid &grid) const
+{
+    QFont f(Look::familyFor(QStringLiteral("宋体")));
+    f.setPointSize(grid.fontPoints);
+    return f;
+}
+
+void GrowthChart::applyMargins()
+{
+    chart()->setMargins(QMargins(kMargin, kMargin, kMargin + m_rightReserve, kMargin + m_bottomRoom));
 }
 
 void GrowthChart::resizeEvent(QResizeEvent *e)
@@ -255,7 +301,7 @@ void GrowthChart::setRightReserve(int pixels)
     if (pixels == m_rightReserve)
         return;
     m_rightReserve = pixels;
-    chart()->setMargins(QMargins(kMargin, kMargin, kMargin + pixels, kMargin));
+    applyMargins();
 }
 
 double GrowthChart::xMin() const
@@ -285,7 +331,7 @@ QString GrowthChart::axisTitle() const
 
 bool GrowthChart::engineLabels() const
 {
-    return m_x->labelsBrush().color().alpha() != 0;
+    return m_x->labelsVisible();
 }
 
 QPointF GrowthChart::pixelOf(const QPointF &value) const

@@ -41,6 +41,9 @@ public:
     void setRightReserve(int pixels);
     int rightReserve() const { return m_rightReserve; }
     QString axisTitle() const;
+    // The engine labels the horizontal axis (days, lengths); otherwise the
+    // age grid draws its numbers and title, the engine's labels and title
+    // are hidden and its ticks stand on the grid's lines.
     bool engineLabels() const;
 
     // The measured point nearest to a position in the view's coordinates
@@ -58,6 +61,8 @@ protected:
 private:
     friend class ChartUnderlay;
     void updateTicks(double xLo, double xHi, double yLo, double yHi);
+    void applyMargins();
+    QFont gridFont(const AgeGrid &grid) const;
     void curveHovered(const QPointF &point, bool state);
     void showVisitTip(int visit, const QPoint &globalPos);
 
@@ -68,8 +73,11 @@ private:
     QValueAxis *m_y = nullptr;
     class ChartUnderlay *m_underlay = nullptr;
     int m_rightReserve = 0;
-    int m_rowsRead = -1;    // the logic's rowsOpened() when the content was read
-    bool m_onCurve = false; // the pointer is on the measured curve's line
-    QPointF m_curvePoint;   // where on it, in values
-    int m_tipVisit = -1;    // the visit whose tool tip shows
+    int m_bottomRoom = 0;            // under the plot for the age grid's numbers and title
+    bool m_gridLabels = false;       // the age grid labels the horizontal axis
+    AgeGridRules::Ticks m_gridTicks; // the axis's ticks on its lines
+    int m_rowsRead = -1;             // the logic's rowsOpened() when the content was read
+    bool m_onCurve = false;          // the pointer is on the measured curve's line
+    QPointF m_curvePoint;            // where on it, in values
+    int m_tipVisit = -1;             // the visit whose tool tip shows
 };

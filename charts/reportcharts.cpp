@@ -17,14 +17,10 @@ ReportCharts::ReportCharts(Connection &c, const CurrentBabyRecord &baby, const C
     m_ageDays = snapshot.ageDays.toInt(&ok);
     if (!ok)
         m_ageDays = int(baby.Birthday.date().daysTo(Clock::today()));
-    // The overall view as the window opens it, then the five years when the
-    // baby is older than the two-year view.
+    // The overall view on the view that holds the assessed age.
     m_logic.windowOpened();
+    m_logic.openOnDay(m_ageDays);
     m_logic.showCurveKind(m_opened, CurveKind::Overall, false);
-    if (fiveYearView(m_ageDays)) {
-        m_logic.windowActivated();
-        m_logic.treeSelectionChanged(m_opened, AgeNode{});
-    }
     // Weight against length or height, by the table of the assessed visit.
     m_weightForLength.windowOpened();
     m_weightForLength.showCurveKind(m_opened, CurveKind::WeightForLength, false);

@@ -22,8 +22,6 @@ public:
 
     // The age in days the report is made for: the assessment's, else today's.
     int ageDays() const { return m_ageDays; }
-    static bool fiveYearView(int ageDays) { return ageDays > kTwoYearLastDay; }
-    static constexpr int kTwoYearLastDay = 730;
 
     // One chart for a picture box of this size in report units: a vector
     // drawing whose bounding rectangle has the box's shape, and the size of

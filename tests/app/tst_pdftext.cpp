@@ -2,9 +2,19 @@
 // that were printed: the report through its own PDF path and a chart drawn
 // onto a PDF, in each face the report and the charts use, read back with
 // pdftotext (poppler-utils). Faces that share the glyphs of ideographs with
-// the radical blocks must not turn 小 into ⼩ in the PDF's text map.
+// the radical blocks must not turn 小 into ⼩ in the PDF's text map. The
+// growth chart's export holds only the text it draws.
 #include "app/ui/look.h"
+#include "charts/chartexport.h"
+#include "charts/chartwindow.h"
+#include "charts/growthchart.h"
+#include "core/clock.h"
 #include "report/reportengine.h"
+#include "support/agetree.h"
+#include "support/fakemessages.h"
+#include "support/pdfwords.h"
+#include "support/testdb.h"
+#include "support/widgets.h"
 
 #include <QApplication>
 #include <QChart>
@@ -69,6 +79,8 @@ private slots:
     void reportTextCopiesOut_data();
     void reportTextCopiesOut();
     void chartTextCopiesOut();
+    void chartExportHoldsOnlyTheTextDrawn_data();
+    void chartExportHoldsOnlyTheTextDrawn();
 
 private:
     QTemporaryDir m_dir;
@@ -171,6 +183,73 @@ void TestPdfText::chartTextCopiesOut()
     QVERIFY2(radicalsIn(text).isEmpty(), qPrintable(QStringLiteral("radicals in the PDF's text: ") + text));
     for (const QString &printed : {chart->title(), x->titleText(), y->titleText()})
         QVERIFY2(text.contains(printed), qPrintable(QStringLiteral("%1 not in: %2").arg(printed, text)));
+}
+
+void TestPdfText::chartExportHoldsOnlyTheTextDrawn_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("node"); // empty: the view the window opens on
+    QTest::addColumn<QString>("axisTitle");
+    QTest::addColumn<QStringList>("numbers"); // some of the numbers under the plot
+    QTest::newRow("length, two years") << int(CurveKind::Length) << ""
+                                       << "年龄(月)" << QStringList{"0", "1", "12", "24"};
+    QTest::newRow("weight, five years") << int(CurveKind::Weight) << "五年线"
+                                        << "年龄(年)" << QStringList{"0", "0.5", "2.5", "5"};
+    QTest::newRow("head, year 2") << int(CurveKind::Head) << "第2年"
+                                  << "年龄(月)" << QStringList{"12", "18", "24"};
+    // The engine's own numbers: days, lengths.
+    QTest::newRow("BMI, month 13") << int(CurveKind::Bmi) << "第13月"
+                                   << "年龄(天)" << QStringList{"370", "390"};
+    QTest::newRow("weight against length") << int(CurveKind::WeightForLength) << ""
+                                           << "身长(cm)" << QStringList{"50", "100"};
+}
+
+void TestPdfText::chartExportHoldsOnlyTheTextDrawn()
+{
+    // The chart of the window written as a PDF ("导出"): every word of it is
+    // drawn (no day numbers in an invisible colour under the age numbers),
+    // the age numbers and the axis title among them.
+    if (!PdfWords::available())
+        QSKIP("pdftotext and pdftoppm (poppler-utils) are not installed");
+    QFETCH(int, kind);
+    QFETCH(QString, node);
+    QFETCH(QString, axisTitle);
+    QFETCH(QStringList, numbers);
+    const QDate today(2024, 6, 1), born(2023, 3, 13);
+    Clock::setFixed(QDateTime(today, QTime(9, 0)));
+    TestDb db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QVERIFY(db.exec(QStringLiteral("insert into CpFx(BBCode,Bday,VistDate,Length,Weight,BMI,HeadCirc) values "
+                                   "('A01',100,:d,61,6.3,16.931,40.5),('A01',446,:t,80,10.5,16.406,46.9)"),
+                    {{QStringLiteral("d"), born.addDays(100)}, {QStringLiteral("t"), today}}));
+    const CurrentBabyRecord baby{QStringLiteral("A01"), QStringLiteral("小明"), QStringLiteral("男"),
+                                 born.startOfDay(), QString()};
+    FakeMessages messages;
+    ChartWindow w(db.connection(), baby, ChartSnapshot(), messages);
+    w.showCurveKind(CurveKind(kind), false);
+    w.resize(ChartWindow::kDesignSize);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (!node.isEmpty())
+        clickAgeNode(&w, node);
+    QTest::qWait(20);
+    const QString pdf = m_dir.filePath(QStringLiteral("export.pdf"));
+    QVERIFY(ChartExport::writePdf(w.chart(ChartId::Main), QStringLiteral("小明"), pdf));
+    Clock::setFixed(QDateTime());
+
+    QString error;
+    QStringList texts;
+    for (const PdfWords::Word &word : PdfWords::read(pdf, &error))
+        texts << word.text;
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    numbers << axisTitle;
+    for (const QString &printed : numbers)
+        QVERIFY2(texts.contains(printed),
+                 qPrintable(printed + QStringLiteral(" not in: ") + texts.join(QLatin1Char(' '))));
+    const QStringList unseen = PdfWords::unseen(pdf, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(unseen.isEmpty(), qPrintable(QStringLiteral("not drawn: ") + unseen.join(QLatin1Char(' '))));
+    QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.texts().join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(TestPdfText)

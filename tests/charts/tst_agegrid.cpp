@@ -1,11 +1,14 @@
-// The age grid under the growth charts and the milestone dots with their
-// legend.
+// The age grid under the growth charts, the curves' legend words and the
+// milestone dots with their legend.
 #include "charts/agegrid.h"
+#include "charts/chartdays.h"
+#include "charts/chartkinds.h"
 #include "charts/milestones.h"
 
 #include <QtTest>
 
 Q_DECLARE_METATYPE(AxisMode)
+Q_DECLARE_METATYPE(CurveKind)
 
 namespace {
 
@@ -40,11 +43,21 @@ QStringList lineLabels(const AgeGrid &g)
     return out;
 }
 
-QStringList numbers(int from, int to)
+QStringList numbers(int from, int to, int step = 1)
 {
     QStringList out;
-    for (int i = from; i <= to; ++i)
+    for (int i = from; i <= to; i += step)
         out.append(QString::number(i));
+    return out;
+}
+
+// The numbers drawn after thinLabels.
+QStringList drawnLabels(const AgeGrid &g)
+{
+    QStringList out;
+    for (const GridLine &l : g.lines)
+        if (l.labelled)
+            out.append(l.label);
     return out;
 }
 
@@ -86,6 +99,12 @@ private slots:
     void custom_data();
     void custom();
     void daysModeDrawsNoLines();
+    void ticksOnTheLines_data();
+    void ticksOnTheLines();
+    void numbersThinnedWhereTheyWouldRunTogether_data();
+    void numbersThinnedWhereTheyWouldRunTogether();
+    void curveLegendsInWords_data();
+    void curveLegendsInWords();
 
     void milestoneDays_data();
     void milestoneDays();
@@ -130,35 +149,35 @@ void TestAgeGrid::titleAndFont()
 void TestAgeGrid::twoYears_data()
 {
     QTest::addColumn<QDateTime>("birthday");
-    QTest::addColumn<double>("span");
 
-    QTest::newRow("born 29 Feb 2008") << at(2008, 2, 29) << 730.0;
-    QTest::newRow("born 1 Jan 2020") << at(2020, 1, 1) << 731.0;
+    // Two years of 730 and of 731 days: the view is the lying table's two
+    // years, days 0 to 730, and its 24th month ends there.
+    QTest::newRow("born 29 Feb 2008") << at(2008, 2, 29);
+    QTest::newRow("born 1 Jan 2020") << at(2020, 1, 1);
 }
 
 void TestAgeGrid::twoYears()
 {
     QFETCH(QDateTime, birthday);
-    QFETCH(double, span);
-    // Every line is drawn, even outside a narrow axis.
+    // Every line is drawn, even outside a narrow axis, from the left edge's on.
     const AgeGrid g = AgeGridRules::compute(AxisMode::TwoYears, birthday, 0, QDate(), axis(0, 100), false);
     QList<double> expected;
-    for (int i = 1; i <= 24; ++i)
-        expected.append(span / 24 * i);
+    for (int i = 0; i <= 24; ++i)
+        expected.append(730.0 / 24 * i);
     COMPARE_DAYS(lineDays(g), expected);
-    QCOMPARE(lineLabels(g), numbers(1, 24));
+    QCOMPARE(lineLabels(g), numbers(0, 24));
 }
 
 void TestAgeGrid::fiveYears()
 {
-    // 1827 days to the fifth birthday.
+    // 1827 days to the fifth birthday; the left edge is numbered too.
     const AgeGrid g =
         AgeGridRules::compute(AxisMode::FiveYears, at(2020, 1, 1), 0, QDate(), axis(0, 100), false);
     QList<double> expected;
-    for (int i = 1; i <= 10; ++i)
+    for (int i = 0; i <= 10; ++i)
         expected.append(182.7 * i);
     COMPARE_DAYS(lineDays(g), expected);
-    QCOMPARE(lineLabels(g), QStringList({"0.5", "1", "1.5", "2", "2.5", "3", "3.5", "4", "4.5", "5"}));
+    QCOMPARE(lineLabels(g), QStringList({"0", "0.5", "1", "1.5", "2", "2.5", "3", "3.5", "4", "4.5", "5"}));
 }
 
 void TestAgeGrid::oneYear_data()
@@ -176,21 +195,22 @@ void TestAgeGrid::oneYear_data()
             out.append(base + step * i);
         return out;
     };
-    // Lines step by a twelfth of year N's length from N - 1 such lengths.
+    // Lines step by a twelfth of year N's length from its first day, the
+    // view's left edge, which is numbered too.
     QTest::newRow("year 1, last at the first birthday")
-        << at(2023, 6, 15) << 1 << 0.0 << 366.0 << steps(0, 30.5, 1, 12) << numbers(1, 12);
-    QTest::newRow("year 3") << at(2020, 1, 1) << 3 << 731.0 << 1096.0 << steps(730, 365.0 / 12, 1, 12)
-                            << numbers(25, 36);
-    // Born 1 Mar 2022: the first year has 365 days, the second 366, so the
-    // twelfth line (day 732) falls past the axis end.
-    QTest::newRow("year 2, 365 + 366 days, axis to 731")
-        << at(2022, 3, 1) << 2 << 365.0 << 731.0 << steps(366, 30.5, 1, 11) << numbers(13, 23);
-    // Day 732 lies in the axis end's pixel column when the axis ends at 731.8.
-    QTest::newRow("year 2, axis to 731.8")
-        << at(2022, 3, 1) << 2 << 365.0 << 731.8 << steps(366, 30.5, 1, 12) << numbers(13, 24);
-    // Lines left of the axis take no number.
+        << at(2023, 6, 15) << 1 << 0.0 << 366.0 << steps(0, 30.5, 0, 12) << numbers(0, 12);
+    // Two years of 731 days: year 3 starts on day 731, not 730.
+    QTest::newRow("year 3") << at(2020, 1, 1) << 3 << 731.0 << 1096.0 << steps(731, 365.0 / 12, 0, 12)
+                            << numbers(24, 36);
+    // Born 1 Mar 2022: the first year has 365 days, the second 366.
+    QTest::newRow("year 2, 365 + 366 days")
+        << at(2022, 3, 1) << 2 << 365.0 << 731.0 << steps(365, 30.5, 0, 12) << numbers(12, 24);
+    // Day 700.5 lies a pixel column past an axis that ends at 700.
+    QTest::newRow("year 2, axis to 700")
+        << at(2022, 3, 1) << 2 << 365.0 << 700.0 << steps(365, 30.5, 0, 10) << numbers(12, 22);
+    // Lines left of the axis are not drawn; the others keep their months.
     QTest::newRow("year 1, axis from day 100")
-        << at(2023, 6, 15) << 1 << 100.0 << 366.0 << steps(0, 30.5, 4, 12) << numbers(1, 9);
+        << at(2023, 6, 15) << 1 << 100.0 << 366.0 << steps(0, 30.5, 4, 12) << numbers(4, 12);
 }
 
 void TestAgeGrid::oneYear()
@@ -249,6 +269,130 @@ void TestAgeGrid::daysModeDrawsNoLines()
     const AgeGrid g =
         AgeGridRules::compute(AxisMode::Days, at(2020, 1, 1), 1, QDate(2020, 3, 1), axis(0, 30), false);
     QVERIFY(g.lines.isEmpty());
+}
+
+void TestAgeGrid::ticksOnTheLines_data()
+{
+    QTest::addColumn<AxisMode>("mode");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+
+    QTest::newRow("two years") << AxisMode::TwoYears << 0 << 0.0 << 730.0;
+    // The axis runs a month past the fifth birthday.
+    QTest::newRow("five years") << AxisMode::FiveYears << 0 << 0.0 << 1856.0;
+    QTest::newRow("year 3") << AxisMode::OneYear << 3 << 731.0 << 1096.0;
+    QTest::newRow("custom months") << AxisMode::CustomMonths << 0 << 45.0 << 300.0;
+    QTest::newRow("custom years") << AxisMode::CustomYears << 0 << 400.0 << 1200.0;
+    QTest::newRow("one line") << AxisMode::CustomYears << 0 << 400.0 << 800.0;
+    QTest::newRow("no line") << AxisMode::CustomMonths << 0 << 45.0 << 55.0;
+}
+
+void TestAgeGrid::ticksOnTheLines()
+{
+    // The axis's ticks stand on the grid's lines inside the axis, one on
+    // each: on the five-year view's half years, not at round numbers of days.
+    QFETCH(AxisMode, mode);
+    QFETCH(int, year);
+    QFETCH(double, min);
+    QFETCH(double, max);
+    const AgeGrid g = AgeGridRules::compute(mode, at(2020, 1, 1), year, QDate(2020, 1, 1).addDays(int(min)),
+                                            axis(min, max), false);
+    const AgeGridRules::Ticks t = AgeGridRules::ticks(g, min, max);
+    QVERIFY(t.interval > 0);
+    QList<double> ticks;
+    for (double v = t.anchor - std::floor((t.anchor - min) / t.interval) * t.interval; v <= max + 1e-6;
+         v += t.interval)
+        if (v >= min - 1e-6)
+            ticks.append(v);
+    QList<double> lines;
+    for (const GridLine &l : g.lines)
+        if (l.day >= min && l.day <= max)
+            lines.append(l.day);
+    COMPARE_DAYS(ticks, lines);
+}
+
+void TestAgeGrid::numbersThinnedWhereTheyWouldRunTogether_data()
+{
+    QTest::addColumn<AxisMode>("mode");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<double>("plotWidth");
+    QTest::addColumn<QStringList>("drawn");
+
+    // Numbers 5 pixels a character, at least 4 pixels apart.
+    QTest::newRow("two years, the window's main chart") << AxisMode::TwoYears << 0 << 903.0 << numbers(0, 24);
+    // 24 months over 300 pixels: 12.5 a month, 14 needed between "10" and "11".
+    QTest::newRow("two years, the report's chart") << AxisMode::TwoYears << 0 << 300.0 << numbers(0, 24, 2);
+    QTest::newRow("two years, 150 pixels") << AxisMode::TwoYears << 0 << 150.0 << numbers(0, 24, 3);
+    QTest::newRow("two years, no room") << AxisMode::TwoYears << 0 << 20.0 << numbers(0, 24, 12);
+    QTest::newRow("five years, 903 pixels")
+        << AxisMode::FiveYears << 0 << 903.0
+        << QStringList({"0", "0.5", "1", "1.5", "2", "2.5", "3", "3.5", "4", "4.5", "5"});
+    QTest::newRow("five years, 120 pixels")
+        << AxisMode::FiveYears << 0 << 120.0 << QStringList({"0", "1", "2", "3", "4", "5"});
+    QTest::newRow("year 2, 150 pixels") << AxisMode::OneYear << 2 << 150.0 << numbers(12, 24, 2);
+}
+
+void TestAgeGrid::numbersThinnedWhereTheyWouldRunTogether()
+{
+    QFETCH(AxisMode, mode);
+    QFETCH(int, year);
+    QFETCH(double, plotWidth);
+    QFETCH(QStringList, drawn);
+    const QDateTime born = at(2020, 1, 1);
+    // The axis of the view: days 0 to 730, 0 to 1856, or year N.
+    const double min = mode == AxisMode::OneYear ? ChartDays::yearDay(born, year - 1) : 0;
+    const double max = mode == AxisMode::OneYear    ? ChartDays::yearDay(born, year)
+                       : mode == AxisMode::TwoYears ? 730
+                                                    : 1856;
+    AgeAxis a;
+    a.min = min;
+    a.max = max;
+    a.toPixel = [=](double v) { return 40 + (v - min) * plotWidth / (max - min); };
+    AgeGrid g = AgeGridRules::compute(mode, born, year, QDate(), a, true);
+    const int lines = g.lines.size();
+    const auto width = [](const QString &t) { return 5.0 * t.size(); };
+    AgeGridRules::thinLabels(g, a, width);
+    QCOMPARE(drawnLabels(g), drawn);
+    QCOMPARE(g.lines.size(), lines); // every line stays
+    // No two numbers drawn closer than the gap, unless there is no room at all.
+    double right = -1e9;
+    for (const GridLine &l : g.lines) {
+        if (!l.labelled)
+            continue;
+        const double x = a.toPixel(l.day);
+        if (plotWidth > 100)
+            QVERIFY2(x - width(l.label) / 2 - right >= AgeGridRules::kLabelGap, qPrintable(l.label));
+        right = x + width(l.label) / 2;
+    }
+}
+
+void TestAgeGrid::curveLegendsInWords_data()
+{
+    QTest::addColumn<CurveKind>("kind");
+    QTest::newRow("length") << CurveKind::Length;
+    QTest::newRow("weight") << CurveKind::Weight;
+    QTest::newRow("BMI") << CurveKind::Bmi;
+    QTest::newRow("weight against length") << CurveKind::WeightForLength;
+    QTest::newRow("head circumference") << CurveKind::Head;
+}
+
+void TestAgeGrid::curveLegendsInWords()
+{
+    // Every kind's legend says what its lines mean in the same kind of
+    // words: Chinese, the median "标准值", the visits "实测值", and the ±3 SD
+    // lines words of their own, not "+3SD".
+    QFETCH(CurveKind, kind);
+    const QStringList titles = CurveKinds::seriesTitles(kind);
+    QCOMPARE(titles.size(), 6);
+    QCOMPARE(titles.at(2), QStringLiteral("标准值"));
+    QCOMPARE(titles.at(5), QStringLiteral("实测值"));
+    QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), 6);
+    for (const QString &t : titles) {
+        QVERIFY2(std::all_of(t.begin(), t.end(),
+                             [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; }),
+                 qPrintable(t));
+    }
 }
 
 void TestAgeGrid::milestoneDays_data()

@@ -280,8 +280,10 @@ void TestChartQueries::headPointsOnlyWhereMeasured()
     Outcome out;
     logic.showCurveKind(out, CurveKind::Head, false);
     QVERIFY2(out.texts().isEmpty(), qPrintable(out.texts().join(QLatin1Char('|'))));
-    // The two-year view: the visit without head circumference has no point.
-    QCOMPARE(logic.content(ChartId::Main).series[5], (QVector<QPointF>{{0, 34.5}, {200, 43.2}}));
+    // The view of the latest visit (day 800), the five years: the visit
+    // without head circumference has no point.
+    QCOMPARE(logic.axisMode(), AxisMode::FiveYears);
+    QCOMPARE(logic.content(ChartId::Main).series[5], (QVector<QPointF>{{0, 34.5}, {200, 43.2}, {800, 49}}));
     QCOMPARE(logic.markerColumn(), QStringLiteral("HeadCirc"));
     // The age tree's ranges apply: year 3 holds day 800.
     logic.windowActivated();

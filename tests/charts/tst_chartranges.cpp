@@ -143,8 +143,9 @@ void TestChartRanges::treeNodes_data()
     const QString andBetween = QStringLiteral(" and a.day between :beginday and :endday");
     auto days = [](int a, int z) { return QVariantMap{{"beginday", a}, {"endday", z}}; };
 
-    QTest::newRow("two-year cut") << "cut" << 0 << at(2020, 2, 29) << " where a.day<=731"
-                                  << " and a.day<=731" << QVariantMap() << "unchanged" << false << 0 << 0;
+    // To the lying table's last day: day 731 is the standing table's.
+    QTest::newRow("two-year cut") << "cut" << 0 << at(2020, 2, 29) << " where a.day<=730"
+                                  << " and a.day<=730" << QVariantMap() << "TwoYears" << false << 0 << 0;
     QTest::newRow("root") << "root" << 0 << at(2020, 2, 29) << ""
                           << "" << QVariantMap() << "FiveYears" << false << 0 << 0;
     QTest::newRow("year 1, born 29 Feb")

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QValueAxis>
 #include <QtTest>
 
 namespace {
@@ -123,6 +124,11 @@ private slots:
     void opensFromEachButtonOfTheAssessmentWindow();
     void reportRefusedForADayWithoutAVisit();
     void openingShowsTwoYearsAndNoSelection();
+    void opensOnTheViewOfTheLatestVisit_data();
+    void opensOnTheViewOfTheLatestVisit();
+    void changeOfKindKeepsTheViewChosen();
+    void axisTicksOnTheGridLinesAndNoHiddenLabels_data();
+    void axisTicksOnTheGridLinesAndNoHiddenLabels();
     void treeNodesSelectTheirRange();
     void viewThenClickOnTheSameNodeBringsItsRangeBack();
     void startBeforeBirthdayChangesNothing();
@@ -279,16 +285,152 @@ void TestChartWindow::openingShowsTwoYearsAndNoSelection()
     QCOMPARE(w->logic().axisMode(), AxisMode::TwoYears);
     const GrowthChart *main = w->chart(ChartId::Main);
     QCOMPARE(minX(main->series(0)), 0.0);
-    QCOMPARE(maxX(main->series(0)), 731.0);
-    QCOMPARE(main->series(5)->count(), 8); // the weighing without a length is not on the curve
+    QCOMPARE(maxX(main->series(0)), 730.0); // the lying table's last day
+    QCOMPARE(main->series(5)->count(), 8);  // the weighing without a length is not on the curve
     QVERIFY(!child<QWidget>(w.get(), "hintPanel")->isVisible());
     QCOMPARE(main->axisTitle(), QStringLiteral("年龄(月)"));
     // After activation a click on the blank area of the tree changes nothing.
     QTest::mouseClick(child<QTreeWidget>(w.get(), "ageTree")->viewport(), Qt::LeftButton, {},
                       QPoint(100, 700));
     QVERIFY(!w->logic().selectedNode());
-    QCOMPARE(maxX(main->series(0)), 731.0);
+    QCOMPARE(maxX(main->series(0)), 730.0);
     QVERIFY(m_msg->shown.isEmpty());
+}
+
+void TestChartWindow::opensOnTheViewOfTheLatestVisit_data()
+{
+    QTest::addColumn<int>("latest"); // the day of the latest visit; -1: no visit
+    QTest::addColumn<int>("age");    // today's age in days
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("fiveYears");
+
+    QTest::newRow("a year and a bit") << 440 << 446 << int(CurveKind::Weight) << false;
+    QTest::newRow("latest on day 730") << 730 << 800 << int(CurveKind::Weight) << false;
+    QTest::newRow("latest on day 731") << 731 << 800 << int(CurveKind::Weight) << true;
+    QTest::newRow("4 years 7 months, length") << 1674 << 1674 << int(CurveKind::Length) << true;
+    QTest::newRow("4 years 7 months, overall") << 1674 << 1674 << int(CurveKind::Overall) << true;
+    QTest::newRow("4 years 7 months, head") << 1674 << 1674 << int(CurveKind::Head) << true;
+    QTest::newRow("no visit, 100 days old") << -1 << 100 << int(CurveKind::Length) << false;
+    QTest::newRow("no visit, 3 years old") << -1 << 1100 << int(CurveKind::Weight) << true;
+}
+
+void TestChartWindow::opensOnTheViewOfTheLatestVisit()
+{
+    // The window opens on the view that holds the latest visit: the two-year
+    // view up to day 730, the five-year view ("五年线" selected) beyond.
+    QFETCH(int, latest);
+    QFETCH(int, age);
+    QFETCH(int, kind);
+    QFETCH(bool, fiveYears);
+    if (latest < 0) {
+        QVERIFY(m_db->exec(QStringLiteral("delete from CpFx")));
+    } else {
+        QVERIFY(m_db->exec(QStringLiteral("update CpFx set Bday=:d,Length=95,HeadCirc=48 where Bday=440"),
+                           {{QStringLiteral("d"), latest}}));
+    }
+    CurrentBabyRecord b = boy();
+    b.Birthday = kToday.addDays(-age).startOfDay();
+    auto w = openChart(CurveKind(kind), b);
+    QCOMPARE(w->logic().axisMode(), fiveYears ? AxisMode::FiveYears : AxisMode::TwoYears);
+    QTreeWidgetItem *current = child<QTreeWidget>(w.get(), "ageTree")->currentItem();
+    QCOMPARE(current ? current->text(0) : QString(), fiveYears ? QStringLiteral("五年线") : QString());
+    const GrowthChart *shown = w->chart(kind == int(CurveKind::Overall) ? ChartId::Weight : ChartId::Main);
+    QVERIFY(shown->isVisible());
+    QCOMPARE(maxX(shown->series(0)), fiveYears ? 1856.0 : 730.0);
+    if (latest >= 0)
+        QCOMPARE(maxX(shown->series(5)), double(latest)); // the latest visit is on the chart
+    // The window opened on it: a first click elsewhere in the tree still chooses.
+    clickNode(*w, node(*w, QStringLiteral("第1年")));
+    QCOMPARE(w->logic().axisMode(), AxisMode::OneYear);
+    QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
+}
+
+void TestChartWindow::changeOfKindKeepsTheViewChosen()
+{
+    // A node of the tree, then another kind: the same ages, the node still selected.
+    auto w = openChart(CurveKind::Length);
+    GrowthChart *main = w->chart(ChartId::Main);
+    QTreeWidget *tree = child<QTreeWidget>(w.get(), "ageTree");
+    clickNode(*w, node(*w, QStringLiteral("第1年")));
+    child<QPushButton>(w.get(), "weightCurveButton")->click();
+    QCOMPARE(main->chart()->title(), QStringLiteral("体重--年龄"));
+    QCOMPARE(w->logic().axisMode(), AxisMode::OneYear);
+    QCOMPARE(minX(main->series(0)), 0.0);
+    QCOMPARE(maxX(main->series(0)), 366.0);
+    QCOMPARE(tree->currentItem(), node(*w, QStringLiteral("第1年")));
+
+    // The custom range, through a kind without ages and back.
+    child<QDateEdit>(w.get(), "rangeStart")->setDate(kBorn.addDays(45));
+    child<QDateEdit>(w.get(), "rangeEnd")->setDate(kBorn.addDays(245));
+    child<QPushButton>(w.get(), "viewRangeButton")->click(); // "查看"
+    // The pickers change without a "查看": the range shown stays.
+    child<QDateEdit>(w.get(), "rangeEnd")->setDate(kBorn.addDays(400));
+    for (const char *button : {"bmiCurveButton", "wflCurveButton", "headCurveButton"})
+        child<QPushButton>(w.get(), button)->click();
+    QCOMPARE(main->chart()->title(), QStringLiteral("头围--年龄"));
+    QCOMPARE(w->logic().axisMode(), AxisMode::CustomMonths);
+    QCOMPARE(minX(main->series(0)), 45.0);
+    QCOMPARE(maxX(main->series(0)), 245.0);
+
+    // A month with its hint, into the overall view: the small charts show it.
+    clickNode(*w, node(*w, QStringLiteral("第13月")));
+    child<QPushButton>(w.get(), "overallCurveButton")->click();
+    QCOMPARE(w->logic().axisMode(), AxisMode::Days);
+    for (ChartId id : {ChartId::Length, ChartId::Weight, ChartId::Bmi}) {
+        QCOMPARE(minX(w->chart(id)->series(0)), double(ChartDays::monthDay(kBorn.startOfDay(), 12)));
+        QCOMPARE(maxX(w->chart(id)->series(0)), double(ChartDays::monthDay(kBorn.startOfDay(), 13)));
+    }
+    QVERIFY(child<QWidget>(w.get(), "hintPanel")->isVisible());
+    QCOMPARE(tree->currentItem(), node(*w, QStringLiteral("第13月")));
+    QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
+}
+
+void TestChartWindow::axisTicksOnTheGridLinesAndNoHiddenLabels_data()
+{
+    QTest::addColumn<QString>("caption"); // of the node; empty: as the window opens
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("two years") << "" << int(CurveKind::Length) << 25;
+    QTest::newRow("five years") << "五年线" << int(CurveKind::Weight) << 11;
+    QTest::newRow("year 2") << "第2年" << int(CurveKind::Bmi) << 13;
+    QTest::newRow("overall, five years") << "五年线" << int(CurveKind::Overall) << 11;
+}
+
+void TestChartWindow::axisTicksOnTheGridLinesAndNoHiddenLabels()
+{
+    // The horizontal axis's ticks stand on the age grid's lines, one on each
+    // line in the plot; the engine's day numbers, which the grid's numbers
+    // replace, are not drawn at all (not merely drawn invisibly), nor is its
+    // title, which the grid draws under its numbers.
+    QFETCH(QString, caption);
+    QFETCH(int, kind);
+    QFETCH(int, ticks);
+    auto w = openChart(CurveKind(kind));
+    w->resize(ChartWindow::kDesignSize);
+    if (!caption.isEmpty())
+        clickNode(*w, node(*w, caption));
+    QTest::qWait(20);
+    GrowthChart *c = w->chart(kind == int(CurveKind::Overall) ? ChartId::Bmi : ChartId::Main);
+    auto *x = qobject_cast<QValueAxis *>(c->chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(x);
+    QVERIFY(!c->engineLabels());
+    QVERIFY(!x->labelsVisible());
+    QVERIFY(!x->isTitleVisible());
+    QCOMPARE(x->tickType(), QValueAxis::TicksDynamic);
+    QList<double> tickDays;
+    const double first =
+        x->tickAnchor() - std::floor((x->tickAnchor() - x->min()) / x->tickInterval()) * x->tickInterval();
+    for (double v = first; v <= x->max() + 1e-6; v += x->tickInterval())
+        tickDays.append(v);
+    AgeAxis axis{c->xMin(), c->xMax(), [c](double v) { return c->pixelOf(QPointF(v, 0)).x(); }};
+    const AgeGrid grid = w->logic().ageGrid(c->id(), axis);
+    QCOMPARE(tickDays.size(), ticks);
+    QCOMPARE(grid.lines.size(), ticks);
+    for (int i = 0; i < ticks; ++i)
+        QVERIFY2(
+            std::abs(tickDays[i] - grid.lines[i].day) < 1e-6,
+            qPrintable(
+                QStringLiteral("tick %1 at %2, line at %3").arg(i).arg(tickDays[i]).arg(grid.lines[i].day)));
 }
 
 void TestChartWindow::treeNodesSelectTheirRange()
@@ -350,7 +492,7 @@ void TestChartWindow::startBeforeBirthdayChangesNothing()
     QCOMPARE(m_msg->texts(), QStringList{"[起始日期]不能小于生日，请输入有效日期！"});
     QCOMPARE(m_msg->shown.first().kind, FakeMessages::Warning);
     QCOMPARE(w->logic().axisMode(), AxisMode::TwoYears);
-    QCOMPARE(maxX(main->series(0)), 731.0);
+    QCOMPARE(maxX(main->series(0)), 730.0);
     QVERIFY(!w->logic().hintVisible());
 }
 
@@ -383,7 +525,7 @@ void TestChartWindow::curveKindsBindTheirCharts()
 {
     auto w = openChart(CurveKind::Overall);
     for (ChartId id : {ChartId::Length, ChartId::Weight, ChartId::Bmi})
-        QCOMPARE(w->chart(id)->series(0)->count(), 732);
+        QCOMPARE(w->chart(id)->series(0)->count(), 731);
     QCOMPARE(w->chart(ChartId::Length)->chart()->title(), QStringLiteral("身长--年龄"));
     QCOMPARE(w->chart(ChartId::Bmi)->series(3)->name(), QStringLiteral("消瘦"));
     QCOMPARE(w->chart(ChartId::Weight)->series(5)->name(), QStringLiteral("实测值"));
@@ -393,17 +535,18 @@ void TestChartWindow::curveKindsBindTheirCharts()
     QCOMPARE(child<QWidget>(w.get(), "hintPanel")->y(), 126);
     QCOMPARE(w->logic().markerColumn(), QString()); // never set in the overall view
 
-    // To a single kind: the small charts go, the main chart shows days 0 to 731 again.
+    // To a single kind: the small charts go, the main chart shows the month
+    // chosen, with its hint beside the main chart.
     child<QPushButton>(w.get(), "bmiCurveButton")->click();
     QVERIFY(w->chart(ChartId::Main)->isVisible());
     for (ChartId id : {ChartId::Length, ChartId::Weight, ChartId::Bmi})
         QVERIFY(!w->chart(id)->isVisible());
     QCOMPARE(w->chart(ChartId::Main)->chart()->title(), QStringLiteral("BMI--年龄"));
-    QCOMPARE(maxX(w->chart(ChartId::Main)->series(0)), 731.0);
-    QVERIFY(!w->logic().hintVisible());
-    QVERIFY(!child<QWidget>(w.get(), "hintPanel")->isVisible());
+    QCOMPARE(maxX(w->chart(ChartId::Main)->series(0)), double(ChartDays::monthDay(kBorn.startOfDay(), 20)));
+    QVERIFY(w->logic().hintVisible());
+    QCOMPARE(child<QWidget>(w.get(), "hintPanel")->y(), 176);
     QCOMPARE(w->logic().markerColumn(), QStringLiteral("BMI"));
-    QVERIFY(!child<QTreeWidget>(w.get(), "ageTree")->currentItem());
+    QCOMPARE(child<QTreeWidget>(w.get(), "ageTree")->currentItem(), node(*w, QStringLiteral("第20月")));
     // Back to the overall view: the marker column stays.
     child<QPushButton>(w.get(), "overallCurveButton")->click();
     QCOMPARE(w->logic().markerColumn(), QStringLiteral("BMI"));
@@ -442,7 +585,7 @@ void TestChartWindow::weightForLengthAndHeadFromTheWindowsButtons()
     QVERIFY(child<QPushButton>(w.get(), "viewRangeButton")->isEnabled());
     QVERIFY(child<QWidget>(w.get(), "legendStrip")->isVisible());
     QCOMPARE(main->axisTitle(), QStringLiteral("年龄(月)"));
-    QCOMPARE(maxX(main->series(0)), 731.0);
+    QCOMPARE(maxX(main->series(0)), 730.0);
     QCOMPARE(main->series(5)->count(), 1); // the only visit with a head circumference
     QCOMPARE(main->series(5)->at(0), QPointF(366, 46.5));
     QCOMPARE(w->logic().markerColumn(), QStringLiteral("HeadCirc"));
@@ -616,8 +759,8 @@ void TestChartWindow::chartsAsDrawn()
             red = c.red() > 200 && c.green() < 80 && c.blue() < 80;
         }
     QVERIFY2(red, "no red dot at the current value");
-    // The grid line of month 12: 731 / 24 × 12 days, from the top to the bottom of the plot.
-    const double x12 = main->pixelOf(QPointF(731.0 / 24 * 12, 60)).x();
+    // The grid line of month 12: 730 / 24 × 12 days, from the top to the bottom of the plot.
+    const double x12 = main->pixelOf(QPointF(730.0 / 24 * 12, 60)).x();
     int dark = 0;
     for (double y = main->pixelOf(QPointF(0, main->yMax())).y() + 2;
          y < main->pixelOf(QPointF(0, main->yMin())).y() - 2; y += 10) {
@@ -788,8 +931,9 @@ void TestChartWindow::axesRepaintCleanly_data()
 void TestChartWindow::axesRepaintCleanly()
 {
     // 身长, 综合, month 7, then weight or BMI, as the operator clicks them: what
-    // the screen shows of the main chart afterwards is what a drawing of it
-    // from scratch shows (no label left over from before, none half erased).
+    // the screen shows of the main chart afterwards (month 7 still) is what a
+    // drawing of it from scratch shows (no label left over from before, none
+    // half erased).
     QFETCH(QString, last);
     auto w = openChart(CurveKind::Length);
     w->resize(ChartWindow::kDesignSize);
@@ -827,10 +971,14 @@ void TestChartWindow::axesRepaintCleanly()
     onScreen.save(out + QStringLiteral("/axes-on-screen-%1.png").arg(last));
     fresh.save(out + QStringLiteral("/axes-drawn-afresh-%1.png").arg(last));
 
+    // The month's hint panel stays over the chart (the view is kept): not the chart's.
+    QWidget *hint = child<QWidget>(w.get(), "hintPanel");
+    QVERIFY(hint->isVisible());
+    const QRect covered = hint->geometry().translated(-area.topLeft());
     int differing = 0;
     for (int y = 0; y < fresh.height(); ++y)
         for (int x = 0; x < fresh.width(); ++x)
-            differing += onScreen.pixel(x, y) != fresh.pixel(x, y);
+            differing += !covered.contains(x, y) && onScreen.pixel(x, y) != fresh.pixel(x, y);
     // A curve's end at the plot's edge may fall one pixel differently; a
     // label left over is dozens of pixels.
     QVERIFY2(differing <= 4,
