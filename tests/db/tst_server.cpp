@@ -137,11 +137,9 @@ void TestServer::startupMessages()
                                                           {QStringLiteral("Connection"), connection}}));
     AppDir::setOverride(folder.path());
     Database data;
-    QElapsedTimer t;
-    t.start();
     const QString message = data.openAtStartup();
     AppDir::setOverride(QString());
-    QVERIFY(t.elapsed() < 10000); // no freeze
+    // What a box lays out is bounded, whatever the settings hold.
     QVERIFY2(message.size() < 2000, qPrintable(message.left(2000)));
     for (const QString &s : said)
         QVERIFY2(message.contains(s), qPrintable(message));

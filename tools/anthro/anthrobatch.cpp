@@ -325,6 +325,8 @@ constexpr size_t mostWritten(qsizetype size)
 // Writes a field at p, quoted when it has to be; p is left after it.
 void writeField(char *&p, const char *field, qsizetype size)
 {
+    if (size == 0) // a field a short row lacks has no bytes at all
+        return;
     const char *end = field + size;
     const char *c = field;
     while (c != end && !kSpecial[static_cast<unsigned char>(*c)])
