@@ -750,42 +750,44 @@ void TestChartReport::currentValueIsTheReportsVisit()
         QVERIFY(qAbs(current.value - value) < 1e-9);
         QVERIFY(current.drawn);
     }
-    void TestChartReport::pdfHoldsOnlyTheTextDrawn_data()
-    {
-        QTest::addColumn<int>("age");
-        QTest::newRow("two-year view") << 446;
-        QTest::newRow("five-year view") << 1674;
-    }
+}
 
-    void TestChartReport::pdfHoldsOnlyTheTextDrawn()
-    {
-        // Every word of the report's PDF is drawn on its page: the charts hold
-        // their age numbers and no day numbers nobody sees.
-        if (!PdfWords::available())
-            QSKIP("pdftotext and pdftoppm (poppler-utils) are not installed");
-        QFETCH(int, age);
-        QVERIFY(m_db->exec(QStringLiteral("update BBInfor set BBBirDay=:b"),
-                           {{QStringLiteral("b"), kToday.addDays(-age)}}));
-        QVERIFY(m_db->exec(QStringLiteral("update CpFx set Bday=:a where Bday=446"),
-                           {{QStringLiteral("a"), age}}));
-        auto w = openChart(CurveKind::Overall, assessmentOf(QStringLiteral("95"), QStringLiteral("14")));
-        const std::unique_ptr<ReportEngine> engine = report(*w);
-        QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-        QVERIFY(engine->exportPdf(pdf));
-        QString error;
-        const QList<PdfWords::Word> words = PdfWords::read(pdf, &error);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QStringList texts;
-        for (const PdfWords::Word &word : words)
-            texts << word.text;
-        const QString title = age > 730 ? QStringLiteral("年龄(年)") : QStringLiteral("年龄(月)");
-        QCOMPARE(texts.count(title), 3); // under each age chart
-        const QStringList unseen = PdfWords::unseen(pdf, &error);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QVERIFY2(unseen.isEmpty(), qPrintable(QStringLiteral("not drawn: ") + unseen.join(QLatin1Char(' '))));
-    }
+void TestChartReport::pdfHoldsOnlyTheTextDrawn_data()
+{
+    QTest::addColumn<int>("age");
+    QTest::newRow("two-year view") << 446;
+    QTest::newRow("five-year view") << 1674;
+}
 
-    QTEST_MAIN(TestChartReport)
+void TestChartReport::pdfHoldsOnlyTheTextDrawn()
+{
+    // Every word of the report's PDF is drawn on its page: the charts hold
+    // their age numbers and no day numbers nobody sees.
+    if (!PdfWords::available())
+        QSKIP("pdftotext and pdftoppm (poppler-utils) are not installed");
+    QFETCH(int, age);
+    QVERIFY(m_db->exec(QStringLiteral("update BBInfor set BBBirDay=:b"),
+                       {{QStringLiteral("b"), kToday.addDays(-age)}}));
+    QVERIFY(
+        m_db->exec(QStringLiteral("update CpFx set Bday=:a where Bday=446"), {{QStringLiteral("a"), age}}));
+    auto w = openChart(CurveKind::Overall, assessmentOf(QStringLiteral("95"), QStringLiteral("14")));
+    const std::unique_ptr<ReportEngine> engine = report(*w);
+    QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QVERIFY(engine->exportPdf(pdf));
+    QString error;
+    const QList<PdfWords::Word> words = PdfWords::read(pdf, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList texts;
+    for (const PdfWords::Word &word : words)
+        texts << word.text;
+    const QString title = age > 730 ? QStringLiteral("年龄(年)") : QStringLiteral("年龄(月)");
+    QCOMPARE(texts.count(title), 3); // under each age chart
+    const QStringList unseen = PdfWords::unseen(pdf, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(unseen.isEmpty(), qPrintable(QStringLiteral("not drawn: ") + unseen.join(QLatin1Char(' '))));
+}
+
+QTEST_MAIN(TestChartReport)
 #include "tst_chartreport.moc"
