@@ -770,7 +770,7 @@ void TestChartReport::pdfHoldsOnlyTheTextDrawn()
                        {{QStringLiteral("b"), kToday.addDays(-age)}}));
     QVERIFY(
         m_db->exec(QStringLiteral("update CpFx set Bday=:a where Bday=446"), {{QStringLiteral("a"), age}}));
-    auto w = openChart(CurveKind::Overall, assessmentOf(QStringLiteral("95"), QStringLiteral("14")));
+    auto w = openChart(CurveKind::Overall, assessmentOf(QStringLiteral("80"), QStringLiteral("10.5")));
     const std::unique_ptr<ReportEngine> engine = report(*w);
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
     QTemporaryDir dir;
