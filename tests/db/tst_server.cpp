@@ -5,9 +5,9 @@
 #include "core/inifile.h"
 #include "db/database.h"
 #include "db/sqlstatement.h"
+#include "support/owncluster.h"
 #include "support/testdb.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -27,42 +27,20 @@ private slots:
     void firstActionAfterARestart();
 
 private:
-    bool cluster(const QString &command);
-
-    QTemporaryDir m_dir{QStringLiteral("/tmp/zr-srv-XXXXXX")};
-    QString m_socket;
+    // A cluster of this test's own, which it stops and starts again; the
+    // other tests' cluster stays untouched.
+    OwnCluster m_cluster{QStringLiteral(ZR_SETUP_EXE)};
+    QString m_socket = m_cluster.socket();
 };
-
-bool TestServer::cluster(const QString &command)
-{
-    QStringList args{QStringLiteral(ZR_SOURCE_DIR "/scripts/pgcluster.sh"), command, m_socket};
-    if (command == QLatin1String("start"))
-        args << QStringLiteral(ZR_SETUP_EXE);
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("bash"), args);
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        qWarning("pgcluster.sh %s: %s", qPrintable(command), p.readAll().constData());
-        return false;
-    }
-    return true;
-}
 
 void TestServer::initTestCase()
 {
-    // A cluster of this test's own, which it stops and starts again; the
-    // other tests' cluster stays untouched.
-    QVERIFY(m_dir.isValid());
-    // The server runs as nobody when the test runs as root: it must reach its folder.
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                            QFile::ReadOther | QFile::ExeOther);
-    m_socket = m_dir.filePath(QStringLiteral("pg"));
-    QVERIFY(cluster(QStringLiteral("start")));
+    QVERIFY(m_cluster.start());
 }
 
 void TestServer::cleanupTestCase()
 {
-    cluster(QStringLiteral("stop"));
+    m_cluster.stop();
 }
 
 void TestServer::startupMessages_data()
@@ -213,7 +191,7 @@ void TestServer::serverStoppedInTheMiddleOfASave()
         QVERIFY2(t.isActive(), qPrintable(t.lastError()));
         QVERIFY2(insertBaby(QStringLiteral("S01"), &error), qPrintable(error));
         // The server goes away between the two statements of the save.
-        QVERIFY(cluster(QStringLiteral("halt")));
+        QVERIFY(m_cluster.halt());
         SqlStatement visit(c, QStringLiteral("insert into CpFx (BBCode,Bday) values ('S01',0)"));
         QVERIFY(!visit.exec());
         QVERIFY(visit.connectionLost());
@@ -221,11 +199,11 @@ void TestServer::serverStoppedInTheMiddleOfASave()
                      visit.error().contains(m_socket) && visit.error().contains(QStringLiteral("没有写入")),
                  qPrintable(visit.error()));
         // The rest of the save does not go on by itself on a new connection.
-        QVERIFY(cluster(QStringLiteral("resume")));
+        QVERIFY(m_cluster.resume());
         QVERIFY(!insertBaby(QStringLiteral("S04"), &error));
         QVERIFY2(error.contains(QStringLiteral("没有写入")), qPrintable(error));
         QVERIFY(!t.commit());
-        QVERIFY(cluster(QStringLiteral("halt")));
+        QVERIFY(m_cluster.halt());
     }
     QVERIFY(!c.isOpen());
     QCOMPARE(c.transactionDepth(), 0);
@@ -238,7 +216,7 @@ void TestServer::serverStoppedInTheMiddleOfASave()
     QVERIFY(!error.isEmpty());
 
     // Back again: the next save connects and goes through; the first one left nothing.
-    QVERIFY(cluster(QStringLiteral("resume")));
+    QVERIFY(m_cluster.resume());
     QVERIFY2(insertBaby(QStringLiteral("S03"), &error), qPrintable(error));
     SqlStatement count(c, QStringLiteral("select BBCode from BBInfor order by BBCode"));
     QVERIFY2(count.exec(), qPrintable(count.error()));
@@ -256,9 +234,7 @@ void TestServer::firstActionAfterARestart()
     Connection c;
     c.setPostgres(QStringLiteral("host=%1 dbname=zr_template user=postgres").arg(m_socket));
     QVERIFY2(c.open(), qPrintable(c.lastError()));
-    const auto restart = [this] {
-        return cluster(QStringLiteral("halt")) && cluster(QStringLiteral("resume"));
-    };
+    const auto restart = [this] { return m_cluster.halt() && m_cluster.resume(); };
     const QString operators = QStringLiteral("select count(*) from TUser");
     {
         SqlStatement st(c, operators);
