@@ -550,6 +550,10 @@ void AssessmentLogic::beforeBox()
 void AssessmentLogic::warn(Outcome &out, const QString &text)
 {
     beforeBox();
+    // Coming back from a warning keeps what was typed: reading the visit
+    // again would put the stored values (or the day's defaults) into the
+    // boxes, and the operator's typing would be gone.
+    m_skipActivation = true;
     out.warning(text);
 }
 

@@ -53,8 +53,8 @@ private slots:
     void anotherBabyReloadsAtItsOwnAge();
     void dateWithoutVisitHidesResults();
     void noFrontPageBaby();
-    void warningReloadsTheBoxes_data();
-    void warningReloadsTheBoxes();
+    void warningKeepsWhatWasTyped_data();
+    void warningKeepsWhatWasTyped();
     void typingClassifiesAtOnce();
     void weightTextWrittenAsItStands();
     void oneWarningPerChange_data();
@@ -285,31 +285,29 @@ void TestAssessmentWindow::noFrontPageBaby()
     QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("60.50"));
 }
 
-void TestAssessmentWindow::warningReloadsTheBoxes_data()
+void TestAssessmentWindow::warningKeepsWhatWasTyped_data()
 {
     QTest::addColumn<QDate>("date");
-    QTest::addColumn<QString>("length");
-    QTest::addColumn<QString>("weight");
-    QTest::newRow("stored visit") << kToday << "60.50"
-                                  << "6.20";
-    QTest::newRow("no visit") << kToday.addDays(5) << "50.00"
-                              << "5.00";
+    QTest::newRow("stored visit") << kToday;
+    QTest::newRow("no visit") << kToday.addDays(5);
 }
 
-void TestAssessmentWindow::warningReloadsTheBoxes()
+void TestAssessmentWindow::warningKeepsWhatWasTyped()
 {
+    // The window is activated again after the box (the fake boxes do so):
+    // the typed weight and the emptied length stay, nothing is stored.
     QFETCH(QDate, date);
-    QFETCH(QString, length);
-    QFETCH(QString, weight);
     auto w = openWindow();
     child<QDateEdit>(w.get(), "visitDate")->setDate(date);
     typeInto(child<NumberBox>(w.get(), "weightBox"), QStringLiteral("7.7"));
     child<NumberBox>(w.get(), "lengthBox")->findChild<QLineEdit *>()->clear();
     QCOMPARE(w->logic().lengthText(), QString());
+    const QString weightShown = child<NumberBox>(w.get(), "weightBox")->text();
     child<QPushButton>(w.get(), "saveButton")->click();
     QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kNoLength)});
-    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), length);
-    QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(), weight);
+    QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QString());
+    QCOMPARE(child<NumberBox>(w.get(), "weightBox")->text(), weightShown);
+    QCOMPARE(w->logic().weightText(), QStringLiteral("7.7"));
     QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from CpFx")).toInt(), 3);
 }
 
@@ -440,6 +438,11 @@ void TestAssessmentWindow::saveRefusesValuesOutsideTheRange_data()
     QTest::addColumn<QString>("head");    // typed into the head box, empty: not measured
     const QString lengthRange = QStringLiteral("[身长]必须在1到200之间！");
     const QString weightRange = QStringLiteral("[体重]必须在1到100之间！");
+    QTest::newRow("length emptied, weight typed")
+        << ""
+        << "3.60" << QString::fromUtf8(Visits::kNoLength) << QString();
+    QTest::newRow("weight emptied") << "60.5"
+                                    << "" << QString::fromUtf8(Visits::kNoWeight) << QString();
     QTest::newRow("weight 0") << "60.5"
                               << "0" << weightRange << QString();
     QTest::newRow("scale reading below") << "60.5"
@@ -477,7 +480,8 @@ void TestAssessmentWindow::saveRefusesValuesOutsideTheRange()
     QFETCH(QString, head);
     auto w = openWindow();
     child<BabyChooser>(w.get(), "babyChooser")->pick(QStringLiteral("A03"));
-    m_msg->afterBox = nullptr; // keep what was typed on screen after the box
+    // Every box is followed by the window's activation, as on screen: what
+    // was typed stays after a refusal.
     typeInto(child<NumberBox>(w.get(), "lengthBox"), length);
     w->setWeightText(weight);
     if (!head.isEmpty())
@@ -891,14 +895,13 @@ void TestAssessmentWindow::untouchedDefaultsAreNoMeasurement()
 
 void TestAssessmentWindow::choosingABabyAsksBeforeTypedValuesGo()
 {
-    // A stored visit saved again unchanged is a measurement; a warning puts
-    // the defaults back, and those are none.
+    // A stored visit saved again unchanged is a measurement; the defaults of
+    // a day without a visit are none.
     {
         auto w = openWindow();
         child<QPushButton>(w.get(), "saveButton")->click();
         QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kSaved)});
         child<QDateEdit>(w.get(), "visitDate")->setDate(kToday.addDays(1));
-        typeInto(child<NumberBox>(w.get(), "lengthBox"), QStringLiteral("x"));
         QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("50.00"));
         m_msg->clear();
         child<QPushButton>(w.get(), "saveButton")->click();
