@@ -29,7 +29,9 @@ QString bmiBitmap()
 
 QString templatePath()
 {
-    return AppDir::file(QStringLiteral("CPReport.fr3"));
+    // A data folder made without one (ziriru-setup, ZIRIRU_DATA) gets the
+    // shipped template on first use.
+    return AppDir::editable(QStringLiteral("CPReport.fr3"));
 }
 
 QList<QPair<QString, QString>> variables(const ChartSnapshot &s, const CurrentBabyRecord &baby)

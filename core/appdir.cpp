@@ -90,3 +90,19 @@ bool AppDir::makePrivate(const QString &file, bool groupWrites)
         p |= QFile::WriteGroup;
     return QFile::setPermissions(file, p);
 }
+
+QString AppDir::provide(const QString &folder, const QString &name)
+{
+    const QString own = withSeparator(folder) + name;
+    const QString shipped = sharedPath() + name;
+    if (!QFileInfo::exists(own) && QFileInfo(shipped).isFile() &&
+        QFileInfo(shipped).absoluteFilePath() != QFileInfo(own).absoluteFilePath() &&
+        QFile::copy(shipped, own))
+        makePrivate(own); // the copy has the shipped file's rw-r--r--
+    return own;
+}
+
+QString AppDir::editable(const QString &name)
+{
+    return provide(path(), name);
+}

@@ -38,6 +38,13 @@ void restrictNewFiles();
 // false when it cannot be changed.
 bool makePrivate(const QString &file, bool groupWrites = true);
 
+// A file the clinic edits that comes with the program (the report
+// template): its copy in folder (the data folder by default), made from the
+// shipped one when there is none there, never over an edited one. Its path
+// in that folder either way.
+QString editable(const QString &name);
+QString provide(const QString &folder, const QString &name);
+
 // The data folder of an installed program.
 constexpr const char *kInstalledDataFolder = "/var/lib/ziriru";
 // The variable that names another data folder.

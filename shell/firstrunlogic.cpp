@@ -116,12 +116,7 @@ bool FirstRunLogic::ready(Outcome &out, const QString &password, const QString &
 void FirstRunLogic::provideTemplate()
 {
     // The editable report template starts as the shipped one.
-    const QString own = m_folder + QStringLiteral("CPReport.fr3");
-    const QString shipped = AppDir::sharedPath() + QStringLiteral("CPReport.fr3");
-    if (!QFileInfo::exists(own) && QFileInfo::exists(shipped) &&
-        QFileInfo(shipped).absoluteFilePath() != QFileInfo(own).absoluteFilePath() &&
-        QFile::copy(shipped, own))
-        AppDir::makePrivate(own); // the copy has the shipped file's rw-r--r--
+    AppDir::provide(m_folder, QStringLiteral("CPReport.fr3"));
 }
 
 bool FirstRunLogic::create(Outcome &out, const QString &password, const QString &confirmation)

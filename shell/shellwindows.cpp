@@ -31,7 +31,7 @@ void Shell::registerWindows(Connection &c, Messages &messages)
     // The template of the assessment report, the one "报表" prints; a
     // template it cannot read was said when it opened.
     Navigation::registerWindow(Item::ReportDesign, [&messages](QWidget *p) {
-        ReportDesigner w(AppDir::file(QStringLiteral("CPReport.fr3")), messages, p);
+        ReportDesigner w(AppDir::editable(QStringLiteral("CPReport.fr3")), messages, p);
         if (w.isLoaded())
             w.exec();
     });

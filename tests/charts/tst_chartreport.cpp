@@ -149,6 +149,7 @@ private slots:
     void reportTakesTheAssessmentsTexts();
     void bitmapsOverwrittenAndRemovedOnClose();
     void missingTemplateOrPictures();
+    void dataFolderWithoutATemplateGetsTheShippedOne();
     void readOnlyFolderStopsTheReport();
     void reportMatchesItsGoldenPage();
     void samePageFromAnyWindow();
@@ -347,18 +348,51 @@ void TestChartReport::bitmapsOverwrittenAndRemovedOnClose()
     QVERIFY(m_msg->shown.isEmpty());
 }
 
+// A data folder made without a template (ziriru-setup, ZIRIRU_DATA): "报表"
+// copies the shipped one there and prints; an edited one is never replaced.
+void TestChartReport::dataFolderWithoutATemplateGetsTheShippedOne()
+{
+    const QString own = AppDir::file(QStringLiteral("CPReport.fr3"));
+    const QString shipped = AppDir::sharedPath() + QStringLiteral("CPReport.fr3");
+    QVERIFY2(QFile::exists(shipped), qPrintable(shipped));
+    QVERIFY(QFile::remove(own));
+    auto w = openChart(CurveKind::Overall, assessmentOf(QStringLiteral("80"), QStringLiteral("10.5")));
+    int shown = 0;
+    w->setPreviewShower([&](const ReportEngine &, QWidget *) { ++shown; });
+    child<QPushButton>(w.get(), "reportButton")->click();
+    QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
+    QCOMPARE(shown, 1);
+    QCOMPARE(TestDb::fileContents(own), TestDb::fileContents(shipped));
+    QCOMPARE(QFileInfo(own).permissions() & (QFile::ReadOther | QFile::WriteOther),
+             QFileDevice::Permissions());
+    // Edited: kept as it is.
+    QFile edited(own);
+    QVERIFY(edited.open(QIODevice::Append));
+    edited.write("<!-- edited -->\n");
+    edited.close();
+    const QByteArray mine = TestDb::fileContents(own);
+    child<QPushButton>(w.get(), "reportButton")->click();
+    QCOMPARE(shown, 2);
+    QCOMPARE(TestDb::fileContents(own), mine);
+}
+
 void TestChartReport::missingTemplateOrPictures()
 {
     auto w = openChart(CurveKind::Overall, assessmentOf(QStringLiteral("80"), QStringLiteral("10.5")));
     int shown = 0;
     w->setPreviewShower([&](const ReportEngine &, QWidget *) { ++shown; });
-    // No template: a warning naming the file, no preview.
-    QVERIFY(QFile::remove(AssessmentReport::templatePath()));
+    // A template that cannot be read (a folder in its place): a warning
+    // naming the file, no preview.
+    const QString templateFile = AppDir::file(QStringLiteral("CPReport.fr3"));
+    QVERIFY(QFile::remove(templateFile));
+    QVERIFY(QDir().mkdir(templateFile));
     child<QPushButton>(w.get(), "reportButton")->click();
     QCOMPARE(shown, 0);
     QCOMPARE(m_msg->shown.size(), 1);
     QCOMPARE(m_msg->shown.first().kind, FakeMessages::Warning);
     QVERIFY2(m_msg->last().contains(AssessmentReport::templatePath()), qPrintable(m_msg->last()));
+    QVERIFY(QDir().rmdir(templateFile));
+    m_msg->clear();
     // A template without the second picture object: said, and the rest still shows.
     QFile in(QStringLiteral(ZR_SOURCE_DIR "/data/CPReport.fr3"));
     QVERIFY(in.open(QIODevice::ReadOnly));
