@@ -97,6 +97,9 @@ done
 
 step "desktop-file-validate /usr/share/applications/ziriru.desktop"
 desktop-file-validate /usr/share/applications/ziriru.desktop || fail "the desktop entry is not valid"
+# The operators read Chinese whatever the desktop's language: the entry's own name is Chinese.
+grep -qx 'Name=朗瑞婴幼儿生长发育测评' /usr/share/applications/ziriru.desktop ||
+    fail "the desktop entry's Name is not the program's Chinese name"
 
 step "postinst: the group ziriru and $data (root:ziriru, mode 2775) with CPReport.fr3"
 getent group ziriru >/dev/null || fail "no group ziriru"
