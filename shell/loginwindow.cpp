@@ -158,7 +158,9 @@ LoginWindow::LoginWindow(Connection &c, Session &session, Messages &messages,
 void LoginWindow::showFields()
 {
     const LoginFields &f = m_logic.fields;
-    const QSignalBlocker b1(userCodeBox), b2(passwordBox), b3(rememberBox), b4(autoLoginBox);
+    // The boxes pass on only the operator's typing (textEdited), so they say
+    // textChanged here: their character counts follow what they now hold.
+    const QSignalBlocker b3(rememberBox), b4(autoLoginBox);
     if (userCodeBox->text() != f.code)
         userCodeBox->setText(f.code);
     if (passwordBox->text() != f.password)

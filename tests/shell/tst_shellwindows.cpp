@@ -6,6 +6,7 @@
 // what the shell registers for the main window.
 #include "app/ui/navigation.h"
 #include "app/ui/qtmessages.h"
+#include "app/ui/textlimit.h"
 #include "core/appdir.h"
 #include "core/inifile.h"
 #include "report/reportdesigner.h"
@@ -23,6 +24,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -180,7 +182,11 @@ void TestShellWindows::loginWrongPasswordEmptiesThePasswordBox()
     TestDb db("abc123");
     QVERIFY(db.ok());
     FakeMessages msgs;
-    LoginWindow w(db.connection(), db.session(), msgs, [] { return true; });
+    int mainWindows = 0;
+    LoginWindow w(db.connection(), db.session(), msgs, [&] {
+        ++mainWindows;
+        return false; // the main window closed: back to the login
+    });
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     auto *code = child<QLineEdit>(&w, "userCodeBox");
@@ -195,10 +201,21 @@ void TestShellWindows::loginWrongPasswordEmptiesThePasswordBox()
     // The next try is typed at once, from an empty box; the code stays.
     QCOMPARE(password->text(), QString());
     QCOMPARE(w.logic().fields.password, QString());
+    // The box's count says so too.
+    const auto count = [password] {
+        return password->findChild<QLabel *>(QString::fromLatin1(TextLimit::kCountName))->text();
+    };
+    QCOMPARE(count(), QStringLiteral("0/32"));
     QTRY_COMPARE(QApplication::focusWidget(), password);
     QCOMPARE(code->text(), QStringLiteral("Admin"));
     QTest::keyClicks(nullptr, QStringLiteral("abc123"));
     QCOMPARE(password->text(), QStringLiteral("abc123"));
+    QCOMPARE(count(), QStringLiteral("6/32"));
+    // Logged in; the main window closes and the login is back, empty.
+    QTest::mouseClick(child<QPushButton>(&w, "okButton"), Qt::LeftButton);
+    QCOMPARE(mainWindows, 1);
+    QCOMPARE(password->text(), QString());
+    QCOMPARE(count(), QStringLiteral("0/32"));
     w.close();
 }
 
