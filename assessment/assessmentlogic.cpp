@@ -340,9 +340,15 @@ bool AssessmentLogic::assessMore(Outcome &out)
 
 void AssessmentLogic::classifyEdited(Outcome &out, MeasureKind kind)
 {
-    // With either box empty there is nothing to classify yet.
-    if (m_lengthText.trimmed().isEmpty() || m_weightText.trimmed().isEmpty())
+    // With either box empty there is nothing to classify yet, and no BMI
+    // to show (the last one would belong to values no longer there).
+    if (m_lengthText.trimmed().isEmpty() || m_weightText.trimmed().isEmpty()) {
+        if (!m_results.bmi.isEmpty()) {
+            m_results.bmi.clear();
+            emit changed();
+        }
         return;
+    }
     if (classify(out, kind) && classify(out, mkBmi))
         assessMore(out);
 }

@@ -302,6 +302,8 @@ void TestAssessmentWindow::warningKeepsWhatWasTyped()
     typeInto(child<NumberBox>(w.get(), "weightBox"), QStringLiteral("7.7"));
     child<NumberBox>(w.get(), "lengthBox")->findChild<QLineEdit *>()->clear();
     QCOMPARE(w->logic().lengthText(), QString());
+    // Without a length there is no BMI to show.
+    QCOMPARE(child<QLabel>(w.get(), "bmiText")->text(), QString());
     const QString weightShown = child<NumberBox>(w.get(), "weightBox")->text();
     child<QPushButton>(w.get(), "saveButton")->click();
     QCOMPARE(m_msg->texts(), QStringList{QString::fromUtf8(Visits::kNoLength)});
