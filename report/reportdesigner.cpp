@@ -370,9 +370,18 @@ void ReportDesigner::refreshPanel()
     const Object *o = m_doc->selected();
     m_panel->setEnabled(o);
     if (!o) {
+        // Nothing selected (or the object just deleted): no values that
+        // belong to no object.
         m_name->clear();
         m_kind->clear();
         m_text->clear();
+        m_family->setCurrentIndex(-1);
+        m_fontSize->clear();
+        for (QCheckBox *c : {m_bold, m_italic, m_underline, m_frame[0], m_frame[1], m_frame[2], m_frame[3]})
+            c->setChecked(false);
+        m_align->setCurrentIndex(-1);
+        for (QDoubleSpinBox *box : m_rect)
+            box->clear();
         return;
     }
     const bool isText = o->kind == ObjectKind::Text;

@@ -737,6 +737,17 @@ void TestReportDesigner::panelShowsAndEditsTheSelection()
     QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(QPointF(20, 20)).toPoint());
     QVERIFY(!doc->selected());
     QVERIFY(!name->isEnabled());
+
+    // Deleted: the panel shows nothing of the object that was.
+    doc->select(QStringLiteral("Line1"));
+    QVERIFY(frameTop->isChecked());
+    doc->deleteSelected();
+    QVERIFY(!doc->selected());
+    QCOMPARE(name->text(), QString());
+    QCOMPARE(family->currentText(), QString());
+    QVERIFY(!frameTop->isChecked() && !bold->isChecked());
+    for (QDoubleSpinBox *box : {size, left, top, width, height})
+        QCOMPARE(box->cleanText(), QString());
 }
 
 void TestReportDesigner::deletingAFilledPictureAsksFirst_data()
