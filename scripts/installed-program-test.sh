@@ -132,7 +132,8 @@ xdotool key Tab
 xdotool type --delay 30 "$password"
 xdotool key Return
 wait_for 30 test -s "$data/ZIRiru.mdb" || { cat "$work/first.log" >&2; fail "no database after \"确定\""; }
-[ -f "$data/CPReport.fr3" ] || fail "the report template was not put into the data folder"
+# The template is copied once the database is there.
+wait_for 10 test -f "$data/CPReport.fr3" || fail "the report template was not put into the data folder"
 log_in "$work/first.log"
 step "Admin logged in as $first; the main window is open"
 stop_program
