@@ -246,15 +246,18 @@ AssessmentWindow::AssessmentWindow(Connection &c, ReferenceLines &lines, Session
     layout->addStretch();
     layout->addLayout(bottom);
 
-    // Tab order: the baby and the date first, so that values are typed for a
-    // chosen baby, then the measures and the buttons as designed.
-    const QList<QWidget *> order{babyChooser,       visitDate,      lengthBox,          weightBox,
-                                 headBox,           positionBox,    lengthCurveButton,  closeButton,
-                                 weightCurveButton, bmiCurveButton, overallCurveButton, wflCurveButton,
-                                 headCurveButton,   saveButton,     deleteButton,       scaleButton};
+    // Tab order: the baby first, so that values are typed for a chosen baby,
+    // then as on the screen: the date, length and its position, weight, head
+    // circumference, "保存", the curve buttons row by row, "删除", and "关闭"
+    // last; the port button at the top comes round before the baby.
+    const QList<QWidget *> order{scaleButton,       babyChooser,       visitDate,      lengthBox,
+                                 positionBox,       weightBox,         headBox,        saveButton,
+                                 lengthCurveButton, weightCurveButton, bmiCurveButton, overallCurveButton,
+                                 wflCurveButton,    headCurveButton,   deleteButton,   closeButton};
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order.at(i), order.at(i + 1));
     EnterMovesFocus::install({lengthBox, weightBox, headBox, babyChooser});
+    EnterMovesFocus::passBy(positionBox); // follows the age; Enter goes from the length to the weight
 
     // The logic drives what is shown; the controls feed it what the operator does.
     connect(&m_logic, &AssessmentLogic::changed, this, &AssessmentWindow::sync);

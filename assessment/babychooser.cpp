@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -223,9 +224,25 @@ bool BabyListModel::matches(const QString &code, const QString &name, const QStr
 BabyChooser::BabyChooser(QWidget *parent) : QComboBox(parent), m_closed(new QStringListModel(this))
 {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    setMinimumContentsLength(10);
+    fitLongestName();
     // Closed, the box holds the chosen baby alone; the list is the popup's.
     setModel(m_closed);
+}
+
+void BabyChooser::fitLongestName()
+{
+    // Room for the longest name the register takes, in the widest characters
+    // (Chinese ones are about twice the average width the box counts in).
+    const QFontMetrics fm(font());
+    const int wide = fm.horizontalAdvance(QString(kLongestName, QChar(0x6B27))); // 欧
+    setMinimumContentsLength((wide + fm.averageCharWidth() - 1) / qMax(1, fm.averageCharWidth()));
+}
+
+void BabyChooser::changeEvent(QEvent *e)
+{
+    QComboBox::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        fitLongestName();
 }
 
 void BabyChooser::setBabies(BabyListModel *model)

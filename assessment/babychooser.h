@@ -76,6 +76,9 @@ class BabyChooser : public QComboBox
 {
     Q_OBJECT
 public:
+    // The longest baby's name shown whole (the register's limit).
+    static constexpr int kLongestName = 20;
+
     explicit BabyChooser(QWidget *parent = nullptr);
 
     void setBabies(BabyListModel *model);
@@ -98,9 +101,11 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void changeEvent(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitLongestName();
     void openWith(const QString &text);
     void chooseRow(const QModelIndex &filtered);
     void fitColumns();

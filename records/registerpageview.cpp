@@ -51,6 +51,8 @@ RegisterPageView::RegisterPageView(SettingsWindowLogic &logic, Messages &message
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the grid for the buttons; the arrow keys move within it.
+    m_grid->setTabKeyNavigation(false);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setStretchLastSection(false);
@@ -149,6 +151,7 @@ void RegisterPageView::addButton(QPushButton *button)
     button->setParent(this);
     m_extra = button;
     m_buttonRow->insertWidget(5, button);
+    setTabOrder(m_save, button); // Tab follows the row: after "保存", before the arrows
 }
 
 void RegisterPageView::showButtons()

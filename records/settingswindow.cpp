@@ -6,6 +6,7 @@
 #include "app/ui/progressdialog.h"
 #include "app/ui/tell.h"
 #include "app/ui/textlimit.h"
+#include "app/ui/windowplace.h"
 #include "db/database.h"
 #include "records/operatoraccounts.h"
 #include "records/registergrid.h"
@@ -207,12 +208,15 @@ QWidget *SettingsWindow::buildBabyFields()
     form->addRow(QStringLiteral("宝宝乳名"), m_babyPetName);
     form->addRow(QStringLiteral("宝宝生日"), m_babyBirthday);
     const QStringList yesNo{QStringLiteral("是"), QStringLiteral("否")};
-    form->addRow(
+    // The three choices side by side: the visits below get the height.
+    auto *choices = new QHBoxLayout;
+    choices->addWidget(
         makeRadioGroup(QStringLiteral("是否母乳喂养"), yesNo, QStringLiteral("babyFeed"), &m_babyFeed, edit));
-    form->addRow(makeRadioGroup(QStringLiteral("性别"), {QStringLiteral("男"), QStringLiteral("女")},
-                                QStringLiteral("babyGender"), &m_babyGender, edit));
-    form->addRow(makeRadioGroup(QStringLiteral("是否推荐到首页"), yesNo, QStringLiteral("babyFirstPage"),
-                                &m_babyFirstPage, edit));
+    choices->addWidget(makeRadioGroup(QStringLiteral("性别"), {QStringLiteral("男"), QStringLiteral("女")},
+                                      QStringLiteral("babyGender"), &m_babyGender, edit));
+    choices->addWidget(makeRadioGroup(QStringLiteral("是否推荐到首页"), yesNo,
+                                      QStringLiteral("babyFirstPage"), &m_babyFirstPage, edit));
+    form->addRow(choices);
 
     // The baby's visits under its fields.
     auto *history = new QTableView(edit);
@@ -455,6 +459,8 @@ void SettingsWindow::showEvent(QShowEvent *e)
     clearLogoLabels();
     fillSerialPage();
     QDialog::showEvent(e);
+    // Within the work area; taller on a taller screen, for the baby's visits.
+    WindowPlace::openWithin(this, QSize(760, 520), QSizeF(0, 0.95));
     const auto page = Logic::Page(m_pages->currentIndex());
     if ((page == Logic::BabyPage || page == Logic::UserPage) && m_logic.tab(page) == Logic::BrowseTab)
         view(page)->focusGrid();

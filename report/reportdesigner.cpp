@@ -3,6 +3,7 @@
 #include "app/ui/enterfocus.h"
 #include "app/ui/look.h"
 #include "app/ui/messages.h"
+#include "app/ui/windowplace.h"
 #include "report/designercanvas.h"
 #include "report/reportdesignerdocument.h"
 
@@ -182,7 +183,6 @@ ReportDesigner::ReportDesigner(const QString &templatePath, Messages &messages, 
     refreshPanel();
     refreshState();
     m_canvas->setFocus();
-    fitToScreen();
 
     if (!loaded)
         m_messages.warning(
@@ -191,17 +191,11 @@ ReportDesigner::ReportDesigner(const QString &templatePath, Messages &messages, 
 
 ReportDesigner::~ReportDesigner() = default;
 
-void ReportDesigner::fitToScreen()
-{
-    const QRect r = Look::screenRoom(this);
-    resize(r.isValid() ? kDesignedSize.boundedTo(r.size()) : kDesignedSize);
-}
-
 void ReportDesigner::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    // Placed over its parent, it may stand out of the screen: moved back in.
-    Look::keepOnScreen(this);
+    // Over its parent, within the work area; larger on a larger screen.
+    WindowPlace::openWithin(this, kDesignedSize, QSizeF(0.9, 0.9));
 }
 
 bool ReportDesigner::isLoaded() const

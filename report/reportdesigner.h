@@ -54,7 +54,6 @@ protected:
 
 private:
     QWidget *makePanel();
-    void fitToScreen();
     void wirePanel();
     void refreshPanel();
     void refreshState();

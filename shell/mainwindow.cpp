@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "shell/mainwindowlogic.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHash>
@@ -274,6 +275,14 @@ void MainWindow::keyPressEvent(QKeyEvent *e)
     if (e->key() == Qt::Key_Escape) {
         e->ignore();
         return;
+    }
+    // Enter opens the item (or the section) with the focus, as Space does.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto *b = qobject_cast<QAbstractButton *>(focusWidget()); b && navBar->isAncestorOf(b)) {
+            b->click();
+            return;
+        }
     }
     QDialog::keyPressEvent(e);
 }

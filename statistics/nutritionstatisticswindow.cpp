@@ -4,6 +4,7 @@
 #include "app/ui/look.h"
 #include "app/ui/messages.h"
 #include "app/ui/tell.h"
+#include "app/ui/windowplace.h"
 #include "core/clock.h"
 
 #include <QBarCategoryAxis>
@@ -117,6 +118,7 @@ NutritionStatisticsWindow::NutritionStatisticsWindow(Connection &c, ReferenceLin
     statisticsTable->verticalHeader()->hide();
     statisticsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     statisticsTable->setSelectionMode(QAbstractItemView::NoSelection);
+    statisticsTable->setTabKeyNavigation(false); // Tab goes on to the next control
     statisticsTable->resizeColumnsToContents();
     outer->addWidget(statisticsTable, 3);
 
@@ -130,10 +132,6 @@ NutritionStatisticsWindow::NutritionStatisticsWindow(Connection &c, ReferenceLin
     connect(spreadsheetButton, &QPushButton::clicked, this, &NutritionStatisticsWindow::onExportSpreadsheet);
     connect(pdfButton, &QPushButton::clicked, this, &NutritionStatisticsWindow::onExportPdf);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
-
-    const QSize designed(1280, 800);
-    const QRect room = Look::screenRoom(this);
-    resize(room.isValid() ? designed.boundedTo(room.size()) : designed);
 }
 
 NutritionStatisticsWindow::~NutritionStatisticsWindow() = default;
@@ -141,8 +139,9 @@ NutritionStatisticsWindow::~NutritionStatisticsWindow() = default;
 void NutritionStatisticsWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    // Centred over the main window, it may stand out of a small screen.
-    Look::keepOnScreen(this);
+    // Over the main window, within the work area; wider on a wider screen, so
+    // that every column shows.
+    WindowPlace::openWithin(this, QSize(1280, 800), QSizeF(0.92, 0.92));
 }
 
 void NutritionStatisticsWindow::onCount()

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -33,17 +34,26 @@ QDate DateBox::parseTyped(const QString &text)
 
 bool DateBox::typing() const
 {
-    return m_typed && !m_typed->isHidden();
+    return m_typedPanel && !m_typedPanel->isHidden();
 }
 
 void DateBox::beginTyping()
 {
     if (!m_typed) {
-        m_typed = new QLineEdit(this);
+        // An opaque panel over the date's own text holds the typing. The line
+        // edit is not the box's child: a style sheet draws a spin box's line
+        // edits without their ground, and the old date would show through.
+        m_typedPanel = new QWidget(this);
+        m_typedPanel->setObjectName(QStringLiteral("dateTypedPanel"));
+        m_typedPanel->setAutoFillBackground(true);
+        m_typedPanel->setBackgroundRole(QPalette::Base);
+        auto *fill = new QHBoxLayout(m_typedPanel);
+        fill->setContentsMargins(0, 0, 0, 0);
+        m_typed = new QLineEdit(m_typedPanel);
+        fill->addWidget(m_typed);
         m_typed->setObjectName(QStringLiteral("dateTyped"));
         m_typed->setFrame(false);
-        // Flat and opaque over the date's own text, whatever the style sheet
-        // gives line edits, so the old date never shows through the typing.
+        // Flat and opaque, whatever the style sheet gives line edits.
         m_typed->setStyleSheet(QStringLiteral("QLineEdit { border: none; border-radius: 0px; margin: 0px; "
                                               "padding: 0px; min-height: 0px; background: palette(base); }"));
         m_typed->setAutoFillBackground(true);
@@ -55,10 +65,10 @@ void DateBox::beginTyping()
     }
     m_typed->setFont(lineEdit()->font());
     m_typed->setAlignment(lineEdit()->alignment());
-    m_typed->setGeometry(lineEdit()->geometry());
+    m_typedPanel->setGeometry(lineEdit()->geometry());
     m_typed->clear();
-    m_typed->show();
-    m_typed->raise();
+    m_typedPanel->show();
+    m_typedPanel->raise();
     m_typed->setFocus(Qt::OtherFocusReason);
 }
 
@@ -73,7 +83,7 @@ void DateBox::endTyping(End how)
     const bool hadFocus = m_typed->hasFocus();
     if (hadFocus)
         setFocus(Qt::OtherFocusReason);
-    m_typed->hide();
+    m_typedPanel->hide();
     m_ending = false;
     if (how == End::Drop || text.isEmpty()) {
         if (hadFocus)
@@ -141,8 +151,8 @@ void DateBox::mousePressEvent(QMouseEvent *e)
 void DateBox::resizeEvent(QResizeEvent *e)
 {
     QDateEdit::resizeEvent(e);
-    if (m_typed)
-        m_typed->setGeometry(lineEdit()->geometry());
+    if (m_typedPanel)
+        m_typedPanel->setGeometry(lineEdit()->geometry());
 }
 
 void DateBox::keyPressEvent(QKeyEvent *e)

@@ -44,6 +44,7 @@ private:
     void refuse(const QString &typed, const QDate &date);
 
     Messages &m_messages;
+    QWidget *m_typedPanel = nullptr; // holds m_typed over the date
     QLineEdit *m_typed = nullptr;
     bool m_ending = false;
 };

@@ -13,6 +13,15 @@ void EnterMovesFocus::install(std::initializer_list<QWidget *> widgets)
         w->installEventFilter(filter);
 }
 
+namespace {
+constexpr char kPassedBy[] = "enterPassesBy";
+}
+
+void EnterMovesFocus::passBy(QWidget *widget)
+{
+    widget->setProperty(kPassedBy, true);
+}
+
 QPushButton *EnterMovesFocus::button(const QString &text, const QString &objectName, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -33,7 +42,7 @@ bool EnterMovesFocus::eventFilter(QObject *watched, QEvent *event)
                 QWidget *next = w->nextInFocusChain();
                 while (next && next != w &&
                        (!next->isEnabled() || !next->isVisible() || !(next->focusPolicy() & Qt::TabFocus) ||
-                        next->focusProxy()))
+                        next->focusProxy() || next->property(kPassedBy).toBool()))
                     next = next->nextInFocusChain();
                 if (next && next != w)
                     next->setFocus(Qt::TabFocusReason);

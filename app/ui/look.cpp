@@ -189,32 +189,6 @@ void Look::maximise(QWidget *w)
     w->setWindowState(w->windowState() | Qt::WindowMaximized);
 }
 
-QRect Look::screenRoom(const QWidget *w)
-{
-    const QScreen *s = w->parentWidget() ? w->parentWidget()->screen() : w->screen();
-    if (!s)
-        s = QGuiApplication::primaryScreen();
-    if (!s)
-        return QRect();
-    // The frame's title bar and borders are outside the window's own geometry.
-    const int border = w->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, w);
-    const int title = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w);
-    return s->availableGeometry().adjusted(border, title + border, -border, -border);
-}
-
-void Look::keepOnScreen(QWidget *w)
-{
-    const QRect r = screenRoom(w);
-    if (!r.isValid() || w->isMaximized() || w->isFullScreen())
-        return;
-    QRect g = w->geometry();
-    g.setSize(g.size().boundedTo(r.size()));
-    g.moveLeft(std::clamp(g.left(), r.left(), r.right() - g.width() + 1));
-    g.moveTop(std::clamp(g.top(), r.top(), r.bottom() - g.height() + 1));
-    if (g != w->geometry())
-        w->setGeometry(g);
-}
-
 bool Look::showsBrand(const QString &caption)
 {
     return (caption.contains(QChar(0x6717)) && caption.contains(QChar(0x745E))) // 朗, 瑞

@@ -60,13 +60,4 @@ void setResultState(QWidget *label, const char *state);
 // Opens a window maximised, and fills the screen even where no window
 // manager maximises it.
 void maximise(QWidget *w);
-
-// The room a window of w's screen has for its own geometry: the screen's
-// available part less the frame's title bar and borders. Invalid without a
-// screen.
-QRect screenRoom(const QWidget *w);
-
-// Shrinks a window shown to the room of its screen and moves it back in
-// where it stands out.
-void keepOnScreen(QWidget *w);
 } // namespace Look

@@ -1,11 +1,13 @@
 // The date box as the operator types into it: the whole date selected on
 // focus, a typed full date in several forms, and the arrows still working.
 #include "app/ui/datebox.h"
+#include "app/ui/look.h"
 #include "support/fakemessages.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -33,6 +35,7 @@ private slots:
     void typedDate();
     void typedDateWhereverTheCursorStands_data();
     void typedDateWhereverTheCursorStands();
+    void typingHidesTheOldDate_data();
     void typingHidesTheOldDate();
     void typingEndsWhenTheFocusLeaves();
     void arrowsAndCalendarStillWork();
@@ -192,27 +195,47 @@ void TestDateBox::typedDateWhereverTheCursorStands()
     QCOMPARE(edit->text(), m_box->date().toString(Qt::ISODate));
 }
 
+void TestDateBox::typingHidesTheOldDate_data()
+{
+    QTest::addColumn<bool>("styled"); // with the program's style sheet
+    QTest::addColumn<bool>("erase");  // Backspace in the middle, or typing over the whole date
+    QTest::newRow("erased, plain") << false << true;
+    QTest::newRow("erased, program's look") << true << true;
+    QTest::newRow("typed over, program's look") << true << false;
+}
+
 void TestDateBox::typingHidesTheOldDate()
 {
-    // Erasing with the cursor in the middle of the date starts an empty
-    // date: none of the old date's text may show through it.
+    // Typing starts an empty date: none of the old date's text may show
+    // through what is typed.
+    QFETCH(bool, styled);
+    QFETCH(bool, erase);
+    if (styled)
+        qApp->setStyleSheet(Look::styleSheet());
+    const auto plainAgain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     m_box->setFocus();
     QLineEdit *edit = m_box->findChild<QLineEdit *>();
     QTRY_COMPARE(edit->selectedText(), QStringLiteral("2026-03-10"));
-    edit->deselect();
-    edit->setCursorPosition(6);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    if (erase) {
+        edit->deselect();
+        edit->setCursorPosition(6);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    } else {
+        QTest::keyClicks(nullptr, QStringLiteral("1999"));
+    }
     QCOMPARE(m_box->date(), kStart);
+    QLineEdit *typed = m_box->findChild<QLineEdit *>(QStringLiteral("dateTyped"));
+    QVERIFY(typed && typed->isVisible());
+    QCOMPARE(typed->text(), erase ? QString() : QStringLiteral("1999"));
+    // Only what is typed is drawn: the same box drawn with nothing behind the
+    // typing (the date cleared) looks the same.
     const QImage shot = m_box->grab().toImage();
-    const QRect field = edit->geometry().adjusted(2, 2, -2, -2);
-    const QRgb ground = shot.pixel(field.topLeft());
-    int differing = 0;
-    for (int y = field.top(); y <= field.bottom(); ++y)
-        for (int x = field.left(); x <= field.right(); ++x)
-            if (shot.pixel(x, y) != ground)
-                ++differing;
-    // The text cursor is the only thing drawn there.
-    QVERIFY2(differing <= field.height(), qPrintable(QString::number(differing)));
+    const QString old = edit->text();
+    edit->setText(QString());
+    const QImage bare = m_box->grab().toImage();
+    edit->setText(old);
+    const QRect field = edit->geometry();
+    QCOMPARE(shot.copy(field), bare.copy(field));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCOMPARE(m_box->date(), kStart);
     QVERIFY(m_msg->shown.isEmpty());

@@ -11,6 +11,7 @@
 #include "assessment/visitrecords.h"
 #include "core/clock.h"
 #include "support/fakemessages.h"
+#include "support/tabwalk.h"
 #include "support/testdb.h"
 #include "support/widgets.h"
 
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QtTest>
 
@@ -67,6 +69,7 @@ private slots:
     void chooserTellsBabiesApart();
     void typedVisitDateLoadsItsVisit();
     void enterMovesThroughTheFields();
+    void longestNameShowsWhole();
     void chooserByKeyboard();
     void typedDateTakenWholeWhereverTheCursorStands();
     void untouchedDefaultsAreNoMeasurement_data();
@@ -174,30 +177,39 @@ void TestAssessmentWindow::controlsAsDesigned()
     QVERIFY(Look::showsBrand(QStringLiteral("瑞...朗")));
     QVERIFY(!Look::showsBrand(QStringLiteral("朗朗")));
 
-    // Tab order: the baby and the date before the values, then the buttons as designed.
-    const QList<QWidget *> order{child<QComboBox>(w.get(), "babyChooser"),
+    // Tab order: the baby first, then as on the screen; "关闭" last.
+    const QList<QWidget *> order{child<QPushButton>(w.get(), "scaleButton"),
+                                 child<QComboBox>(w.get(), "babyChooser"),
                                  child<QDateEdit>(w.get(), "visitDate"),
                                  child<NumberBox>(w.get(), "lengthBox"),
+                                 child<QComboBox>(w.get(), "positionBox"),
                                  child<NumberBox>(w.get(), "weightBox"),
                                  child<NumberBox>(w.get(), "headBox"),
-                                 child<QComboBox>(w.get(), "positionBox"),
+                                 child<QPushButton>(w.get(), "saveButton"),
                                  child<QPushButton>(w.get(), "lengthCurveButton"),
-                                 child<QPushButton>(w.get(), "closeButton"),
                                  child<QPushButton>(w.get(), "weightCurveButton"),
                                  child<QPushButton>(w.get(), "bmiCurveButton"),
                                  child<QPushButton>(w.get(), "overallCurveButton"),
                                  child<QPushButton>(w.get(), "wflCurveButton"),
                                  child<QPushButton>(w.get(), "headCurveButton"),
-                                 child<QPushButton>(w.get(), "saveButton"),
                                  child<QPushButton>(w.get(), "deleteButton"),
-                                 child<QPushButton>(w.get(), "scaleButton")};
-    QWidget *at = order.first();
-    for (int i = 1; i < order.size(); ++i) {
-        do
-            at = at->nextInFocusChain();
-        while (!(at->focusPolicy() & Qt::TabFocus) || at->focusProxy());
-        QCOMPARE(at, order.at(i));
-    }
+                                 child<QPushButton>(w.get(), "closeButton")};
+    // Walked by the keyboard from the baby: each control in turn, each showing the focus.
+    w->setStyleSheet(Look::styleSheet());
+    QApplication::setActiveWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    order.at(1)->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(order.at(1)->hasFocus());
+    const TabWalk walk = TabWalk::from(order.at(1));
+    QVERIFY2(walk.cameBack, qPrintable(walk.names().join(QLatin1Char(' '))));
+    QList<QWidget *> expected = order.mid(1);
+    expected << order.first();
+    QCOMPARE(walk.names(), [&] {
+        TabWalk names;
+        names.stops = expected;
+        return names.names();
+    }());
+    QVERIFY2(walk.focusUnseen.isEmpty(), qPrintable(walk.focusUnseen.join(QLatin1Char(' '))));
 }
 
 void TestAssessmentWindow::frontPageBabyVisitShownAtOnce()
@@ -745,6 +757,30 @@ void TestAssessmentWindow::enterMovesThroughTheFields()
     // Enter moved the focus and nothing else: no save, no message.
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
     QCOMPARE(child<QComboBox>(w.get(), "babyChooser")->currentText(), QStringLiteral("王小红"));
+}
+
+void TestAssessmentWindow::longestNameShowsWhole()
+{
+    // The register takes 20 characters of a name; the closed chooser shows them all.
+    const QString name = QStringLiteral("欧阳慕容端木上官司马诸葛东方皇甫尉迟公孙");
+    QCOMPARE(name.size(), 20);
+    QVERIFY(m_db->exec(QStringLiteral("update BBInfor set BBBigName=:n where BBCode='A01'"),
+                       {{QStringLiteral("n"), name}}));
+    auto w = openWindow();
+    w->setStyleSheet(Look::styleSheet());
+    w->resize(w->minimumSizeHint());
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto *chooser = child<QComboBox>(w.get(), "babyChooser");
+    QCOMPARE(chooser->currentText(), name);
+    QStyleOptionComboBox opt;
+    opt.initFrom(chooser);
+    opt.editable = chooser->isEditable();
+    const QRect field =
+        chooser->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, chooser);
+    QVERIFY2(field.width() >= chooser->fontMetrics().horizontalAdvance(name),
+             qPrintable(QStringLiteral("%1 < %2")
+                            .arg(field.width())
+                            .arg(chooser->fontMetrics().horizontalAdvance(name))));
 }
 
 void TestAssessmentWindow::chooserByKeyboard()

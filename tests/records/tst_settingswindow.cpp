@@ -9,6 +9,7 @@
 #include "records/settingswindow.h"
 #include "scale/commsettings.h"
 #include "support/fakemessages.h"
+#include "support/tabwalk.h"
 #include "support/testdb.h"
 #include "support/widgets.h"
 
@@ -56,6 +57,7 @@ private slots:
     void textLimitsAreShown();
     void calendarStartsOnMonday();
     void mainWindowItemsOpenTheWindow();
+    void keyboardLeavesTheGridAndShowsWhereItIs();
 };
 
 void TestSettingsWindow::modes_data()
@@ -758,6 +760,61 @@ void TestSettingsWindow::mainWindowItemsOpenTheWindow()
     QCOMPARE(seen, QStringLiteral("用户设置"));
     QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
             !qobject_cast<SettingsWindow *>(QApplication::activeModalWidget()));
+}
+
+void TestSettingsWindow::keyboardLeavesTheGridAndShowsWhereItIs()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    QVERIFY(
+        db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName,BBBirDay,Gender,Feed,FirPage) values "
+                               "('A01','甲','2023-05-01 00:00:00','女','否','否'),"
+                               "('A02','乙','2023-06-01 00:00:00','男','是','否')")));
+    SettingsWindow w(db.connection(), db.session(), msgs, SettingsWindowLogic::RegisterMode);
+    w.setStyleSheet(Look::styleSheet());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto *grid = child<QTableView>(&w, "babyGrid");
+    QTRY_COMPARE(QApplication::focusWidget(), grid);
+
+    // Tab leaves the list, goes round the window's controls and comes back.
+    const TabWalk forward = TabWalk::from(grid);
+    QVERIFY2(forward.stuck.isEmpty(), qPrintable(QStringLiteral("Tab stays in ") + forward.stuck));
+    QVERIFY2(forward.cameBack, qPrintable(forward.names().join(QLatin1Char(' '))));
+    // In the order of the screen: the list, the buttons under it left to right, "关闭".
+    const QStringList names = forward.names();
+    const QStringList row{QStringLiteral("babyAdd"),    QStringLiteral("babyModify"),
+                          QStringLiteral("babyDelete"), QStringLiteral("babyExport"),
+                          QStringLiteral("babyFirst"),  QStringLiteral("babyLast"),
+                          QStringLiteral("closeButton")};
+    int at = 0;
+    for (const QString &n : row) {
+        const int i =
+            int(names.indexOf(QRegularExpression(QRegularExpression::escape(n) + QStringLiteral("/.*"))));
+        QVERIFY2(i > at, qPrintable(n + QStringLiteral(" out of order in ") + names.join(QLatin1Char(' '))));
+        at = i;
+    }
+    // Every control it reaches shows that it has the focus.
+    QVERIFY2(forward.focusUnseen.isEmpty(), qPrintable(forward.focusUnseen.join(QLatin1Char(' '))));
+
+    // Shift+Tab the other way round, through the same controls.
+    const TabWalk back = TabWalk::from(grid, true);
+    QVERIFY2(back.stuck.isEmpty(), qPrintable(QStringLiteral("Shift+Tab stays in ") + back.stuck));
+    QVERIFY(back.cameBack);
+    QList<QWidget *> reversed(back.stops.rbegin(), back.stops.rend());
+    reversed.prepend(reversed.takeLast());
+    QCOMPARE(reversed, forward.stops);
+
+    // "新增" by keyboard alone: Space on the button starts a new baby in the fields.
+    auto *add = child<QPushButton>(&w, "babyAdd");
+    for (int i = 0; i < forward.stops.size() && QApplication::focusWidget() != add; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), add);
+    QTest::keyClick(add, Qt::Key_Space);
+    QTRY_COMPARE(QApplication::focusWidget(), child<QLineEdit>(&w, "babyName"));
+    w.reject();
 }
 
 QTEST_MAIN(TestSettingsWindow)

@@ -10,7 +10,9 @@
 #include "support/testdb.h"
 #include "support/widgets.h"
 
+#include <QAbstractButton>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QTimer>
 #include <QToolBox>
@@ -31,6 +33,7 @@ private slots:
     void statusLine();
     void greetingRenewedWhenItemWindowCloses();
     void itemWithoutWindowDoesNothing();
+    void enterAndSpaceOpenTheItemWithTheFocus();
     void exitAsksFirst();
     void pictureWhenPresent();
 };
@@ -185,6 +188,53 @@ void TestMainWindow::greetingRenewedWhenItemWindowCloses()
     w.item("用户设置")->click();
     QCOMPARE(opened, 2);
     QCOMPARE(w.greeting(), QStringLiteral("祝 乐乐 健康成长！"));
+}
+
+void TestMainWindow::enterAndSpaceOpenTheItemWithTheFocus()
+{
+    TestDb db;
+    QVERIFY(db.ok());
+    FakeMessages msgs;
+    db.session().operatorRight = "系统管理员";
+    int opened = 0;
+    Navigation::registerWindow(Navigation::Item::BabyRegister, [&](QWidget *) { ++opened; });
+    MainWindow w(db.connection(), db.session(), msgs);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QToolButton *item = w.item("建立宝宝信息");
+    item->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(item->hasFocus());
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Return, Qt::NoModifier},
+                {Qt::Key_Enter, Qt::KeypadModifier},
+                {Qt::Key_Space, Qt::NoModifier}};
+    for (const auto &k : keys) {
+        const int before = opened;
+        QTest::keyClick(item, k.key, k.modifiers);
+        QVERIFY2(opened == before + 1, qPrintable(QKeySequence(k.key).toString()));
+        QVERIFY(w.isVisible());
+    }
+    // A section's caption opens the section the same way.
+    auto *bar = child<QToolBox>(&w, "navBar");
+    QCOMPARE(bar->currentIndex(), 0);
+    QAbstractButton *section = nullptr;
+    for (QAbstractButton *b : bar->findChildren<QAbstractButton *>())
+        if (b->text() == QStringLiteral("系统管理"))
+            section = b;
+    QVERIFY(section);
+    section->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(section->hasFocus());
+    QTest::keyClick(section, Qt::Key_Return);
+    QCOMPARE(bar->itemText(bar->currentIndex()), QStringLiteral("系统管理"));
+    // Ctrl+Enter is not an item's key.
+    bar->setCurrentIndex(0);
+    item->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(item, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(opened, 3);
 }
 
 void TestMainWindow::itemWithoutWindowDoesNothing()
