@@ -59,8 +59,8 @@ const char *const kNothingDrawn = "图表是空的";
 
 QStringList filters()
 {
-    return {QStringLiteral("All files (*.bmp)"), QStringLiteral("PNG (*.png)"),
-            QStringLiteral("PDF (*.pdf)")};
+    return {QStringLiteral("BMP 图片 (*.bmp)"), QStringLiteral("PNG 图片 (*.png)"),
+            QStringLiteral("PDF 文件 (*.pdf)")};
 }
 
 Format formatOfFilter(const QString &filter)

@@ -2,6 +2,7 @@
 
 #include "app/ui/datebox.h"
 #include "app/ui/enterfocus.h"
+#include "app/ui/filedialogs.h"
 #include "app/ui/look.h"
 #include "app/ui/messages.h"
 #include "app/ui/tell.h"
@@ -543,6 +544,7 @@ void ChartWindow::onExport()
         dialog.setNameFilters(ChartExport::filters());
         dialog.selectNameFilter(ChartExport::filters().first());
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        FileDialogs::localize(dialog);
         chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
         if (chosen) {
             path = dialog.selectedFiles().first();

@@ -1,12 +1,12 @@
 #include "report/reportpreview.h"
 
 #include "app/ui/enterfocus.h"
+#include "app/ui/filedialogs.h"
 #include "app/ui/messages.h"
 #include "report/reportengine.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -168,8 +168,8 @@ void ReportPreview::printReport()
 
 void ReportPreview::savePdfAs()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存为 PDF"), QDir::homePath(),
-                                                      QStringLiteral("PDF (*.pdf)"));
+    const QString path = FileDialogs::saveFileName(this, QStringLiteral("保存为 PDF"), QDir::homePath(),
+                                                   QStringLiteral("PDF 文件 (*.pdf)"));
     if (!path.isEmpty())
         savePdf(path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path
                                                                           : path + QStringLiteral(".pdf"));

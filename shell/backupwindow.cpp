@@ -1,5 +1,6 @@
 #include "shell/backupwindow.h"
 
+#include "app/ui/filedialogs.h"
 #include "app/ui/progressdialog.h"
 #include "app/ui/tell.h"
 #include "shell/backuplogic.h"
@@ -62,10 +63,10 @@ void BackupWindow::onBrowse()
 {
     QFileDialog dlg(this, QStringLiteral("Save file"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setNameFilters({QStringLiteral("*.mdb (*.mdb)")});
-    dlg.selectNameFilter(QStringLiteral("*.mdb (*.mdb)"));
+    dlg.setNameFilters({QStringLiteral("数据库备份 (*.mdb)")});
     // The backup replaces an existing file without a question.
     dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    FileDialogs::localize(dlg);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return;
     pathBox->clear();

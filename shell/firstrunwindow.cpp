@@ -1,5 +1,6 @@
 #include "shell/firstrunwindow.h"
 
+#include "app/ui/filedialogs.h"
 #include "app/ui/look.h"
 #include "app/ui/messages.h"
 #include "app/ui/tell.h"
@@ -7,7 +8,6 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -154,8 +154,8 @@ FirstRunWindow::FirstRunWindow(Messages &messages, const QString &dataFolder, QW
     connect(cancelButton, &QPushButton::clicked, this, &FirstRunWindow::onCancel);
     connect(browseButton, &QPushButton::clicked, this, &FirstRunWindow::onBrowse);
     m_chooseFile = [](QWidget *owner) {
-        return QFileDialog::getOpenFileName(owner, QStringLiteral("旧版数据库"), QDir::homePath(),
-                                            QStringLiteral("数据库 (*.mdb);;所有文件 (*)"));
+        return FileDialogs::openFileName(owner, QStringLiteral("旧版数据库"), QDir::homePath(),
+                                         QStringLiteral("数据库 (*.mdb);;所有文件 (*)"));
     };
     choiceChanged();
     passwordEdited();

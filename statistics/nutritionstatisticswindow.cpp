@@ -1,6 +1,7 @@
 #include "statistics/nutritionstatisticswindow.h"
 
 #include "app/ui/datebox.h"
+#include "app/ui/filedialogs.h"
 #include "app/ui/look.h"
 #include "app/ui/messages.h"
 #include "app/ui/tell.h"
@@ -220,6 +221,7 @@ QString NutritionStatisticsWindow::chooseFile(const QString &filter, const QStri
         dialog.setNameFilters({filter});
         dialog.selectNameFilter(filter);
         dialog.selectFile(NutritionStatisticsLogic::title() + QLatin1Char('.') + extension);
+        FileDialogs::localize(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         path = dialog.selectedFiles().first();
