@@ -45,6 +45,7 @@ constexpr int kHintGap = 4;                // between the hint panel and what it
 const QColor kHintBackground(255, 255, 225);
 const QColor kHintFrame(160, 160, 160);
 constexpr int kStatusHeight = 20;
+constexpr int kMaxShortfall = -160; // the most height the charts give up
 const QColor kMaroon(128, 0, 0);
 
 // The strip under the charts that says what the dots' colours mean.
@@ -411,7 +412,10 @@ void ChartWindow::relayout()
 {
     const int w = width(), h = height();
     const int extraW = std::max(0, w - kDesignSize.width());
-    const int extraH = std::max(0, h - kDesignSize.height());
+    // A screen shorter than the design (1366×768 less a task bar and the
+    // title) takes the missing height from the charts, so that the buttons
+    // under them keep clear of the status line.
+    const int extraH = std::max(kMaxShortfall, h - kDesignSize.height());
     const double sx = (kMainChart.width() + extraW) / double(kMainChart.width());
     const double sy = (kMainChart.height() + extraH) / double(kMainChart.height());
     auto scaled = [&](const QRect &r) {

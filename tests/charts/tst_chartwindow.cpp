@@ -150,6 +150,8 @@ private slots:
     void axesRepaintCleanly_data();
     void axesRepaintCleanly();
     void hintPanelKeepsClearOfPlotAndLegend();
+    void buttonsClearOfTheStatusLine_data();
+    void buttonsClearOfTheStatusLine();
 
 private:
     std::unique_ptr<ChartWindow> openChart(CurveKind kind, const CurrentBabyRecord &baby = boy(),
@@ -853,6 +855,34 @@ void TestChartWindow::everyMilestoneDotShowsItsColour()
         QVERIFY2(n >= 20, qPrintable(QStringLiteral("%1: %2 pixels of its colour").arg(shown.last()).arg(n)));
     }
     QCOMPARE(shown, QStringList({"周岁", "百天", "半岁", "满月", "双满月", "当前值"}));
+}
+
+void TestChartWindow::buttonsClearOfTheStatusLine_data()
+{
+    // Maximised on screens of 1366 x 768 with a task bar and a title bar
+    // (one desktop's, and one with a panel at the top too), and larger.
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("design") << ChartWindow::kDesignSize;
+    QTest::newRow("1366x768, task bar") << QSize(1366, 718);
+    QTest::newRow("1366x768, two panels") << QSize(1366, 680);
+    QTest::newRow("1920x1080") << QSize(1920, 1040);
+}
+
+void TestChartWindow::buttonsClearOfTheStatusLine()
+{
+    QFETCH(QSize, size);
+    auto w = openChart(CurveKind::Length);
+    w->resize(size);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const int statusTop = child<QWidget>(w.get(), "statusBar")->geometry().top();
+    const QWidget *panel = child<QWidget>(w.get(), "bottomPanel");
+    QVERIFY(panel->geometry().bottom() < statusTop);
+    for (const QPushButton *b : panel->findChildren<QPushButton *>()) {
+        const QRect r(b->mapTo(w.get(), QPoint(0, 0)), b->size());
+        QVERIFY2(r.bottom() < statusTop && panel->rect().contains(b->geometry()), qPrintable(b->text()));
+    }
+    // The charts above give up the height, not the window its controls.
+    QVERIFY(child<QWidget>(w.get(), "mainChart")->geometry().bottom() < panel->geometry().top());
 }
 
 void TestChartWindow::hintPanelKeepsClearOfPlotAndLegend_data()
