@@ -19,8 +19,17 @@ std::optional<bool> Outcome::confirm(const QString &text, const QString &caption
 {
     if (m_asks)
         return std::nullopt; // one question at a time
-    if (m_used < m_answers.size())
-        return m_answers.at(m_used++);
+    // The n-th time this question comes in the run takes the n-th answer to it.
+    const std::pair<QString, QString> q(text, caption);
+    int earlier = int(m_asked.count(q));
+    for (const Answer &a : m_answers) {
+        if (a.question != text || a.caption != caption)
+            continue;
+        if (earlier-- == 0) {
+            m_asked.append(q);
+            return a.ok;
+        }
+    }
     m_asks = true;
     m_question = text;
     m_questionCaption = caption;

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // What a command of a logic class has to tell the operator, in the order it
 // arose, and the question it stopped at, if any. Logic never shows a box:
@@ -13,7 +14,10 @@
 // A question is asked by running the command again: the first run stops at
 // the question (confirm() gives no answer) and changes nothing it would not
 // change again; the window asks it and runs the command once more with the
-// answers given so far, which confirm() then hands out in order.
+// answers given so far. An answer belongs to its question (its text and
+// caption): a rerun that asks other questions, fewer or in another order,
+// gets each answer only where its own question comes again, and stops at
+// any question not answered yet.
 class Outcome
 {
 public:
@@ -29,8 +33,16 @@ public:
         }
     };
 
+    // The operator's answer to one question.
+    struct Answer
+    {
+        QString question;
+        QString caption;
+        bool ok = false;
+    };
+
     Outcome() = default;
-    explicit Outcome(const QList<bool> &answers) : m_answers(answers) {}
+    explicit Outcome(const QList<Answer> &answers) : m_answers(answers) {}
 
     // Warning icon, one OK button.
     void warning(const QString &text, const QString &caption = QString());
@@ -40,8 +52,9 @@ public:
     void error(const QString &text);
 
     // A question with OK (true) and Cancel (false). Without an answer given
-    // for it, the question is kept and nothing is returned: the command stops
-    // there, leaving things as they were.
+    // to this question, the question is kept and nothing is returned: the
+    // command stops there, leaving things as they were. A question asked
+    // twice in one run takes the answers given to it in turn.
     std::optional<bool> confirm(const QString &text, const QString &caption = QString());
 
     const QList<Notice> &notices() const { return m_notices; }
@@ -49,7 +62,7 @@ public:
     QString question() const { return m_question; }
     QString questionCaption() const { return m_questionCaption; }
     // Every answer given to this run, used or not.
-    const QList<bool> &answers() const { return m_answers; }
+    const QList<Answer> &answers() const { return m_answers; }
 
     bool isEmpty() const { return m_notices.isEmpty() && !m_asks; }
     // The texts of the notices, then the question's.
@@ -57,8 +70,8 @@ public:
 
 private:
     QList<Notice> m_notices;
-    QList<bool> m_answers;
-    int m_used = 0; // answers handed out
+    QList<Answer> m_answers;
+    QList<std::pair<QString, QString>> m_asked; // questions answered in this run, in turn
     bool m_asks = false;
     QString m_question;
     QString m_questionCaption;

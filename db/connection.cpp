@@ -216,13 +216,17 @@ void Connection::clearStatements()
 std::shared_ptr<Connection::Statement> Connection::statement(const QString &text, QString *error,
                                                              QSqlError *engineError)
 {
-    if (const auto it = m_statements.constFind(text); it != m_statements.constEnd())
-        return it.value();
+    QList<std::shared_ptr<Statement>> &kept = m_statements[text];
+    for (const std::shared_ptr<Statement> &st : kept)
+        if (!st->inUse)
+            return st;
 
     // The statements of the program are a few dozen; a runaway caller
     // building texts would only cost their preparation again.
-    if (m_statements.size() > 256)
+    if (m_statements.size() > 256) {
         clearStatements();
+        return statement(text, error, engineError);
+    }
     auto st = std::make_shared<Statement>();
     QString positional = text;
     st->parameters = SqlParams::toPositional(positional);
@@ -232,10 +236,44 @@ std::shared_ptr<Connection::Statement> Connection::statement(const QString &text
         *error = st->query->lastError().text();
         if (engineError)
             *engineError = st->query->lastError();
+        if (kept.isEmpty())
+            m_statements.remove(text);
         return nullptr;
     }
-    m_statements.insert(text, st);
+    // A few of a text are kept for nested use; deeper nesting prepares anew.
+    constexpr int kKeptPerText = 4;
+    if (kept.size() < kKeptPerText)
+        kept.append(st);
     return st;
+}
+
+void Connection::addReader(SqlStatement *s)
+{
+    if (!m_readers.contains(s))
+        m_readers.append(s);
+}
+
+void Connection::removeReader(SqlStatement *s)
+{
+    m_readers.removeOne(s);
+}
+
+void Connection::readersTakeTheirRows(const SqlStatement *running)
+{
+    if (m_engine != Engine::PostgreSQL)
+        return; // SQLite keeps any number of results open side by side
+    const QList<SqlStatement *> readers = m_readers;
+    for (SqlStatement *s : readers)
+        if (s != running)
+            s->takeTheRest();
+}
+
+int Connection::cachedStatements() const
+{
+    int n = 0;
+    for (const QList<std::shared_ptr<Statement>> &kept : m_statements)
+        n += int(kept.size());
+    return n;
 }
 
 bool Connection::checkLost(const QSqlError &e)

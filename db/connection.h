@@ -87,15 +87,27 @@ public:
         bool columnsKnown = false;
         QStringList columns;
         QHash<QString, int> columnIndex;
+        bool inUse = false; // a SqlStatement holds its result
         ~Statement();
     };
-    // The prepared statement of a text; null with *error (and the engine's
-    // error in *engineError) when it does not prepare. The connection must be open.
-    // A caller holding a result keeps its statement alive past the cache's
-    // emptying (the connection closing under it).
+    // A prepared statement of a text that no one is reading from; null with
+    // *error (and the engine's error in *engineError) when it does not
+    // prepare. While one of a text is in use (a loop over its rows runs the
+    // same text again inside) another is prepared beside it, so that two
+    // readers never share a cursor. The connection must be open. A caller
+    // holding a result keeps its statement alive past the cache's emptying
+    // (the connection closing under it).
     std::shared_ptr<Statement> statement(const QString &sql, QString *error,
                                          QSqlError *engineError = nullptr);
-    int cachedStatements() const { return int(m_statements.size()); }
+    // Prepared statements kept, of every text.
+    int cachedStatements() const;
+
+    // Statements reading a result on this connection. A PostgreSQL
+    // connection streams one result at a time: before another statement
+    // runs, those still being read take the rest of their rows in memory.
+    void addReader(class SqlStatement *s);
+    void removeReader(class SqlStatement *s);
+    void readersTakeTheirRows(const class SqlStatement *running);
 
     // "data source=" + folder + "ZIRiru.mdb"
     static QString connectionStringFor(const QString &filePath);
@@ -119,7 +131,8 @@ private:
     QString m_name;
     Engine m_engine = Engine::SQLite;
     QString m_connectionString;
-    QHash<QString, std::shared_ptr<Statement>> m_statements; // by text
+    QHash<QString, QList<std::shared_ptr<Statement>>> m_statements; // by text
+    QList<class SqlStatement *> m_readers;
     QString m_lastError;
     Schema::VersionCheck m_versionCheck = Schema::VersionCheck::Failed;
     int m_busyTimeoutMs = 3000;

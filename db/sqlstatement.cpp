@@ -134,8 +134,21 @@ SqlStatement::SqlStatement(Connection &c, const QString &sql) : m_conn(c), m_sql
 
 SqlStatement::~SqlStatement()
 {
+    release();
+}
+
+void SqlStatement::release()
+{
+    m_conn.removeReader(this);
+    m_taken = false;
+    m_rows.clear();
+    m_row = -1;
     if (m_query)
         m_query->finish();
+    m_query = nullptr;
+    if (m_statement)
+        static_cast<Connection::Statement *>(m_statement.get())->inUse = false;
+    m_statement = nullptr;
 }
 
 SqlStatement &SqlStatement::bind(const QString &name, const QVariant &value)
@@ -148,17 +161,16 @@ bool SqlStatement::exec()
 {
     m_error.clear();
     m_lost = false;
-    if (m_query) {
-        m_query->finish();
-        m_query = nullptr;
-        m_statement = nullptr;
-    }
+    release();
     // A conflict the server aborts a statement for (outside a transaction,
     // where only this statement is lost) is tried again a few times. A read
     // there whose connection was lost (the server restarted since the last
     // action) runs once more on a new connection: it changes nothing, so
     // running it twice cannot write anything twice. Closing the lost
     // connection ends the transaction count: asked before.
+    // Preparing and running talk to the server: on PostgreSQL what others
+    // are still reading is taken first, or the engine drops it.
+    m_conn.readersTakeTheirRows(this);
     const bool again = m_conn.transactionDepth() == 0 && isRead(m_sql);
     bool reconnected = false;
     for (int attempt = 0;; ++attempt) {
@@ -201,6 +213,9 @@ bool SqlStatement::exec()
         if (q.exec()) {
             m_query = &q;
             m_statement = st;
+            st->inUse = true;
+            if (q.isSelect())
+                m_conn.addReader(this);
             m_error.clear(); // a lost connection's, mended
             m_lost = false;
             return true;
@@ -231,7 +246,41 @@ QSqlQuery &SqlStatement::query()
 
 bool SqlStatement::next()
 {
-    return m_query && m_query->next();
+    if (m_taken)
+        return ++m_row < m_rows.size();
+    if (!m_query)
+        return false;
+    if (m_query->next())
+        return true;
+    m_conn.removeReader(this); // read to its end
+    return false;
+}
+
+void SqlStatement::takeTheRest()
+{
+    if (!m_query || m_taken)
+        return;
+    // The columns are named before the cursor goes.
+    value(QString());
+    const int columns = m_query->record().count();
+    const auto row = [&] {
+        QVector<QVariant> r(columns);
+        for (int c = 0; c < columns; ++c)
+            if (!m_query->isNull(c))
+                r[c] = m_query->value(c);
+        return r;
+    };
+    m_rows.clear();
+    m_row = -1;
+    if (m_query->isValid()) {
+        m_rows.append(row());
+        m_row = 0;
+    }
+    while (m_query->next())
+        m_rows.append(row());
+    m_query->finish();
+    m_taken = true;
+    m_conn.removeReader(this);
 }
 
 QVariant SqlStatement::value(const QString &column) const
@@ -254,6 +303,11 @@ QVariant SqlStatement::value(const QString &column) const
 
 QVariant SqlStatement::value(int column) const
 {
+    if (m_taken) {
+        if (m_row < 0 || m_row >= m_rows.size() || column < 0 || column >= m_rows.at(m_row).size())
+            return QVariant();
+        return m_rows.at(m_row).at(column);
+    }
     if (!m_query || column < 0 || !m_query->isValid())
         return QVariant();
     const QVariant v = m_query->value(column);

@@ -3,10 +3,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QSqlQuery>
 #include <QString>
 #include <QTime>
 #include <QVariant>
+#include <QVector>
 
 #include <memory>
 
@@ -57,12 +59,24 @@ public:
     QString text(const QString &column) const; // NULL reads as ""
     int rowsAffected() const;
 
+    // Reads the rest of the result into memory and lets the engine's cursor
+    // go; next() and value() go on from the current row as before (the
+    // connection asks this when another statement runs on PostgreSQL).
+    void takeTheRest();
+
 private:
+    // Finishes the result held and gives its statement back to the connection.
+    void release();
+
     Connection &m_conn;
     QString m_sql;
     QHash<QString, QVariant> m_params; // keys in lower case
     std::shared_ptr<void> m_statement; // the connection's prepared statement while a result is held
     QSqlQuery *m_query = nullptr;
+    // The rows taken into memory (takeTheRest), the current one at m_row.
+    bool m_taken = false;
+    QList<QVector<QVariant>> m_rows;
+    int m_row = -1;
     QString m_error;
     bool m_lost = false;
 };

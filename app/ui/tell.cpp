@@ -1,21 +1,39 @@
 #include "app/ui/tell.h"
 
-bool Tell::show(Messages &messages, const Outcome &outcome, int first)
+namespace {
+void showOne(Messages &messages, const Outcome::Notice &n)
 {
-    const QList<Outcome::Notice> &notices = outcome.notices();
-    for (int i = first; i < notices.size(); ++i) {
-        const Outcome::Notice &n = notices.at(i);
-        switch (n.kind) {
-        case Outcome::Warning:
-            messages.warning(n.text, n.caption);
-            break;
-        case Outcome::Information:
-            messages.information(n.text, n.caption);
-            break;
-        case Outcome::Error:
-            messages.error(n.text);
-            break;
-        }
+    switch (n.kind) {
+    case Outcome::Warning:
+        messages.warning(n.text, n.caption);
+        break;
+    case Outcome::Information:
+        messages.information(n.text, n.caption);
+        break;
+    case Outcome::Error:
+        messages.error(n.text);
+        break;
     }
-    return first < notices.size();
+}
+} // namespace
+
+bool Tell::show(Messages &messages, const Outcome &outcome)
+{
+    for (const Outcome::Notice &n : outcome.notices())
+        showOne(messages, n);
+    return !outcome.notices().isEmpty();
+}
+
+bool Tell::showNew(Messages &messages, const Outcome &outcome, QList<Outcome::Notice> &shown)
+{
+    QList<Outcome::Notice> before = shown;
+    bool any = false;
+    for (const Outcome::Notice &n : outcome.notices()) {
+        if (before.removeOne(n))
+            continue; // said by an earlier run and shown then
+        showOne(messages, n);
+        shown.append(n);
+        any = true;
+    }
+    return any;
 }

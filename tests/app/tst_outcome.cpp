@@ -13,7 +13,10 @@ class TestOutcome : public QObject
 private slots:
     void questionsAreAskedAndTheCommandRunsAgain_data();
     void questionsAreAskedAndTheCommandRunsAgain();
-    void answersAreHandedOutInOrder();
+    void answersBelongToTheirQuestions();
+    void rerunAskingOtherQuestions_data();
+    void rerunAskingOtherQuestions();
+    void noticesOfARerunShowByWhatTheySay();
     void noticesShowInOrderWithTheirKinds();
 };
 
@@ -65,19 +68,104 @@ void TestOutcome::questionsAreAskedAndTheCommandRunsAgain()
     QVERIFY(msgs.answers.isEmpty());
 }
 
-void TestOutcome::answersAreHandedOutInOrder()
+void TestOutcome::answersBelongToTheirQuestions()
 {
-    Outcome o({false, true});
+    // Given in another order than asked, and one question twice.
+    Outcome o({{QStringLiteral("二"), QString(), true},
+               {QStringLiteral("一"), QString(), false},
+               {QStringLiteral("同"), QString(), true},
+               {QStringLiteral("同"), QString(), false}});
     QCOMPARE(o.confirm(QStringLiteral("一")), std::optional<bool>(false));
+    QCOMPARE(o.confirm(QStringLiteral("同")), std::optional<bool>(true));
     QCOMPARE(o.confirm(QStringLiteral("二")), std::optional<bool>(true));
+    QCOMPARE(o.confirm(QStringLiteral("同")), std::optional<bool>(false));
     QVERIFY(!o.asks());
-    // Past the answers the first question waits; a later one is no question.
-    QCOMPARE(o.confirm(QStringLiteral("三"), QStringLiteral("提示")), std::nullopt);
-    QCOMPARE(o.confirm(QStringLiteral("四")), std::nullopt);
+    // A question with another caption is another question; it waits, and a
+    // later one is no question.
+    QCOMPARE(o.confirm(QStringLiteral("一"), QStringLiteral("提示")), std::nullopt);
+    QCOMPARE(o.confirm(QStringLiteral("二")), std::nullopt);
     QVERIFY(o.asks());
-    QCOMPARE(o.question(), QStringLiteral("三"));
+    QCOMPARE(o.question(), QStringLiteral("一"));
     QCOMPARE(o.questionCaption(), QStringLiteral("提示"));
-    QCOMPARE(o.texts(), QStringList{"三"});
+    QCOMPARE(o.texts(), QStringList{"一"});
+}
+
+void TestOutcome::rerunAskingOtherQuestions_data()
+{
+    // Between two runs of a save another workstation changes things: the
+    // rerun drops the first question, asks one the first run did not, or
+    // asks the same two the other way round. Each answer goes to its own
+    // question and every question that decides something is shown.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<bool>>("answers"); // in the order the boxes show
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("dropped") << "dropped" << QList<bool>{true, false}
+                             << QStringList{"换首页宝宝吗？", "记录已被修改，覆盖吗？"} << "kept";
+    QTest::newRow("added") << "added" << QList<bool>{true, true}
+                           << QStringList{"换首页宝宝吗？", "记录已被修改，覆盖吗？"}
+                           << "front page, overwritten";
+    QTest::newRow("reordered") << "reordered" << QList<bool>{false, true}
+                               << QStringList{"换首页宝宝吗？", "记录已被修改，覆盖吗？"} << "overwritten";
+}
+
+void TestOutcome::rerunAskingOtherQuestions()
+{
+    QFETCH(QString, change);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, result);
+    const QString frontPage = QStringLiteral("换首页宝宝吗？");
+    const QString conflict = QStringLiteral("记录已被修改，覆盖吗？");
+    FakeMessages msgs;
+    msgs.answers = answers;
+    int ran = 0;
+    const QString got = msgs.run([&](Outcome &o) -> QString {
+        ++ran;
+        QStringList done;
+        const auto ask = [&](const QString &q, const QString &what) {
+            const std::optional<bool> a = o.confirm(q);
+            if (a && *a)
+                done << what;
+            return a.has_value();
+        };
+        QStringList order;
+        if (change == QLatin1String("dropped"))
+            order = ran == 1 ? QStringList{frontPage} : QStringList{conflict};
+        else if (change == QLatin1String("added"))
+            order = ran == 1 ? QStringList{frontPage} : QStringList{frontPage, conflict};
+        else
+            order = ran == 1 ? QStringList{frontPage, conflict} : QStringList{conflict, frontPage};
+        for (const QString &q : order)
+            if (!ask(q, q == frontPage ? QStringLiteral("front page") : QStringLiteral("overwritten")))
+                return QString();
+        return done.isEmpty() ? QStringLiteral("kept") : done.join(QStringLiteral(", "));
+    });
+    QCOMPARE(msgs.texts(), boxes);
+    QCOMPARE(got, result);
+    QVERIFY(msgs.answers.isEmpty());
+}
+
+void TestOutcome::noticesOfARerunShowByWhatTheySay()
+{
+    // The rerun says something new before what the first run said: the new
+    // notice shows, the old one not again; a notice said twice shows twice.
+    FakeMessages msgs;
+    msgs.answer(true);
+    int ran = 0;
+    msgs.run([&](Outcome &o) {
+        ++ran;
+        if (ran > 1)
+            o.warning(QStringLiteral("另一工作站已删除首页推荐"));
+        o.warning(QStringLiteral("身长偏离较大"));
+        if (!o.confirm(QStringLiteral("仍要保存吗？")))
+            return;
+        o.warning(QStringLiteral("身长偏离较大"));
+        o.information(QStringLiteral("保存成功！"));
+    });
+    QCOMPARE(ran, 2);
+    QCOMPARE(msgs.texts(), (QStringList{"身长偏离较大", "仍要保存吗？", "另一工作站已删除首页推荐",
+                                        "身长偏离较大", "保存成功！"}));
 }
 
 void TestOutcome::noticesShowInOrderWithTheirKinds()

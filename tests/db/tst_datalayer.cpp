@@ -32,6 +32,7 @@ private slots:
     void folderNamesAreUsedUnchanged();
     void namedParameters();
     void halfACharacterIsNeverStored();
+    void sameTextReadInsideItsOwnLoop();
     void statementsArePreparedOnce();
     void codeLookupIgnoresCase();
     void mostRecentLoginSortsNeverLast_data();
@@ -333,6 +334,51 @@ void TestDataLayer::halfACharacterIsNeverStored()
     QVERIFY2(q.exec(), qPrintable(q.error()));
     QCOMPARE(db.scalar(QStringLiteral("select BBBigName from BBInfor")).toString(),
              QStringLiteral("a") + emoji);
+}
+
+void TestDataLayer::sameTextReadInsideItsOwnLoop()
+{
+    // A loop over the rows of a statement calls a helper that runs the same
+    // text: each has its own cursor, the loop sees every row once.
+    TestDb db;
+    QVERIFY(db.ok());
+    QVERIFY(db.exec(QStringLiteral("insert into BBInfor(BBCode,BBBigName) values ('A01','甲'),('A02','乙'),"
+                                   "('A03','丙')")));
+    Connection &c = db.connection();
+    const QString text = QStringLiteral("select BBCode from BBInfor where BBCode>=:c order by BBCode");
+    const auto countFrom = [&](const QString &code) {
+        SqlStatement inner(c, text);
+        inner.bind(QStringLiteral("c"), code);
+        if (!inner.exec())
+            return -1;
+        int n = 0;
+        while (inner.next())
+            ++n;
+        return n;
+    };
+    SqlStatement outer(c, text);
+    outer.bind(QStringLiteral("c"), QStringLiteral("A01"));
+    QVERIFY2(outer.exec(), qPrintable(outer.error()));
+    QStringList seen;
+    QList<int> after;
+    while (outer.next()) {
+        const QString code = outer.text(QStringLiteral("BBCode"));
+        after << countFrom(code);
+        // Two deep, while the first inner one is still held.
+        SqlStatement held(c, text);
+        held.bind(QStringLiteral("c"), code);
+        QVERIFY(held.exec() && held.next());
+        QCOMPARE(held.text(QStringLiteral("BBCode")), code);
+        QCOMPARE(countFrom(QStringLiteral("A02")), 2);
+        seen << code;
+    }
+    QCOMPARE(seen, (QStringList{"A01", "A02", "A03"}));
+    QCOMPARE(after, (QList<int>{3, 2, 1}));
+    // The statements prepared beside the first are kept for the next loop.
+    const int kept = c.cachedStatements();
+    QVERIFY(kept >= 3);
+    QCOMPARE(countFrom(QStringLiteral("A01")), 3);
+    QCOMPARE(c.cachedStatements(), kept);
 }
 
 void TestDataLayer::statementsArePreparedOnce()

@@ -148,7 +148,7 @@ struct Workstation
     static QStringList ask(const std::function<void(Outcome &)> &command, const QList<bool> &answers)
     {
         QStringList shown;
-        QList<bool> given;
+        QList<Outcome::Answer> given;
         for (;;) {
             Outcome out(given);
             command(out);
@@ -160,7 +160,7 @@ struct Workstation
             shown << out.question();
             if (given.size() == answers.size())
                 return shown;
-            given << answers.at(given.size());
+            given << Outcome::Answer{out.question(), out.questionCaption(), answers.at(given.size())};
         }
     }
 };
@@ -395,7 +395,7 @@ void TestBabyRegister::saveWaitsForTheAnswerWritingNothing()
     QCOMPARE(r.recommended(), QStringList{"A01"});
     QVERIFY(r.ds.isEditing());
 
-    Outcome answered({true});
+    Outcome answered({{kReplace, QString(), true}});
     r.w.save(answered, SettingsWindowLogic::BabyPage);
     QVERIFY(answered.isEmpty());
     QCOMPARE(r.recommended(), QStringList{"A02"});
