@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # building
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ccache mold
   qt6-base-dev qt6-charts-dev qt6-serialport-dev
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
   libxlsxwriter-dev libsodium-dev libsqlite3-dev libfontconfig-dev
