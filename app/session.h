@@ -8,11 +8,11 @@
 // recomputation of the age text. It outlives both windows.
 struct CurrentBabyRecord
 {
-    QString Code;       // BBCode
-    QString SmallName;  // BBSmallName
-    QString Sex;        // Gender
-    QDateTime Birthday; // BBBirDay; invalid when no baby is chosen
-    QString AgeDisplay; // the age text shown
+    QString code;       // BBCode
+    QString smallName;  // BBSmallName
+    QString sex;        // Gender
+    QDateTime birthday; // BBBirDay; invalid when no baby is chosen
+    QString ageDisplay; // the age text shown
 };
 
 // The latest result of each measure, for the overall word: false at start,

@@ -151,7 +151,7 @@ void AssessmentLogic::loadVisit(Outcome &out)
     m_unsaved = false;
     if (m_code.trimmed().isEmpty()) {
         m_ageText.clear();
-        m_session.currentBaby.AgeDisplay.clear();
+        m_session.currentBaby.ageDisplay.clear();
         emit changed();
     }
 }
@@ -160,7 +160,7 @@ void AssessmentLogic::showAge()
 {
     const Baby *b = baby();
     m_ageText = b ? AgeText(b->birthDate, m_visitDate) : QString();
-    m_session.currentBaby.AgeDisplay = m_ageText;
+    m_session.currentBaby.ageDisplay = m_ageText;
     emit changed();
 }
 
@@ -171,10 +171,10 @@ void AssessmentLogic::chooseBaby(Outcome &out, const QString &code)
     calcFields();
     const Baby *b = baby();
     CurrentBabyRecord &current = m_session.currentBaby;
-    current.Code = code;
-    current.SmallName = b ? b->smallName : QString();
-    current.Sex = b ? b->gender : QString();
-    current.Birthday = b ? b->birthday() : QDateTime();
+    current.code = code;
+    current.smallName = b ? b->smallName : QString();
+    current.sex = b ? b->gender : QString();
+    current.birthday = b ? b->birthday() : QDateTime();
     showAge();
     if (!firstActivation)
         loadVisit(out);

@@ -67,16 +67,6 @@ QString lead(Form form)
 }
 } // namespace
 
-QString rangeUpTo(Form form, int lastDay)
-{
-    return lead(form) + QStringLiteral("<=") + QString::number(lastDay);
-}
-
-QString rangeBetween(Form form, int firstDay, int lastDay)
-{
-    return lead(form) + QStringLiteral(" between %1 and %2").arg(firstDay).arg(lastDay);
-}
-
 QString rangeBetweenParams(Form form, const QString &from, const QString &to)
 {
     return lead(form) + QStringLiteral(" between :%1 and :%2").arg(from, to);

@@ -32,8 +32,6 @@ QString variant(Variant v, Sex sex, Form form, const QString &field = QString())
 
 // Day ranges appended by the curves: a full form has no where clause yet, a
 // measured-only form has one.
-QString rangeUpTo(Form form, int lastDay);                  // " where a.day<=D" / " and a.day<=D"
-QString rangeBetween(Form form, int firstDay, int lastDay); // " where a.day between A and Z"
 QString rangeBetweenParams(Form form, const QString &from, const QString &to); // ":from", ":to"
 
 } // namespace ReferenceQuery

@@ -35,11 +35,11 @@ CurrentBabyRecord baby()
     // window opens on the two-year view, which holds his latest visit.
     const int i = 729;
     CurrentBabyRecord b;
-    b.Code = BenchDatabase::code(i);
-    b.SmallName = BenchDatabase::petName(i);
-    b.Sex = QStringLiteral("男");
-    b.Birthday = BenchDatabase::birthday(i).startOfDay();
-    b.AgeDisplay = QStringLiteral("(共729天)");
+    b.code = BenchDatabase::code(i);
+    b.smallName = BenchDatabase::petName(i);
+    b.sex = QStringLiteral("男");
+    b.birthday = BenchDatabase::birthday(i).startOfDay();
+    b.ageDisplay = QStringLiteral("(共729天)");
     return b;
 }
 

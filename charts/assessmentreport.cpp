@@ -39,7 +39,7 @@ QList<QPair<QString, QString>> variables(const ChartSnapshot &s, const CurrentBa
     return {{QStringLiteral("CPDate"), s.visitDate},
             {QStringLiteral("BBName"), s.name},
             {QStringLiteral("BBSName"), s.petName},
-            {QStringLiteral("BBBir"), SqlValue::displayText(baby.Birthday)},
+            {QStringLiteral("BBBir"), SqlValue::displayText(baby.birthday)},
             {QStringLiteral("BBSex"), s.gender},
             {QStringLiteral("BBArge"), s.ageText},
             {QStringLiteral("BBDay"), s.ageDays},
@@ -130,13 +130,14 @@ Outcome make(ReportEngine &engine, const ChartMaker &charts, const ChartSnapshot
         copy.setBoundingRect(c.drawing.boundingRect());
         return std::async(std::launch::async, [copy, size = c.bitmapSize] { return bitmapOf(copy, size); });
     };
-    const Chart length = charts(ChartKind::Length, boxOf("Picture1"));
+    const Chart length = charts(ChartKind::Length, boxOf(kLengthPicture));
     auto lengthImage = bitmapLater(length);
-    const Chart weight = charts(ChartKind::Weight, boxOf("Picture2"));
+    const Chart weight = charts(ChartKind::Weight, boxOf(kWeightPicture));
     auto weightImage = bitmapLater(weight);
-    const Chart bmi = charts(ChartKind::Bmi, boxOf("Picture3"));
+    const Chart bmi = charts(ChartKind::Bmi, boxOf(kBmiPicture));
     auto bmiImage = bitmapLater(bmi);
-    const Report::Object *fourth = loaded ? engine.findObject(QStringLiteral("Picture4")) : nullptr;
+    const Report::Object *fourth =
+        loaded ? engine.findObject(QLatin1String(kWeightForLengthPicture)) : nullptr;
     const bool withWeightForLength =
         fourth && fourth->kind == Report::ObjectKind::Picture && !fourth->rect.isEmpty();
     Chart weightForLength;
@@ -159,12 +160,13 @@ Outcome make(ReportEngine &engine, const ChartMaker &charts, const ChartSnapshot
         return out;
     }
     const std::pair<const char *, const Chart *> pictures[] = {
-        {"Picture1", &length}, {"Picture2", &weight}, {"Picture3", &bmi}};
+        {kLengthPicture, &length}, {kWeightPicture, &weight}, {kBmiPicture, &bmi}};
     for (int i = 0; i < 3; ++i)
         if (!engine.setPicture(QLatin1String(pictures[i].first), bitmaps[i], pictures[i].second->drawing))
             out.missingPictures << QLatin1String(pictures[i].first);
     if (withWeightForLength)
-        engine.setPicture(QStringLiteral("Picture4"), weightForLengthImage.get(), weightForLength.drawing);
+        engine.setPicture(QLatin1String(kWeightForLengthPicture), weightForLengthImage.get(),
+                          weightForLength.drawing);
     for (const auto &[name, text] : variables(snapshot, baby))
         engine.setVariable(name, ReportEngine::quoted(text));
     engine.prepare();

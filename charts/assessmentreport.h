@@ -18,6 +18,14 @@ class ReportEngine;
 // report prepared.
 namespace AssessmentReport {
 
+// The template's picture objects the charts go into (names of its file
+// format, kept by edited templates): length, weight and BMI for age, and
+// weight for length/height where the template has the fourth.
+inline constexpr char kLengthPicture[] = "Picture1";
+inline constexpr char kWeightPicture[] = "Picture2";
+inline constexpr char kBmiPicture[] = "Picture3";
+inline constexpr char kWeightForLengthPicture[] = "Picture4";
+
 // Len.bmp, Wei.bmp and Bmi.bmp in the program's folder.
 QString lengthBitmap();
 QString weightBitmap();

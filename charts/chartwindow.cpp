@@ -562,10 +562,10 @@ void ChartWindow::onExport()
         QString why;
         if (target.format == ChartExport::Format::Pdf) {
             const QString name =
-                m_logic.snapshot().name.isEmpty() ? m_logic.baby().SmallName : m_logic.snapshot().name;
+                m_logic.snapshot().name.isEmpty() ? m_logic.baby().smallName : m_logic.snapshot().name;
             written = ChartExport::writePdf(
                 mainChart,
-                ChartExport::caption(name, m_logic.baby().Code, Clock::today(), m_logic.storedVisitDate()),
+                ChartExport::caption(name, m_logic.baby().code, Clock::today(), m_logic.storedVisitDate()),
                 target.path, &why);
         } else {
             written = ChartExport::write(mainChart->renderImage(), target.path, target.format, &why);

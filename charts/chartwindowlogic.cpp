@@ -82,7 +82,7 @@ const char *const ChartWindowLogic::kVisitNotSaved =
 
 ChartWindowLogic::ChartWindowLogic(Connection &c, const CurrentBabyRecord &baby,
                                    const ChartSnapshot &snapshot, QObject *parent)
-    : QObject(parent), m_conn(c), m_baby(baby), m_snapshot(snapshot), m_queries(c, baby.Code), m_lines(c)
+    : QObject(parent), m_conn(c), m_baby(baby), m_snapshot(snapshot), m_queries(c, baby.code), m_lines(c)
 {
 }
 
@@ -104,7 +104,7 @@ QString ChartWindowLogic::monthCaption(int m)
 void ChartWindowLogic::windowOpened()
 {
     m_axisMode = AxisMode::TwoYears;
-    m_startDate = m_baby.Birthday.date();
+    m_startDate = m_baby.birthday.date();
     m_endDate = Clock::today();
     // A database that fails here fails again, and says so, when the rows are read.
     RangeHint::Visits visits;
@@ -127,9 +127,9 @@ void ChartWindowLogic::openOnDay(int day)
 QString ChartWindowLogic::statusText() const
 {
     const QString gap(8, QLatin1Char(' '));
-    return QStringLiteral(" 宝宝：") + m_baby.SmallName + gap + QStringLiteral("性别：") + m_baby.Sex + gap +
-           QStringLiteral("生日：") + SqlValue::displayText(m_baby.Birthday) + gap +
-           QStringLiteral("年龄：") + m_baby.AgeDisplay;
+    return QStringLiteral(" 宝宝：") + m_baby.smallName + gap + QStringLiteral("性别：") + m_baby.sex + gap +
+           QStringLiteral("生日：") + SqlValue::displayText(m_baby.birthday) + gap +
+           QStringLiteral("年龄：") + m_baby.ageDisplay;
 }
 
 int ChartWindowLogic::selectedYear() const
@@ -165,20 +165,20 @@ int ChartWindowLogic::currentAgeDays() const
 {
     bool ok = false;
     const int day = m_snapshot.ageDays.toInt(&ok);
-    return ok ? day : int(m_baby.Birthday.date().daysTo(Clock::today()));
+    return ok ? day : int(m_baby.birthday.date().daysTo(Clock::today()));
 }
 
 QString ChartWindowLogic::currentVisitDate() const
 {
     if (!m_snapshot.visitDate.isEmpty())
         return m_snapshot.visitDate;
-    return m_baby.Birthday.date().addDays(currentAgeDays()).toString(QStringLiteral("yyyy-MM-dd"));
+    return m_baby.birthday.date().addDays(currentAgeDays()).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 bool ChartWindowLogic::reportAllowed(Outcome &out) const
 {
     const int day = currentAgeDays();
-    const Visits::Found stored = Visits::VisitStore(m_conn).find(m_baby.Code, day);
+    const Visits::Found stored = Visits::VisitStore(m_conn).find(m_baby.code, day);
     if (!stored.ok) {
         out.error(stored.error);
         return false;
@@ -202,8 +202,8 @@ bool ChartWindowLogic::reportAllowed(Outcome &out) const
 QDate ChartWindowLogic::storedVisitDate() const
 {
     const int day = currentAgeDays();
-    const Visits::Found stored = Visits::VisitStore(m_conn).find(m_baby.Code, day);
-    return stored.ok && stored.exists ? m_baby.Birthday.date().addDays(day) : QDate();
+    const Visits::Found stored = Visits::VisitStore(m_conn).find(m_baby.code, day);
+    return stored.ok && stored.exists ? m_baby.birthday.date().addDays(day) : QDate();
 }
 
 void ChartWindowLogic::openWeightForLength(Outcome &out)
@@ -218,7 +218,7 @@ void ChartWindowLogic::openWeightForLength(Outcome &out)
     const Growth::LmsTable *table = nullptr;
     QVector<ChartQueries::WeighedVisit> visits;
     QString error;
-    if (!m_lines.table(sexOf(m_baby.Sex),
+    if (!m_lines.table(sexOf(m_baby.sex),
                        m_forHeight ? ReferenceLines::Table::WeightForHeight
                                    : ReferenceLines::Table::WeightForLength,
                        &table, &error) ||
@@ -250,7 +250,7 @@ void ChartWindowLogic::openWeightForLength(Outcome &out)
 void ChartWindowLogic::showCurveKind(Outcome &out, CurveKind kind, bool windowShown)
 {
     m_kind = kind;
-    const Sex sex = sexOf(m_baby.Sex);
+    const Sex sex = sexOf(m_baby.sex);
     if (kind == CurveKind::Head) {
         m_referenceSql = ChartQueries::headText(sex, Form::Full);
         m_measuredSql = ChartQueries::headText(sex, Form::MeasuredOnly);
@@ -291,7 +291,7 @@ void ChartWindowLogic::applyView(Outcome &out)
     }
     if (m_view == View::Custom) {
         if (const std::optional<DayRange> range =
-                DayRanges::custom(m_baby.Birthday, m_customStart, m_customEnd)) {
+                DayRanges::custom(m_baby.birthday, m_customStart, m_customEnd)) {
             applyRange(out, *range);
             return;
         }
@@ -352,10 +352,10 @@ void ChartWindowLogic::applyTreeSelection(Outcome &out)
         applyRange(out, DayRanges::fiveYears());
         break;
     case AgeNode::Year:
-        applyRange(out, DayRanges::year(m_baby.Birthday, m_node->number));
+        applyRange(out, DayRanges::year(m_baby.birthday, m_node->number));
         break;
     case AgeNode::Month:
-        applyRange(out, DayRanges::month(m_baby.Birthday, m_node->number));
+        applyRange(out, DayRanges::month(m_baby.birthday, m_node->number));
         break;
     }
 }
@@ -364,7 +364,7 @@ void ChartWindowLogic::viewCustomRange(Outcome &out, const QDate &start, const Q
 {
     m_startDate = start;
     m_endDate = end;
-    const std::optional<DayRange> range = DayRanges::custom(m_baby.Birthday, start, end);
+    const std::optional<DayRange> range = DayRanges::custom(m_baby.birthday, start, end);
     if (!range) {
         out.warning(QString::fromUtf8(DayRanges::kStartBeforeBirthday));
         return;
@@ -430,7 +430,7 @@ AgeGrid ChartWindowLogic::ageGrid(ChartId chart, const AgeAxis &axis) const
         lengths.engineLabels = true;
         return lengths;
     }
-    return AgeGridRules::compute(m_axisMode, m_baby.Birthday, selectedYear(), m_startDate, axis,
+    return AgeGridRules::compute(m_axisMode, m_baby.birthday, selectedYear(), m_startDate, axis,
                                  chart != ChartId::Main);
 }
 
@@ -454,7 +454,7 @@ QVector<MarkerDot> ChartWindowLogic::markers(ChartId chart, const Milestones::Ch
     }
     // The current value is the visit the assessment stands on (not the
     // latest): no dot when that day has no value of this chart's measure.
-    const QVector<Milestone> milestones = Milestones::inDrawingOrder(m_baby.Birthday, currentAgeDays());
+    const QVector<Milestone> milestones = Milestones::inDrawingOrder(m_baby.birthday, currentAgeDays());
     for (const Milestone &m : milestones) {
         MarkerDot d;
         d.day = m.day;
@@ -476,9 +476,9 @@ QString ChartWindowLogic::weightForLengthTip(double x, double value) const
     if (i == m_lengthPoints.size())
         return QString();
     const ChartQueries::WeighedVisit &v = m_lengthVisits.at(i);
-    const QDate date = m_baby.Birthday.date().addDays(v.day);
+    const QDate date = m_baby.birthday.date().addDays(v.day);
     QString tip = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\n') +
-                  AgeText(m_baby.Birthday.date(), date) + QLatin1Char('\n') + QStringLiteral("体重 ") +
+                  AgeText(m_baby.birthday.date(), date) + QLatin1Char('\n') + QStringLiteral("体重 ") +
                   NumFmt::general(v.weightKg) + QStringLiteral(" kg  ") +
                   (m_forHeight ? QStringLiteral("身高 ") : QStringLiteral("身长 ")) + NumFmt::general(x) +
                   QStringLiteral(" cm");
@@ -488,7 +488,7 @@ QString ChartWindowLogic::weightForLengthTip(double x, double value) const
                    .arg(QString::fromUtf8(v.position == Growth::Position::Standing ? Visits::kStanding
                                                                                    : Visits::kLying),
                         NumFmt::general(v.lengthCm));
-    const Sex sex = sexOf(m_baby.Sex);
+    const Sex sex = sexOf(m_baby.sex);
     const Growth::LmsTable *forLength = nullptr, *forHeight = nullptr;
     QString error;
     if (!m_lines.table(sex, ReferenceLines::Table::WeightForLength, &forLength, &error) ||
@@ -509,13 +509,13 @@ QString ChartWindowLogic::weightForLengthTip(double x, double value) const
 
 QString ChartWindowLogic::headTip(int day, double value) const
 {
-    const QDate date = m_baby.Birthday.date().addDays(day);
+    const QDate date = m_baby.birthday.date().addDays(day);
     QString tip = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\n') +
-                  AgeText(m_baby.Birthday.date(), date) + QLatin1Char('\n') + QStringLiteral("头围 ") +
+                  AgeText(m_baby.birthday.date(), date) + QLatin1Char('\n') + QStringLiteral("头围 ") +
                   NumFmt::general(value) + QStringLiteral(" cm");
     const Growth::LmsTable *table = nullptr;
     QString error;
-    if (!m_lines.table(sexOf(m_baby.Sex), ReferenceLines::Table::HeadForAge, &table, &error))
+    if (!m_lines.table(sexOf(m_baby.sex), ReferenceLines::Table::HeadForAge, &table, &error))
         return tip;
     Growth::Measurement m;
     m.ageDays = day;
@@ -536,18 +536,18 @@ QString ChartWindowLogic::pointTip(ChartId chart, double x, double value) const
     const int day = int(x);
     if (measure == CurveKind::Head)
         return headTip(day, value);
-    const QDate born = m_baby.Birthday.date();
+    const QDate born = m_baby.birthday.date();
     const QDate date = born.addDays(day);
     const bool bmi = measure == CurveKind::Bmi;
     // The visit of that day as the assessment window loads and classifies
     // it: the same word, BMI, z-score and percentile (a length measured in
     // the other position corrected, BMI's z-score from the unrounded value).
     std::optional<Growth::Classification> c;
-    const Visits::Found visit = Visits::VisitStore(m_conn).find(m_baby.Code, day);
+    const Visits::Found visit = Visits::VisitStore(m_conn).find(m_baby.code, day);
     if (visit.ok && visit.exists) {
         MeasureFlags flags; // the window's overall word is not shown here
         c = Growth::Classify(m_lines, flags, measureKindOf(measure),
-                             Visits::shownInput(visit, m_baby.Sex, born, date));
+                             Visits::shownInput(visit, m_baby.sex, born, date));
     }
     const QString shown = !bmi ? NumFmt::general(value) : c ? c->bmi : NumFmt::fixed(value, 2);
     QString tip = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\n') + AgeText(born, date) +

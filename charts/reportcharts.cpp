@@ -16,7 +16,7 @@ ReportCharts::ReportCharts(Connection &c, const CurrentBabyRecord &baby, const C
     bool ok = false;
     m_ageDays = snapshot.ageDays.toInt(&ok);
     if (!ok)
-        m_ageDays = int(baby.Birthday.date().daysTo(Clock::today()));
+        m_ageDays = int(baby.birthday.date().daysTo(Clock::today()));
     // The overall view on the view that holds the assessed age.
     m_logic.windowOpened();
     m_logic.openOnDay(m_ageDays);

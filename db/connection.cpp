@@ -328,8 +328,7 @@ Transaction::Transaction(Connection &c) : m_conn(c)
         return;
     }
     const int level = c.m_depth + 1;
-    const QString begin = c.engine() == Connection::Engine::PostgreSQL ? QStringLiteral("BEGIN")
-                                                                       : QStringLiteral("BEGIN IMMEDIATE");
+    const QString begin = Schema::beginWriting(c.engine() == Connection::Engine::PostgreSQL);
     if (!run(level == 1 ? begin : QStringLiteral("SAVEPOINT zr_%1").arg(level)))
         return;
     c.m_depth = level;

@@ -133,6 +133,11 @@ QString Schema::referenceKey(const QString &table)
                : QStringLiteral("day");
 }
 
+QString Schema::beginWriting(bool postgres)
+{
+    return postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+}
+
 bool Schema::isPostgres(const QSqlDatabase &db)
 {
     return db.driverName() == QLatin1String("QPSQL");
@@ -375,7 +380,7 @@ Schema::VersionCheck Schema::checkVersion(QSqlDatabase db, const QString &where,
         return VersionCheck::NotUpgraded;
     };
     // An older version: every step up to this one, all or nothing.
-    if (!q.exec(postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
+    if (!q.exec(beginWriting(postgres)))
         return notBegun(q.lastError().text());
     // Read again under the lock: another workstation may have upgraded meanwhile.
     if (!readVersion(q, postgres, true, &version)) {

@@ -26,6 +26,10 @@ namespace Schema {
 constexpr int kVersion = 2;
 
 bool isPostgres(const QSqlDatabase &db);
+// How a transaction that writes begins: on SQLite BEGIN IMMEDIATE (the write
+// lock at once, so two writers never both read before either writes), on
+// PostgreSQL a plain BEGIN (read committed).
+QString beginWriting(bool postgres);
 
 // The reference tables of this version, one per sex and measure.
 const QStringList &referenceTables();

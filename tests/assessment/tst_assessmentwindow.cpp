@@ -230,8 +230,8 @@ void TestAssessmentWindow::frontPageBabyVisitShownAtOnce()
     QVERIFY(!child<QLabel>(w.get(), "lengthDeviation")->text().isEmpty());
     QVERIFY(!child<QLabel>(w.get(), "overallWord")->text().isEmpty());
     QCOMPARE(w->logic().currentAgeDays, 100);
-    QCOMPARE(m_db->session().currentBaby.Code, QStringLiteral("A01"));
-    QCOMPARE(m_db->session().currentBaby.AgeDisplay, child<QLabel>(w.get(), "ageText")->text());
+    QCOMPARE(m_db->session().currentBaby.code, QStringLiteral("A01"));
+    QCOMPARE(m_db->session().currentBaby.ageDisplay, child<QLabel>(w.get(), "ageText")->text());
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->texts().join(QLatin1Char('|'))));
     QCOMPARE(QApplication::focusWidget() == child<NumberBox>(w.get(), "lengthBox") || !w->isActiveWindow(),
              true);
@@ -248,10 +248,10 @@ void TestAssessmentWindow::anotherBabyReloadsAtItsOwnAge()
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("genderText"))->text(), QStringLiteral("男"));
     QCOMPARE(child<QLabel>(w.get(), "ageText")->text(), QStringLiteral("6月18天  (共200天)"));
     QVERIFY(child<QLabel>(w.get(), "lengthWord")->isVisible());
-    QCOMPARE(m_db->session().currentBaby.Code, QStringLiteral("A02"));
-    QCOMPARE(m_db->session().currentBaby.SmallName, QStringLiteral("壮壮"));
-    QCOMPARE(m_db->session().currentBaby.Sex, QStringLiteral("男"));
-    QCOMPARE(m_db->session().currentBaby.Birthday, kBorn2.startOfDay());
+    QCOMPARE(m_db->session().currentBaby.code, QStringLiteral("A02"));
+    QCOMPARE(m_db->session().currentBaby.smallName, QStringLiteral("壮壮"));
+    QCOMPARE(m_db->session().currentBaby.sex, QStringLiteral("男"));
+    QCOMPARE(m_db->session().currentBaby.birthday, kBorn2.startOfDay());
     // A baby without visits.
     child<BabyChooser>(w.get(), "babyChooser")->pick(QStringLiteral("A03"));
     QCOMPARE(child<NumberBox>(w.get(), "lengthBox")->text(), QStringLiteral("50.00"));

@@ -4,6 +4,7 @@
 #include "db/sqlstatement.h"
 #include "support/testdb.h"
 
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -34,9 +35,10 @@ class TestReferenceQuery : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void textLengths_data();
-    void textLengths();
-    void dayFormIsTheQuotedText();
+    void everyVariantRuns_data();
+    void everyVariantRuns();
+    void dayFormJoinsTheDaysRowsAndTheVisit_data();
+    void dayFormJoinsTheDaysRowsAndTheVisit();
     void resultColumns();
     void babyWithoutVisits();
     void measuredOnlySkipsZeroAndMissingLength();
@@ -94,65 +96,86 @@ Rows TestReferenceQuery::run(const QString &sql, const QString &code, int day, c
     return r;
 }
 
-void TestReferenceQuery::textLengths_data()
+void TestReferenceQuery::everyVariantRuns_data()
 {
     QTest::addColumn<int>("variant");
     QTest::addColumn<int>("form");
     QTest::addColumn<QString>("field");
-    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("rows"); // for A01 (its day 10 where a day is asked)
     const int full = int(Form::Full), measured = int(Form::MeasuredOnly), day = int(Form::Day);
-    QTest::newRow("length full") << int(Variant::Length) << full << QString() << 600;
-    QTest::newRow("length measured") << int(Variant::Length) << measured << QString() << 630;
-    QTest::newRow("weight full") << int(Variant::Weight) << full << QString() << 600;
-    QTest::newRow("weight measured") << int(Variant::Weight) << measured << QString() << 630;
-    QTest::newRow("bmi full") << int(Variant::Bmi) << full << QString() << 634;
-    QTest::newRow("bmi measured") << int(Variant::Bmi) << measured << QString() << 664;
-    QTest::newRow("overall full") << int(Variant::Overall) << full << QString() << 594;
-    QTest::newRow("overall measured") << int(Variant::Overall) << measured << QString() << 624;
-    QTest::newRow("day") << int(Variant::Day) << day << QString() << 610;
-    QTest::newRow("point Length") << int(Variant::AnniversaryPoint) << day << QStringLiteral("Length") << 616;
-    QTest::newRow("point Weight") << int(Variant::AnniversaryPoint) << day << QStringLiteral("Weight") << 616;
-    QTest::newRow("point BMI") << int(Variant::AnniversaryPoint) << day << QStringLiteral("BMI") << 613;
+    const int all = -1; // every reference day
+    QTest::newRow("length full") << int(Variant::Length) << full << QString() << all;
+    QTest::newRow("length measured") << int(Variant::Length) << measured << QString() << 1;
+    QTest::newRow("weight full") << int(Variant::Weight) << full << QString() << all;
+    QTest::newRow("weight measured") << int(Variant::Weight) << measured << QString() << 1;
+    QTest::newRow("bmi full") << int(Variant::Bmi) << full << QString() << all;
+    QTest::newRow("bmi measured") << int(Variant::Bmi) << measured << QString() << 1;
+    QTest::newRow("overall full") << int(Variant::Overall) << full << QString() << all;
+    QTest::newRow("overall measured") << int(Variant::Overall) << measured << QString() << 1;
+    QTest::newRow("day") << int(Variant::Day) << day << QString() << 1;
+    QTest::newRow("point Length") << int(Variant::AnniversaryPoint) << day << QStringLiteral("Length") << 1;
+    QTest::newRow("point Weight") << int(Variant::AnniversaryPoint) << day << QStringLiteral("Weight") << 1;
+    QTest::newRow("point BMI") << int(Variant::AnniversaryPoint) << day << QStringLiteral("BMI") << 1;
 }
 
-void TestReferenceQuery::textLengths()
+void TestReferenceQuery::everyVariantRuns()
 {
+    // Every member runs on the engine, for both sexes, with the 26 columns
+    // and the rows it is for.
     QFETCH(int, variant);
     QFETCH(int, form);
     QFETCH(QString, field);
-    QFETCH(int, length);
+    QFETCH(int, rows);
     for (Sex sex : {Sex::Boys, Sex::Girls}) {
         const QString sql = ReferenceQuery::variant(Variant(variant), sex, Form(form), field);
-        QCOMPARE(sql.size(), length);
-        // Every member runs on the engine and gives the 26 columns.
         const Rows q = run(sql, QStringLiteral("A01"), 10);
         QVERIFY(q.ok);
         QCOMPARE(q.fields.size(), 26);
+        QCOMPARE(q.count(), rows < 0 ? m_referenceDays : rows);
     }
 }
 
-void TestReferenceQuery::dayFormIsTheQuotedText()
+void TestReferenceQuery::dayFormJoinsTheDaysRowsAndTheVisit_data()
 {
-    const QString quoted = QStringLiteral(
-        "select a.day,a.sd0 as sd0bmi,a.sd2 as sd2bmi,a.sd3 as sd3bmi,a.sd2neg as sd2negbmi,a.sd3neg as "
-        "sd3negbmi,"
-        "a1.sd0 as sd0len,a1.sd2 as sd2len,a1.sd3 as sd3len,a1.sd2neg as sd2neglen,a1.sd3neg as sd3neglen,"
-        "a2.sd0 as sd0wei,a2.sd2 as sd2wei,a2.sd3 as sd3wei,a2.sd2neg as sd2negwei,a2.sd3neg as sd3negwei,"
-        "b.length,b.weight,b.weight/nullif((b.length/100)*(b.length/100),0) As "
-        "BMI,a.sd0,a.sd2,a.sd3,a.sd2neg,a.sd3neg,"
-        "b.length as Bvalue,a.sd from ((BoyBMI a inner join BoyLen a1 on a.day=a1.day) inner join BoyWei a2 "
-        "on "
-        "a.day=a2.day)left join (select * from cpfx where BBCode=:BBCode) b on a.day=b.bday where "
-        "a.day=:day");
-    QCOMPARE(variant(Variant::Day, Sex::Boys, Form::Day), quoted);
-    QString girls = quoted;
-    girls.replace(QStringLiteral("Boy"), QStringLiteral("Gir"));
-    QCOMPARE(variant(Variant::Day, Sex::Girls, Form::Day), girls);
-    QVERIFY(
-        variant(Variant::Weight, Sex::Boys, Form::MeasuredOnly)
-            .endsWith(QStringLiteral("a2.sd from ((BoyBMI a inner join BoyLen a1 on a.day=a1.day) inner join "
-                                     "BoyWei a2 on a.day=a2.day) left join (select * from cpfx where "
-                                     "BBCode=:BBCode) b on a.day=b.bday where coalesce(b.length,0)<>0")));
+    QTest::addColumn<int>("sex");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("boys") << int(Sex::Boys) << "Boy";
+    QTest::newRow("girls") << int(Sex::Girls) << "Gir";
+}
+
+void TestReferenceQuery::dayFormJoinsTheDaysRowsAndTheVisit()
+{
+    // The day's row of each table under its own names, the visit's values
+    // and its BMI computed from them, the length as the plotted value.
+    QFETCH(int, sex);
+    QFETCH(QString, prefix);
+    const Rows q = run(variant(Variant::Day, Sex(sex), Form::Day), QStringLiteral("A01"), 10);
+    QVERIFY(q.ok);
+    QCOMPARE(q.count(), 1);
+    const auto at = [&](const QString &column) {
+        const int i = int(q.fields.indexOf(QRegularExpression(
+            QStringLiteral("^") + column + QStringLiteral("$"), QRegularExpression::CaseInsensitiveOption)));
+        return i < 0 ? QVariant() : q.rows.at(0).at(i);
+    };
+    const auto table = [&](const QString &name, const QString &column) {
+        return m_db->scalar(QStringLiteral("select %1 from %2%3 where day=10").arg(column, prefix, name))
+            .toDouble();
+    };
+    QCOMPARE(at(QStringLiteral("day")).toInt(), 10);
+    for (const QString &c : {QStringLiteral("sd0"), QStringLiteral("sd2"), QStringLiteral("sd3"),
+                             QStringLiteral("sd2neg"), QStringLiteral("sd3neg")}) {
+        QCOMPARE(at(c + QStringLiteral("bmi")).toDouble(), table(QStringLiteral("BMI"), c));
+        QCOMPARE(at(c + QStringLiteral("len")).toDouble(), table(QStringLiteral("Len"), c));
+        QCOMPARE(at(c + QStringLiteral("wei")).toDouble(), table(QStringLiteral("Wei"), c));
+    }
+    QCOMPARE(at(QStringLiteral("length")).toDouble(), 60.0);
+    QCOMPARE(at(QStringLiteral("weight")).toDouble(), 6.0);
+    QVERIFY(qAbs(at(QStringLiteral("BMI")).toDouble() - 6.0 / 0.36) < 1e-9);
+    QCOMPARE(at(QStringLiteral("Bvalue")).toDouble(), 60.0);
+    // Another baby's visit on that day is not joined; no visit leaves its columns empty.
+    const Rows none = run(variant(Variant::Day, Sex(sex), Form::Day), QStringLiteral("A09"), 10);
+    QCOMPARE(none.count(), 1);
+    QVERIFY(none.rows.at(0).at(int(none.fields.indexOf(QStringLiteral("Bvalue")))).isNull());
 }
 
 void TestReferenceQuery::resultColumns()
@@ -242,15 +265,14 @@ void TestReferenceQuery::dayRangesAppend()
 {
     const QString full = variant(Variant::Length, Sex::Boys, Form::Full);
     const QString measured = variant(Variant::Length, Sex::Boys, Form::MeasuredOnly);
-    QCOMPARE(rangeUpTo(Form::Full, 731), QStringLiteral(" where a.day<=731"));
-    QCOMPARE(rangeUpTo(Form::MeasuredOnly, 731), QStringLiteral(" and a.day<=731"));
-    QCOMPARE(rangeBetween(Form::Full, 366, 731), QStringLiteral(" where a.day between 366 and 731"));
-    QCOMPARE(rangeBetweenParams(Form::MeasuredOnly, QStringLiteral("beginday"), QStringLiteral("endday")),
-             QStringLiteral(" and a.day between :beginday and :endday"));
-
-    QCOMPARE(run(full + rangeUpTo(Form::Full, 731), QStringLiteral("A01")).count(), 732);
-    QCOMPARE(run(full + rangeBetween(Form::Full, 366, 731), QStringLiteral("A01")).count(), 366);
-    QCOMPARE(run(measured + rangeUpTo(Form::MeasuredOnly, 9), QStringLiteral("A01")).count(), 0);
+    const auto between = [&](const QString &sql, Form form, int from, int to) {
+        return run(sql + rangeBetweenParams(form, QStringLiteral("first"), QStringLiteral("last")),
+                   QStringLiteral("A01"), -1, {{QStringLiteral("first"), from}, {QStringLiteral("last"), to}})
+            .count();
+    };
+    QCOMPARE(between(full, Form::Full, 0, 731), 732);
+    QCOMPARE(between(full, Form::Full, 366, 731), 366);
+    QCOMPARE(between(measured, Form::MeasuredOnly, 0, 9), 0);
     const QVariantMap params{{QStringLiteral("begindate"), 5}, {QStringLiteral("enddate"), 15}};
     QCOMPARE(run(measured + rangeBetweenParams(Form::MeasuredOnly, QStringLiteral("begindate"),
                                                QStringLiteral("enddate")),

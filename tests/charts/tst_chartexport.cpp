@@ -102,10 +102,10 @@ void TestChartExport::init()
     QVERIFY(m_db->exec(QStringLiteral("insert into CpFx(BBCode,Bday,VistDate,Length,Weight,BMI) values "
                                       "('A01',100,:d,61,6.3,16.931),('A01',446,:t,80,10.5,16.406)"),
                        {{QStringLiteral("d"), kBorn.addDays(100)}, {QStringLiteral("t"), kToday}}));
-    m_db->session().currentBaby.Code = QStringLiteral("A01");
-    m_db->session().currentBaby.SmallName = QStringLiteral("小明");
-    m_db->session().currentBaby.Sex = QStringLiteral("男");
-    m_db->session().currentBaby.Birthday = kBorn.startOfDay();
+    m_db->session().currentBaby.code = QStringLiteral("A01");
+    m_db->session().currentBaby.smallName = QStringLiteral("小明");
+    m_db->session().currentBaby.sex = QStringLiteral("男");
+    m_db->session().currentBaby.birthday = kBorn.startOfDay();
     m_msg = std::make_unique<FakeMessages>();
     for (const QString &f : QDir(m_out.path()).entryList(QDir::Files))
         QFile::remove(m_out.filePath(f));

@@ -126,10 +126,10 @@ const QDate kBorn(2022, 1, 1);
 CurrentBabyRecord baby(const QString &code, const QString &sex)
 {
     CurrentBabyRecord b;
-    b.Code = code;
-    b.SmallName = QStringLiteral("乐乐");
-    b.Sex = sex;
-    b.Birthday = kBorn.startOfDay();
+    b.code = code;
+    b.smallName = QStringLiteral("乐乐");
+    b.sex = sex;
+    b.birthday = kBorn.startOfDay();
     return b;
 }
 

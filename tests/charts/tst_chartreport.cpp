@@ -485,8 +485,10 @@ void TestChartReport::reportMatchesItsGoldenPage()
     // The PDF drawn by poppler shows the same page, its charts in their boxes:
     // compared in blocks of 8 x 8 pixels, where the two renderers' lettering
     // no longer differs.
-    if (const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-        !pdftoppm.isEmpty()) {
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        QSKIP("pdftoppm (poppler-utils) is not installed: the PDF is neither drawn nor read back");
+    {
         QProcess r;
         r.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
                            QStringLiteral("-singlefile"), pdf, artefact(QStringLiteral("report-pdf"))});

@@ -41,11 +41,11 @@ const double kWeights[] = {3.4, 4.6, 5.5, 6.3, 8.0, 8.9, 9.6, 10.2};
 CurrentBabyRecord boy()
 {
     CurrentBabyRecord b;
-    b.Code = QStringLiteral("A01");
-    b.SmallName = QStringLiteral("乐乐");
-    b.Sex = QStringLiteral("男");
-    b.Birthday = kBorn.startOfDay();
-    b.AgeDisplay = QStringLiteral("1年2月19天  (共446天)");
+    b.code = QStringLiteral("A01");
+    b.smallName = QStringLiteral("乐乐");
+    b.sex = QStringLiteral("男");
+    b.birthday = kBorn.startOfDay();
+    b.ageDisplay = QStringLiteral("1年2月19天  (共446天)");
     return b;
 }
 
@@ -229,7 +229,7 @@ void TestChartWindow::opensFromEachButtonOfTheAssessmentWindow()
         QCOMPARE(w->windowTitle(), QStringLiteral("测评分析曲线图"));
         QCOMPARE(int(w->logic().kind()), kind);
         // The baby is the one the assessment window stands on.
-        QCOMPARE(w->logic().baby().Code, QStringLiteral("A01"));
+        QCOMPARE(w->logic().baby().code, QStringLiteral("A01"));
         QVERIFY(child<QLabel>(w, "statusText")->text().contains(QStringLiteral("宝宝：乐乐")));
         const bool overall = kind == int(CurveKind::Overall);
         QCOMPARE(w->chart(ChartId::Main)->isVisible(), !overall);
@@ -331,7 +331,7 @@ void TestChartWindow::opensOnTheViewOfTheLatestVisit()
                            {{QStringLiteral("d"), latest}}));
     }
     CurrentBabyRecord b = boy();
-    b.Birthday = kToday.addDays(-age).startOfDay();
+    b.birthday = kToday.addDays(-age).startOfDay();
     auto w = openChart(CurveKind(kind), b);
     QCOMPARE(w->logic().axisMode(), fiveYears ? AxisMode::FiveYears : AxisMode::TwoYears);
     QTreeWidgetItem *current = child<QTreeWidget>(w.get(), "ageTree")->currentItem();
@@ -615,7 +615,7 @@ void TestChartWindow::sexChoosesTheTables()
     QFETCH(QString, sex);
     QFETCH(QString, table);
     CurrentBabyRecord b = boy();
-    b.Sex = sex;
+    b.sex = sex;
     auto w = openChart(CurveKind::Length, b);
     QVERIFY(w->logic().referenceSql().contains(table));
     QVERIFY(w->logic().measuredSql().endsWith(QStringLiteral(" where coalesce(b.length,0)<>0")));
@@ -707,8 +707,8 @@ void TestChartWindow::currentValueIsTheAssessedVisit()
 void TestChartWindow::babyWithoutVisits()
 {
     CurrentBabyRecord girl = boy();
-    girl.Code = QStringLiteral("A02");
-    girl.Sex = QStringLiteral("女");
+    girl.code = QStringLiteral("A02");
+    girl.sex = QStringLiteral("女");
     auto w = openChart(CurveKind::Weight, girl);
     QCOMPARE(w->chart(ChartId::Main)->series(5)->count(), 0);
     for (const MarkerDot &d : w->logic().markers(ChartId::Main, {0, 0, 731, 0}))

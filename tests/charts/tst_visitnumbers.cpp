@@ -20,10 +20,10 @@ const char *const kCode = "A01";
 CurrentBabyRecord baby(const QString &sex)
 {
     CurrentBabyRecord b;
-    b.Code = QLatin1String(kCode);
-    b.SmallName = QStringLiteral("乐乐");
-    b.Sex = sex;
-    b.Birthday = kBorn.startOfDay();
+    b.code = QLatin1String(kCode);
+    b.smallName = QStringLiteral("乐乐");
+    b.sex = sex;
+    b.birthday = kBorn.startOfDay();
     return b;
 }
 } // namespace
