@@ -10,7 +10,7 @@
 #include "db/connection.h"
 #include "tools/anthro/anthrobatch.h"
 #include "tools/anthro/resultfile.h"
-#include "tools/setupdb.h"
+#include "setup/setupdb.h"
 
 #include <benchmark/benchmark.h>
 

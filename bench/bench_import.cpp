@@ -4,7 +4,7 @@
 // from CSV files written in the form the real one writes them
 // (tests/fixtures/legacy), read, carried into a new database and renamed
 // into place.
-#include "tools/legacyimport.h"
+#include "setup/legacyimport.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/sqlstatement.h"
-#include "tools/setupdb.h"
+#include "setup/setupdb.h"
 
 #include <QDir>
 #include <QElapsedTimer>

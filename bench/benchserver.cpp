@@ -1,6 +1,6 @@
 #include "bench/benchserver.h"
 
-#include "tools/serversetup.h"
+#include "setup/serversetup.h"
 
 #include <QFile>
 #include <QProcess>

@@ -6,8 +6,8 @@
 #include "db/database.h"
 #include "db/databasecheck.h"
 #include "db/pgconninfo.h"
-#include "tools/legacyimport.h"
-#include "tools/setupdb.h"
+#include "setup/legacyimport.h"
+#include "setup/setupdb.h"
 
 #include <QDir>
 #include <QFile>

@@ -17,9 +17,9 @@
 #include "core/password.h"
 #include "db/pgconninfo.h"
 #include "db/schema.h"
-#include "tools/legacyimport.h"
-#include "tools/serversetup.h"
-#include "tools/setupdb.h"
+#include "setup/legacyimport.h"
+#include "setup/serversetup.h"
+#include "setup/setupdb.h"
 #include "tools/terminalprogress.h"
 
 #include <QCoreApplication>

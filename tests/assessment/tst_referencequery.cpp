@@ -152,11 +152,13 @@ void TestReferenceQuery::dayFormJoinsTheDaysRowsAndTheVisit()
     const Rows q = run(variant(Variant::Day, Sex(sex), Form::Day), QStringLiteral("A01"), 10);
     QVERIFY(q.ok);
     QCOMPARE(q.count(), 1);
-    const auto at = [&](const QString &column) {
-        const int i = int(q.fields.indexOf(QRegularExpression(
+    // By name without regard to letter case (PostgreSQL gives them in lower case).
+    const auto cell = [](const Rows &r, const QString &column) {
+        const int i = int(r.fields.indexOf(QRegularExpression(
             QStringLiteral("^") + column + QStringLiteral("$"), QRegularExpression::CaseInsensitiveOption)));
-        return i < 0 ? QVariant() : q.rows.at(0).at(i);
+        return i < 0 || r.rows.isEmpty() ? QVariant() : r.rows.at(0).at(i);
     };
+    const auto at = [&](const QString &column) { return cell(q, column); };
     const auto table = [&](const QString &name, const QString &column) {
         return m_db->scalar(QStringLiteral("select %1 from %2%3 where day=10").arg(column, prefix, name))
             .toDouble();
@@ -175,7 +177,8 @@ void TestReferenceQuery::dayFormJoinsTheDaysRowsAndTheVisit()
     // Another baby's visit on that day is not joined; no visit leaves its columns empty.
     const Rows none = run(variant(Variant::Day, Sex(sex), Form::Day), QStringLiteral("A09"), 10);
     QCOMPARE(none.count(), 1);
-    QVERIFY(none.rows.at(0).at(int(none.fields.indexOf(QStringLiteral("Bvalue")))).isNull());
+    QVERIFY(none.fields.contains(QStringLiteral("Bvalue"), Qt::CaseInsensitive));
+    QVERIFY(cell(none, QStringLiteral("Bvalue")).isNull());
 }
 
 void TestReferenceQuery::resultColumns()

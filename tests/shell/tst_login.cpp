@@ -7,7 +7,7 @@
 #include "shell/loginlogic.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"
-#include "tools/setupdb.h"
+#include "setup/setupdb.h"
 
 #include <QSqlQuery>
 #include <QtTest>

@@ -4,7 +4,7 @@
 #include "core/inifile.h"
 #include "core/password.h"
 #include "db/sqlstatement.h"
-#include "tools/setupdb.h"
+#include "setup/setupdb.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "core/password.h"
 #include "support/legacyfixtures.h"
 #include "support/testdb.h"
-#include "tools/legacyimport.h"
+#include "setup/legacyimport.h"
 #include "tools/onterminal.h"
 
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "db/schema.h"
 #include "db/sqlstatement.h"
 #include "support/testdb.h"
-#include "tools/setupdb.h"
+#include "setup/setupdb.h"
 
 #include <QProcess>
 #include <QSqlDatabase>

@@ -4,7 +4,7 @@
 #include "db/schema.h"
 #include "support/childprocess.h"
 #include "support/testdb.h"
-#include "tools/setupdb.h"
+#include "setup/setupdb.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "tools/artwork/curvefigure.h"
 
 #include "app/ui/look.h"
-#include "tools/setupdb.h"
+#include "setup/setupdb.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -16,7 +16,7 @@
 #include "shell/mainwindow.h"
 #include "shell/passwordwindow.h"
 #include "tools/artwork/windowshot.h"
-#include "tools/setupdb.h"
+#include "setup/setupdb.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "tools/setupdb.h"
+#include "setup/setupdb.h"
 
 #include "app/session.h"
 #include "core/appdir.h"

@@ -1,10 +1,10 @@
-#include "tools/serversetup.h"
+#include "setup/serversetup.h"
 
 #include "db/pgconninfo.h"
 #include "db/referencedata.h"
 #include "db/schema.h"
 #include "db/sqlstatement.h"
-#include "tools/setupdb.h"
+#include "setup/setupdb.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
-#include "tools/legacyimport.h"
+#include "setup/legacyimport.h"
 
 #include "core/password.h"
 #include "db/databasecheck.h"
 #include "db/sqliteengine.h"
 #include "db/sqlstatement.h"
-#include "tools/setupdb.h"
+#include "setup/setupdb.h"
 
 #include <QDir>
 #include <QFile>
