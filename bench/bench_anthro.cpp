@@ -8,9 +8,9 @@
 // runs only when named: --benchmark_filter=20M.
 #include "assessment/referencelines.h"
 #include "db/connection.h"
+#include "setup/setupdb.h"
 #include "tools/anthro/anthrobatch.h"
 #include "tools/anthro/resultfile.h"
-#include "setup/setupdb.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,10 +4,10 @@
 #include "core/clock.h"
 #include "core/password.h"
 #include "db/sqlstatement.h"
+#include "setup/setupdb.h"
 #include "shell/loginlogic.h"
 #include "support/fakemessages.h"
 #include "support/testdb.h"
-#include "setup/setupdb.h"
 
 #include <QSqlQuery>
 #include <QtTest>

@@ -3,9 +3,9 @@
 // whole "ziriru-setup --import-legacy" with a stand-in mdb-export, and the
 // real older file when it is beside the project.
 #include "core/password.h"
+#include "setup/legacyimport.h"
 #include "support/legacyfixtures.h"
 #include "support/testdb.h"
-#include "setup/legacyimport.h"
 #include "tools/onterminal.h"
 
 #include <QFile>

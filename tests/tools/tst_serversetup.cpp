@@ -6,8 +6,8 @@
 #include "db/referencedata.h"
 #include "db/schema.h"
 #include "db/sqlstatement.h"
-#include "support/testdb.h"
 #include "setup/setupdb.h"
+#include "support/testdb.h"
 
 #include <QProcess>
 #include <QSqlDatabase>

@@ -2,9 +2,9 @@
 #include "core/password.h"
 #include "db/referencedata.h"
 #include "db/schema.h"
+#include "setup/setupdb.h"
 #include "support/childprocess.h"
 #include "support/testdb.h"
-#include "setup/setupdb.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,12 +11,12 @@
 #include "db/database.h"
 #include "db/sqlstatement.h"
 #include "records/settingswindow.h"
+#include "setup/setupdb.h"
 #include "shell/backupwindow.h"
 #include "shell/loginwindow.h"
 #include "shell/mainwindow.h"
 #include "shell/passwordwindow.h"
 #include "tools/artwork/windowshot.h"
-#include "setup/setupdb.h"
 
 #include <QLineEdit>
 
