@@ -335,7 +335,7 @@ void TestServerBackup::dumpRestoresIntoAFreshDatabase()
              QStringList{QStringLiteral("诊所 备份.dump")});
     QCOMPARE(pgRestore({QStringLiteral("--list"), dest}), 0);
 
-    // Into a new empty database, as docs/data.md says: the program opens it
+    // Into a new empty database, as docs/windows.md says: the program opens it
     // (schema version and all) and finds what was saved.
     FreshDatabase fresh;
     QVERIFY(fresh.made);
@@ -355,7 +355,7 @@ void TestServerBackup::dumpRestoresIntoAFreshDatabase()
         QVERIFY2(add.exec(), qPrintable(add.error()));
     }
 
-    // Over the database itself after changes, as docs/data.md says: what was
+    // Over the database itself after changes, as docs/windows.md says: what was
     // saved at the backup comes back.
     QVERIFY(db.exec(QStringLiteral("delete from CpFx where BBCode='A02'")));
     QVERIFY(db.exec(QStringLiteral("update BBInfor set BBBigName='改名' where BBCode='A01'")));
