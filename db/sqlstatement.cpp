@@ -256,12 +256,31 @@ bool SqlStatement::next()
     return false;
 }
 
+namespace {
+// The statement with its column names read from its result (once per statement).
+Connection::Statement &knownColumns(const std::shared_ptr<void> &statement, const QSqlQuery &result)
+{
+    auto *st = static_cast<Connection::Statement *>(statement.get());
+    if (!st->columnsKnown) {
+        const QSqlRecord rec = result.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            st->columns << rec.fieldName(i);
+            const QString key = rec.fieldName(i).toLower();
+            if (!st->columnIndex.contains(key))
+                st->columnIndex.insert(key, i);
+        }
+        st->columnsKnown = true;
+    }
+    return *st;
+}
+} // namespace
+
 void SqlStatement::takeTheRest()
 {
     if (!m_query || m_taken)
         return;
     // The columns are named before the cursor goes.
-    value(QString());
+    knownColumns(m_statement, *m_query);
     const int columns = m_query->record().count();
     const auto row = [&] {
         QVector<QVariant> r(columns);
@@ -287,18 +306,7 @@ QVariant SqlStatement::value(const QString &column) const
 {
     if (!m_query)
         return QVariant();
-    auto *st = static_cast<Connection::Statement *>(m_statement.get());
-    if (!st->columnsKnown) {
-        const QSqlRecord rec = m_query->record();
-        for (int i = 0; i < rec.count(); ++i) {
-            st->columns << rec.fieldName(i);
-            const QString key = rec.fieldName(i).toLower();
-            if (!st->columnIndex.contains(key))
-                st->columnIndex.insert(key, i);
-        }
-        st->columnsKnown = true;
-    }
-    return value(st->columnIndex.value(column.toLower(), -1));
+    return value(knownColumns(m_statement, *m_query).columnIndex.value(column.toLower(), -1));
 }
 
 QVariant SqlStatement::value(int column) const
